@@ -1,0 +1,77 @@
+// Little-endian byte codec for the stored record images.
+#include <cstring>
+
+#include "mathlib/mathlib.h"
+
+void ml_put_u8(uint8_t* p, uint8_t v) { p[0] = v; }
+void ml_put_u16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void ml_put_i16(uint8_t* p, int16_t v) { ml_put_u16(p, static_cast<uint16_t>(v)); }
+void ml_put_u32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void ml_put_i32(uint8_t* p, int32_t v) { ml_put_u32(p, static_cast<uint32_t>(v)); }
+void ml_put_f64(uint8_t* p, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+uint8_t ml_get_u8(const uint8_t* p) { return p[0]; }
+uint16_t ml_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+int16_t ml_get_i16(const uint8_t* p) { return static_cast<int16_t>(ml_get_u16(p)); }
+uint32_t ml_get_u32(const uint8_t* p) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+int32_t ml_get_i32(const uint8_t* p) { return static_cast<int32_t>(ml_get_u32(p)); }
+double ml_get_f64(const uint8_t* p) {
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p[i]) << (8 * i);
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+void ml_put_text(uint8_t* p, const wchar_t* text, int units) {
+  std::memset(p, 0, static_cast<size_t>(units) * 2);
+  if (text == nullptr) return;
+  int n = 0;
+  for (const wchar_t* s = text; *s; ++s) {
+    uint32_t c = static_cast<uint32_t>(*s);
+    if (c > 0x10FFFF) c = 0xFFFD;
+    const int need = c > 0xFFFF ? 2 : 1;
+    if (n + need > units - 1) break;  // keep room for the terminator
+    if (need == 2) {
+      c -= 0x10000;
+      ml_put_u16(p + 2 * n++, static_cast<uint16_t>(0xD800 | (c >> 10)));
+      ml_put_u16(p + 2 * n++, static_cast<uint16_t>(0xDC00 | (c & 0x3FF)));
+    } else {
+      ml_put_u16(p + 2 * n++, static_cast<uint16_t>(c));
+    }
+  }
+}
+
+void ml_get_text(wchar_t* text, const uint8_t* p, int units) {
+  int out = 0;
+  for (int i = 0; i < units && out < units - 1; ++i) {
+    uint32_t c = ml_get_u16(p + 2 * i);
+    if (c == 0) break;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+      const uint32_t lo = ml_get_u16(p + 2 * (i + 1));
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
+      } else {
+        c = 0xFFFD;
+      }
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    text[out++] = static_cast<wchar_t>(c);
+  }
+  text[out] = L'\0';
+}

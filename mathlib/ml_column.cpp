@@ -1,0 +1,395 @@
+// Data columns: creation, growth, removal, copies, checks, sorting and
+// reversal, and the 304-byte stored image of the record.
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "mathlib/mathlib.h"
+
+namespace {
+
+constexpr const wchar_t* kInvalidColumn = L"Invalid column.";
+constexpr const wchar_t* kSizeLimits = L"Data size outside limits.";
+constexpr const wchar_t* kNoMemory = L"Insufficient memory";
+
+constexpr const wchar_t* kTagCreate = L"   [ml_vector_create]";
+constexpr const wchar_t* kTagDelete = L"   [ml_vector_delete]";
+constexpr const wchar_t* kTagAdd = L"   [ml_vector_add]";
+constexpr const wchar_t* kTagInsert = L"   [ml_vector_insert]";
+constexpr const wchar_t* kTagRem = L"   [ml_vector_rem]";
+constexpr const wchar_t* kTagDup = L"   [ml_vector_dup]";
+constexpr const wchar_t* kTagSort = L"   [ml_vector_sort]";
+
+int fail(MathContext* ctx, const wchar_t* text, const wchar_t* tag) {
+  ml_fail(ctx, text, tag, ml_trace);
+  return -1;
+}
+
+int succeed(MathContext* ctx) {
+  ctx->status = 0;
+  return 0;
+}
+
+bool valid_length(int n) { return n >= 1 && n <= ML_MAX_POINTS; }
+
+void zero_record(DataColumn* c) { *c = DataColumn{}; }
+
+// Replaces both arrays by new ones of n points, keeping the first `keep`
+// points. On failure nothing changes.
+bool reallocate(DataColumn* c, int n, int keep) {
+  auto* v = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(n)));
+  auto* s = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
+  if (v == nullptr || s == nullptr) {
+    std::free(v);
+    std::free(s);
+    return false;
+  }
+  if (keep > 0) {
+    std::memcpy(v, c->values, sizeof(double) * static_cast<size_t>(keep));
+    std::memcpy(s, c->status, static_cast<size_t>(keep));
+  }
+  std::free(c->values);
+  std::free(c->status);
+  c->values = v;
+  c->status = s;
+  return true;
+}
+
+// Grows both arrays by one point at the end; on failure nothing changes.
+bool grow_by_one(DataColumn* c) {
+  const size_t n = static_cast<size_t>(c->length) + 1;
+  auto* v = static_cast<double*>(std::realloc(c->values, sizeof(double) * n));
+  if (v == nullptr) return false;
+  c->values = v;
+  auto* s = static_cast<uint8_t*>(std::realloc(c->status, n));
+  if (s == nullptr) return false;  // the value array is one larger; length still says old size
+  c->status = s;
+  return true;
+}
+
+// Swaps points i and j of the key and of every moving column, values and
+// status bytes together.
+struct SortSet {
+  DataColumn* columns;
+  int count;
+  int key;
+  const uint8_t* moves;
+
+  bool moving(int c) const { return c == key || (moves != nullptr && moves[c] == 1); }
+  double at(int i) const { return columns[key].values[i]; }
+  void swap(int i, int j) const {
+    for (int c = 0; c < count; ++c) {
+      if (!moving(c)) continue;
+      std::swap(columns[c].values[i], columns[c].values[j]);
+      std::swap(columns[c].status[i], columns[c].status[j]);
+    }
+  }
+};
+
+}  // namespace
+
+void ml_vector_encode(const DataColumn* c, uint8_t* b) {
+  std::memset(b, 0, ML_COLUMN_IMAGE_SIZE);
+  ml_put_i32(b + 0, c->id);
+  ml_put_i32(b + 4, c->xid);
+  ml_put_i32(b + 8, c->pairid);
+  ml_put_i32(b + 12, c->linkid);
+  ml_put_i32(b + 16, c->mark);
+  ml_put_u8(b + 20, c->kind);
+  ml_put_text(b + 22, c->name, 16);
+  ml_put_text(b + 54, c->label, 32);
+  ml_put_text(b + 118, c->format, 16);
+  ml_put_text(b + 150, c->formula, 64);
+  ml_put_i32(b + 280, c->length);
+  ml_put_i32(b + 284, c->first);
+  ml_put_i32(b + 288, c->last);
+  // 292 and 296: the array pointers, always 0 in the image.
+  ml_put_u8(b + 300, c->empty);
+  ml_put_u8(b + 301, c->heading);
+}
+
+void ml_vector_decode(DataColumn* c, const uint8_t* b) {
+  zero_record(c);
+  c->id = ml_get_i32(b + 0);
+  c->xid = ml_get_i32(b + 4);
+  c->pairid = ml_get_i32(b + 8);
+  c->linkid = ml_get_i32(b + 12);
+  c->mark = ml_get_i32(b + 16);
+  c->kind = ml_get_u8(b + 20);
+  ml_get_text(c->name, b + 22, 16);
+  ml_get_text(c->label, b + 54, 32);
+  ml_get_text(c->format, b + 118, 16);
+  ml_get_text(c->formula, b + 150, 64);
+  c->length = ml_get_i32(b + 280);
+  c->first = ml_get_i32(b + 284);
+  c->last = ml_get_i32(b + 288);
+  c->empty = ml_get_u8(b + 300);
+  c->heading = ml_get_u8(b + 301);
+}
+
+int ml_vector_create(DataColumn* c, int count, int id, const wchar_t* name, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (c == nullptr) return fail(ctx, kInvalidColumn, kTagCreate);
+  if (c->values != nullptr || !valid_length(count)) return fail(ctx, kSizeLimits, kTagCreate);
+  zero_record(c);
+  if (!reallocate(c, count, 0)) {
+    zero_record(c);
+    return fail(ctx, kNoMemory, kTagCreate);
+  }
+  // New points are defined: value 0, status "no value yet".
+  for (int i = 0; i < count; ++i) c->values[i] = 0.0;
+  std::memset(c->status, ML_POINT_NEW, static_cast<size_t>(count));
+  c->length = count;
+  c->first = 0;
+  c->last = count - 1;
+  c->kind = ML_KIND_Y;
+  c->id = id;
+  ml_copy_text(c->format, L"%.3f", 16);
+  if (name != nullptr) ml_copy_text(c->name, name, 16);
+  return succeed(ctx);
+}
+
+int ml_vector_delete(DataColumn* c, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (c == nullptr) return fail(ctx, kInvalidColumn, kTagDelete);
+  if (c->values == nullptr) {
+    c->length = 0;
+    return succeed(ctx);
+  }
+  std::free(c->values);
+  std::free(c->status);
+  zero_record(c);
+  return succeed(ctx);
+}
+
+int ml_vector_add(DataColumn* c, double value, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (c == nullptr) return fail(ctx, kInvalidColumn, kTagAdd);
+  if (c->values == nullptr || c->status == nullptr || c->length < 0 || c->length > ML_MAX_POINTS - 1)
+    return fail(ctx, kSizeLimits, kTagAdd);
+  if (!grow_by_one(c)) return fail(ctx, kNoMemory, kTagAdd);
+  c->values[c->length] = value;
+  c->status[c->length] = ML_POINT_VALID;
+  ++c->length;
+  c->first = 0;
+  c->last = c->length - 1;
+  return succeed(ctx);
+}
+
+int ml_vector_insert(DataColumn* c, int after, double value, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (c == nullptr) return fail(ctx, kInvalidColumn, kTagInsert);
+  if (c->values == nullptr || c->status == nullptr || !valid_length(c->length) || c->length == ML_MAX_POINTS)
+    return fail(ctx, kSizeLimits, kTagInsert);
+  if (after < -1 || after >= c->length) return fail(ctx, L"Invalid column index.", kTagInsert);
+  if (!grow_by_one(c)) return fail(ctx, kNoMemory, kTagInsert);
+  const int at = after + 1;
+  const size_t tail = static_cast<size_t>(c->length - at);
+  std::memmove(c->values + at + 1, c->values + at, sizeof(double) * tail);
+  std::memmove(c->status + at + 1, c->status + at, tail);
+  c->values[at] = value;
+  c->status[at] = ML_POINT_VALID;
+  const bool appended = after == c->length - 1;
+  ++c->length;
+  c->first = 0;
+  c->last = c->length - 1;
+  if (appended) ml_message(ctx, L"Done.");
+  return succeed(ctx);
+}
+
+int ml_vector_rem(DataColumn* c, int a, int b, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (c == nullptr) return fail(ctx, kInvalidColumn, kTagRem);
+  if (c->values == nullptr || c->status == nullptr || !valid_length(c->length))
+    return fail(ctx, kSizeLimits, kTagRem);
+  if (a < 0 || a >= c->length || b < 0 || b >= c->length) return fail(ctx, kInvalidColumn, kTagRem);
+  if (a > b) std::swap(a, b);
+  const int removed = b - a + 1;
+  const int n = c->length - removed;
+  if (n == 0) {
+    std::free(c->values);
+    std::free(c->status);
+    zero_record(c);
+    return succeed(ctx);
+  }
+  const bool single_last = a == b && b == c->length - 1;
+  auto* v = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(n)));
+  auto* s = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
+  if (v == nullptr || s == nullptr) {
+    std::free(v);
+    std::free(s);
+    return fail(ctx, kNoMemory, kTagRem);
+  }
+  std::memcpy(v, c->values, sizeof(double) * static_cast<size_t>(a));
+  std::memcpy(s, c->status, static_cast<size_t>(a));
+  std::memcpy(v + a, c->values + b + 1, sizeof(double) * static_cast<size_t>(c->length - b - 1));
+  std::memcpy(s + a, c->status + b + 1, static_cast<size_t>(c->length - b - 1));
+  std::free(c->values);
+  std::free(c->status);
+  c->values = v;
+  c->status = s;
+  c->length = n;
+  c->first = 0;
+  c->last = n - 1;
+  if (single_last) ml_message(ctx, L"Done.");
+  return succeed(ctx);
+}
+
+int ml_vector_dup_attr(DataColumn* d, const DataColumn* s, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (d == nullptr || s == nullptr) return fail(ctx, kInvalidColumn, kTagDup);
+  d->id = s->id;
+  d->xid = s->xid;
+  d->pairid = s->pairid;
+  d->linkid = s->linkid;
+  d->mark = s->mark;
+  ml_copy_text(d->name, s->name, 16);
+  ml_copy_text(d->label, s->label, 32);
+  ml_copy_text(d->format, s->format, 16);
+  d->empty = s->empty;
+  d->kind = s->kind;
+  d->first = s->first;
+  d->last = s->last;
+  d->heading = s->heading;
+  return succeed(ctx);
+}
+
+int ml_vector_dup(DataColumn* d, const DataColumn* s, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (d == nullptr || s == nullptr) return fail(ctx, kInvalidColumn, kTagDup);
+  if (d->values == nullptr || s->values == nullptr || !valid_length(d->length) || !valid_length(s->length))
+    return fail(ctx, kSizeLimits, kTagDup);
+  const int common = d->length < s->length ? d->length : s->length;
+  std::memcpy(d->values, s->values, sizeof(double) * static_cast<size_t>(common));
+  std::memcpy(d->status, s->status, static_cast<size_t>(common));
+  if (d->length > s->length) {
+    ctx->status = 0;
+    if (ml_vector_rem(d, s->length, d->length - 1, ctx) != 0) return -1;
+    ctx->status = 1;
+  }
+  while (d->length < s->length) {
+    ctx->status = 0;
+    if (ml_vector_add(d, s->values[d->length], ctx) != 0) return -1;
+    d->status[d->length - 1] = s->status[d->length - 1];
+    ctx->status = 1;
+  }
+  // The attributes come last, so the active range is the source's too.
+  ctx->status = 0;
+  return ml_vector_dup_attr(d, s, ctx);
+}
+
+int ml_vector_check(DataColumn* c) {
+  if (c == nullptr || c->id < 1 || c->xid < 0 || c->pairid < 0 || c->linkid < 0 || c->mark < 0) return -1;
+  if (ml_format_check(c->format, nullptr, nullptr) != 0) return -1;
+  if (!valid_length(c->length)) return -1;
+  if (!(c->first >= 0 && c->first < c->last && c->last < c->length)) {
+    c->first = 0;
+    c->last = c->length - 1;
+  }
+  return 0;
+}
+
+int ml_vector_rev(DataColumn* c, int count, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (c == nullptr) return fail(ctx, kInvalidColumn, kTagSort);
+  if (!valid_length(count) || count > c->length || c->values == nullptr || c->status == nullptr)
+    return fail(ctx, kSizeLimits, kTagSort);
+  if (count == 2) {
+    std::swap(c->values[0], c->values[1]);
+    std::swap(c->status[0], c->status[1]);
+    ml_message(ctx, L"Done.");
+  } else if (count > 2) {
+    // Empty points at both ends stay where they are.
+    int lo = 0;
+    while (lo <= count - 2 && c->status[lo] == ML_POINT_NEW) ++lo;
+    if (lo > count - 2) lo = 0;
+    int hi = count - 1;
+    while (hi > lo && c->status[hi] == ML_POINT_NEW) --hi;
+    if (hi == lo) hi = count - 1;
+    for (; lo < hi; ++lo, --hi) {
+      std::swap(c->values[lo], c->values[hi]);
+      std::swap(c->status[lo], c->status[hi]);
+    }
+  }
+  return succeed(ctx);
+}
+
+int ml_vector_sort(DataColumn* columns, int count, int key, int ascending, const uint8_t* moves, int end,
+                   MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (columns == nullptr || count < 1 || count > 26 || key < 0 || key >= count)
+    return fail(ctx, kInvalidColumn, kTagSort);
+  const SortSet set{columns, count, key, moves};
+  const int length = columns[key].length;
+  for (int c = 0; c < count; ++c) {
+    if (!set.moving(c)) continue;
+    const DataColumn& col = columns[c];
+    if (!valid_length(col.length) || col.length != length || col.values == nullptr || col.status == nullptr)
+      return fail(ctx, L"Invalid column size.", kTagSort);
+  }
+  if (end < 1 || end > length - 1) end = length - 1;
+
+  auto reverse_all = [&]() {
+    for (int c = 0; c < count; ++c) {
+      if (!set.moving(c)) continue;
+      ctx->status = 0;
+      if (ml_vector_rev(&columns[c], columns[c].length, ctx) != 0) return false;
+    }
+    ctx->status = 1;
+    return true;
+  };
+
+  if (length == 1) return succeed(ctx);
+  if (length == 2) {
+    if (set.at(0) > set.at(1)) set.swap(0, 1);
+    if (!ascending && !reverse_all()) return -1;
+    ml_message(ctx, L"Done.");
+    return succeed(ctx);
+  }
+
+  // Quicksort with median-of-three partitioning; ranges shorter than 7 are
+  // finished by straight insertion. The larger sub-range waits on the stack.
+  constexpr int kStack = 50;
+  constexpr int kSmall = 7;
+  int stack[kStack];
+  int top = -1;
+  int l = 0;
+  int r = end;
+  for (int rounds = 0; rounds < ML_MAX_POINTS; ++rounds) {
+    if (r - l < kSmall) {
+      for (int j = l + 1; j <= r; ++j) {
+        for (int i = j; i > l && set.at(i - 1) > set.at(i); --i) set.swap(i - 1, i);
+      }
+      if (top < 0) break;
+      r = stack[top--];
+      l = stack[top--];
+      continue;
+    }
+    set.swap((l + r + 1) / 2, l + 1);
+    if (set.at(l) > set.at(r)) set.swap(l, r);
+    if (set.at(l + 1) > set.at(r)) set.swap(l + 1, r);
+    if (set.at(l) > set.at(l + 1)) set.swap(l, l + 1);
+    int i = l + 1;
+    int j = r;
+    const double pivot = set.at(l + 1);
+    for (int inner = 0; inner < ML_MAX_POINTS; ++inner) {
+      do ++i; while (i < r && set.at(i) < pivot);
+      do --j; while (j > l && set.at(j) > pivot);
+      if (j < i) break;
+      set.swap(i, j);
+    }
+    set.swap(l + 1, j);
+    if (top + 2 >= kStack) return fail(ctx, L"Vector sorting limit reached.", kTagSort);
+    if (r - i + 1 >= j - l) {
+      stack[++top] = i;
+      stack[++top] = r;
+      r = j - 1;
+    } else {
+      stack[++top] = l;
+      stack[++top] = j - 1;
+      l = i;
+    }
+  }
+  if (!ascending && !reverse_all()) return -1;
+  return succeed(ctx);
+}
