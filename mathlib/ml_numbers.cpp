@@ -224,6 +224,7 @@ int ml_format_check(const wchar_t* format, int* width, int* precision) {
   // Exactly %[flags][width][.precision]conversion, nothing else.
   int i = 1;
   while (i < len && std::wcschr(L"-+ #0", format[i]) != nullptr) ++i;
+  const int w_begin = i;
   while (i < len && format[i] >= L'0' && format[i] <= L'9') ++i;
   int point = -1;
   if (i < len && format[i] == L'.') {
@@ -240,8 +241,9 @@ int ml_format_check(const wchar_t* format, int* width, int* precision) {
     if (!(v > -1e6 && v < 1e6)) return 0;
     return static_cast<int>(v);
   };
+  // The width is the digit count after the flags, so "%-10.3f" has width 10.
   const int w_end = point >= 0 ? point : len - 1;
-  if (width != nullptr) *width = read_int(format + 1, w_end - 1);
+  if (width != nullptr) *width = read_int(format + w_begin, w_end - w_begin);
   if (precision != nullptr && point >= 0) *precision = read_int(format + point + 1, len - 1 - point - 1);
   return 0;
 }
@@ -320,11 +322,13 @@ void round_limit(double* x, bool up) {
     const double p10 = pow10[k + 33];
     if (!(p < a && a < p10)) continue;
     if (p < 1.0) {
-      // A multiple of p with one significant digit; dividing by the exact
-      // integer 1/p keeps 0.03 exactly 0.03.
+      // A multiple of p with one significant digit, read from its decimal
+      // text so that 0.03 comes out as the double nearest to 0.03.
       const double inv = pow10[32 - k];
       const double m = up ? std::ceil(v * inv) : std::floor(v * inv);
-      *x = m / inv;
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%de%d", static_cast<int>(m), k);
+      *x = strtod_l(buf, nullptr, c_locale());
     } else {
       *x = up ? std::ceil(v) : std::floor(v);
     }
