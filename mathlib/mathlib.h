@@ -180,9 +180,158 @@ int ml_vector_rev(DataColumn* column, int count, MathContext* ctx);
 // Fit models
 // ===========================================================================
 
+// Selects a model: 0..15 the generic one-variable models, 85 the admittance
+// model's parallel capacitance CP(f), 86 its conductance over angular
+// frequency G/w(f). 81, 82, 254 and every other code give 0.0 and no
+// derivatives (254, the formula-defined model, is not set up by the program).
+enum ModelCode : int32_t {
+  ML_MODEL_LINEAR = 0,
+  ML_MODEL_POLYNOMIAL2 = 1,
+  ML_MODEL_POLYNOMIAL3 = 2,
+  ML_MODEL_POLYNOMIAL4 = 3,
+  ML_MODEL_GAUSSIAN = 4,
+  ML_MODEL_LORENTZIAN = 5,
+  ML_MODEL_PEARSON7 = 6,
+  ML_MODEL_EXPONENTIAL = 7,
+  ML_MODEL_EXPONENTIAL2 = 8,
+  ML_MODEL_EXP_DECAY = 9,
+  ML_MODEL_EXP_DECAY2 = 10,
+  ML_MODEL_HYPERBOLA = 11,
+  ML_MODEL_LOGARITHM = 12,
+  ML_MODEL_POWER = 13,
+  ML_MODEL_LOGISTIC = 14,
+  ML_MODEL_WAVE = 15,
+  ML_MODEL_RESERVED1 = 81,
+  ML_MODEL_RESERVED2 = 82,
+  ML_MODEL_CP = 85,
+  ML_MODEL_GW = 86,
+  ML_MODEL_FORMULA = 254,
+};
+
+inline constexpr int ML_FIT_MAX_PARAMETERS = 8;
+inline constexpr int ML_GENERIC_MODEL_COUNT = 16;
+
+// Positions of the admittance model's parameters in every parameter array.
+enum AdmittanceParameter : int {
+  ML_PAR_R = 0,     // series resistance r (ohm)
+  ML_PAR_L = 1,     // series inductance L (henry)
+  ML_PAR_GLF = 2,   // low-frequency conductance GLF (siemens)
+  ML_PAR_CHF = 3,   // high-frequency capacitance CHF (farad)
+  ML_PAR_C1 = 4,    // first relaxation branch C1 (farad)
+  ML_PAR_TAU1 = 5,  //   and its time constant Tau1 (second)
+  ML_PAR_C2 = 6,    // second relaxation branch C2 (farad)
+  ML_PAR_TAU2 = 7,  //   and its time constant Tau2 (second)
+};
+
+// The fitted-model record that documents keep (two per document) and store
+// as their 976-byte image.
+struct FitModel {
+  int32_t yid;                 // id of the measured column the model is fitted to
+  int32_t code;                // ModelCode
+  wchar_t name[32];            // model name (empty in documents)
+  wchar_t text[32];            // a second short text, copied, read by nothing
+  wchar_t formula[256];        // formula text (empty in documents)
+  wchar_t count_text[32];      // parameter count written with "%d" (generic rows)
+  int32_t count;               // parameter count, 8 for the admittance model
+  double parameters[8];
+  double errors[8];            // standard errors (0 for fixed parameters)
+  int32_t free_flags[8];       // 1 fitted, 0 held fixed
+  double reserved_reals[8];    // copied, read by nothing
+  int32_t iterations;          // iteration limit into a fit, passes made out of it
+  double lambda;               // starting damping value in, last value out
+  double result;               // sqrt(chi-square / (points - free parameters))
+  uint8_t reserved_byte;       // 0
+  int32_t points;              // point count of the y column when the document was made
+};
+
+inline constexpr size_t ML_FIT_MODEL_IMAGE_SIZE = 976;
+// Writes the record's stored image (paddings 0).
+void ml_fit_model_encode(const FitModel* model, uint8_t* image);
+// Fills the record from its stored image.
+void ml_fit_model_decode(FitModel* model, const uint8_t* image);
+
+// One row per generic model in code order, filled by ml_fit_init.
+extern FitModel GenericFitModels[ML_GENERIC_MODEL_COUNT];
+
+// The value of the selected model at x (the frequency in hertz for 85 and
+// 86). A count above 8 gives 0.0. The generic models' guards may write 1.0
+// back into the caller's parameter array. The array holds the model's
+// parameters (8 for the admittance model).
+double ml_fit_function(int code, double* parameters, double x, int count);
+// Writes the partial derivatives of the selected model at x with respect to
+// each of its parameters. A count above 8, and codes without a model, write
+// nothing; a generic guard that gives the constant term writes nothing more.
+void ml_fit_derivatives(int code, double* parameters, double* derivatives, int count, double x);
+// Both at once in one pass: returns exactly what ml_fit_function returns and
+// writes exactly what ml_fit_derivatives writes. The fitting engine uses it.
+double ml_fit_evaluate(int code, double* parameters, double* derivatives, int count, double x);
+
+// The admittance model's two spectra at frequency f (hertz).
+double ml_admittance_cp(const double* parameters, double f);
+double ml_admittance_gw(const double* parameters, double f);
+
+// Copies every field; 0, or -1 when either record is absent.
+int ml_fit_model_copy(FitModel* destination, const FitModel* source);
+// Clamps the fitting options in place (iteration limit to 1..2048, lambda to
+// 1e-12..1e12) and refills GenericFitModels with them.
+void ml_fit_init(int* iterations, double* lambda);
+
 // ===========================================================================
 // Levenberg-Marquardt engine
 // ===========================================================================
+
+// Working state of one fit. ml_fit_levmarq keeps it on its own stack; a
+// caller may own one and run the engine through ml_fit_levmarq_state (the
+// counters tell how many model evaluations a fit made). Every run resets it.
+struct FitState {
+  int32_t passes;              // passes made
+  int32_t done;                // set when the fit has finished
+  int32_t m;                   // number of free parameters (at most 8)
+  int32_t points;              // number of usable points (weight above 0)
+  double tolerance;            // effective relative tolerance of chi-square
+  double lambda;               // working damping value
+  int32_t index[8];            // parameter index of each free parameter
+  double chisq;                // chi-square at the current parameters
+  double beta[8];              // gradient
+  double alpha[8][8];          // curvature matrix, lower triangle used
+  double matrix[8][8];         // normalised matrix, inverted in place
+  double chisq_trial;          // chi-square at the trial parameters
+  double derivatives[8];       // derivative scratch of one point
+  double trial[8];             // trial parameters
+  int64_t value_evaluations;   // model values computed (trials)
+  int64_t derivative_evaluations;  // model values with derivatives (coefficients)
+};
+
+// Fits the free parameters of model `code` to the points (x, y) with
+// weights (0 leaves a point out) and returns sqrt(chi-square / (N - m)), or
+// 1.0 on failure and at the pass limit. `iterations` goes in as the pass
+// limit and comes out as the passes made (on success); `lambda` goes in as
+// the starting damping value (0: one undamped step from zero) and holds the
+// last damping value when the engine ends. `errors` receives the standard
+// errors (0 for fixed parameters, and for all at the pass limit). The model
+// record is not used. Reports through the context; refuses while `refuse`
+// is 1.
+double ml_fit_levmarq(int code, const double* x, const double* y, const double* weights, int n,
+                      double* parameters, double* errors, const int32_t* free_flags, int np,
+                      FitModel* model, int* iterations, double* lambda, MathContext* ctx);
+double ml_fit_levmarq_state(FitState* state, int code, const double* x, const double* y,
+                            const double* weights, int n, double* parameters, double* errors,
+                            const int32_t* free_flags, int np, FitModel* model, int* iterations,
+                            double* lambda, MathContext* ctx);
+
+// The steps of the engine, over a state whose m and index are set.
+// Chi-square, beta and alpha at the parameters (derivatives into scratch,
+// room for 8); returns 0.
+int ml_fit_coef(FitState* state, int code, const double* x, const double* y, const double* weights,
+                int n, double* parameters, double* scratch, int np);
+// Normalises and inverts the matrix with the state's lambda on its diagonal,
+// writes the trial parameters (np of them) and their chi-square; 0, or -5
+// (a diagonal element of alpha not above 0), -6 (zero pivot), -7.
+int ml_fit_trial(FitState* state, int code, const double* x, const double* y,
+                 const double* weights, int n, const double* parameters, double* trial, int np);
+// Inverts the state's m x m normalised matrix in place by Gauss-Jordan
+// elimination with partial pivoting; 0, or -6 when a pivot is zero.
+int ml_gauss_jordan(FitState* state);
 
 // ===========================================================================
 // Statistics, sorting, masking and smoothing

@@ -1,0 +1,311 @@
+// The Levenberg-Marquardt engine: weighted least squares over the models of
+// ml_fit_models.cpp with free and fixed parameters, Marquardt's scaling of
+// the curvature matrix by its diagonal, a convergence test on the relative
+// change of chi-square and standard errors from the inverse curvature matrix.
+//
+// All working storage is the fixed-size FitState; nothing is allocated while
+// a fit runs.
+#include <cmath>
+#include <cwchar>
+
+#include "mathlib/mathlib.h"
+
+namespace {
+
+constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
+constexpr double kMinTolerance = 2.220446049250313e-15;
+constexpr double kLambdaLow = 1e-12;
+constexpr double kLambdaHigh = 1e12;
+
+inline double alpha_at(const FitState* s, int i, int j) {
+  return i >= j ? s->alpha[i][j] : s->alpha[j][i];
+}
+
+// Appends the trace tag while tracing is on.
+void append_tag(MathContext* ctx) {
+  if (ml_trace != 1) return;
+  size_t n = std::wcslen(ctx->message);
+  for (const wchar_t* p = kTag; *p && n < 255; ++p) ctx->message[n++] = *p;
+  ctx->message[n] = L'\0';
+}
+
+void clear_errors(double* errors, int np) {
+  if (errors == nullptr) return;
+  for (int i = 0; i < np; ++i) errors[i] = 0.0;
+}
+
+double fail(MathContext* ctx, const wchar_t* text) {
+  ml_fail(ctx, text, kTag, ml_trace);
+  return 1.0;
+}
+
+// The progress text after a pass: the pass count plus one and the current
+// chi-square (after the finish, the fit result).
+void progress(MathContext* ctx, const FitState* s, double value) {
+  if (!ctx->pump) return;
+  ctx->progress = 100;
+  wchar_t number[32];
+  if (ml_format_one(number, 32, L"%4.4e", value) < 0) number[0] = L'\0';
+  ml_number_tidy(number);
+  wchar_t text[256];
+  std::swprintf(text, 256, L"Fit: Iteration = %d ; Chi\u00B2 = %ls", s->passes + 1, number);
+  ml_message(ctx, text);
+  append_tag(ctx);
+  if (ctx->echo) {
+    ml_print(ctx->message);
+    ml_print(L"\n");
+  }
+}
+
+// The end of a fit at its final parameters: curvature matrix, one undamped
+// trial for its inverse, the fit result and the standard errors. Returns the
+// result, or a negative value when the errors cannot be computed.
+double finish(FitState* s, int code, const double* x, const double* y, const double* w, int n,
+              double* parameters, double* errors, int np, bool* ok) {
+  s->lambda = 0.0;
+  *ok = false;
+  ml_fit_coef(s, code, x, y, w, n, parameters, s->derivatives, np);
+  if (ml_fit_trial(s, code, x, y, w, n, parameters, s->trial, np) < 0) return 1.0;
+  const double result = std::sqrt(s->chisq / (s->points - s->m));
+  clear_errors(errors, np);
+  for (int k = 0; k < s->m; ++k) {
+    const double a = s->alpha[k][k];
+    const double inv = s->matrix[k][k];
+    if (!(a > 0.0) || !(inv > 0.0)) return 1.0;
+    if (errors != nullptr) errors[s->index[k]] = result * std::sqrt(inv) / std::sqrt(a);
+  }
+  *ok = true;
+  return result;
+}
+
+}  // namespace
+
+int ml_fit_coef(FitState* s, int code, const double* x, const double* y, const double* weights,
+                int n, double* parameters, double* scratch, int np) {
+  const int m = s->m;
+  double chisq = 0.0;
+  double beta[8] = {0.0};
+  double alpha[8][8] = {{0.0}};
+  for (int k = 0; k < 8; ++k) scratch[k] = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double wt = weights[i];
+    if (!(wt > 0.0)) continue;
+    const double f = ml_fit_evaluate(code, parameters, scratch, np, x[i]);
+    ++s->derivative_evaluations;
+    const double dy = y[i] - f;
+    chisq += wt * dy * dy;
+    for (int j = 0; j < m; ++j) {
+      const double wd = wt * scratch[s->index[j]];
+      beta[j] += wd * dy;
+      for (int k = 0; k <= j; ++k) alpha[j][k] += wd * scratch[s->index[k]];
+    }
+  }
+  s->chisq = chisq;
+  for (int j = 0; j < 8; ++j) {
+    s->beta[j] = beta[j];
+    for (int k = 0; k < 8; ++k) s->alpha[j][k] = alpha[j][k];
+  }
+  return 0;
+}
+
+int ml_gauss_jordan(FitState* s) {
+  const int m = s->m;
+  double(*a)[8] = s->matrix;
+  int swapped[8];
+  for (int col = 0; col < m; ++col) {
+    int pivot = col;
+    double big = std::fabs(a[col][col]);
+    for (int r = col + 1; r < m; ++r) {
+      if (std::fabs(a[r][col]) > big) {
+        big = std::fabs(a[r][col]);
+        pivot = r;
+      }
+    }
+    swapped[col] = pivot;
+    if (a[pivot][col] == 0.0) return -6;
+    if (pivot != col) {
+      for (int k = 0; k < m; ++k) {
+        const double t = a[col][k];
+        a[col][k] = a[pivot][k];
+        a[pivot][k] = t;
+      }
+    }
+    const double inv = 1.0 / a[col][col];
+    a[col][col] = 1.0;
+    for (int k = 0; k < m; ++k) a[col][k] *= inv;
+    for (int r = 0; r < m; ++r) {
+      if (r == col) continue;
+      const double f = a[r][col];
+      a[r][col] = 0.0;
+      for (int k = 0; k < m; ++k) a[r][k] -= f * a[col][k];
+    }
+  }
+  // The row interchanges become column interchanges of the inverse, undone
+  // in reverse order.
+  for (int col = m - 1; col >= 0; --col) {
+    const int p = swapped[col];
+    if (p == col) continue;
+    for (int r = 0; r < m; ++r) {
+      const double t = a[r][col];
+      a[r][col] = a[r][p];
+      a[r][p] = t;
+    }
+  }
+  return 0;
+}
+
+int ml_fit_trial(FitState* s, int code, const double* x, const double* y,
+                 const double* weights, int n, const double* parameters, double* trial, int np) {
+  const int m = s->m;
+  double root[8];
+  for (int i = 0; i < m; ++i) {
+    const double a = s->alpha[i][i];
+    if (!(a > 0.0)) return -5;
+    root[i] = std::sqrt(a);
+  }
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < m; ++j) {
+      s->matrix[i][j] = i == j ? 1.0 + s->lambda : alpha_at(s, i, j) / (root[i] * root[j]);
+    }
+  }
+  const int rc = ml_gauss_jordan(s);
+  if (rc < 0) return rc;
+
+  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
+  for (int i = 0; i < m; ++i) {
+    double delta = 0.0;
+    for (int j = 0; j < m; ++j) {
+      if (!(s->alpha[i][i] > 0.0) || !(s->alpha[j][j] > 0.0)) return -7;
+      delta += s->matrix[i][j] * s->beta[j] / (root[i] * root[j]);
+    }
+    trial[s->index[i]] += delta;
+  }
+
+  double chisq = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double wt = weights[i];
+    if (!(wt > 0.0)) continue;
+    const double dy = y[i] - ml_fit_evaluate(code, trial, nullptr, np, x[i]);
+    ++s->value_evaluations;
+    chisq += wt * dy * dy;
+  }
+  s->chisq_trial = chisq;
+  return 0;
+}
+
+double ml_fit_levmarq(int code, const double* x, const double* y, const double* weights, int n,
+                      double* parameters, double* errors, const int32_t* free_flags, int np,
+                      FitModel* model, int* iterations, double* lambda, MathContext* ctx) {
+  FitState state;
+  return ml_fit_levmarq_state(&state, code, x, y, weights, n, parameters, errors, free_flags, np,
+                              model, iterations, lambda, ctx);
+}
+
+double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double* y,
+                            const double* weights, int n, double* parameters, double* errors,
+                            const int32_t* free_flags, int np, FitModel* /*model*/,
+                            int* iterations, double* lambda, MathContext* ctx) {
+  if (ctx == nullptr || s == nullptr) return 1.0;
+  if (ctx->status != 0 || ctx->refuse == 1) return 1.0;
+  ctx->status = 1;
+  ml_message(ctx, L"Fitting...");
+
+  *s = FitState{};
+  s->tolerance = ctx->tol < kMinTolerance ? kMinTolerance : ctx->tol;
+  if (iterations == nullptr || lambda == nullptr) return fail(ctx, L"Parameters evaluation error.");
+  s->lambda = 10.0 * std::fabs(*lambda);
+
+  if (np <= 0 || parameters == nullptr || free_flags == nullptr)
+    return fail(ctx, L"All fitting parameters are fixed.");
+  for (int i = 0; i < np; ++i) {
+    if (free_flags[i] == 0) continue;
+    if (s->m == ML_FIT_MAX_PARAMETERS) return fail(ctx, L"Too many parameters.");
+    s->index[s->m++] = i;
+  }
+  if (s->m == 0) return fail(ctx, L"All fitting parameters are fixed.");
+
+  if (x != nullptr && y != nullptr && weights != nullptr) {
+    for (int i = 0; i < n; ++i)
+      if (weights[i] > 0.0) ++s->points;
+  }
+  if (s->m >= s->points) return fail(ctx, L"Insufficient number of points.");
+  // The models take at most 8 parameters; a longer array could only end in
+  // an evaluation error, and the trial storage holds 8.
+  if (np > ML_FIT_MAX_PARAMETERS) return fail(ctx, L"Parameters evaluation error.");
+
+  bool ok = false;
+  double result = 1.0;
+
+  if (s->lambda == 0.0) {
+    // One undamped least-squares step from zero: exact for models that are
+    // linear in their parameters.
+    for (int k = 0; k < s->m; ++k) parameters[s->index[k]] = 0.0;
+    ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
+    if (ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np) < 0) {
+      clear_errors(errors, np);
+      return fail(ctx, L"Parameters evaluation error.");
+    }
+    for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
+    result = finish(s, code, x, y, weights, n, parameters, errors, np, &ok);
+    if (!ok) {
+      clear_errors(errors, np);
+      return fail(ctx, L"Parameters evaluation error.");
+    }
+    s->done = 1;
+    ctx->status = 0;
+    ml_message(ctx, L"Done.");
+    append_tag(ctx);
+    *iterations = 0;
+    return result;
+  }
+
+  while (!s->done) {
+    if (s->passes >= *iterations) {
+      // Stopped at the pass limit: the parameters are those of the last
+      // accepted step; no standard errors are known.
+      clear_errors(errors, np);
+      ml_message(ctx, L"Too many iterations.");
+      append_tag(ctx);
+      ctx->status = 0;
+      return 1.0;
+    }
+    ++s->passes;
+
+    ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
+    if (s->lambda > kLambdaLow) s->lambda /= 10.0;
+
+    for (;;) {
+      if (ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np) < 0) {
+        clear_errors(errors, np);
+        return fail(ctx, L"Parameters evaluation error.");
+      }
+      if (s->chisq_trial < s->chisq) break;
+      if (s->lambda > kLambdaHigh) break;
+      s->lambda *= 10.0;
+    }
+
+    if (s->lambda <= kLambdaHigh) {
+      for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
+    }
+    *lambda = s->lambda;
+
+    double shown = s->chisq;
+    if (s->chisq_trial * s->tolerance >= std::fabs(s->chisq - s->chisq_trial) ||
+        s->lambda > kLambdaHigh) {
+      result = finish(s, code, x, y, weights, n, parameters, errors, np, &ok);
+      if (!ok) {
+        clear_errors(errors, np);
+        return fail(ctx, L"Parameters evaluation error.");
+      }
+      ctx->status = 0;
+      s->done = 1;
+      shown = result;
+    }
+    progress(ctx, s, shown);
+  }
+
+  ml_message(ctx, L"Done.");
+  append_tag(ctx);
+  *iterations = s->passes;
+  return result;
+}

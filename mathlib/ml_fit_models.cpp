@@ -1,0 +1,425 @@
+// Fit models: the admittance model's CP and G/w spectra with their exact
+// derivatives, the sixteen generic one-variable models, the fitted-model
+// record with its stored image, and the table of generic model rows.
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+
+#include "mathlib/mathlib.h"
+
+FitModel GenericFitModels[ML_GENERIC_MODEL_COUNT];
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSqrtPi = 1.772453850905516;
+constexpr double kLn2 = 0.6931471805599453;
+
+// ---------------------------------------------------------------------------
+// Admittance model
+// ---------------------------------------------------------------------------
+
+// Series r and L in front of G and C in parallel, where
+//   C = CHF + C1/d1 + C2/d2,  G = GLF + w2 Tau1 C1/d1 + w2 Tau2 C2/d2,
+//   dk = 1 + w2 Tauk^2.
+// CP = (C - L G^2 - w2 L C^2) / D and G/w = (G + r G^2 + w2 r C^2) / (w D),
+// with R = 1 + r G - w2 L C, I = w (r C + L G), D = R^2 + I^2.
+struct Circuit {
+  double w, w2, d1, d2, C, G, R, I, D;
+};
+
+inline Circuit circuit(const double* p, double f) {
+  Circuit c;
+  const double r = p[ML_PAR_R], L = p[ML_PAR_L];
+  const double T1 = p[ML_PAR_TAU1], T2 = p[ML_PAR_TAU2];
+  c.w = kTwoPi * f;
+  c.w2 = c.w * c.w;
+  c.d1 = 1.0 + c.w2 * T1 * T1;
+  c.d2 = 1.0 + c.w2 * T2 * T2;
+  c.C = p[ML_PAR_CHF] + p[ML_PAR_C1] / c.d1 + p[ML_PAR_C2] / c.d2;
+  c.G = p[ML_PAR_GLF] + c.w2 * T1 * p[ML_PAR_C1] / c.d1 + c.w2 * T2 * p[ML_PAR_C2] / c.d2;
+  c.R = 1.0 + r * c.G - c.w2 * L * c.C;
+  c.I = c.w * (r * c.C + L * c.G);
+  c.D = c.R * c.R + c.I * c.I;
+  return c;
+}
+
+inline double cp_numerator(const Circuit& c, double L) {
+  return c.C - L * c.G * c.G - c.w2 * L * c.C * c.C;
+}
+
+inline double gw_numerator(const Circuit& c, double r) {
+  return c.G + r * c.G * c.G + c.w2 * r * c.C * c.C;
+}
+
+// The value of CP (gw false) or G/w (gw true) and, when d is given, its eight
+// partial derivatives, in one pass.
+double admittance(const double* p, double f, bool gw, double* d) {
+  const Circuit c = circuit(p, f);
+  const double r = p[ML_PAR_R], L = p[ML_PAR_L];
+  const double value = gw ? gw_numerator(c, r) / (c.w * c.D) : cp_numerator(c, L) / c.D;
+  if (d == nullptr) return value;
+
+  const double C1 = p[ML_PAR_C1], T1 = p[ML_PAR_TAU1];
+  const double C2 = p[ML_PAR_C2], T2 = p[ML_PAR_TAU2];
+  const double w = c.w, w2 = c.w2, C = c.C, G = c.G, R = c.R, I = c.I, D = c.D;
+
+  // dC/dp and dG/dp of the parameters GLF .. Tau2 (r and L do not enter C, G).
+  const double dd1 = c.d1 * c.d1, dd2 = c.d2 * c.d2;
+  const double dC[8] = {0.0, 0.0, 0.0, 1.0,
+                        1.0 / c.d1, -2.0 * C1 * w2 * T1 / dd1,
+                        1.0 / c.d2, -2.0 * C2 * w2 * T2 / dd2};
+  const double dG[8] = {0.0, 0.0, 1.0, 0.0,
+                        w2 * T1 / c.d1, C1 * w2 * (1.0 - w2 * T1 * T1) / dd1,
+                        w2 * T2 / c.d2, C2 * w2 * (1.0 - w2 * T2 * T2) / dd2};
+
+  // r and L: dR = G dr - w2 C dL, dI = w (C dr + G dL).
+  const double dR_r = G, dI_r = w * C;
+  const double dR_L = -w2 * C, dI_L = w * G;
+  const double dD_r = 2.0 * R * dR_r + 2.0 * I * dI_r;
+  const double dD_L = 2.0 * R * dR_L + 2.0 * I * dI_L;
+
+  if (!gw) {
+    // Numerator N: dN = dC - (2 L G dG + G^2 dL) - w2 (2 L C dC + C^2 dL).
+    d[ML_PAR_R] = (0.0 - value * dD_r) / D;
+    d[ML_PAR_L] = ((-(G * G) - w2 * (C * C)) - value * dD_L) / D;
+    for (int k = ML_PAR_GLF; k <= ML_PAR_TAU2; ++k) {
+      const double dR = r * dG[k] - w2 * L * dC[k];
+      const double dI = w * (r * dC[k] + L * dG[k]);
+      const double dD = 2.0 * R * dR + 2.0 * I * dI;
+      const double dN = dC[k] - 2.0 * L * G * dG[k] - w2 * 2.0 * L * C * dC[k];
+      d[k] = (dN - value * dD) / D;
+    }
+  } else {
+    // Numerator M: dM = dG + 2 r G dG + G^2 dr + w2 (2 r C dC + C^2 dr);
+    // G/w = M / (w D), so d(G/w) = (dM / w - (G/w) dD) / D.
+    d[ML_PAR_R] = ((G * G + w2 * C * C) / w - value * dD_r) / D;
+    d[ML_PAR_L] = (0.0 - value * dD_L) / D;
+    for (int k = ML_PAR_GLF; k <= ML_PAR_TAU2; ++k) {
+      const double dR = r * dG[k] - w2 * L * dC[k];
+      const double dI = w * (r * dC[k] + L * dG[k]);
+      const double dD = 2.0 * R * dR + 2.0 * I * dI;
+      const double dM = dG[k] + 2.0 * r * G * dG[k] + w2 * 2.0 * r * C * dC[k];
+      d[k] = (dM / w - value * dD) / D;
+    }
+  }
+  return value;
+}
+
+// ---------------------------------------------------------------------------
+// Generic models
+// ---------------------------------------------------------------------------
+
+struct GenericRow {
+  const wchar_t* name;
+  const wchar_t* formula;
+  int count;
+};
+
+const GenericRow kGeneric[ML_GENERIC_MODEL_COUNT] = {
+    {L"Linear", L"a + b*x", 2},
+    {L"Polynomial 2", L"a + b*x + c*x*x", 3},
+    {L"Polynomial 3", L"a + b*x + c*x*x + d*x*x*x", 4},
+    {L"Polynomial 4", L"a + b*x + c*x*x + d*x*x*x + e*x*x*x*x", 5},
+    {L"Gaussian", L"a + (b/(sqrt(pi/2.0)*c))*exp(-2.0*((x-d)/c)*((x-d)/c))", 4},
+    {L"Lorentzian", L"a + (2.0*b/pi)*c/(4.0*(x-d)*(x-d) + c*c)", 4},
+    {L"Pearson VII", L"a + b/pow((1.0 + 4.0*(pow(2.0, 1/e)-1.0)*((x-d)/c)*((x-d)/c)),e)", 5},
+    {L"Exponential", L"a + b*exp(c*x)", 3},
+    {L"Exponential 2", L"a + b*exp(c*x) + d*exp(e*x)", 5},
+    {L"Exponential Decay", L"a + b*exp(-c*x)", 3},
+    {L"Exponential Decay 2", L"a + b*exp(-c*x) + d*exp(-e*x)", 5},
+    {L"Hyperbola", L"a + b*x/(c + d*x)", 4},
+    {L"Logarithm", L"a + b*log(c+d*x)", 4},
+    {L"Power", L"a + b*pow(x,c)", 3},
+    {L"Logistic", L"a + b/(1.0 + pow(x/c,d))", 4},
+    {L"Wave", L"a + b*sin(pi*(x-c)/d)", 4},
+};
+
+// Value of generic model `code` at x after its guards (which may write 1.0
+// into p); when d is given and the guards leave a value to differentiate,
+// its partial derivatives too.
+double generic(int code, double* p, double x, double* d) {
+  const double a = p[0];
+  switch (code) {
+    case ML_MODEL_LINEAR:
+      if (d) { d[0] = 1.0; d[1] = x; }
+      return a + p[1] * x;
+    case ML_MODEL_POLYNOMIAL2:
+      if (d) { d[0] = 1.0; d[1] = x; d[2] = x * x; }
+      return a + p[1] * x + p[2] * x * x;
+    case ML_MODEL_POLYNOMIAL3:
+      if (d) { d[0] = 1.0; d[1] = x; d[2] = x * x; d[3] = x * x * x; }
+      return a + p[1] * x + p[2] * x * x + p[3] * x * x * x;
+    case ML_MODEL_POLYNOMIAL4:
+      if (d) { d[0] = 1.0; d[1] = x; d[2] = x * x; d[3] = x * x * x; d[4] = x * x * x * x; }
+      return a + p[1] * x + p[2] * x * x + p[3] * x * x * x + p[4] * x * x * x * x;
+    case ML_MODEL_GAUSSIAN: {
+      if (p[2] <= 0.0) p[2] = 1.0;
+      const double b = p[1], c = p[2], u = (x - p[3]) / c;
+      const double k = 1.0 / (c * kSqrtPi), e = std::exp(-2.0 * u * u);
+      if (d) {
+        d[0] = 1.0;
+        d[1] = k * e;
+        d[2] = b * k * e * (4.0 * u * u - 1.0) / c;
+        d[3] = b * k * e * 4.0 * u / c;
+      }
+      return a + b * k * e;
+    }
+    case ML_MODEL_LORENTZIAN: {
+      if (p[2] <= 0.0) p[2] = 1.0;
+      const double b = p[1], c = p[2], t = x - p[3];
+      const double q = 4.0 * t * t + c * c;
+      if (d) {
+        d[0] = 1.0;
+        d[1] = (2.0 / kPi) * c / q;
+        d[2] = (2.0 * b / kPi) * (4.0 * t * t - c * c) / (q * q);
+        d[3] = (2.0 * b / kPi) * c * 8.0 * t / (q * q);
+      }
+      return a + (2.0 * b / kPi) * c / q;
+    }
+    case ML_MODEL_PEARSON7: {
+      if (p[2] <= 0.0) p[2] = 1.0;
+      if (p[4] <= 0.0) p[4] = 1.0;
+      const double b = p[1], c = p[2], e = p[4], u = (x - p[3]) / c;
+      const double two_e = std::pow(2.0, 1.0 / e), k = two_e - 1.0;
+      const double base = 1.0 + 4.0 * k * u * u;
+      const double v = std::pow(base, -e);
+      if (d) {
+        // d/dq base^-e = -e base^(-e-1) dbase/dq
+        const double g = -e * v / base;
+        d[0] = 1.0;
+        d[1] = v;
+        d[2] = b * g * (-8.0 * k * u * u / c);
+        d[3] = b * g * (-8.0 * k * u / c);
+        const double dk = -two_e * kLn2 / (e * e);
+        d[4] = b * v * (-std::log(base) - e * 4.0 * u * u * dk / base);
+      }
+      return a + b * v;
+    }
+    case ML_MODEL_EXPONENTIAL: {
+      if (p[2] < 0.0) p[2] = 1.0;
+      const double e = std::exp(p[2] * x);
+      if (d) { d[0] = 1.0; d[1] = e; d[2] = p[1] * x * e; }
+      return a + p[1] * e;
+    }
+    case ML_MODEL_EXPONENTIAL2: {
+      if (p[2] < 0.0) p[2] = 1.0;
+      if (p[4] < 0.0) p[4] = 1.0;
+      const double e1 = std::exp(p[2] * x), e2 = std::exp(p[4] * x);
+      if (d) { d[0] = 1.0; d[1] = e1; d[2] = p[1] * x * e1; d[3] = e2; d[4] = p[3] * x * e2; }
+      return a + p[1] * e1 + p[3] * e2;
+    }
+    case ML_MODEL_EXP_DECAY: {
+      if (p[2] < 0.0) p[2] = 1.0;
+      const double e = std::exp(-p[2] * x);
+      if (d) { d[0] = 1.0; d[1] = e; d[2] = -p[1] * x * e; }
+      return a + p[1] * e;
+    }
+    case ML_MODEL_EXP_DECAY2: {
+      if (p[2] < 0.0) p[2] = 1.0;
+      if (p[4] < 0.0) p[4] = 1.0;
+      const double e1 = std::exp(-p[2] * x), e2 = std::exp(-p[4] * x);
+      if (d) { d[0] = 1.0; d[1] = e1; d[2] = -p[1] * x * e1; d[3] = e2; d[4] = -p[3] * x * e2; }
+      return a + p[1] * e1 + p[3] * e2;
+    }
+    case ML_MODEL_HYPERBOLA: {
+      if (d) d[0] = 1.0;
+      const double q = p[2] + p[3] * x;
+      if (q == 0.0) return a;
+      if (d) {
+        d[1] = x / q;
+        d[2] = -p[1] * x / (q * q);
+        d[3] = -p[1] * x * x / (q * q);
+      }
+      return a + p[1] * x / q;
+    }
+    case ML_MODEL_LOGARITHM: {
+      const double q = p[2] + p[3] * x;
+      if (q <= 0.0) return a;
+      if (d) { d[0] = 1.0; d[1] = std::log(q); d[2] = p[1] / q; d[3] = p[1] * x / q; }
+      return a + p[1] * std::log(q);
+    }
+    case ML_MODEL_POWER: {
+      if (x <= 0.0) return a;
+      const double v = std::pow(x, p[2]);
+      if (d) { d[0] = 1.0; d[1] = v; d[2] = p[1] * v * std::log(x); }
+      return a + p[1] * v;
+    }
+    case ML_MODEL_LOGISTIC: {
+      const double c = p[2];
+      if (c == 0.0) return a;
+      const double t = x / c;
+      if (t < 0.0) return a;
+      if (t == 0.0) {
+        if (d) { d[0] = 1.0; d[1] = 1.0; d[2] = 0.0; d[3] = 0.0; }
+        return a + p[1];
+      }
+      const double pw = std::pow(t, p[3]), q = 1.0 + pw;
+      if (d) {
+        d[0] = 1.0;
+        d[1] = 1.0 / q;
+        d[2] = p[1] * p[3] * pw / (c * q * q);
+        d[3] = -p[1] * pw * std::log(t) / (q * q);
+      }
+      return a + p[1] / q;
+    }
+    case ML_MODEL_WAVE: {
+      const double dd = p[3];
+      if (dd == 0.0) return a;
+      const double th = kPi * (x - p[2]) / dd;
+      if (d) {
+        const double co = std::cos(th);
+        d[0] = 1.0;
+        d[1] = std::sin(th);
+        d[2] = p[1] * co * (-kPi / dd);
+        d[3] = p[1] * co * (-kPi * (x - p[2]) / (dd * dd));
+      }
+      return a + p[1] * std::sin(th);
+    }
+    default:
+      return 0.0;
+  }
+}
+
+// The shared dispatch of the three entry points.
+double evaluate(int code, double* p, double* d, int count, double x) {
+  if (count > ML_FIT_MAX_PARAMETERS || p == nullptr) return 0.0;
+  if (code == ML_MODEL_CP) return admittance(p, x, false, d);
+  if (code == ML_MODEL_GW) return admittance(p, x, true, d);
+  if (code >= 0 && code < ML_GENERIC_MODEL_COUNT) return generic(code, p, x, d);
+  return 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Stored image offsets
+// ---------------------------------------------------------------------------
+
+constexpr size_t kOffYid = 0, kOffCode = 4, kOffName = 8, kOffText = 72, kOffFormula = 136;
+constexpr size_t kOffCountText = 648, kOffCount = 712, kOffParameters = 720, kOffErrors = 784;
+constexpr size_t kOffFree = 848, kOffReserved = 880, kOffIterations = 944, kOffLambda = 952;
+constexpr size_t kOffResult = 960, kOffReservedByte = 968, kOffPoints = 972;
+
+}  // namespace
+
+double ml_admittance_cp(const double* parameters, double f) {
+  const Circuit c = circuit(parameters, f);
+  return cp_numerator(c, parameters[ML_PAR_L]) / c.D;
+}
+
+double ml_admittance_gw(const double* parameters, double f) {
+  const Circuit c = circuit(parameters, f);
+  return gw_numerator(c, parameters[ML_PAR_R]) / (c.w * c.D);
+}
+
+double ml_fit_function(int code, double* parameters, double x, int count) {
+  return evaluate(code, parameters, nullptr, count, x);
+}
+
+void ml_fit_derivatives(int code, double* parameters, double* derivatives, int count, double x) {
+  if (derivatives == nullptr) return;
+  evaluate(code, parameters, derivatives, count, x);
+}
+
+double ml_fit_evaluate(int code, double* parameters, double* derivatives, int count, double x) {
+  return evaluate(code, parameters, derivatives, count, x);
+}
+
+void ml_fit_model_encode(const FitModel* m, uint8_t* image) {
+  if (m == nullptr || image == nullptr) return;
+  std::memset(image, 0, ML_FIT_MODEL_IMAGE_SIZE);
+  ml_put_i32(image + kOffYid, m->yid);
+  ml_put_i32(image + kOffCode, m->code);
+  ml_put_text(image + kOffName, m->name, 32);
+  ml_put_text(image + kOffText, m->text, 32);
+  ml_put_text(image + kOffFormula, m->formula, 256);
+  ml_put_text(image + kOffCountText, m->count_text, 32);
+  ml_put_i32(image + kOffCount, m->count);
+  for (int i = 0; i < 8; ++i) {
+    ml_put_f64(image + kOffParameters + 8 * i, m->parameters[i]);
+    ml_put_f64(image + kOffErrors + 8 * i, m->errors[i]);
+    ml_put_i32(image + kOffFree + 4 * i, m->free_flags[i]);
+    ml_put_f64(image + kOffReserved + 8 * i, m->reserved_reals[i]);
+  }
+  ml_put_i32(image + kOffIterations, m->iterations);
+  ml_put_f64(image + kOffLambda, m->lambda);
+  ml_put_f64(image + kOffResult, m->result);
+  ml_put_u8(image + kOffReservedByte, m->reserved_byte);
+  ml_put_i32(image + kOffPoints, m->points);
+}
+
+void ml_fit_model_decode(FitModel* m, const uint8_t* image) {
+  if (m == nullptr || image == nullptr) return;
+  *m = FitModel{};
+  m->yid = ml_get_i32(image + kOffYid);
+  m->code = ml_get_i32(image + kOffCode);
+  ml_get_text(m->name, image + kOffName, 32);
+  ml_get_text(m->text, image + kOffText, 32);
+  ml_get_text(m->formula, image + kOffFormula, 256);
+  ml_get_text(m->count_text, image + kOffCountText, 32);
+  m->count = ml_get_i32(image + kOffCount);
+  for (int i = 0; i < 8; ++i) {
+    m->parameters[i] = ml_get_f64(image + kOffParameters + 8 * i);
+    m->errors[i] = ml_get_f64(image + kOffErrors + 8 * i);
+    m->free_flags[i] = ml_get_i32(image + kOffFree + 4 * i);
+    m->reserved_reals[i] = ml_get_f64(image + kOffReserved + 8 * i);
+  }
+  m->iterations = ml_get_i32(image + kOffIterations);
+  m->lambda = ml_get_f64(image + kOffLambda);
+  m->result = ml_get_f64(image + kOffResult);
+  m->reserved_byte = ml_get_u8(image + kOffReservedByte);
+  m->points = ml_get_i32(image + kOffPoints);
+}
+
+int ml_fit_model_copy(FitModel* destination, const FitModel* source) {
+  if (destination == nullptr || source == nullptr) return -1;
+  if (destination == source) return 0;
+  FitModel& d = *destination;
+  const FitModel& s = *source;
+  d.yid = s.yid;
+  d.code = s.code;
+  ml_copy_text(d.name, s.name, 32);
+  ml_copy_text(d.text, s.text, 32);
+  ml_copy_text(d.formula, s.formula, 256);
+  ml_copy_text(d.count_text, s.count_text, 32);
+  d.count = s.count;
+  for (int i = 0; i < 8; ++i) {
+    d.parameters[i] = s.parameters[i];
+    d.errors[i] = s.errors[i];
+    d.free_flags[i] = s.free_flags[i];
+    d.reserved_reals[i] = s.reserved_reals[i];
+  }
+  d.iterations = s.iterations;
+  d.lambda = s.lambda;
+  d.result = s.result;
+  d.reserved_byte = s.reserved_byte;
+  d.points = s.points;
+  return 0;
+}
+
+void ml_fit_init(int* iterations, double* lambda) {
+  int limit = iterations != nullptr ? *iterations : 1;
+  double damping = lambda != nullptr ? *lambda : 1e-12;
+  if (limit < 1) limit = 1;
+  if (limit > 2048) limit = 2048;
+  if (!(damping >= 1e-12)) damping = 1e-12;  // also takes NaN to the lower limit
+  if (damping > 1e12) damping = 1e12;
+  if (iterations != nullptr) *iterations = limit;
+  if (lambda != nullptr) *lambda = damping;
+
+  for (int k = 0; k < ML_GENERIC_MODEL_COUNT; ++k) {
+    FitModel& row = GenericFitModels[k];
+    row = FitModel{};
+    ml_copy_text(row.name, kGeneric[k].name, 32);
+    ml_copy_text(row.formula, kGeneric[k].formula, 256);
+    row.count = kGeneric[k].count;
+    std::swprintf(row.count_text, 32, L"%d", kGeneric[k].count);
+    for (int i = 0; i < kGeneric[k].count; ++i) {
+      row.parameters[i] = 1.0;
+      row.free_flags[i] = 1;
+    }
+    row.iterations = limit;
+    row.lambda = damping;
+    row.code = k + 1;
+  }
+}
