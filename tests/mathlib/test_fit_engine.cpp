@@ -1,0 +1,454 @@
+// The Levenberg-Marquardt engine: straight lines against the textbook
+// regression, admittance spectra recovered from perturbed starts, the
+// failure table, the pass limit, zero weights, the tolerance floor, the
+// damping value and the progress text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mathlib/mathlib.h"
+
+namespace {
+
+// Points, weights and a context ready for one fit.
+struct Fixture {
+  std::vector<double> x, y, w;
+  MathContext ctx;
+  Fixture() { ml_init(&ctx); }
+  void add(double xi, double yi, double wi = 1.0) {
+    x.push_back(xi);
+    y.push_back(yi);
+    w.push_back(wi);
+  }
+  int n() const { return static_cast<int>(x.size()); }
+  double fit(int code, double* p, double* err, const int32_t* free_flags, int np, int* iterations,
+             double* lambda) {
+    return ml_fit_levmarq(code, x.data(), y.data(), w.data(), n(), p, err, free_flags, np, nullptr,
+                          iterations, lambda, &ctx);
+  }
+};
+
+std::vector<double> log_sweep(double from, double to, int count) {
+  std::vector<double> f(count);
+  for (int i = 0; i < count; ++i) f[i] = from * std::pow(to / from, double(i) / (count - 1));
+  return f;
+}
+
+// Deterministic noise of about the given size.
+double noise(int i, double size) { return size * std::sin(7.31 * i + 0.4) * std::cos(2.17 * i); }
+
+}  // namespace
+
+TEST(LevMarq, StraightLineConvergesToItsCoefficients) {
+  Fixture t;
+  for (int i = 0; i < 11; ++i) t.add(i * 0.5, 2.0 + 3.0 * (i * 0.5));
+  double p[2] = {1, 1}, err[2] = {-1, -1};
+  const int32_t free_flags[2] = {1, 1};
+  int iterations = 100;
+  double lambda = 0.001;
+  const double s = t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
+  EXPECT_EQ(t.ctx.status, 0);
+  EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_NEAR(p[0], 2.0, 1e-9);
+  EXPECT_NEAR(p[1], 3.0, 1e-9);
+  EXPECT_LT(s, 1e-9);
+  EXPECT_LT(std::fabs(err[0]), 1e-9);
+  EXPECT_LT(std::fabs(err[1]), 1e-9);
+  EXPECT_GT(iterations, 0);
+  EXPECT_LT(iterations, 100);
+  EXPECT_GT(lambda, 0.0);
+  EXPECT_EQ(t.ctx.progress, 100);
+}
+
+TEST(LevMarq, NoisyLineGivesTheRegressionAndItsStandardErrors) {
+  Fixture t;
+  for (int i = 0; i < 25; ++i) t.add(0.4 * i - 2.0, 1.5 - 0.7 * (0.4 * i - 2.0) + noise(i, 0.2));
+  // The textbook regression, in long double.
+  long double sx = 0, sy = 0;
+  for (int i = 0; i < t.n(); ++i) {
+    sx += t.x[i];
+    sy += t.y[i];
+  }
+  const long double xm = sx / t.n(), ym = sy / t.n();
+  long double sxx = 0, sxy = 0;
+  for (int i = 0; i < t.n(); ++i) {
+    sxx += (t.x[i] - xm) * (t.x[i] - xm);
+    sxy += (t.x[i] - xm) * (t.y[i] - ym);
+  }
+  const long double b = sxy / sxx, a = ym - b * xm;
+  long double ssr = 0;
+  for (int i = 0; i < t.n(); ++i) ssr += (t.y[i] - a - b * t.x[i]) * (t.y[i] - a - b * t.x[i]);
+  const long double s = std::sqrt(ssr / (t.n() - 2));
+  const long double se_b = s / std::sqrt(sxx);
+  const long double se_a = s * std::sqrt(1.0L / t.n() + xm * xm / sxx);
+
+  for (double start_lambda : {0.001, 0.0}) {
+    t.ctx.status = 0;
+    t.ctx.tol = 1e-12;
+    double p[2] = {-4, 9}, err[2];
+    const int32_t free_flags[2] = {1, 1};
+    int iterations = 200;
+    double lambda = start_lambda;
+    const double result = t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
+    ASSERT_EQ(t.ctx.status, 0) << start_lambda;
+    EXPECT_NEAR(p[0], double(a), 1e-9) << start_lambda;
+    EXPECT_NEAR(p[1], double(b), 1e-9) << start_lambda;
+    EXPECT_NEAR(result, double(s), 1e-9 * double(s)) << start_lambda;
+    EXPECT_NEAR(err[0], double(se_a), 1e-7 * double(se_a)) << start_lambda;
+    EXPECT_NEAR(err[1], double(se_b), 1e-7 * double(se_b)) << start_lambda;
+  }
+}
+
+TEST(LevMarq, LambdaZeroTakesOneUndampedStepFromZero) {
+  // A parabola with its constant term fixed: the free terms start from 0,
+  // the fixed one keeps its value, and the step is exact.
+  Fixture t;
+  for (int i = 0; i < 9; ++i) {
+    const double x = i - 4.0;
+    t.add(x, 0.5 - 1.25 * x + 0.75 * x * x);
+  }
+  double p[3] = {0.5, 17, -3}, err[3] = {9, 9, 9};
+  const int32_t free_flags[3] = {0, 1, 1};
+  int iterations = 50;
+  double lambda = 0.0;
+  const double s = t.fit(ML_MODEL_POLYNOMIAL2, p, err, free_flags, 3, &iterations, &lambda);
+  EXPECT_EQ(t.ctx.status, 0);
+  EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_EQ(iterations, 0);
+  EXPECT_EQ(p[0], 0.5);
+  EXPECT_NEAR(p[1], -1.25, 1e-12);
+  EXPECT_NEAR(p[2], 0.75, 1e-12);
+  EXPECT_LT(s, 1e-12);
+  EXPECT_EQ(err[0], 0.0);
+  EXPECT_LT(err[1], 1e-12);
+}
+
+namespace {
+
+const double kTruth[8] = {20, 5e-8, 2e-9, 1e-9, 3e-9, 2e-6, 1e-9, 3e-4};
+
+struct SpectrumCase {
+  int code;
+  int32_t free_flags[8];
+  double factor[8];  // start = truth x factor for the free parameters
+};
+
+}  // namespace
+
+TEST(LevMarq, AdmittanceFitsRecoverKnownParameters) {
+  const SpectrumCase cases[] = {
+      // CP with r, L and CHF held.
+      {ML_MODEL_CP, {0, 0, 1, 0, 1, 1, 1, 1}, {1, 1, 1.3, 1, 0.8, 1.4, 1.25, 0.7}},
+      // CP with only L held.
+      {ML_MODEL_CP, {1, 0, 1, 1, 1, 1, 1, 1}, {1.2, 1, 0.9, 1.1, 0.8, 1.3, 1.2, 0.8}},
+      // G/w with L and CHF held.
+      {ML_MODEL_GW, {1, 0, 1, 0, 1, 1, 1, 1}, {0.7, 1, 1.4, 1, 1.2, 0.75, 0.85, 1.3}},
+  };
+  for (const SpectrumCase& c : cases) {
+    Fixture t;
+    double truth[8];
+    std::memcpy(truth, kTruth, sizeof truth);
+    for (double f : log_sweep(10, 1e7, 120)) t.add(f, ml_fit_function(c.code, truth, f, 8));
+    double p[8], err[8];
+    for (int k = 0; k < 8; ++k) p[k] = kTruth[k] * (c.free_flags[k] ? c.factor[k] : 1.0);
+    int iterations = 500;
+    double lambda = 0.001;
+    t.ctx.tol = 1e-12;
+    t.fit(c.code, p, err, c.free_flags, 8, &iterations, &lambda);
+    ASSERT_EQ(t.ctx.status, 0) << c.code;
+    ASSERT_STREQ(t.ctx.message, L"Done.");
+    for (int k = 0; k < 8; ++k) {
+      EXPECT_NEAR(p[k], kTruth[k], 1e-6 * kTruth[k]) << "code " << c.code << " parameter " << k;
+      if (!c.free_flags[k]) {
+        EXPECT_EQ(p[k], kTruth[k]);
+        EXPECT_EQ(err[k], 0.0);
+      }
+    }
+  }
+}
+
+TEST(LevMarq, FailuresReportTheirMessage) {
+  struct Case {
+    const char* what;
+    int np;
+    int free_count;  // the first free_count parameters are free
+    int points;
+    int status;      // status before the call
+    int refuse;
+    const wchar_t* message;
+    int status_after;
+  } cases[] = {
+      {"busy", 8, 3, 20, 1, 0, L"earlier", 1},
+      {"refused", 8, 3, 20, 0, 1, L"earlier", 0},
+      {"no parameters", 0, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1},
+      {"all fixed", 8, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1},
+      {"nine free", 9, 9, 20, 0, 0, L"Too many parameters.", 1},
+      {"eight free, eight points", 8, 8, 8, 0, 0, L"Insufficient number of points.", 1},
+  };
+  for (const Case& c : cases) {
+    Fixture t;
+    double truth[9] = {20, 5e-8, 2e-9, 1e-9, 3e-9, 2e-6, 1e-9, 3e-4, 1};
+    for (double f : log_sweep(100, 1e6, c.points)) t.add(f, ml_admittance_cp(truth, f));
+    t.ctx.status = c.status;
+    t.ctx.refuse = c.refuse;
+    ml_copy_text(t.ctx.message, L"earlier", 256);
+    double p[9], err[9];
+    std::memcpy(p, truth, sizeof p);
+    for (double& e : err) e = 7.0;
+    int32_t free_flags[9] = {0};
+    for (int k = 0; k < c.free_count; ++k) free_flags[k] = 1;
+    int iterations = 50;
+    double lambda = 0.001;
+    EXPECT_EQ(t.fit(ML_MODEL_CP, p, err, free_flags, c.np, &iterations, &lambda), 1.0) << c.what;
+    EXPECT_STREQ(t.ctx.message, c.message) << c.what;
+    EXPECT_EQ(t.ctx.status, c.status_after) << c.what;
+    EXPECT_EQ(iterations, 50) << c.what;
+    EXPECT_EQ(lambda, 0.001) << c.what;
+    for (int k = 0; k < 9; ++k) {
+      EXPECT_EQ(p[k], truth[k]) << c.what;
+      EXPECT_EQ(err[k], 7.0) << c.what;
+    }
+  }
+}
+
+TEST(LevMarq, EightFreeParametersNeedNinePoints) {
+  Fixture t;
+  double truth[8];
+  std::memcpy(truth, kTruth, sizeof truth);
+  for (double f : log_sweep(100, 1e7, 9)) t.add(f, ml_admittance_cp(truth, f));
+  t.add(1e3, 0.0, 0.0);  // a tenth point with weight 0 does not count
+  double p[8], err[8];
+  std::memcpy(p, truth, sizeof p);
+  const int32_t free_flags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  int iterations = 50;
+  double lambda = 0.001;
+  t.fit(ML_MODEL_CP, p, err, free_flags, 8, &iterations, &lambda);
+  EXPECT_EQ(t.ctx.status, 0);
+  EXPECT_STREQ(t.ctx.message, L"Done.");
+
+  t.w[8] = 0.0;  // now only eight usable points
+  t.ctx.status = 0;
+  t.fit(ML_MODEL_CP, p, err, free_flags, 8, &iterations, &lambda);
+  EXPECT_EQ(t.ctx.status, 1);
+  EXPECT_STREQ(t.ctx.message, L"Insufficient number of points.");
+}
+
+TEST(LevMarq, ParameterWithoutInfluenceIsAnEvaluationError) {
+  // Every x is 0, so the slope has no influence and its curvature is 0.
+  Fixture t;
+  for (int i = 0; i < 5; ++i) t.add(0.0, 1.0 + 0.1 * i);
+  for (double start_lambda : {0.001, 0.0}) {
+    t.ctx.status = 0;
+    double p[2] = {1, 1}, err[2] = {5, 5};
+    const int32_t free_flags[2] = {1, 1};
+    int iterations = 50;
+    double lambda = start_lambda;
+    EXPECT_EQ(t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda), 1.0);
+    EXPECT_EQ(t.ctx.status, 1);
+    EXPECT_STREQ(t.ctx.message, L"Parameters evaluation error.");
+    EXPECT_EQ(err[0], 0.0);
+    EXPECT_EQ(err[1], 0.0);
+  }
+}
+
+TEST(LevMarq, PassLimitStopsWithTheLastAcceptedStepAndNoErrors) {
+  Fixture t;
+  for (int i = 0; i < 11; ++i) t.add(i, 2.0 + 3.0 * i + noise(i, 0.1));
+  const int32_t free_flags[2] = {1, 1};
+
+  // The one step that the first pass takes, made by hand with the steps.
+  FitState s{};
+  s.m = 2;
+  s.index[0] = 0;
+  s.index[1] = 1;
+  s.lambda = 0.001;  // 10 x 0.001, divided by 10 before the trial
+  double start[2] = {1, 1}, scratch[8], trial[2];
+  ml_fit_coef(&s, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), start, scratch, 2);
+  ASSERT_EQ(ml_fit_trial(&s, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), start,
+                         trial, 2),
+            0);
+  ASSERT_LT(s.chisq_trial, s.chisq);
+
+  double p[2] = {1, 1}, err[2] = {5, 5};
+  int iterations = 1;
+  double lambda = 0.001;
+  EXPECT_EQ(t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda), 1.0);
+  EXPECT_EQ(t.ctx.status, 0);
+  EXPECT_STREQ(t.ctx.message, L"Too many iterations.");
+  EXPECT_EQ(iterations, 1);
+  EXPECT_EQ(p[0], trial[0]);
+  EXPECT_EQ(p[1], trial[1]);
+  EXPECT_EQ(err[0], 0.0);
+  EXPECT_EQ(err[1], 0.0);
+  EXPECT_DOUBLE_EQ(lambda, 0.001);
+}
+
+TEST(LevMarq, DampingStartsAtTenTimesItsMagnitudeAndIsDividedDownToItsFloor) {
+  struct Case {
+    double given;
+    double after_first_pass;
+  } cases[] = {
+      {-0.01, 0.01},   // 0.1, divided by 10 before the first trial
+      {0.001, 0.001},
+      {5e-14, 5e-13},  // 5e-13 is not above 1e-12 and is not divided
+  };
+  for (const Case& c : cases) {
+    Fixture t;
+    for (int i = 0; i < 11; ++i) t.add(i, 2.0 + 3.0 * i + noise(i, 0.1));
+    const int32_t free_flags[2] = {1, 1};
+    double p[2] = {1, 1}, err[2];
+    int iterations = 1;
+    double lambda = c.given;
+    t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
+    EXPECT_STREQ(t.ctx.message, L"Too many iterations.") << c.given;
+    EXPECT_DOUBLE_EQ(lambda, c.after_first_pass) << c.given;
+  }
+}
+
+TEST(LevMarq, ZeroWeightPointsTakeNoPart) {
+  Fixture with, without;
+  for (int i = 0; i < 30; ++i) {
+    const double x = 0.1 * i, y = 1.0 + 2.0 * std::exp(-0.8 * x) + noise(i, 0.01);
+    with.add(x, y);
+    without.add(x, y);
+    if (i % 4 == 1) with.add(x + 0.05, 1e6 * (i + 1), 0.0);  // far off, weight 0
+    if (i == 7) with.add(x + 0.02, -5e5, -1.0);              // negative weight
+  }
+  const int32_t free_flags[3] = {1, 1, 1};
+  double pa[3] = {0.5, 1, 1}, pb[3] = {0.5, 1, 1}, ea[3], eb[3];
+  int ia = 100, ib = 100;
+  double la = 0.01, lb = 0.01;
+  FitState state;
+  const double ra = ml_fit_levmarq_state(&state, ML_MODEL_EXP_DECAY, with.x.data(), with.y.data(),
+                                         with.w.data(), with.n(), pa, ea, free_flags, 3, nullptr,
+                                         &ia, &la, &with.ctx);
+  const double rb = without.fit(ML_MODEL_EXP_DECAY, pb, eb, free_flags, 3, &ib, &lb);
+  ASSERT_EQ(with.ctx.status, 0);
+  ASSERT_EQ(without.ctx.status, 0);
+  EXPECT_EQ(state.points, 30);
+  EXPECT_EQ(ra, rb);
+  EXPECT_EQ(ia, ib);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(pa[k], pb[k]);
+    EXPECT_EQ(ea[k], eb[k]);
+  }
+  EXPECT_NEAR(pa[2], 0.8, 0.01);
+  // Every model evaluation was of a usable point.
+  EXPECT_EQ(state.derivative_evaluations % 30, 0);
+  EXPECT_EQ(state.value_evaluations % 30, 0);
+}
+
+TEST(LevMarq, ToleranceFloorIsTheMachineEpsilonOfChiSquare) {
+  // Tolerances of 0 and far below the floor both work as 2.220446049250313e-15.
+  int passes[3];
+  double results[3];
+  const double tolerances[3] = {2.220446049250313e-15, 0.0, 1e-300};
+  for (int r = 0; r < 3; ++r) {
+    Fixture t;
+    for (int i = 0; i < 20; ++i) {
+      const double x = 0.25 * i;
+      t.add(x, 0.3 + 1.7 * std::exp(-1.1 * x) + noise(i, 0.02));
+    }
+    t.ctx.tol = tolerances[r];
+    FitState state;
+    double p[3] = {1, 1, 0.2}, err[3];
+    const int32_t free_flags[3] = {1, 1, 1};
+    int iterations = 500;
+    double lambda = 0.001;
+    results[r] = ml_fit_levmarq_state(&state, ML_MODEL_EXP_DECAY, t.x.data(), t.y.data(),
+                                      t.w.data(), t.n(), p, err, free_flags, 3, nullptr,
+                                      &iterations, &lambda, &t.ctx);
+    ASSERT_EQ(t.ctx.status, 0);
+    EXPECT_EQ(state.tolerance, 2.220446049250313e-15);
+    passes[r] = iterations;
+  }
+  EXPECT_EQ(passes[1], passes[0]);
+  EXPECT_EQ(passes[2], passes[0]);
+  EXPECT_EQ(results[1], results[0]);
+}
+
+TEST(LevMarq, ProgressTextShowsPassAndChiSquare) {
+  Fixture t;
+  for (int i = 0; i < 11; ++i) t.add(i, 2.0 + 3.0 * i + noise(i, 0.1));
+  t.ctx.echo = 1;
+  const int32_t free_flags[2] = {1, 1};
+  double p[2] = {1, 1}, err[2];
+  int iterations = 100;
+  double lambda = 0.001;
+  testing::internal::CaptureStdout();
+  const double s = t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(t.ctx.status, 0);
+  EXPECT_STREQ(t.ctx.message, L"Done.");
+  // One line per pass; the last one carries the fit result.
+  EXPECT_EQ(out.rfind("Fit: Iteration = 2 ; Chi\xC2\xB2 = ", 0), 0u) << out;
+  wchar_t number[32];
+  ml_format_one(number, 32, L"%4.4e", s);
+  ml_number_tidy(number);
+  std::string last = "Fit: Iteration = " + std::to_string(iterations + 1) + " ; Chi\xC2\xB2 = ";
+  for (const wchar_t* c = number; *c; ++c) last += static_cast<char>(*c);
+  last += "\n";
+  EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
+  size_t lines = 0;
+  for (char c : out) lines += c == '\n';
+  EXPECT_EQ(lines, static_cast<size_t>(iterations));
+
+  // Without the pump no progress is written.
+  Fixture quiet;
+  for (int i = 0; i < 11; ++i) quiet.add(i, 2.0 + 3.0 * i);
+  quiet.ctx.pump = 0;
+  quiet.ctx.echo = 1;
+  double q[2] = {1, 1};
+  iterations = 100;
+  lambda = 0.001;
+  testing::internal::CaptureStdout();
+  quiet.fit(ML_MODEL_LINEAR, q, err, free_flags, 2, &iterations, &lambda);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(quiet.ctx.progress, 0);
+}
+
+TEST(LevMarq, TraceTagFollowsTheMessageWhileTracing) {
+  Fixture t;
+  for (int i = 0; i < 5; ++i) t.add(i, 1.0 + i);
+  const int32_t free_flags[2] = {1, 1}, none[2] = {0, 0};
+  double p[2] = {1, 1}, err[2];
+  int iterations = 100;
+  double lambda = 0.001;
+  ml_trace = 1;
+  t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
+  EXPECT_STREQ(t.ctx.message, L"Done.   [ml_fit_levmarq]");
+  t.ctx.status = 0;
+  t.fit(ML_MODEL_LINEAR, p, err, none, 2, &iterations, &lambda);
+  EXPECT_STREQ(t.ctx.message, L"All fitting parameters are fixed.   [ml_fit_levmarq]");
+  ml_trace = 0;
+  t.ctx.status = 0;
+  t.fit(ML_MODEL_LINEAR, p, err, none, 2, &iterations, &lambda);
+  EXPECT_STREQ(t.ctx.message, L"All fitting parameters are fixed.");
+}
+
+TEST(GaussJordan, InvertsWithRowInterchangesAndRefusesAZeroPivot) {
+  // The first column's largest entry is in the last row, and the middle
+  // pivot is 0 until rows are interchanged.
+  const double a[4][4] = {{0, 2, 1, 3}, {1, 1, 0, 2}, {5, -1, 2, 0}, {2, 2, 7, 1}};
+  FitState s{};
+  s.m = 4;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) s.matrix[i][j] = a[i][j];
+  ASSERT_EQ(ml_gauss_jordan(&s), 0);
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k) sum += a[i][k] * s.matrix[k][j];
+      EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-14) << i << "," << j;
+    }
+  }
+
+  const double singular[3][3] = {{1, 2, 3}, {2, 4, 6}, {0, 0, 1}};
+  s.m = 3;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) s.matrix[i][j] = singular[i][j];
+  EXPECT_EQ(ml_gauss_jordan(&s), -6);
+}
