@@ -78,28 +78,70 @@ double finish(FitState* s, int code, const double* x, const double* y, const dou
   return result;
 }
 
+// The point loop of the coefficients for M free parameters. The model is
+// evaluated for a block of points first and the block is then accumulated:
+// no call interrupts the accumulation, so its sums stay in registers instead
+// of going through memory at every point. Each sum still takes its points in
+// order, one at a time, exactly as a plain loop would.
+constexpr int kBlock = 16;
+
+template <int M>
+int64_t coef_points(const int* index, int code, const double* x, const double* y,
+                    const double* weights, int n, double* parameters, double* scratch, int np,
+                    double* chisq_out, double* beta_out, double (*alpha_out)[8]) {
+  double chisq = 0.0;
+  double beta[M > 0 ? M : 1] = {};
+  double alpha[M > 0 ? M : 1][M > 0 ? M : 1] = {};
+  double bw[kBlock], bdy[kBlock], bd[kBlock][M > 0 ? M : 1];
+  int64_t evaluations = 0;
+  int i = 0;
+  while (i < n) {
+    int filled = 0;
+    for (; i < n && filled < kBlock; ++i) {
+      const double wt = weights[i];
+      if (!(wt > 0.0)) continue;
+      const double f = ml_fit_evaluate(code, parameters, scratch, np, x[i]);
+      bw[filled] = wt;
+      bdy[filled] = y[i] - f;
+      for (int j = 0; j < M; ++j) bd[filled][j] = scratch[index[j]];
+      ++filled;
+    }
+    evaluations += filled;
+    for (int b = 0; b < filled; ++b) {
+      const double wt = bw[b], dy = bdy[b];
+      chisq += wt * dy * dy;
+      for (int j = 0; j < M; ++j) {
+        const double wd = wt * bd[b][j];
+        beta[j] += wd * dy;
+        for (int k = 0; k <= j; ++k) alpha[j][k] += wd * bd[b][k];
+      }
+    }
+  }
+  *chisq_out = chisq;
+  for (int j = 0; j < 8; ++j) {
+    beta_out[j] = j < M ? beta[j] : 0.0;
+    for (int k = 0; k < 8; ++k) alpha_out[j][k] = j < M && k <= j ? alpha[j][k] : 0.0;
+  }
+  return evaluations;
+}
+
+using CoefPoints = int64_t (*)(const int*, int, const double*, const double*, const double*, int,
+                               double*, double*, int, double*, double*, double (*)[8]);
+const CoefPoints kCoefPoints[9] = {coef_points<0>, coef_points<1>, coef_points<2>,
+                                   coef_points<3>, coef_points<4>, coef_points<5>,
+                                   coef_points<6>, coef_points<7>, coef_points<8>};
+
 }  // namespace
 
 int ml_fit_coef(FitState* s, int code, const double* x, const double* y, const double* weights,
                 int n, double* parameters, double* scratch, int np) {
-  const int m = s->m;
-  double chisq = 0.0;
-  double beta[8] = {0.0};
-  double alpha[8][8] = {{0.0}};
+  const int m = s->m < 0 ? 0 : (s->m > 8 ? 8 : s->m);
+  int index[8];
+  for (int j = 0; j < m; ++j) index[j] = s->index[j];
   for (int k = 0; k < 8; ++k) scratch[k] = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double wt = weights[i];
-    if (!(wt > 0.0)) continue;
-    const double f = ml_fit_evaluate(code, parameters, scratch, np, x[i]);
-    ++s->derivative_evaluations;
-    const double dy = y[i] - f;
-    chisq += wt * dy * dy;
-    for (int j = 0; j < m; ++j) {
-      const double wd = wt * scratch[s->index[j]];
-      beta[j] += wd * dy;
-      for (int k = 0; k <= j; ++k) alpha[j][k] += wd * scratch[s->index[k]];
-    }
-  }
+  double chisq = 0.0, beta[8], alpha[8][8];
+  s->derivative_evaluations += kCoefPoints[m](index, code, x, y, weights, n, parameters, scratch,
+                                              np, &chisq, beta, alpha);
   s->chisq = chisq;
   for (int j = 0; j < 8; ++j) {
     s->beta[j] = beta[j];
@@ -110,6 +152,7 @@ int ml_fit_coef(FitState* s, int code, const double* x, const double* y, const d
 
 int ml_gauss_jordan(FitState* s) {
   const int m = s->m;
+  if (m < 0 || m > ML_FIT_MAX_PARAMETERS) return -6;
   double(*a)[8] = s->matrix;
   int swapped[8];
   for (int col = 0; col < m; ++col) {
@@ -157,6 +200,7 @@ int ml_gauss_jordan(FitState* s) {
 int ml_fit_trial(FitState* s, int code, const double* x, const double* y,
                  const double* weights, int n, const double* parameters, double* trial, int np) {
   const int m = s->m;
+  if (m < 0 || m > ML_FIT_MAX_PARAMETERS || np > ML_FIT_MAX_PARAMETERS) return -7;
   double root[8];
   for (int i = 0; i < m; ++i) {
     const double a = s->alpha[i][i];
@@ -182,13 +226,15 @@ int ml_fit_trial(FitState* s, int code, const double* x, const double* y,
   }
 
   double chisq = 0.0;
+  int64_t evaluations = 0;
   for (int i = 0; i < n; ++i) {
     const double wt = weights[i];
     if (!(wt > 0.0)) continue;
     const double dy = y[i] - ml_fit_evaluate(code, trial, nullptr, np, x[i]);
-    ++s->value_evaluations;
+    ++evaluations;
     chisq += wt * dy * dy;
   }
+  s->value_evaluations += evaluations;
   s->chisq_trial = chisq;
   return 0;
 }

@@ -1,0 +1,183 @@
+// The admittance model and the fitting engine on a 512-point spectrum.
+//
+// BM_FitCp512 fits CP (code 85) with six free parameters from a perturbed
+// start and reports, beside the time per fit:
+//   passes        passes the engine made
+//   deriv_evals   model evaluations with all eight derivatives (coefficients)
+//   value_evals   model evaluations of the value alone (trials)
+//   deriv_ns      time of one evaluation with derivatives, measured alone
+//   value_ns      time of one value evaluation, measured alone
+//   ratio         fit time / (deriv_evals x deriv_ns + value_evals x value_ns):
+//                 how far the fit's time is that of its model evaluations
+// The evaluation times come from replaying the fit's evaluations right after
+// each fit, so that fit and replay see the same load on the machine.
+//   allocs        heap allocations made during one fit
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "mathlib/mathlib.h"
+
+// Every heap allocation of the program is counted, so that a fit can show it
+// makes none.
+static std::atomic<long> g_allocations{0};
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kPoints = 512;
+const double kTruth[8] = {20, 5e-8, 2e-9, 1e-9, 3e-9, 2e-6, 1e-9, 3e-4};
+const double kFactor[8] = {1, 1, 1.3, 0.9, 0.8, 1.4, 1.25, 0.7};
+const int32_t kFree[8] = {0, 0, 1, 1, 1, 1, 1, 1};
+
+struct Spectrum {
+  std::vector<double> f, y, w;
+  explicit Spectrum(int code) : f(kPoints), y(kPoints), w(kPoints, 1.0) {
+    double p[8];
+    std::memcpy(p, kTruth, sizeof p);
+    for (int i = 0; i < kPoints; ++i) {
+      f[i] = 10.0 * std::pow(1e6, double(i) / (kPoints - 1));
+      // A measurement's scatter of about 1e-4 of the value.
+      const double scatter = 1e-4 * std::sin(7.31 * i + 0.4) * std::cos(2.17 * i);
+      y[i] = ml_fit_function(code, p, f[i], 8) * (1.0 + scatter);
+    }
+  }
+};
+
+void start_parameters(double* p) {
+  for (int k = 0; k < 8; ++k) p[k] = kTruth[k] * (kFree[k] ? kFactor[k] : 1.0);
+}
+
+// Replays the model evaluations of one fit without the engine: as many
+// evaluations with derivatives and of the value alone, over the same points.
+double replay(int code, const Spectrum& s, const double* p0, int64_t with_derivatives,
+              int64_t values) {
+  double p[8], d[8];
+  std::memcpy(p, p0, sizeof p);
+  double sum = 0.0;
+  int i = 0;
+  for (int64_t k = 0; k < with_derivatives; ++k) {
+    sum += ml_fit_evaluate(code, p, d, 8, s.f[i]);
+    sum += d[k & 7];
+    if (++i == kPoints) i = 0;
+  }
+  for (int64_t k = 0; k < values; ++k) {
+    sum += ml_fit_evaluate(code, p, nullptr, 8, s.f[i]);
+    if (++i == kPoints) i = 0;
+  }
+  return sum;
+}
+
+// Each round times one fit and then the replay of its model evaluations, so
+// that both see the same conditions on the machine.
+void fit_benchmark(benchmark::State& state, int code) {
+  const Spectrum s(code);
+  MathContext ctx;
+  ml_init(&ctx);
+  FitState fs;
+  double p[8], err[8];
+  int iterations = 0;
+  double lambda = 0.0, fit_ns = 0.0, model_ns = 0.0, deriv_ns = 0.0, value_ns = 0.0;
+  long allocations = 0;
+  int64_t fits = 0;
+  for (auto _ : state) {
+    start_parameters(p);
+    iterations = 256;
+    lambda = 0.001;
+    ctx.status = 0;
+    const long before = g_allocations.load(std::memory_order_relaxed);
+    const auto t0 = std::chrono::steady_clock::now();
+    const double result = ml_fit_levmarq_state(&fs, code, s.f.data(), s.y.data(), s.w.data(),
+                                               kPoints, p, err, kFree, 8, nullptr, &iterations,
+                                               &lambda, &ctx);
+    const auto t1 = std::chrono::steady_clock::now();
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(p);
+
+    state.PauseTiming();
+    const auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(replay(code, s, p, fs.derivative_evaluations, 0));
+    const auto t3 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(replay(code, s, p, 0, fs.value_evaluations));
+    const auto t4 = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+
+    fit_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    const double dn = std::chrono::duration<double, std::nano>(t3 - t2).count();
+    const double vn = std::chrono::duration<double, std::nano>(t4 - t3).count();
+    model_ns += dn + vn;
+    deriv_ns += dn / static_cast<double>(fs.derivative_evaluations);
+    value_ns += vn / static_cast<double>(fs.value_evaluations);
+    ++fits;
+  }
+  if (ctx.status != 0 || fs.done != 1) {
+    state.SkipWithError("the fit did not converge");
+    return;
+  }
+  const double count = static_cast<double>(fits);
+  state.counters["passes"] = fs.passes;
+  state.counters["deriv_evals"] = static_cast<double>(fs.derivative_evaluations);
+  state.counters["value_evals"] = static_cast<double>(fs.value_evaluations);
+  state.counters["deriv_ns"] = deriv_ns / count;
+  state.counters["value_ns"] = value_ns / count;
+  state.counters["ratio"] = fit_ns / model_ns;
+  state.counters["allocs"] = static_cast<double>(allocations) / count;
+}
+
+}  // namespace
+
+static void BM_FitCp512(benchmark::State& state) { fit_benchmark(state, ML_MODEL_CP); }
+BENCHMARK(BM_FitCp512)->Unit(benchmark::kMicrosecond);
+
+static void BM_FitGw512(benchmark::State& state) { fit_benchmark(state, ML_MODEL_GW); }
+BENCHMARK(BM_FitGw512)->Unit(benchmark::kMicrosecond);
+
+// The model with all eight derivatives, one spectrum of 512 points.
+static void BM_CpWithDerivatives512(benchmark::State& state) {
+  const Spectrum s(ML_MODEL_CP);
+  double p[8], d[8];
+  std::memcpy(p, kTruth, sizeof p);
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int i = 0; i < kPoints; ++i) {
+      sum += ml_fit_evaluate(ML_MODEL_CP, p, d, 8, s.f[i]);
+      sum += d[i & 7];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
+}
+BENCHMARK(BM_CpWithDerivatives512);
+
+// The model's value alone, as the engine's trials and the fit curve use it.
+static void BM_CpValue512(benchmark::State& state) {
+  const Spectrum s(ML_MODEL_CP);
+  double p[8];
+  std::memcpy(p, kTruth, sizeof p);
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int i = 0; i < kPoints; ++i) sum += ml_fit_function(ML_MODEL_CP, p, s.f[i], 8);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
+}
+BENCHMARK(BM_CpValue512);
+
+BENCHMARK_MAIN();
