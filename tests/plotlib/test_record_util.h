@@ -11,6 +11,17 @@
 
 #include "plotlib/plotlib.h"
 
+// Releases every font a record holds (records themselves never do).
+inline void release_fonts(PlotRecord* p) {
+  pl_font_release(&p->title.font);
+  for (PlotAxis& a : p->axis) {
+    pl_font_release(&a.title.font);
+    pl_font_release(&a.label_font);
+  }
+  for (PlotCurve& c : p->curve) pl_font_release(&c.legend.font);
+  for (PlotText& t : p->text) pl_font_release(&t.font);
+}
+
 inline std::unique_ptr<PlotRecord> make_zeroed_plot() { return std::unique_ptr<PlotRecord>(new PlotRecord{}); }
 
 inline std::unique_ptr<PlotRecord> make_plot() {
@@ -93,3 +104,37 @@ inline std::vector<uint8_t> encode(const PlotRecord* p) {
   pl_record_encode(p, image.data());
   return image;
 }
+
+// A window of a fixed client size.
+class FakeWindow : public PlotWindow {
+ public:
+  FakeWindow(int w, int h) : rect_{0, 0, w, h} {}
+  PlotHitRect client_rect() const override { return rect_; }
+  void resize(int w, int h) { rect_ = PlotHitRect{0, 0, w, h}; }
+
+ private:
+  PlotHitRect rect_;
+};
+
+// A record ready for the check before drawing: a window, a title font and
+// one curve of n points.
+struct ReadyPlot {
+  FakeWindow window{640, 480};
+  TestColumn x;
+  TestColumn y;
+  std::unique_ptr<PlotRecord> plot;
+
+  explicit ReadyPlot(int n = 10) : x(1, ML_KIND_X, TestColumn::ramp(n)), y(2, ML_KIND_Y, TestColumn::ramp(n)) {
+    plot = make_plot();
+    plot->window = &window;
+    plot->title.font.handle = pl_font_create(&plot->title.font);
+    ml_copy_text(y.col.name, L"CP", 16);
+    ml_copy_text(y.col.label, L"Capacitance", 32);
+    pl_curve_add(plot.get(), x.get(), y.get());
+  }
+  ~ReadyPlot() { release_fonts(plot.get()); }
+  ReadyPlot(const ReadyPlot&) = delete;
+  ReadyPlot& operator=(const ReadyPlot&) = delete;
+  PlotRecord* operator->() { return plot.get(); }
+  PlotRecord* get() { return plot.get(); }
+};
