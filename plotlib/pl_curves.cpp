@@ -507,8 +507,11 @@ void pl_autoscale(PlotRecord* plot) {
       mx = -m;
     }
 
+    // A range well across zero becomes symmetric. The side with the smaller
+    // magnitude takes the other's, on every axis: taking the maximum's on an
+    // X axis whose minimum reaches further would cut data off the left.
     if (mn < 0 && 0 < mx && 0.3 * (mx - mn) < mx && mn < -0.3 * (mx - mn)) {
-      if (horizontal || std::fabs(mn) <= std::fabs(mx)) mn = -mx;
+      if (std::fabs(mn) <= std::fabs(mx)) mn = -mx;
       else mx = -mn;
     }
 
