@@ -337,14 +337,153 @@ int ml_gauss_jordan(FitState* state);
 // Statistics, sorting, masking and smoothing
 // ===========================================================================
 
+// Statistics of one column. Stored in documents as a 104-byte image.
+struct ColumnStatistics {
+  int32_t reserved;   // copied with the record, read by nothing
+  uint8_t computed;   // 1 once the statistics were computed
+  uint8_t sorted;     // 1: the values are taken as sorted, the median read in place
+  int32_t count;
+  double minimum;
+  double maximum;
+  double sum;
+  double mean;
+  double median;
+  double rms;         // sqrt(sum of squares / n)
+  double variance;    // divisor n - 1
+  double deviation;   // sqrt(variance)
+  double variation;   // deviation / mean, 0 when the mean is 0
+  double skewness;
+  double kurtosis;    // excess kurtosis (3 subtracted)
+};
+
+inline constexpr size_t ML_STATS_IMAGE_SIZE = 104;
+void ml_stats_encode(const ColumnStatistics* record, uint8_t* image);
+void ml_stats_decode(ColumnStatistics* record, const uint8_t* image);
+
+// Statistics of n values (1..8192) into the record; returns the record, or
+// nullptr on failure (status 1, message unchanged). The values keep their order.
+ColumnStatistics* ml_stats(const double* values, int n, ColumnStatistics* record, MathContext* ctx);
+// Copies every field; 0, or -1 when either record is absent.
+int ml_stats_copy(ColumnStatistics* destination, const ColumnStatistics* source);
+// Sorts n reals (1..8192) ascending in place; 0 or -1 (status 1, message
+// unchanged). A sort of more than 2 values leaves "Done.".
+int ml_sort(double* values, int n, MathContext* ctx);
+// Reverses n reals (1..8192) in place; 0 or -1.
+int ml_reverse(double* values, int n, MathContext* ctx);
+// Masks the y column's points whose x lies outside [xmin, xmax] and/or
+// smooths y with a moving average of 2 * halfwidth + 1 points. Neither reads
+// nor writes the status word; returns 0 ("Done.") or -1.
+int ml_mask_smooth(DataColumn* x, DataColumn* y, int mask, int smooth, int halfwidth, MathContext* ctx,
+                   double xmin, double xmax);
+
 // ===========================================================================
 // Built-in functions and constants
 // ===========================================================================
+
+// Program-wide angle unit of sin, cos, tan, asin, acos and atan.
+enum AngleUnit : uint8_t { ML_RADIAN = 0, ML_DEGREE = 1, ML_GRAD = 2 };
+extern AngleUnit ml_angle_unit;
+
+// One row of the function table: a function of 0 to 3 arguments, called with
+// its arguments in order.
+using MlFunction = double (*)(const double* args);
+struct FunctionEntry {
+  const wchar_t* name;  // nullptr in the row that ends the table
+  MlFunction call;
+  int args;
+};
+
+// The functions and constants that expressions call by name. Compiled code
+// refers to a row by its index, so the order is fixed.
+inline constexpr int ML_FUNCTION_COUNT = 52;
+extern const FunctionEntry FunctionTable[ML_FUNCTION_COUNT + 1];
+
+// The library's own functions (also reached through the table).
+double ml_sin(double x);   // in the angle unit, exact zeros at the multiples
+double ml_cos(double x);
+double ml_tan(double x);
+double ml_asin(double x);  // result in the angle unit
+double ml_acos(double x);
+double ml_atan(double x);
+double ml_sign(double x);
+double ml_rand(double reseed);
+double ml_erf(double x);
+double ml_bern(double x);            // x / (e^x - 1)
+double ml_dbern(double x, double h); // derivative of bern at x with step h
+double ml_fact(double x);            // x (x-1) (x-2) ... while the factor stays above 1
+double ml_gauss(double x, double m, double s);
+double ml_lorentz(double x, double m, double w);
+double ml_gammaln(double x);
+double ml_beta(double a, double b);
 
 // ===========================================================================
 // Expression compiler and evaluator
 // ===========================================================================
 
+// Compiled expression: 16-bit code words in postfix order, ended by a word 0.
+//   'D' + 4 words (a 64-bit real, low word first)   push the number
+//   'V' + letter                                     push the variable's value
+//   'F' + index into FunctionTable                   call the function
+//   '+' '-' '*' '/' '%' '^'                          binary operators
+//   'M'                                              negate the top value
+using ExprCode = uint16_t;
+inline constexpr ExprCode ML_CODE_END = 0;
+inline constexpr ExprCode ML_CODE_NUMBER = 'D';
+inline constexpr ExprCode ML_CODE_VARIABLE = 'V';
+inline constexpr ExprCode ML_CODE_FUNCTION = 'F';
+inline constexpr ExprCode ML_CODE_NEGATE = 'M';
+
+// Longest text that compiles, and the evaluator's value stack.
+inline constexpr int ML_EXPR_MAX_TEXT = 4096;
+inline constexpr int ML_EXPR_STACK = 1024;
+
+// Compiles text; returns newly allocated code (free it with ml_code_free), or
+// nullptr with status 1 and the message unchanged. letters: the lowercase
+// variable letters that the text may use. count receives the number of words
+// before the end word (0 on failure).
+ExprCode* ml_compile(const wchar_t* text, const wchar_t* letters, int* count, MathContext* ctx);
+// Compiles the range [first, last) into output, writing no word at or past
+// limit; returns the position after the last word written, or nullptr when the
+// range is not a valid expression or does not fit.
+ExprCode* ml_compile_node(ExprCode* output, const wchar_t* first, const wchar_t* last, const ExprCode* limit);
+// Next top-level comma-separated argument of a function's argument text: the
+// first call passes the (writable) text, later calls nullptr. Terminates the
+// argument in place; nullptr when none is left.
+wchar_t* ml_next_arg(wchar_t* text);
+// Number of code words to reserve for a text.
+int ml_code_size(const wchar_t* text);
+// Index of a name in FunctionTable (exact comparison), or -1.
+int ml_function_index(const wchar_t* name);
+
+// Evaluates code; returns the result, or 0.0 with status 1 on failure.
+double ml_run(const ExprCode* code, MathContext* ctx);
+// Assigns the values (doubles, one per letter of letters) to the variables,
+// then runs the code.
+double ml_eval(MathContext* ctx, const ExprCode* code, const wchar_t* letters, ...);
+// Runs the equation slot's code at x (0 when the slot is empty).
+double ml_eval_x(MathContext* ctx, double x);
+void ml_code_free(ExprCode* code);
+
+// The library-wide variable table, indexed by a letter's character code
+// (the program uses a to z). Letters outside the table read 0 and ignore writes.
+inline constexpr int ML_VARIABLE_COUNT = 128;
+double ml_variable(wchar_t letter);
+void ml_set_variable(wchar_t letter, double value);
+
 // ===========================================================================
 // Root finder
 // ===========================================================================
+
+// The equation slot: the compiled code of the calculator's current equation,
+// a function of the variable x of the variable table. nullptr while none.
+extern const ExprCode* ml_equation_code;
+
+using MlRootFunction = double (*)(double x);
+
+// Widens [a, b] until the equation changes sign between them; 1 when found,
+// 0 after maxiter widenings or when a equals b. Reads only maxiter from ctx.
+int ml_bracket(double* a, double* b, MathContext* ctx);
+// Root of f between a and b; 0.0 with status 1 when f(a) and f(b) have the
+// same sign.
+double ml_root(MlRootFunction f, MathContext* ctx, double a, double b);
+double ml_root_x(MlRootFunction f, MathContext* ctx, double a, double b);

@@ -1,0 +1,290 @@
+// Built-in functions and physical constants that expressions call by name,
+// with trigonometry in the program-wide angle unit.
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "mathlib/mathlib.h"
+
+AngleUnit ml_angle_unit = ML_RADIAN;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kGradToRad = 0.015707963267948967;
+constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kRadToGrad = 63.66197723675813;
+
+// True when x is a whole number inside the 32-bit integer range, with that
+// number in *n.
+bool whole(double x, long long* n) {
+  if (!(x >= -2147483648.0 && x <= 2147483647.0)) return false;
+  const long long k = static_cast<long long>(x);
+  if (static_cast<double>(k) != x) return false;
+  *n = k;
+  return true;
+}
+
+// Angle in radians for the current unit.
+double to_radian(double x) {
+  switch (ml_angle_unit) {
+    case ML_DEGREE: return x * kDegToRad;
+    case ML_GRAD: return x * kGradToRad;
+    default: return x;
+  }
+}
+
+double from_radian(double x) {
+  switch (ml_angle_unit) {
+    case ML_DEGREE: return x * kRadToDeg;
+    case ML_GRAD: return x * kRadToGrad;
+    default: return x;
+  }
+}
+
+// Whether sine and tangent vanish at x: multiples of half a turn.
+bool sine_zero(double x) {
+  long long n = 0;
+  switch (ml_angle_unit) {
+    case ML_DEGREE: return whole(x, &n) && n % 180 == 0;
+    case ML_GRAD: return whole(x, &n) && n % 200 == 0;
+    default: return whole(x / kPi, &n);
+  }
+}
+
+// Whether cosine vanishes at x: odd multiples of a quarter turn.
+bool cosine_zero(double x) {
+  long long n = 0;
+  long long m = 0;
+  switch (ml_angle_unit) {
+    case ML_DEGREE: return whole(x, &n) && n % 90 == 0 && n % 180 != 0;
+    case ML_GRAD: return whole(x, &n) && n % 100 == 0 && n % 200 != 0;
+    default: return whole(x / (kPi / 2), &n) && !whole(x / kPi, &m);
+  }
+}
+
+// Log-gamma by the Lanczos series; 0 for x <= 0.
+double lanczos(double x) {
+  if (x <= 0) return 0.0;
+  static const double c[6] = {76.18009172947146,     -86.50532032941678,    24.01409824083091,
+                              -1.231739572450155,    0.001208650973866179, -5.395239384953e-06};
+  const double t = x + 5.5;
+  double s = 1.000000000190015;
+  for (int j = 0; j < 6; ++j) s += c[j] / (x + j + 1);
+  return std::log(2.5066282746310007 * s / x) - (t - (x + 0.5) * std::log(t));
+}
+
+// erfc(a) for a >= 0.46875 by the rational approximations of W. J. Cody,
+// scaled by exp(-a^2) computed in two parts for accuracy.
+double erfc_tail(double a) {
+  if (a > 26.543) return 0.0;  // below the smallest real
+  double r = 0.0;
+  if (a <= 4.0) {
+    static const double c[9] = {5.64188496988670089e-1, 8.88314979438837594e00, 6.61191906371416295e01,
+                                2.98635138197400131e02, 8.81952221241769090e02, 1.71204761263407058e03,
+                                2.05107837782607147e03, 1.23033935479799725e03, 2.15311535474403846e-8};
+    static const double d[8] = {1.57449261107098347e01, 1.17693950891312499e02, 5.37181101862009858e02,
+                                1.62138957456669019e03, 3.29079923573345963e03, 4.36261909014324716e03,
+                                3.43936767414372164e03, 1.23033935480374942e03};
+    double num = c[8] * a;
+    double den = a;
+    for (int i = 0; i < 7; ++i) {
+      num = (num + c[i]) * a;
+      den = (den + d[i]) * a;
+    }
+    r = (num + c[7]) / (den + d[7]);
+  } else {
+    static const double p[6] = {3.05326634961232344e-1, 3.60344899949804439e-1, 1.25781726111229246e-1,
+                                1.60837851487422766e-2, 6.58749161529837803e-4, 1.63153871373020978e-2};
+    static const double q[5] = {2.56852019228982242e00, 1.87295284992346725e00, 5.27905102951428412e-1,
+                                6.05183413124413191e-2, 2.33520497626869185e-3};
+    const double z = 1.0 / (a * a);
+    double num = p[5] * z;
+    double den = z;
+    for (int i = 0; i < 4; ++i) {
+      num = (num + p[i]) * z;
+      den = (den + q[i]) * z;
+    }
+    r = z * (num + p[4]) / (den + q[4]);
+    r = (5.6418958354775628695e-1 - r) / a;
+  }
+  const double t = std::ceil(16.0 * a) / 16.0;
+  const double del = (a - t) * (a + t);
+  return std::exp(-t * t) * std::exp(-del) * r;
+}
+
+// Bessel order from a real: cut to an integer; NaN when it is not one.
+bool bessel_order(double n, int* order) {
+  if (!(n > -2147483648.0 && n < 2147483648.0)) return false;
+  *order = static_cast<int>(n);
+  return true;
+}
+
+// Table adapters: every row takes its arguments as an array.
+double f_exp(const double* a) { return std::exp(a[0]); }
+double f_ln(const double* a) { return std::log(a[0]); }
+double f_log(const double* a) { return std::log10(a[0]); }
+double f_log2(const double* a) { return std::log2(a[0]); }
+double f_pow(const double* a) { return std::pow(a[0], a[1]); }
+double f_sin(const double* a) { return ml_sin(a[0]); }
+double f_cos(const double* a) { return ml_cos(a[0]); }
+double f_tan(const double* a) { return ml_tan(a[0]); }
+double f_asin(const double* a) { return ml_asin(a[0]); }
+double f_acos(const double* a) { return ml_acos(a[0]); }
+double f_atan(const double* a) { return ml_atan(a[0]); }
+double f_sinh(const double* a) { return std::sinh(a[0]); }
+double f_cosh(const double* a) { return std::cosh(a[0]); }
+double f_tanh(const double* a) { return std::tanh(a[0]); }
+double f_abs(const double* a) { return std::fabs(a[0]); }
+double f_sqrt(const double* a) { return std::sqrt(a[0]); }
+double f_ceil(const double* a) { return std::ceil(a[0]); }
+double f_floor(const double* a) { return std::floor(a[0]); }
+double f_fmod(const double* a) { return std::fmod(a[0], a[1]); }
+double f_j0(const double* a) { return ::j0(a[0]); }
+double f_j1(const double* a) { return ::j1(a[0]); }
+double f_jn(const double* a) {
+  int n = 0;
+  return bessel_order(a[0], &n) ? ::jn(n, a[1]) : std::nan("");
+}
+double f_y0(const double* a) { return ::y0(a[0]); }
+double f_y1(const double* a) { return ::y1(a[0]); }
+double f_yn(const double* a) {
+  int n = 0;
+  return bessel_order(a[0], &n) ? ::yn(n, a[1]) : std::nan("");
+}
+double f_hypot(const double* a) { return std::hypot(a[0], a[1]); }
+double f_pi(const double*) { return kPi; }
+double f_min(const double* a) { return a[0] > a[1] ? a[1] : a[0]; }
+double f_max(const double* a) { return a[0] < a[1] ? a[1] : a[0]; }
+double f_rand(const double* a) { return ml_rand(a[0]); }
+double f_time(const double*) { return static_cast<double>(std::time(nullptr)); }
+double f_sign(const double* a) { return ml_sign(a[0]); }
+double f_boltzmann(const double*) { return 1.38065e-23; }
+double f_charge(const double*) { return 1.602176e-19; }
+double f_planck(const double*) { return 6.626068e-34; }
+double f_light(const double*) { return 299792458.0; }
+double f_permittivity(const double*) { return 8.854187e-12; }
+double f_avogadro(const double*) { return 6.022141e23; }
+double f_electron(const double*) { return 9.109382e-31; }
+double f_erf(const double* a) { return ml_erf(a[0]); }
+double f_bern(const double* a) { return ml_bern(a[0]); }
+double f_dbern(const double* a) { return ml_dbern(a[0], a[1]); }
+double f_fact(const double* a) { return ml_fact(a[0]); }
+double f_gauss(const double* a) { return ml_gauss(a[0], a[1], a[2]); }
+double f_lorentz(const double* a) { return ml_lorentz(a[0], a[1], a[2]); }
+double f_gammaln(const double* a) { return ml_gammaln(a[0]); }
+double f_beta(const double* a) { return ml_beta(a[0], a[1]); }
+
+}  // namespace
+
+const FunctionEntry FunctionTable[ML_FUNCTION_COUNT + 1] = {
+    {L"exp", f_exp, 1},        {L"ln", f_ln, 1},
+    {L"log", f_log, 1},        {L"log2", f_log2, 1},
+    {L"pow", f_pow, 2},        {L"sin", f_sin, 1},
+    {L"cos", f_cos, 1},        {L"tan", f_tan, 1},
+    {L"asin", f_asin, 1},      {L"acos", f_acos, 1},
+    {L"atan", f_atan, 1},      {L"sinh", f_sinh, 1},
+    {L"cosh", f_cosh, 1},      {L"tanh", f_tanh, 1},
+    {L"abs", f_abs, 1},        {L"sqrt", f_sqrt, 1},
+    {L"ceil", f_ceil, 1},      {L"floor", f_floor, 1},
+    {L"int", f_floor, 1},      {L"fmod", f_fmod, 2},
+    {L"j0", f_j0, 1},          {L"j1", f_j1, 1},
+    {L"jn", f_jn, 2},          {L"y0", f_y0, 1},
+    {L"y1", f_y1, 1},          {L"yn", f_yn, 2},
+    {L"hypot", f_hypot, 2},    {L"pi", f_pi, 0},
+    {L"min", f_min, 2},        {L"max", f_max, 2},
+    {L"rand", f_rand, 1},      {L"time", f_time, 0},
+    {L"sign", f_sign, 1},      {L"_k", f_boltzmann, 0},
+    {L"_q", f_charge, 0},      {L"_h", f_planck, 0},
+    {L"_c", f_light, 0},       {L"_e", f_permittivity, 0},
+    {L"_n", f_avogadro, 0},    {L"_m", f_electron, 0},
+    {L"kB", f_boltzmann, 0},   {L"e0", f_permittivity, 0},
+    {L"NA", f_avogadro, 0},    {L"me", f_electron, 0},
+    {L"erf", f_erf, 1},        {L"bern", f_bern, 1},
+    {L"dbern", f_dbern, 2},    {L"fact", f_fact, 1},
+    {L"gauss", f_gauss, 3},    {L"lorentz", f_lorentz, 3},
+    {L"gammaln", f_gammaln, 1}, {L"beta", f_beta, 2},
+    {nullptr, nullptr, 0},
+};
+
+double ml_sin(double x) { return sine_zero(x) ? 0.0 : std::sin(to_radian(x)); }
+double ml_cos(double x) { return cosine_zero(x) ? 0.0 : std::cos(to_radian(x)); }
+double ml_tan(double x) { return sine_zero(x) ? 0.0 : std::tan(to_radian(x)); }
+double ml_asin(double x) { return from_radian(std::asin(x)); }
+double ml_acos(double x) { return from_radian(std::acos(x)); }
+double ml_atan(double x) { return from_radian(std::atan(x)); }
+
+double ml_sign(double x) {
+  if (x == 0) return 0.0;
+  return x < 0 ? -1.0 : 1.0;
+}
+
+double ml_rand(double reseed) {
+  if (reseed != 0) std::srand(static_cast<unsigned>(std::time(nullptr)));
+  return static_cast<double>(std::rand()) / static_cast<double>(RAND_MAX);
+}
+
+double ml_erf(double x) {
+  if (std::isnan(x)) return x;
+  const double a = std::fabs(x);
+  if (a < 0.46875) {
+    static const double p[5] = {3.16112374387056560e00, 1.13864154151050156e02, 3.77485237685302021e02,
+                                3.20937758913846947e03, 1.85777706184603153e-1};
+    static const double q[4] = {2.36012909523441209e01, 2.44024637934444173e02, 1.28261652607737228e03,
+                                2.84423683343917062e03};
+    const double z = a > 1.11e-16 ? a * a : 0.0;
+    double num = p[4] * z;
+    double den = z;
+    for (int i = 0; i < 3; ++i) {
+      num = (num + p[i]) * z;
+      den = (den + q[i]) * z;
+    }
+    return x * (num + p[3]) / (den + q[3]);
+  }
+  const double c = erfc_tail(a);
+  return x > 0 ? (0.5 - c) + 0.5 : c - 1.0;
+}
+
+double ml_bern(double x) {
+  if (x == 0) return 1.0;
+  if (std::fabs(x) > 80) return x > 0 ? 0.0 : -x;
+  if (std::fabs(x) > 0.01) return x / std::expm1(x);
+  // 1 / (1 + x/2! + x^2/3! + ...)
+  double term = 1.0;
+  double sum = 1.0;
+  for (int k = 2; k < 64; ++k) {
+    term *= x / k;
+    sum += term;
+    if (std::fabs(term) <= 2.220446049250313e-16) break;
+  }
+  return 1.0 / sum;
+}
+
+double ml_dbern(double x, double h) {
+  return (ml_bern(x - 2 * h) - 8 * ml_bern(x - h) + 8 * ml_bern(x + h) - ml_bern(x + 2 * h)) / (12 * h);
+}
+
+double ml_fact(double x) {
+  if (x <= 1) return 1.0;
+  if (x > 2048) return 0.0;
+  double r = x;
+  for (double f = x - 1; f > 1; f -= 1) r *= f;
+  return r;
+}
+
+double ml_gauss(double x, double m, double s) {
+  if (s <= 0) return 0.0;
+  const double d = x - m;
+  return std::exp(-d * d / (2 * s * s));
+}
+
+double ml_lorentz(double x, double m, double w) {
+  if (w <= 0) return 0.0;
+  const double d = x - m;
+  return w / (d * d + w * w) / kPi;
+}
+
+double ml_gammaln(double x) { return lanczos(x); }
+
+double ml_beta(double a, double b) { return std::exp(lanczos(a) + lanczos(b) - lanczos(a + b)); }

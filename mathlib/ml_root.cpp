@@ -1,0 +1,112 @@
+// Root finder: outward bracketing of the calculator's equation and a root
+// search that keeps a sign-changing bracket, stepping by inverse quadratic
+// interpolation where that stays inside it and by bisection otherwise.
+#include <cmath>
+
+#include "mathlib/mathlib.h"
+
+const ExprCode* ml_equation_code = nullptr;
+
+namespace {
+
+// The equation at x, evaluated on a scratch context so that the caller's
+// status word is neither read nor changed. 0 while no equation is set.
+double equation_at(double x) {
+  if (ml_equation_code == nullptr) return 0.0;
+  MathContext scratch{};
+  ml_set_variable(L'x', x);
+  return ml_run(ml_equation_code, &scratch);
+}
+
+bool same_sign(double u, double v) { return (u > 0 && v > 0) || (u < 0 && v < 0); }
+
+}  // namespace
+
+int ml_bracket(double* a, double* b, MathContext* ctx) {
+  if (a == nullptr || b == nullptr || ctx == nullptr) return 0;
+  if (*a == *b) return 0;
+  double fa = equation_at(*a);
+  double fb = equation_at(*b);
+  for (int i = 0; i < ctx->maxiter; ++i) {
+    if (fa * fb <= 0) return 1;
+    if (std::fabs(fb) > std::fabs(fa)) {
+      *a += 1.6 * (*a - *b);
+      fa = equation_at(*a);
+    } else {
+      *b += 1.6 * (*b - *a);
+      fb = equation_at(*b);
+    }
+  }
+  return 0;
+}
+
+double ml_root(MlRootFunction f, MathContext* ctx, double a, double b) {
+  if (ctx == nullptr || f == nullptr) return 0.0;
+  const double fa = f(a);
+  const double fb = f(b);
+  if (ctx->status != 0) return 0.0;
+  ctx->status = 0;
+  if (fa * fb > 0) {
+    ctx->status = 1;
+    return 0.0;
+  }
+  if (fa * fb == 0) return fa == 0 ? a : b;
+
+  double lo = a, flo = fa, hi = b, fhi = fb;
+  if (b < a) {
+    lo = b;
+    flo = fb;
+    hi = a;
+    fhi = fa;
+  }
+  const double tol = ctx->tol;
+  double x = (a + b) / 2;
+  for (int i = 0; i < ctx->maxiter; ++i) {
+    if (hi - lo < tol) return (lo + hi) / 2;
+    const double fx = f(x);
+    if (x - lo < tol) {
+      if (!same_sign(fx, flo)) return x;
+      lo = x;
+      flo = fx;
+      x = (x + hi) / 2;
+      continue;
+    }
+    if (hi - x < tol) {
+      if (!same_sign(fx, fhi)) return x;
+      hi = x;
+      fhi = fx;
+      x = (x + lo) / 2;
+      continue;
+    }
+    const double d = (flo - fhi) * (flo - fx) * (fhi - fx);
+    const bool between = (flo < fx && fx < fhi) || (fhi < fx && fx < flo);
+    if (between && d != 0) {
+      const double delta = fx * ((lo - x) * fhi * (fhi - fx) - (hi - x) * flo * (flo - fx)) / d;
+      if (lo - x < delta && delta < hi - x) {
+        if (same_sign(fx, flo)) {
+          lo = x;
+          flo = fx;
+        } else if (same_sign(fx, fhi)) {
+          hi = x;
+          fhi = fx;
+        }
+        if (fx == 0) return x;
+        x += delta;
+        continue;
+      }
+    }
+    // Bisection: x replaces the bound of its sign (a value of 0 replaces hi).
+    if (fx != 0 && same_sign(fx, flo)) {
+      lo = x;
+      flo = fx;
+    } else {
+      hi = x;
+      fhi = fx;
+    }
+    x = (lo + hi) / 2;
+  }
+  ctx->status = 0;
+  return x;
+}
+
+double ml_root_x(MlRootFunction f, MathContext* ctx, double a, double b) { return ml_root(f, ctx, a, b); }
