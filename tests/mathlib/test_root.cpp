@@ -1,0 +1,204 @@
+// Root finder: roots of simple equations, bounds without a sign change, the
+// iteration limit, and the outward bracketing of the equation slot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "mathlib/mathlib.h"
+
+namespace {
+
+int g_calls = 0;
+std::vector<double> g_points;
+
+double square_minus_two(double x) { return ++g_calls, x * x - 2; }
+double square_plus_one(double x) { return x * x + 1; }
+double minus_three(double x) { return x - 3; }
+double cubic(double x) { return (x - 1) * (x + 2) * (x - 4); }
+double cosine_minus_x(double x) { return std::cos(x) - x; }
+double step(double x) { return x < 0.3 ? -1.0 : 1.0; }
+double steep(double x) { return std::exp(x) - 1e6; }
+double flat_then_rise(double x) { return x < 5 ? -1e-12 : (x - 5) * 1e3; }
+double recording(double x) {
+  g_points.push_back(x);
+  return x - 0.7;
+}
+
+class Root : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ml_init(&ctx_);
+    g_calls = 0;
+    g_points.clear();
+  }
+  void TearDown() override { ml_equation_code = nullptr; }
+
+  MathContext ctx_{};
+};
+
+TEST_F(Root, FindsRootsOfSimpleEquations) {
+  struct Case {
+    MlRootFunction f;
+    double a, b;
+    double root;
+  };
+  const Case cases[] = {
+      {square_minus_two, 0, 2, std::sqrt(2.0)},
+      {square_minus_two, 2, 0, std::sqrt(2.0)},  // bounds in either order
+      {square_minus_two, -3, -0.5, -std::sqrt(2.0)},
+      {cubic, 0, 3, 1},
+      {cubic, 2, 10, 4},
+      {cosine_minus_x, 0, 1, 0.7390851332151607},
+      {steep, 0, 20, std::log(1e6)},
+      {minus_three, 5, 1, 3},
+      {flat_then_rise, 0, 100, 5},
+  };
+  for (const Case& c : cases) {
+    ctx_.status = 0;
+    const double r = ml_root(c.f, &ctx_, c.a, c.b);
+    EXPECT_EQ(ctx_.status, 0);
+    EXPECT_NEAR(r, c.root, 1e-9) << c.a << " " << c.b;
+  }
+}
+
+TEST_F(Root, BoundsOnTheRootAreReturnedAtOnce) {
+  EXPECT_EQ(ml_root(minus_three, &ctx_, 3, 5), 3.0);
+  EXPECT_EQ(ctx_.status, 0);
+  EXPECT_EQ(ml_root(minus_three, &ctx_, 1, 3), 3.0);
+  EXPECT_EQ(ctx_.status, 0);
+}
+
+TEST_F(Root, NoSignChangeFailsWithoutAMessage) {
+  ml_copy_text(ctx_.message, L"kept", 256);
+  EXPECT_EQ(ml_root(square_plus_one, &ctx_, -1, 1), 0.0);
+  EXPECT_EQ(ctx_.status, 1);
+  EXPECT_STREQ(ctx_.message, L"kept");
+  // A set status returns 0.0 and leaves it set.
+  EXPECT_EQ(ml_root(minus_three, &ctx_, 0, 10), 0.0);
+  EXPECT_EQ(ctx_.status, 1);
+}
+
+TEST_F(Root, IterationLimitAndTolerance) {
+  ctx_.maxiter = 0;
+  EXPECT_EQ(ml_root(square_minus_two, &ctx_, 0, 2), 1.0);
+  EXPECT_EQ(ctx_.status, 0);
+  // A limit that stops early is not a failure: the estimate so far comes back.
+  ctx_.maxiter = 2;
+  g_calls = 0;
+  const double r = ml_root(square_minus_two, &ctx_, 0, 2);
+  EXPECT_EQ(ctx_.status, 0);
+  EXPECT_LE(g_calls, 4);
+  EXPECT_GT(r, 0.0);
+  EXPECT_LT(r, 2.0);
+  // A coarse tolerance ends sooner than a fine one.
+  ctx_.maxiter = 256;
+  ctx_.tol = 1e-3;
+  g_calls = 0;
+  EXPECT_NEAR(ml_root(square_minus_two, &ctx_, 0, 2), std::sqrt(2.0), 1e-3);
+  const int coarse = g_calls;
+  ctx_.tol = 1e-12;
+  g_calls = 0;
+  EXPECT_NEAR(ml_root(square_minus_two, &ctx_, 0, 2), std::sqrt(2.0), 1e-12);
+  EXPECT_LE(coarse, g_calls);
+}
+
+TEST_F(Root, EveryEstimateStaysInsideTheBracket) {
+  // A discontinuous function makes interpolation useless; the search still
+  // closes in on the jump by bisection.
+  ctx_.status = 0;
+  EXPECT_NEAR(ml_root(step, &ctx_, -10, 10), 0.3, 1e-9);
+  EXPECT_EQ(ctx_.status, 0);
+  ctx_.status = 0;
+  (void)ml_root(recording, &ctx_, -4, 9);
+  for (const double x : g_points) {
+    EXPECT_GE(x, -4);
+    EXPECT_LE(x, 9);
+  }
+}
+
+TEST_F(Root, RootXIsTheSameSearch) {
+  EXPECT_NEAR(ml_root_x(square_minus_two, &ctx_, 0, 2), std::sqrt(2.0), 1e-9);
+}
+
+class Bracket : public Root {
+ protected:
+  // Compiles an equation in x into the equation slot.
+  void equation(const wchar_t* text) {
+    ctx_.status = 0;
+    int count = 0;
+    code_ = ml_compile(text, L"x", &count, &ctx_);
+    ASSERT_NE(code_, nullptr);
+    ml_equation_code = code_;
+  }
+  void TearDown() override {
+    ml_equation_code = nullptr;
+    ml_code_free(code_);
+  }
+  ExprCode* code_ = nullptr;
+};
+
+TEST_F(Bracket, WidensOutwardUntilTheSignChanges) {
+  equation(L"x-100");
+  double a = 0, b = 1;
+  ctx_.status = 0;
+  EXPECT_EQ(ml_bracket(&a, &b, &ctx_), 1);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_NEAR(b, 118.81376, 1e-9);
+  EXPECT_EQ(ctx_.status, 0);
+}
+
+TEST_F(Bracket, WidensTheSideWithTheSmallerValue) {
+  equation(L"x+100");
+  double a = 0, b = 1;
+  EXPECT_EQ(ml_bracket(&a, &b, &ctx_), 1);
+  EXPECT_LT(a, -100.0);
+  EXPECT_EQ(b, 1.0);
+}
+
+TEST_F(Bracket, GivesUpAfterTheLimitAndOnEqualBounds) {
+  equation(L"x^2+1");
+  double a = 0, b = 1;
+  ctx_.maxiter = 5;
+  EXPECT_EQ(ml_bracket(&a, &b, &ctx_), 0);
+  double c = 2, d = 2;
+  EXPECT_EQ(ml_bracket(&c, &d, &ctx_), 0);
+  EXPECT_EQ(c, 2.0);
+  EXPECT_EQ(d, 2.0);
+}
+
+TEST_F(Bracket, NeitherReadsNorWritesTheStatusWord) {
+  equation(L"x-100");
+  double a = 0, b = 1;
+  ctx_.status = 1;  // bracketing still works
+  EXPECT_EQ(ml_bracket(&a, &b, &ctx_), 1);
+  EXPECT_EQ(ctx_.status, 1);
+  ctx_.status = 0;
+  ml_equation_code = nullptr;  // no equation: 0 everywhere, a bracket at once
+  a = 0;
+  b = 1;
+  EXPECT_EQ(ml_bracket(&a, &b, &ctx_), 1);
+  EXPECT_EQ(ctx_.status, 0);
+}
+
+MathContext* g_shared = nullptr;
+double equation_at(double x) { return ml_eval_x(g_shared, x); }
+
+TEST_F(Bracket, EquationSolvedThroughTheSlot) {
+  equation(L"x^3-2*x-5");
+  double a = 0, b = 1;
+  ASSERT_EQ(ml_bracket(&a, &b, &ctx_), 1);
+  g_shared = &ctx_;
+  ctx_.status = 0;
+  const double root = ml_root(equation_at, &ctx_, a, b);
+  EXPECT_EQ(ctx_.status, 0);
+  EXPECT_NEAR(root, 2.0945514815423265, 1e-9);
+  // The equation's variable is x of the variable table.
+  ctx_.status = 0;
+  EXPECT_EQ(ml_eval_x(&ctx_, 3), 16.0);
+  EXPECT_EQ(ml_variable(L'x'), 3.0);
+  ml_equation_code = nullptr;
+  EXPECT_EQ(ml_eval_x(&ctx_, 3), 0.0);
+}
+
+}  // namespace

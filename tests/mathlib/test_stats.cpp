@@ -1,0 +1,384 @@
+// Column statistics and their stored image, sorting and reversing of plain
+// arrays, and the masking and smoothing of a spectrum.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "mathlib/mathlib.h"
+
+namespace {
+
+// Field-by-field equality of two records.
+void expect_same(const ColumnStatistics& a, const ColumnStatistics& b) {
+  EXPECT_EQ(a.reserved, b.reserved);
+  EXPECT_EQ(a.computed, b.computed);
+  EXPECT_EQ(a.sorted, b.sorted);
+  EXPECT_EQ(a.count, b.count);
+  const double* fa[] = {&a.minimum, &a.maximum, &a.sum, &a.mean, &a.median, &a.rms,
+                        &a.variance, &a.deviation, &a.variation, &a.skewness, &a.kurtosis};
+  const double* fb[] = {&b.minimum, &b.maximum, &b.sum, &b.mean, &b.median, &b.rms,
+                        &b.variance, &b.deviation, &b.variation, &b.skewness, &b.kurtosis};
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(*fa[k], *fb[k]) << k;
+}
+
+class Stats : public ::testing::Test {
+ protected:
+  void SetUp() override { ml_init(&ctx_); }
+  MathContext ctx_{};
+};
+
+TEST_F(Stats, SmallKnownSets) {
+  struct Case {
+    std::vector<double> values;
+    double min, max, sum, mean, median, rms, variance, skewness, kurtosis;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4}, 1, 4, 10, 2.5, 2.5, std::sqrt(7.5), 5.0 / 3, 0, 4 * 10.25 / 25 - 3},
+      {{4, 1, 3, 2}, 1, 4, 10, 2.5, 2.5, std::sqrt(7.5), 5.0 / 3, 0, 4 * 10.25 / 25 - 3},
+      {{-2}, -2, -2, -2, -2, -2, 2, 0, 0, 0},
+      {{3, 7}, 3, 7, 10, 5, 5, std::sqrt(29.0), 8, 0, 0},
+      {{5, 5, 5, 5, 5}, 5, 5, 25, 5, 5, 5, 0, 0, 0},
+      // 1, 2, 6: mean 3, deviations -2, -1, 3: m2 14, m3 18, m4 98.
+      {{6, 1, 2}, 1, 6, 9, 3, 2, std::sqrt(41.0 / 3), 7, std::sqrt(3.0) * 18 / std::pow(14.0, 1.5),
+       3 * 98 / 196.0 - 3},
+  };
+  for (const Case& c : cases) {
+    ColumnStatistics r{};
+    r.skewness = 99;  // earlier values do not survive
+    r.kurtosis = 99;
+    const std::vector<double> before = c.values;
+    ctx_.status = 0;
+    ASSERT_EQ(ml_stats(c.values.data(), static_cast<int>(c.values.size()), &r, &ctx_), &r);
+    EXPECT_EQ(ctx_.status, 0);
+    EXPECT_EQ(c.values, before);  // the caller's order is kept
+    EXPECT_EQ(r.count, static_cast<int>(c.values.size()));
+    EXPECT_EQ(r.computed, 1);
+    EXPECT_DOUBLE_EQ(r.minimum, c.min);
+    EXPECT_DOUBLE_EQ(r.maximum, c.max);
+    EXPECT_DOUBLE_EQ(r.sum, c.sum);
+    EXPECT_DOUBLE_EQ(r.mean, c.mean);
+    EXPECT_DOUBLE_EQ(r.median, c.median);
+    EXPECT_DOUBLE_EQ(r.rms, c.rms);
+    EXPECT_NEAR(r.variance, c.variance, 1e-15);
+    EXPECT_NEAR(r.deviation, std::sqrt(c.variance), 1e-15);
+    EXPECT_NEAR(r.variation, c.mean != 0 ? std::sqrt(c.variance) / c.mean : 0, 1e-15);
+    EXPECT_NEAR(r.skewness, c.skewness, 1e-14);
+    EXPECT_NEAR(r.kurtosis, c.kurtosis, 1e-14);
+  }
+}
+
+TEST_F(Stats, VariationIsZeroForAZeroMean) {
+  const double v[] = {-1, 0, 1};
+  ColumnStatistics r{};
+  ASSERT_NE(ml_stats(v, 3, &r, &ctx_), nullptr);
+  EXPECT_EQ(r.mean, 0.0);
+  EXPECT_EQ(r.variation, 0.0);
+  EXPECT_EQ(r.deviation, 1.0);
+}
+
+TEST_F(Stats, SortedFlagReadsTheMedianInPlace) {
+  const double v[] = {9, 1, 5, 3, 7};
+  ColumnStatistics r{};
+  r.sorted = 1;
+  ASSERT_NE(ml_stats(v, 5, &r, &ctx_), nullptr);
+  EXPECT_EQ(r.median, 5.0);
+  const double w[] = {9, 1, 4, 3};
+  ASSERT_NE(ml_stats(w, 4, &r, &ctx_), nullptr);
+  EXPECT_EQ(r.median, 2.5);
+  r.sorted = 0;
+  ASSERT_NE(ml_stats(w, 4, &r, &ctx_), nullptr);
+  EXPECT_EQ(r.median, 3.5);
+}
+
+TEST_F(Stats, FailuresLeaveTheMessage) {
+  const double v[] = {1, 2, 3};
+  ColumnStatistics r{};
+  struct Case {
+    const double* values;
+    int n;
+    ColumnStatistics* record;
+  };
+  static double big[ML_MAX_POINTS + 1];
+  const Case cases[] = {{nullptr, 3, &r}, {v, 3, nullptr}, {v, 0, &r}, {big, ML_MAX_POINTS + 1, &r}};
+  for (const Case& c : cases) {
+    ctx_.status = 0;
+    ml_copy_text(ctx_.message, L"kept", 256);
+    EXPECT_EQ(ml_stats(c.values, c.n, c.record, &ctx_), nullptr);
+    EXPECT_EQ(ctx_.status, 1);
+    EXPECT_STREQ(ctx_.message, L"kept");
+  }
+  // A set status refuses and changes nothing.
+  ctx_.status = 1;
+  r.count = 42;
+  EXPECT_EQ(ml_stats(v, 3, &r, &ctx_), nullptr);
+  EXPECT_EQ(r.count, 42);
+}
+
+TEST_F(Stats, LargestColumn) {
+  std::vector<double> v(ML_MAX_POINTS);
+  for (int i = 0; i < ML_MAX_POINTS; ++i) v[i] = (i * 7919) % ML_MAX_POINTS;  // a permutation of 0..8191
+  ColumnStatistics r{};
+  ASSERT_NE(ml_stats(v.data(), ML_MAX_POINTS, &r, &ctx_), nullptr);
+  EXPECT_EQ(r.minimum, 0.0);
+  EXPECT_EQ(r.maximum, 8191.0);
+  EXPECT_EQ(r.median, 4095.5);
+  EXPECT_NEAR(r.skewness, 0.0, 1e-12);
+}
+
+TEST_F(Stats, StoredImageIs104BytesWithFieldsAtTheirOffsets) {
+  ColumnStatistics r{};
+  r.reserved = -7;
+  r.computed = 1;
+  r.sorted = 1;
+  r.count = 512;
+  r.minimum = -1.5;
+  r.maximum = 2.5;
+  r.sum = 3;
+  r.mean = 4;
+  r.median = 5;
+  r.rms = 6;
+  r.variance = 7;
+  r.deviation = 8;
+  r.variation = 9;
+  r.skewness = 10;
+  r.kurtosis = -11;
+  EXPECT_EQ(ML_STATS_IMAGE_SIZE, 104u);
+  uint8_t image[ML_STATS_IMAGE_SIZE + 8];
+  std::memset(image, 0xAB, sizeof image);
+  ml_stats_encode(&r, image);
+  EXPECT_EQ(ml_get_i32(image + 0), -7);
+  EXPECT_EQ(image[4], 1);
+  EXPECT_EQ(image[5], 1);
+  EXPECT_EQ(image[6], 0);  // padding
+  EXPECT_EQ(image[7], 0);
+  EXPECT_EQ(ml_get_i32(image + 8), 512);
+  EXPECT_EQ(ml_get_u32(image + 12), 0u);
+  EXPECT_EQ(ml_get_f64(image + 16), -1.5);
+  EXPECT_EQ(ml_get_f64(image + 24), 2.5);
+  EXPECT_EQ(ml_get_f64(image + 48), 5.0);
+  EXPECT_EQ(ml_get_f64(image + 72), 8.0);
+  EXPECT_EQ(ml_get_f64(image + 96), -11.0);
+  EXPECT_EQ(image[ML_STATS_IMAGE_SIZE], 0xAB);  // nothing past the image
+  const uint8_t le[8] = {0, 0, 0, 0, 0, 0, 0xF8, 0xBF};  // -1.5, little-endian
+  EXPECT_EQ(std::memcmp(image + 16, le, 8), 0);
+
+  ColumnStatistics back{};
+  ml_stats_decode(&back, image);
+  expect_same(back, r);
+}
+
+TEST_F(Stats, CopyTakesEveryField) {
+  const double v[] = {2, 4, 9};
+  ColumnStatistics a{}, b{};
+  a.reserved = 5;
+  ASSERT_NE(ml_stats(v, 3, &a, &ctx_), nullptr);
+  EXPECT_EQ(ml_stats_copy(&b, &a), 0);
+  expect_same(a, b);
+  EXPECT_EQ(ml_stats_copy(nullptr, &a), -1);
+  EXPECT_EQ(ml_stats_copy(&b, nullptr), -1);
+}
+
+TEST_F(Stats, SortOrdersAscendingInPlace) {
+  const std::vector<std::vector<double>> inputs = {
+      {1}, {3, 1}, {1, 3}, {3, 1, 2}, {5, 4, 3, 2, 1, 0, -1, -2}, {2, 2, 1, 1, 3, 3, 0, 0, 2}};
+  for (std::vector<double> v : inputs) {
+    std::vector<double> expected = v;
+    std::sort(expected.begin(), expected.end());
+    ctx_.status = 0;
+    ml_copy_text(ctx_.message, L"", 256);
+    ASSERT_EQ(ml_sort(v.data(), static_cast<int>(v.size()), &ctx_), 0);
+    EXPECT_EQ(ctx_.status, 0);
+    EXPECT_EQ(v, expected);
+    EXPECT_STREQ(ctx_.message, v.size() > 2 ? L"Done." : L"");
+  }
+  // Long inputs of several shapes.
+  for (int shape = 0; shape < 4; ++shape) {
+    std::vector<double> v(ML_MAX_POINTS);
+    for (int i = 0; i < ML_MAX_POINTS; ++i) {
+      switch (shape) {
+        case 0: v[i] = i; break;
+        case 1: v[i] = ML_MAX_POINTS - i; break;
+        case 2: v[i] = (i * 2654435761u) % 1000; break;
+        default: v[i] = i % 2 ? i : -i; break;
+      }
+    }
+    std::vector<double> expected = v;
+    std::sort(expected.begin(), expected.end());
+    ctx_.status = 0;
+    ASSERT_EQ(ml_sort(v.data(), ML_MAX_POINTS, &ctx_), 0) << shape;
+    EXPECT_EQ(v, expected) << shape;
+  }
+}
+
+TEST_F(Stats, SortFailuresLeaveTheMessage) {
+  double v[3] = {3, 2, 1};
+  for (int n : {0, -1, ML_MAX_POINTS + 1}) {
+    ctx_.status = 0;
+    ml_copy_text(ctx_.message, L"kept", 256);
+    EXPECT_EQ(ml_sort(v, n, &ctx_), -1);
+    EXPECT_EQ(ctx_.status, 1);
+    EXPECT_STREQ(ctx_.message, L"kept");
+  }
+  ctx_.status = 0;
+  EXPECT_EQ(ml_sort(nullptr, 3, &ctx_), -1);
+  EXPECT_EQ(ctx_.status, 1);
+  EXPECT_EQ(v[0], 3.0);
+}
+
+TEST_F(Stats, ReverseExchangesEnds) {
+  std::vector<double> v = {1, 2, 3, 4, 5};
+  ASSERT_EQ(ml_reverse(v.data(), 5, &ctx_), 0);
+  EXPECT_EQ(v, (std::vector<double>{5, 4, 3, 2, 1}));
+  EXPECT_STREQ(ctx_.message, L"Done.");
+  std::vector<double> w = {1, 2, 3, 4};
+  ASSERT_EQ(ml_reverse(w.data(), 4, &ctx_), 0);
+  EXPECT_EQ(w, (std::vector<double>{4, 3, 2, 1}));
+  ml_copy_text(ctx_.message, L"", 256);
+  double one = 7;
+  ASSERT_EQ(ml_reverse(&one, 1, &ctx_), 0);
+  EXPECT_STREQ(ctx_.message, L"");
+  EXPECT_EQ(ml_reverse(nullptr, 3, &ctx_), -1);
+  EXPECT_STREQ(ctx_.message, L"Parameters not valid.");
+  ctx_.status = 0;
+  EXPECT_EQ(ml_reverse(w.data(), 0, &ctx_), -1);
+  EXPECT_EQ(ctx_.status, 1);
+}
+
+// A pair of columns x = 0, 1, ..., n-1 and y with given values.
+struct Pair {
+  explicit Pair(int n, MathContext* ctx) {
+    ml_vector_create(&x, n, 1, L"x", ctx);
+    ctx->status = 0;
+    ml_vector_create(&y, n, 2, L"y", ctx);
+    ctx->status = 0;
+    for (int i = 0; i < n; ++i) {
+      x.values[i] = i;
+      x.status[i] = 0;
+      y.values[i] = i % 3 == 0 ? 3.0 : 0.0;
+      y.status[i] = 0;
+    }
+  }
+  ~Pair() {
+    MathContext c;
+    ml_init(&c);
+    ml_vector_delete(&x, &c);
+    c.status = 0;
+    ml_vector_delete(&y, &c);
+  }
+  DataColumn x{};
+  DataColumn y{};
+};
+
+TEST_F(Stats, MaskKeepsThePointsInsideTheInterval) {
+  Pair p(20, &ctx_);
+  p.y.status[0] = 0x31;      // masked, high nibble kept
+  p.y.status[10] = 0xFF;     // empty points stay empty
+  p.y.status[15] = 0x0F;
+  ml_copy_text(ctx_.message, L"", 256);
+  ctx_.status = 0;
+  EXPECT_EQ(ml_mask_smooth(&p.x, &p.y, 1, 0, 0, &ctx_, 4, 12.5), 0);
+  EXPECT_STREQ(ctx_.message, L"Done.");
+  for (int i = 0; i < 20; ++i) {
+    uint8_t expected = (i >= 4 && i <= 12) ? 0x00 : 0x01;
+    if (i == 0) expected = 0x31;
+    if (i == 10) expected = 0xFF;
+    if (i == 15) expected = 0x0F;
+    EXPECT_EQ(p.y.status[i], expected) << i;
+  }
+  EXPECT_EQ(p.x.first, 4);
+  EXPECT_EQ(p.x.last, 12);
+  // The status word is neither read nor written.
+  EXPECT_EQ(ctx_.status, 0);
+  ctx_.status = 1;
+  EXPECT_EQ(ml_mask_smooth(&p.x, &p.y, 1, 0, 0, &ctx_, 0, 19), 0);
+  EXPECT_EQ(ctx_.status, 1);
+  // Unmasking the whole range again: every valid or masked point becomes valid.
+  EXPECT_EQ(ml_mask_smooth(&p.x, &p.y, 1, 0, 0, &ctx_, 0, 18.9), 0);
+  EXPECT_EQ(p.y.status[0], 0x30);
+  EXPECT_EQ(p.y.status[19], 0x01);
+  EXPECT_EQ(p.y.status[10], 0xFF);
+}
+
+TEST_F(Stats, MaskRequestsThatAreDropped) {
+  struct Case {
+    double xmin, xmax;
+  };
+  const Case cases[] = {
+      {0, 19},       // takes in every point
+      {0, 30},       // beyond the last x
+      {-1, 10},      // below the first x
+      {8, 8.1},      // narrower than 1% of the span
+      {10, 5},       // reversed
+      {5, 5},        // empty
+      {std::nan(""), 10},
+  };
+  for (const Case& c : cases) {
+    Pair p(20, &ctx_);
+    ml_copy_text(ctx_.message, L"", 256);
+    EXPECT_EQ(ml_mask_smooth(&p.x, &p.y, 1, 0, 0, &ctx_, c.xmin, c.xmax), 0) << c.xmin << " " << c.xmax;
+    EXPECT_STREQ(ctx_.message, L"Done.");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(p.y.status[i], 0) << i;
+    EXPECT_EQ(p.x.first, 0);
+    EXPECT_EQ(p.x.last, 19);
+  }
+}
+
+TEST_F(Stats, SmoothingIsARunningMovingAverage) {
+  Pair p(12, &ctx_);
+  std::vector<double> y(p.y.values, p.y.values + 12);
+  for (int k = 2; k <= 9; ++k) y[k] = (y[k - 2] + y[k - 1] + y[k] + y[k + 1] + y[k + 2]) / 5;
+  EXPECT_EQ(ml_mask_smooth(&p.x, &p.y, 0, 1, 2, &ctx_, 0, 0), 0);
+  for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(p.y.values[i], y[i]) << i;
+  EXPECT_EQ(p.y.values[0], 3.0);
+  EXPECT_EQ(p.y.values[11], 0.0);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(p.y.status[i], 0);
+
+  // Half-widths outside 1..length/5 are dropped.
+  for (int c : {0, 3, -1}) {
+    Pair q(12, &ctx_);
+    ml_copy_text(ctx_.message, L"", 256);
+    EXPECT_EQ(ml_mask_smooth(&q.x, &q.y, 0, 1, c, &ctx_, 0, 0), 0);
+    EXPECT_STREQ(ctx_.message, L"Done.");
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(q.y.values[i], i % 3 == 0 ? 3.0 : 0.0);
+  }
+}
+
+TEST_F(Stats, MaskAndSmoothTogether) {
+  Pair p(30, &ctx_);
+  EXPECT_EQ(ml_mask_smooth(&p.x, &p.y, 1, 1, 1, &ctx_, 5, 20), 0);
+  EXPECT_EQ(p.y.status[4], 1);
+  EXPECT_EQ(p.y.status[5], 0);
+  EXPECT_NE(p.y.values[1], 0.0);  // masked points are smoothed too
+}
+
+TEST_F(Stats, MaskAndSmoothRefusals) {
+  Pair small(11, &ctx_);
+  ml_copy_text(ctx_.message, L"kept", 256);
+  EXPECT_EQ(ml_mask_smooth(&small.x, &small.y, 1, 1, 1, &ctx_, 2, 8), -1);
+  EXPECT_STREQ(ctx_.message, L"kept");
+  EXPECT_EQ(small.y.status[0], 0);
+
+  Pair a(12, &ctx_);
+  Pair b(13, &ctx_);
+  EXPECT_EQ(ml_mask_smooth(&a.x, &b.y, 1, 0, 0, &ctx_, 2, 8), -1);
+  EXPECT_STREQ(ctx_.message, L"Invalid column dimension.");
+
+  ml_copy_text(ctx_.message, L"", 256);
+  EXPECT_EQ(ml_mask_smooth(&a.x, &a.y, 0, 0, 2, &ctx_, 2, 8), -1);
+  EXPECT_STREQ(ctx_.message, L"Parameters not valid.");
+  ml_copy_text(ctx_.message, L"", 256);
+  EXPECT_EQ(ml_mask_smooth(nullptr, &a.y, 1, 0, 2, &ctx_, 2, 8), -1);
+  EXPECT_STREQ(ctx_.message, L"Parameters not valid.");
+  DataColumn bare{};
+  bare.length = 12;
+  ml_copy_text(ctx_.message, L"", 256);
+  EXPECT_EQ(ml_mask_smooth(&a.x, &bare, 0, 1, 2, &ctx_, 2, 8), -1);
+  EXPECT_STREQ(ctx_.message, L"Parameters not valid.");
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(a.y.values[i], i % 3 == 0 ? 3.0 : 0.0);
+}
+
+}  // namespace
