@@ -256,10 +256,9 @@ int ml_code_size(const wchar_t* text) {
     } else if (c != L'(' && c != L')' && !is_space(c)) {
       ++literals;  // any other character alone compiles to a number
     }
-    if (i > static_cast<size_t>(ML_EXPR_MAX_TEXT)) break;
   }
   const long long words = (5 * literals + variables + 5 * functions + operators) * 2 + 2;
-  return static_cast<int>(words);
+  return words < 2147483647LL ? static_cast<int>(words) : 2147483647;
 }
 
 ExprCode* ml_compile(const wchar_t* text, const wchar_t* letters, int* count, MathContext* ctx) {

@@ -229,6 +229,21 @@ TEST_F(Stats, SortFailuresLeaveTheMessage) {
   EXPECT_EQ(v[0], 3.0);
 }
 
+TEST_F(Stats, TraceTagsFollowTheMessageWhileTracing) {
+  ml_trace = 1;
+  double v[3] = {3, 2, 1};
+  ml_copy_text(ctx_.message, L"kept", 256);
+  EXPECT_EQ(ml_sort(v, 0, &ctx_), -1);
+  EXPECT_STREQ(ctx_.message, L"kept   [ml_sort]");
+  ctx_.status = 0;
+  EXPECT_EQ(ml_reverse(v, 0, &ctx_), -1);
+  EXPECT_STREQ(ctx_.message, L"Parameters not valid.   [ml_reverse]");
+  ml_trace = 0;
+  ctx_.status = 0;
+  EXPECT_EQ(ml_reverse(nullptr, 1, &ctx_), -1);
+  EXPECT_STREQ(ctx_.message, L"Parameters not valid.");
+}
+
 TEST_F(Stats, ReverseExchangesEnds) {
   std::vector<double> v = {1, 2, 3, 4, 5};
   ASSERT_EQ(ml_reverse(v.data(), 5, &ctx_), 0);
