@@ -236,6 +236,18 @@ TEST(PlotCheck, ReferenceLineCountsOutsideTheRangeHideTheirLines) {
   }
 }
 
+TEST(PlotCheck, ReferenceLinesAreMadeSafeBeforeACurveCountFailure) {
+  ReadyPlot p;
+  p->curve_count = 0;
+  p->vref_count = 200;
+  p->href_count = 2;
+  pl_check(p.get(), 0);
+  EXPECT_STREQ(p->error, L"Invalid number of curves.");
+  EXPECT_EQ(p->vref_count, 0);
+  EXPECT_TRUE(pl_is_hidden(p->vref[15].style));
+  EXPECT_EQ(p->href_count, 2);
+}
+
 TEST(PlotCheck, ItemsAreKeptInsideTheClientArea) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {

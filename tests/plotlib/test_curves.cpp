@@ -252,6 +252,17 @@ TEST(PlotCopy, TheCopyOwnsNoFontAndShowsNoCurve) {
   EXPECT_EQ(PlotErrorFlag, 1);
 }
 
+TEST(PlotCopy, CopyingARecordOntoItselfDetachesIt) {
+  ThreeCurves t;
+  PlotRecord* p = t.p.get();
+  pl_copy(p, p);
+  EXPECT_EQ(p->busy, 0);
+  EXPECT_EQ(p->curve_count, 0);
+  EXPECT_EQ(p->curve[1].y_id, 11);
+  EXPECT_EQ(p->curve[1].marker.style, 0x20);
+  EXPECT_EQ(t.fonts.live(), 0);
+}
+
 TEST(PlotCopyFormat, CopiesStyleAndRecreatesEachFontByItsOwnStyle) {
   FontTracker fonts;
   auto src = make_plot();
