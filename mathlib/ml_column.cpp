@@ -355,16 +355,24 @@ int ml_vector_sort(DataColumn* columns, int count, int key, int ascending, const
   int top = -1;
   int l = 0;
   int r = end;
-  for (int rounds = 0; rounds < ML_MAX_POINTS; ++rounds) {
+  // Only partitions count as rounds: each one puts its pivot in its final
+  // place, so an 8192-point column needs fewer than 8192 of them, and the
+  // finished small ranges are bounded by the partitions that pushed them.
+  bool sorted = false;
+  for (int rounds = 0; rounds < ML_MAX_POINTS;) {
     if (r - l < kSmall) {
       for (int j = l + 1; j <= r; ++j) {
         for (int i = j; i > l && set.at(i - 1) > set.at(i); --i) set.swap(i - 1, i);
       }
-      if (top < 0) break;
+      if (top < 0) {
+        sorted = true;
+        break;
+      }
       r = stack[top--];
       l = stack[top--];
       continue;
     }
+    ++rounds;
     set.swap((l + r + 1) / 2, l + 1);
     if (set.at(l) > set.at(r)) set.swap(l, r);
     if (set.at(l + 1) > set.at(r)) set.swap(l + 1, r);
@@ -390,6 +398,9 @@ int ml_vector_sort(DataColumn* columns, int count, int key, int ascending, const
       l = i;
     }
   }
+  // Running out of rounds leaves the range partly sorted: a failure, never
+  // a success.
+  if (!sorted) return fail(ctx, L"Vector sorting limit reached.", kTagSort);
   if (!ascending && !reverse_all()) return -1;
   return succeed(ctx);
 }

@@ -303,14 +303,19 @@ TEST_F(Columns, SortCarriesMovingColumnsAndStatusBytes) {
 }
 
 TEST_F(Columns, SortLargeInputs) {
-  // Sorted, reversed, constant and saw-tooth inputs of 8192 points.
+  // Sorted, reversed, constant, saw-tooth, organ-pipe and pseudo-random
+  // inputs of 8192 points: each must come out fully sorted.
   const int n = ML_MAX_POINTS;
-  std::vector<std::vector<double>> inputs(4, std::vector<double>(n));
+  std::vector<std::vector<double>> inputs(6, std::vector<double>(n));
+  uint32_t seed = 12345;
   for (int i = 0; i < n; ++i) {
     inputs[0][i] = i;
     inputs[1][i] = n - i;
     inputs[2][i] = 1.0;
     inputs[3][i] = (i * 7919) % 101;
+    inputs[4][i] = i < n / 2 ? i : n - i;
+    seed = seed * 1664525u + 1013904223u;
+    inputs[5][i] = static_cast<double>(seed >> 8) / 65536.0;
   }
   for (auto& in : inputs) {
     fill(&a, in);
