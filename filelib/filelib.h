@@ -3,12 +3,124 @@
 // status protocol.
 #pragma once
 
+#include <cstdio>
+#include <memory>
+
 #include "mathlib/mathlib.h"
 
 // ===========================================================================
 // ASCII column files, line reader, file size, date and time
 // ===========================================================================
 
+// Room of a line buffer: a line of at most 830 characters, its LF and a
+// terminator.
+inline constexpr int FL_LINE_CAPACITY = 832;
+// Most columns an import or export handles.
+inline constexpr int FL_MAX_COLUMNS = 26;
+// Room of an import's note: at most 1023 characters and a terminator.
+inline constexpr int FL_NOTE_CAPACITY = 1024;
+// Files outside 5 .. FL_MAX_IMPORT_SIZE bytes are not imported.
+inline constexpr int64_t FL_MAX_IMPORT_SIZE = 13205503;
+
+// The local date and time.
+struct DateTimeRecord {
+  int32_t year;
+  int32_t month;        // 1..12
+  int32_t day;          // 1..31
+  int32_t hour;         // 0..23
+  int32_t minute;
+  int32_t second;
+  int32_t millisecond;
+};
+
+// Fills the record from the local clock (the TZ rules of the process).
+// Returns 0, or -1 without a record or when the clock cannot be read.
+int fl_get_datetime(DateTimeRecord* record);
+
+// The size in bytes of a regular file, or 0 when it cannot be opened.
+int64_t fl_get_file_size(const wchar_t* path);
+
+// Reads one line of text from a file opened for reading into a buffer of at
+// least FL_LINE_CAPACITY characters. The text is UTF-8; a byte that is not
+// part of a valid UTF-8 sequence reads as its Latin-1 character. A CR LF pair
+// reads as one LF, a missing LF at the end of the file is added, and a
+// byte-order mark at the start of the file is dropped. Returns the line's
+// length including its LF, terminated in the buffer; 0 at the end of the file
+// and for a line of 831 or more characters before its LF (that line is read
+// to its end and dropped, so the next call reads the next line).
+int fl_read_line(std::FILE* file, wchar_t* buffer);
+
+// Reads a file of rows into the columns: `skip` lines first (they go into
+// the note when one is given, after a dated stamp and the path), a title
+// line when `titles` > 0 (its tokens become the labels of the columns), then
+// one row per line, fields split at `separator`. A run of blanks or tabs
+// counts as one separator when the separator is a blank or a tab; with any
+// other separator each separator ends one field, and an empty field is an
+// empty point. A row with fewer fields than columns leaves empty points in
+// the columns it does not reach. On success every column holds exactly the
+// rows read (at most 8192), `*row_count` is that number and so is the result.
+// Returns 0 on failure, with the reason in the context's message.
+int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count, int* row_count,
+                     wchar_t* note, wchar_t separator, int skip, int titles, MathContext* ctx);
+
+// Writes `count` columns of equal length as a heading line of their labels
+// and one line per point, fields separated by `separator`; empty points
+// leave their field empty. The file is written beside its final name and
+// replaces it only once it is whole. Returns the number of lines of points
+// written, or 0 on failure with the reason in the context's message.
+int fl_export_asciiv(const wchar_t* path, const DataColumn* columns, int count, wchar_t separator,
+                     MathContext* ctx);
+
 // ===========================================================================
 // BMP export
 // ===========================================================================
+
+// A captured picture: the pixels of an off-screen bitmap and the depth of
+// the display it was taken from. The platform layer implements it over an
+// image; tests implement it over a plain array.
+class PictureSource {
+ public:
+  virtual ~PictureSource() = default;
+  virtual int32_t width() const = 0;           // pixels
+  virtual int32_t height() const = 0;          // pixels
+  virtual int32_t planes() const = 0;          // 1 on every display in use
+  virtual int32_t bits_per_pixel() const = 0;  // depth of the display
+  // Copies row y (0 the top row) as width() pixels 0x00RRGGBB (the top byte
+  // is ignored). Returns false when the row cannot be read.
+  virtual bool read_row(int32_t y, uint32_t* pixels) const = 0;
+};
+
+// A window whose client area can be captured as it shows.
+class WindowSource {
+ public:
+  virtual ~WindowSource() = default;
+  // The client area as a picture, or null when none can be taken.
+  virtual std::unique_ptr<PictureSource> capture_client_area() = 0;
+};
+
+// Sizes of the BMP file's two headers.
+inline constexpr int FL_BMP_FILE_HEADER_SIZE = 14;
+inline constexpr int FL_BMP_INFO_HEADER_SIZE = 40;
+
+// The bits per pixel of the file for a bitmap of the given planes and bits
+// per pixel: their product rounded up to 1, 4, 8, 16, 24 or 32.
+int fl_bmp_bits(int32_t planes, int32_t bits_per_pixel);
+
+// A newly allocated, zero-filled block holding the 40-byte information
+// header of the picture (little-endian) followed by room for its colour
+// table (4 bytes a colour: 2, 16, 256 or 65536 colours below 24 bits, none
+// at 24 and 32 bits). Null when the picture cannot be described or the
+// block cannot be allocated. Release it with std::free.
+uint8_t* fl_bitmap_info(const PictureSource* picture);
+
+// Writes the picture as an uncompressed BMP file: rows bottom-up, each
+// padded to a multiple of 4 bytes, converted to the bits per pixel that the
+// header gives. Returns 0 on success, 1 on failure with the reason in the
+// message; it neither reads nor writes `status`. A failed write leaves an
+// existing file of that name as it was.
+int fl_write_bmp(const wchar_t* path, const PictureSource* picture, MathContext* ctx);
+
+// Captures the window's client area and writes it as a BMP file. Status
+// protocol: `status` becomes 0 only when the file was written. Returns 0 on
+// success, 1 on failure (also when refused because `status` was set).
+int fl_export_bitmap(WindowSource* window, const wchar_t* path, MathContext* ctx);

@@ -1,0 +1,146 @@
+// The ASCII import and export of an 8192-row file of three columns, next to
+// a plain loop that only reads the same bytes and converts every field with
+// strtod (the floor that the import is measured against).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "filelib/filelib.h"
+
+namespace {
+
+constexpr int kRows = 8192;
+
+// A measured spectrum as an instrument writes it: F, CP, G.
+struct SampleFile {
+  std::string path;
+  std::wstring wpath;
+  size_t bytes = 0;
+
+  SampleFile() {
+    char pattern[] = "/tmp/velamor-bench-ascii-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    if (fd >= 0) ::close(fd);
+    path = pattern;
+    wpath.assign(path.begin(), path.end());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    for (int i = 0; i < kRows; ++i) {
+      const double freq = std::pow(10.0, 1.0 + 7.0 * i / kRows);
+      const double cp = 1.2e-9 + 3e-10 / (1.0 + freq * 1e-4);
+      const double g = 1e-7 * freq / (1.0 + freq * 1e-5);
+      bytes += static_cast<size_t>(std::fprintf(f, "%.9e\t%.9e\t%.9e\n", freq, cp, g));
+    }
+    std::fclose(f);
+  }
+  ~SampleFile() { std::remove(path.c_str()); }
+};
+
+const SampleFile& sample() {
+  static SampleFile file;
+  return file;
+}
+
+struct ColumnSet {
+  DataColumn cols[3] = {};
+  MathContext ctx{};
+  explicit ColumnSet(int length) {
+    ml_init(&ctx);
+    for (int c = 0; c < 3; ++c) {
+      ctx.status = 0;
+      ml_vector_create(&cols[c], length, c + 1, nullptr, &ctx);
+    }
+  }
+  ~ColumnSet() {
+    for (auto& c : cols) {
+      ctx.status = 0;
+      ml_vector_delete(&c, &ctx);
+    }
+  }
+};
+
+void import_into(benchmark::State& state, int length) {
+  const SampleFile& file = sample();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto set = std::make_unique<ColumnSet>(length);
+    state.ResumeTiming();
+    int count = 3, rows = 0;
+    set->ctx.status = 0;
+    const int n = fl_import_asciiv(file.wpath.c_str(), set->cols, &count, &rows, nullptr, L'\t', 0, 0, &set->ctx);
+    if (n != kRows) state.SkipWithError("import failed");
+    benchmark::DoNotOptimize(set->cols[2].values);
+    state.PauseTiming();
+    set.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows);
+}
+
+}  // namespace
+
+// The plain floor: read the whole file and convert every field.
+static void BM_PlainReadStrtod(benchmark::State& state) {
+  const SampleFile& file = sample();
+  std::vector<char> buf(file.bytes + 1);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.path.c_str(), "rb");
+    const size_t got = std::fread(buf.data(), 1, file.bytes, f);
+    std::fclose(f);
+    buf[got] = '\0';
+    double sum = 0;
+    int fields = 0;
+    const char* p = buf.data();
+    for (;;) {
+      char* end = nullptr;
+      const double v = std::strtod(p, &end);
+      if (end == p) break;
+      sum += v;
+      ++fields;
+      p = end;
+    }
+    if (fields != 3 * kRows) state.SkipWithError("wrong field count");
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows);
+}
+BENCHMARK(BM_PlainReadStrtod)->Unit(benchmark::kMicrosecond);
+
+// Into the columns of a new document (100 points each): the columns grow.
+static void BM_ImportIntoNewDocument(benchmark::State& state) { import_into(state, 100); }
+BENCHMARK(BM_ImportIntoNewDocument)->Unit(benchmark::kMicrosecond);
+
+// Into columns that already hold 8192 points.
+static void BM_ImportIntoFullColumns(benchmark::State& state) { import_into(state, kRows); }
+BENCHMARK(BM_ImportIntoFullColumns)->Unit(benchmark::kMicrosecond);
+
+static void BM_Export(benchmark::State& state) {
+  const SampleFile& file = sample();
+  ColumnSet set(100);
+  int count = 3, rows = 0;
+  fl_import_asciiv(file.wpath.c_str(), set.cols, &count, &rows, nullptr, L'\t', 0, 0, &set.ctx);
+  const std::string out = file.path + ".out";
+  const std::wstring wout(out.begin(), out.end());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    set.ctx.status = 0;
+    if (fl_export_asciiv(wout.c_str(), set.cols, 3, L'\t', &set.ctx) != kRows) state.SkipWithError("export failed");
+  }
+  if (std::FILE* f = std::fopen(out.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    bytes = static_cast<size_t>(std::ftell(f));
+    std::fclose(f);
+  }
+  std::remove(out.c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows);
+}
+BENCHMARK(BM_Export)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

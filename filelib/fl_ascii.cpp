@@ -1,0 +1,559 @@
+// ASCII column files: the import of 1 to 26 columns from a text file of rows
+// and the export of equal-length columns as text.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "filelib/filelib.h"
+#include "filelib/fl_text.h"
+
+namespace {
+
+constexpr const wchar_t* kInvalidColumn = L"Invalid column.";
+constexpr const wchar_t* kSizeLimits = L"Data size outside limits.";
+constexpr const wchar_t* kCannotOpen = L"Cannot open file.";
+constexpr const wchar_t* kCannotWrite = L"Cannot write file.";
+constexpr const wchar_t* kNoMemory = L"Insufficient memory";
+constexpr const wchar_t* kBadFormat = L"Data format not valid.";
+constexpr const wchar_t* kInvalidDimension = L"Invalid column dimension.";
+constexpr const wchar_t* kReading = L"Data reading...";
+constexpr const wchar_t* kWriting = L"Data writing...";
+constexpr const wchar_t* kTagImport = L"   [fl_import_asciiv]";
+constexpr const wchar_t* kTagExport = L"   [fl_export_asciiv]";
+
+constexpr int kFieldLimit = 32;     // a field holds fewer characters
+constexpr int kMinLine = 4;         // shorter lines (with their LF) end the data
+constexpr int kTitleMax = 830;      // longer title lines are not split
+constexpr int kPumpEvery = 101;
+
+int fail_import(MathContext* ctx, const wchar_t* text) {
+  ml_fail(ctx, text, kTagImport, fl_trace);
+  return 0;
+}
+
+int fail_export(MathContext* ctx, const wchar_t* text) {
+  ml_fail(ctx, text, kTagExport, fl_trace);
+  return 0;
+}
+
+bool is_blank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// The characters of a file, read in blocks: UTF-8 (a byte of an invalid
+// sequence reads as its Latin-1 character) or, after its byte-order mark,
+// UTF-16.
+class FileChars {
+ public:
+  static constexpr size_t kBlock = 64 * 1024;
+
+  FileChars(std::FILE* file, uint8_t* block) : file_(file), block_(block), p_(block), end_(block) {
+    fill(3);
+    const size_t n = static_cast<size_t>(end_ - p_);
+    if (n >= 2 && p_[0] == 0xFF && p_[1] == 0xFE) {
+      mode_ = Mode::kUtf16Le;
+      p_ += 2;
+    } else if (n >= 2 && p_[0] == 0xFE && p_[1] == 0xFF) {
+      mode_ = Mode::kUtf16Be;
+      p_ += 2;
+    } else if (n >= 3 && p_[0] == 0xEF && p_[1] == 0xBB && p_[2] == 0xBF) {
+      p_ += 3;
+    }
+  }
+
+  // True when reading stopped at a failure rather than at the end.
+  bool failed() const { return std::ferror(file_) != 0; }
+
+  int32_t next() {
+    if (end_ - p_ < 4) fill(4);
+    if (p_ == end_) return -1;
+    if (mode_ == Mode::kUtf8) {
+      const uint8_t b = *p_;
+      if (b < 0x80) {
+        ++p_;
+        return b;
+      }
+      return next_utf8_sequence();
+    }
+    const int32_t u = unit();
+    if (u >= 0xD800 && u <= 0xDBFF && end_ - p_ >= 2) {
+      uint8_t* keep = p_;
+      const int32_t low = unit();
+      if (low >= 0xDC00 && low <= 0xDFFF) return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+      p_ = keep;
+    }
+    return u;
+  }
+
+  bool next_is_lf() {
+    if (end_ - p_ < 2) fill(2);
+    if (p_ == end_) return false;
+    if (mode_ == Mode::kUtf8) {
+      if (*p_ == '\n') {
+        ++p_;
+        return true;
+      }
+      return false;
+    }
+    uint8_t* keep = p_;
+    if (unit() == '\n') return true;
+    p_ = keep;
+    return false;
+  }
+
+ private:
+  enum class Mode { kUtf8, kUtf16Le, kUtf16Be };
+
+  // Makes at least `want` bytes available unless the file ends first.
+  void fill(size_t want) {
+    size_t have = static_cast<size_t>(end_ - p_);
+    if (have >= want || eof_) return;
+    std::memmove(block_, p_, have);
+    p_ = block_;
+    while (have < want && !eof_) {
+      const size_t got = std::fread(block_ + have, 1, kBlock - have, file_);
+      if (got == 0) eof_ = true;
+      have += got;
+    }
+    end_ = block_ + have;
+  }
+
+  int32_t next_utf8_sequence() {
+    const uint8_t lead = *p_;
+    const int len = fl_detail::utf8_sequence_length(lead);
+    if (len == 0 || end_ - p_ < len || !fl_detail::utf8_second_ok(lead, p_[1])) {
+      ++p_;
+      return lead;
+    }
+    uint32_t code = lead & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (int k = 1; k < len; ++k) {
+      if (k > 1 && (p_[k] & 0xC0) != 0x80) {
+        ++p_;
+        return lead;
+      }
+      code = (code << 6) | (p_[k] & 0x3Fu);
+    }
+    p_ += len;
+    return static_cast<int32_t>(code);
+  }
+
+  // One UTF-16 unit; a lone last byte reads as itself.
+  int32_t unit() {
+    if (end_ - p_ == 1) return *p_++;
+    const int32_t u = mode_ == Mode::kUtf16Le ? (p_[0] | (p_[1] << 8)) : ((p_[0] << 8) | p_[1]);
+    p_ += 2;
+    return u;
+  }
+
+  std::FILE* file_;
+  uint8_t* block_;
+  uint8_t* p_;
+  uint8_t* end_;
+  bool eof_ = false;
+  Mode mode_ = Mode::kUtf8;
+};
+
+// Removes the run of blanks, tabs, CR and LF after the last other character
+// of a line (when that character is not the first) and ends the line there
+// with one LF. Returns the position of the LF.
+int trim_line_end(wchar_t* line, int len) {
+  int e = len;
+  while (e > 0 && (is_blank(line[e - 1]) || line[e - 1] == L'\r' || line[e - 1] == L'\n')) --e;
+  if (e <= 1) return len - 1;  // nothing but white space, or one character: left as it is
+  line[e] = L'\n';
+  line[e + 1] = L'\0';
+  return e;
+}
+
+// The program-wide formats as the import picks them for a column. Reading
+// the fixed format once lets a value in the fixed range take it without
+// formatting the value, which gives the same choice as ml_format_real
+// whenever the fixed format shows at least four decimals.
+class FormatChooser {
+ public:
+  FormatChooser() {
+    int width = 0, precision = 0;
+    const size_t n = wcsnlen(ml_fixed_format, 16);
+    fast_ = ml_format_check(ml_fixed_format, &width, &precision) == 0 && n > 0 &&
+            (ml_fixed_format[n - 1] == L'f' || ml_fixed_format[n - 1] == L'F') &&
+            std::wcschr(ml_fixed_format, L'.') != nullptr && precision >= 4;
+  }
+
+  // Sets the column's format from the value; true once the value needs
+  // the exponent format.
+  bool choose(DataColumn& column, double x) const {
+    if (fast_) {
+      const double a = std::fabs(x);
+      const bool fixed = (a > 1e-4 && a < 1e4) || x == 0.0;
+      const wchar_t* format = fixed ? ml_fixed_format : ml_exp_format;
+      if (std::wcscmp(column.format, format) != 0) ml_copy_text(column.format, format, 16);
+      return !fixed;
+    }
+    wchar_t text[64];
+    wchar_t used[16];
+    int exponent = 0;
+    ml_format_real(text, 64, used, &exponent, nullptr, x);
+    ml_copy_text(column.format, used, 16);
+    return exponent != 0;
+  }
+
+ private:
+  bool fast_ = false;
+};
+
+// A field that names a value that is no number ("nan", "inf", "infinity").
+bool names_non_finite(const wchar_t* text) {
+  const wchar_t* s = text;
+  while (*s == L' ' || (*s >= L'\t' && *s <= L'\r')) ++s;
+  if (*s == L'+' || *s == L'-') ++s;
+  auto starts = [s](const char* word) {
+    for (int i = 0; word[i]; ++i) {
+      const wchar_t c = s[i] >= L'A' && s[i] <= L'Z' ? static_cast<wchar_t>(s[i] + 32) : s[i];
+      if (c != static_cast<wchar_t>(word[i])) return false;
+    }
+    return true;
+  };
+  return starts("nan") || starts("inf");
+}
+
+// Reads a field of 1..31 characters; false for a value out of range or one
+// that is not a finite number.
+bool read_field(const wchar_t* start, int len, double* value) {
+  wchar_t text[kFieldLimit];
+  std::wmemcpy(text, start, static_cast<size_t>(len));
+  text[len] = L'\0';
+  int overflow = 0;
+  const double v = ml_strtod(text, &overflow, nullptr);
+  if (overflow != 0 || !std::isfinite(v)) return false;
+  if (len > 1 && names_non_finite(text)) return false;
+  *value = v;
+  return true;
+}
+
+// The state of one import. Rows are read into a staging area first (row
+// after row, grown by doubling), and the columns take them in one step at
+// the end, so no column grows point by point.
+struct Import {
+  DataColumn* columns;
+  int count;
+  wchar_t separator;
+  bool collapse;  // a run of separators counts as one
+  MathContext* ctx;
+  FormatChooser chooser;
+  std::unique_ptr<double, decltype(&std::free)> values{nullptr, &std::free};
+  std::unique_ptr<uint8_t, decltype(&std::free)> status{nullptr, &std::free};
+  int capacity = 0;  // rows the staging area holds
+  bool exponent[FL_MAX_COLUMNS] = {};
+
+  // Room for row r; false when memory runs out.
+  bool reserve(int r) {
+    if (r < capacity) return true;
+    int rows = capacity == 0 ? 256 : 2 * capacity;
+    while (rows <= r) rows *= 2;
+    if (rows > ML_MAX_POINTS) rows = ML_MAX_POINTS;
+    const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(count);
+    auto* v = static_cast<double*>(std::realloc(values.get(), n * sizeof(double)));
+    if (v == nullptr) return false;
+    values.release();
+    values.reset(v);
+    auto* s = static_cast<uint8_t*>(std::realloc(status.get(), n));
+    if (s == nullptr) return false;
+    status.release();
+    status.reset(s);
+    capacity = rows;
+    return true;
+  }
+
+  // Point r of column c gets a value (status 0) or an empty point.
+  void put(int c, int r, double v, uint8_t point_status) {
+    const size_t at = static_cast<size_t>(r) * static_cast<size_t>(count) + static_cast<size_t>(c);
+    values.get()[at] = v;
+    status.get()[at] = point_status;
+    if (point_status == ML_POINT_VALID && !exponent[c]) exponent[c] = chooser.choose(columns[c], v);
+  }
+
+  // The columns take the first `rows` rows. With `exact` every column ends
+  // with exactly those rows; otherwise a longer column keeps its later
+  // points. Columns change their size only through the column operations.
+  bool apply(int rows, bool exact) {
+    if (rows < 1) return true;
+    for (int c = 0; c < count; ++c) {
+      DataColumn& col = columns[c];
+      if (col.length < rows) {
+        // A new pair of arrays of the final size, the record's attributes kept.
+        const DataColumn kept = col;
+        ctx->status = 0;
+        if (ml_vector_delete(&col, ctx) != 0) return false;
+        ctx->status = 0;
+        if (ml_vector_create(&col, rows, kept.id, kept.name, ctx) != 0) return false;
+        double* v = col.values;
+        uint8_t* s = col.status;
+        col = kept;
+        col.values = v;
+        col.status = s;
+        col.length = rows;
+        col.first = 0;
+        col.last = rows - 1;
+      } else if (exact && col.length > rows) {
+        ctx->status = 0;
+        if (ml_vector_rem(&col, rows, col.length - 1, ctx) != 0) return false;
+      }
+      const double* v = values.get() + c;
+      const uint8_t* s = status.get() + c;
+      for (int r = 0; r < rows; ++r) {
+        col.values[r] = v[static_cast<size_t>(r) * static_cast<size_t>(count)];
+        col.status[r] = s[static_cast<size_t>(r) * static_cast<size_t>(count)];
+      }
+      if (exact) col.empty = 0;
+    }
+    ctx->status = 1;
+    return true;
+  }
+
+  // Splits a trimmed line (its LF at `end`) into row r. Fills the columns
+  // that the line does not reach with empty points. Returns null on
+  // success, else the failure's message.
+  const wchar_t* read_row(const wchar_t* line, int end, int r) {
+    int i = 0;
+    while (i < end && is_blank(line[i])) ++i;
+    if (i == end && r == 0) return kBadFormat;  // a first row without a value
+    if (!reserve(r)) return kNoMemory;
+    int c = 0;
+    while (c < count) {
+      const int start = i;
+      while (i < end && line[i] != separator) ++i;
+      const int len = i - start;
+      if (len >= kFieldLimit) return kBadFormat;
+      if (len == 0) {
+        put(c, r, 0.0, ML_POINT_NEW);
+      } else {
+        double v = 0.0;
+        if (!read_field(line + start, len, &v)) return kBadFormat;
+        put(c, r, v, ML_POINT_VALID);
+      }
+      ++c;
+      if (i >= end) break;
+      ++i;
+      if (collapse) {
+        while (i < end && line[i] == separator) ++i;
+      }
+    }
+    for (; c < count; ++c) put(c, r, 0.0, ML_POINT_NEW);
+    return nullptr;
+  }
+
+  // The number of fields of the first line.
+  int field_count(const wchar_t* line, int end) const {
+    int i = 0;
+    while (i < end && is_blank(line[i])) ++i;
+    int fields = 1;
+    while (i < end) {
+      if (line[i] == separator) {
+        ++fields;
+        ++i;
+        if (collapse) {
+          while (i < end && line[i] == separator) ++i;
+        }
+      } else {
+        ++i;
+      }
+    }
+    return fields;
+  }
+
+  // The title line's tokens become the labels of the columns, column 0
+  // first. A token of 32 characters or more ends the line unstored.
+  void read_titles(wchar_t* line, int len) {
+    int end = len - 1;  // the LF
+    while (end > 0 && (is_blank(line[end - 1]) || line[end - 1] == L'\r')) --end;
+    int i = 0;
+    while (i < end && is_blank(line[i])) ++i;
+    if (i == end) return;
+    int c = 0;
+    for (;;) {
+      const int start = i;
+      while (i < end && line[i] != separator) ++i;
+      const int n = i - start;
+      if (n >= kFieldLimit) return;
+      if (n == 0 && collapse) return;
+      if (c < count) {
+        std::wmemcpy(columns[c].label, line + start, static_cast<size_t>(n));
+        columns[c].label[n] = L'\0';
+      }
+      ++c;
+      if (i >= end) return;
+      ++i;
+      if (collapse) {
+        while (i < end && line[i] == separator) ++i;
+        if (i >= end) return;
+      }
+    }
+  }
+
+};
+
+// Appends a skipped line to the note while the note stays within its room.
+void note_skipped_line(wchar_t* note, const wchar_t* line, int len) {
+  size_t n = std::wcslen(note);
+  if (n + static_cast<size_t>(len) + 1 > FL_NOTE_CAPACITY - 1) return;
+  std::wmemcpy(note + n, line, static_cast<size_t>(len));
+  n += static_cast<size_t>(len);
+  if (n > 1 && (note[n - 1] == L'\r' || note[n - 1] == L'\n')) --n;
+  note[n++] = L'\r';
+  note[n++] = L'\n';
+  note[n] = L'\0';
+}
+
+void write_note_stamp(wchar_t* note, const wchar_t* path) {
+  DateTimeRecord now {};
+  fl_get_datetime(&now);
+  wchar_t stamp[64];
+  std::swprintf(stamp, 64, L"[%02d/%02d/%04d %02d:%02d:%02d]\r\n", now.day, now.month, now.year, now.hour,
+                now.minute, now.second);
+  std::wstring text = stamp;
+  text += path;
+  text += L"\r\n";
+  ml_copy_text(note, text.c_str(), FL_NOTE_CAPACITY);
+}
+
+}  // namespace
+
+int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count, int* row_count,
+                     wchar_t* note, wchar_t separator, int skip, int titles, MathContext* ctx) {
+  if (!ml_enter(ctx)) return 0;
+  if (columns == nullptr || column_count == nullptr || row_count == nullptr)
+    return fail_import(ctx, kInvalidColumn);
+  const int count = *column_count;
+  if (count < 1 || count > FL_MAX_COLUMNS) return fail_import(ctx, kSizeLimits);
+  ml_message(ctx, kReading);
+
+  const int64_t size = fl_get_file_size(path);
+  if (size < 5 || size > FL_MAX_IMPORT_SIZE) return fail_import(ctx, kSizeLimits);
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(fl_detail::to_utf8(path).c_str(), "rb"),
+                                                           &std::fclose);
+  if (!file) return fail_import(ctx, kCannotOpen);
+  ctx->progress = 0;
+  std::unique_ptr<wchar_t[]> line(new (std::nothrow) wchar_t[FL_LINE_CAPACITY]);
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[FileChars::kBlock]);
+  if (!line || !block) return fail_import(ctx, kNoMemory);
+
+  Import im{columns, count, separator, separator == L' ' || separator == L'\t', ctx, FormatChooser{}};
+  FileChars chars(file.get(), block.get());
+  wchar_t* buf = line.get();
+
+  if (note != nullptr) write_note_stamp(note, path);
+
+  for (int i = 0; i < skip; ++i) {
+    const int len = fl_detail::assemble_line(chars, buf);
+    if (note != nullptr && len > 0) note_skipped_line(note, buf, len);
+    if (ctx->pump != 0 && i % kPumpEvery == 0) ml_pump_messages();
+  }
+
+  if (titles > 0) {
+    const int len = fl_detail::assemble_line(chars, buf);
+    if (len >= kMinLine && len <= kTitleMax) im.read_titles(buf, len);
+  }
+
+  // The first row decides how many fields a row has.
+  int len = fl_detail::assemble_line(chars, buf);
+  if (len < kMinLine || len > fl_detail::kLineLimit) return 0;  // status 1, "Data reading..."
+  int end = trim_line_end(buf, len);
+  const int fields = im.field_count(buf, end);
+  if (fields < 1 || fields > count) return fail_import(ctx, kSizeLimits);
+  for (int c = 0; c < count; ++c) {
+    const DataColumn& col = columns[c];
+    if (col.length < 1 || col.values == nullptr || col.status == nullptr) return fail_import(ctx, kInvalidColumn);
+  }
+  if (const wchar_t* error = im.read_row(buf, end, 0)) return fail_import(ctx, error);
+
+  int rows = 1;
+  bool limit = false;
+  for (;;) {
+    if (rows == ML_MAX_POINTS) {
+      limit = true;
+      break;
+    }
+    len = fl_detail::assemble_line(chars, buf);
+    if (len < kMinLine) break;
+    end = trim_line_end(buf, len);
+    if (const wchar_t* error = im.read_row(buf, end, rows)) {
+      // The rows before the faulty one stay in the columns.
+      if (!im.apply(rows, false)) return fail_import(ctx, nullptr);
+      return fail_import(ctx, error);
+    }
+    if (ctx->pump != 0 && rows % kPumpEvery == 0) ml_pump_messages();
+    ++rows;
+  }
+  // A read that failed is no end of the data.
+  if (chars.failed()) return fail_import(ctx, kCannotOpen);
+
+  if (!im.apply(rows, true)) return fail_import(ctx, nullptr);
+  // At the row limit the message stays "Data reading...": the rest of the
+  // file was not read.
+  if (!limit) std::swprintf(ctx->message, 256, L"Data read from file: %d lines.", rows);
+  *row_count = rows;
+  ctx->status = 0;
+  return rows;
+}
+
+int fl_export_asciiv(const wchar_t* path, const DataColumn* columns, int count, wchar_t separator,
+                     MathContext* ctx) {
+  if (!ml_enter(ctx)) return 0;
+  if (columns == nullptr || count < 1 || count > FL_MAX_COLUMNS) return fail_export(ctx, kInvalidColumn);
+  const int length = columns[0].length;
+  for (int c = 0; c < count; ++c) {
+    const DataColumn& col = columns[c];
+    if (col.length < 1 || col.length > ML_MAX_POINTS || col.length != length)
+      return fail_export(ctx, kInvalidDimension);
+  }
+  for (int c = 0; c < count; ++c) {
+    const DataColumn& col = columns[c];
+    if (col.values == nullptr || col.status == nullptr || ml_format_check(col.format, nullptr, nullptr) != 0)
+      return fail_export(ctx, kInvalidColumn);
+  }
+  ml_message(ctx, kWriting);
+
+  fl_detail::FileReplacer out;
+  if (!out.open(path)) return fail_export(ctx, kCannotOpen);
+  ctx->progress = 0;
+  std::unique_ptr<wchar_t[]> field(new (std::nothrow) wchar_t[FL_LINE_CAPACITY]);
+  if (!field) return fail_export(ctx, kNoMemory);
+
+  std::string text;
+  text.reserve(64 * static_cast<size_t>(count));
+  int items = 0;
+  auto item_written = [&]() {
+    ++items;
+    if (ctx->pump != 0 && items % kPumpEvery == 0) ml_pump_messages();
+  };
+  auto end_field = [&](int c) {
+    fl_detail::append_utf8(text, static_cast<uint32_t>(c + 1 < count ? separator : L'\n'));
+    item_written();
+  };
+
+  for (int c = 0; c < count; ++c) {
+    text += fl_detail::to_utf8(columns[c].label);
+    end_field(c);
+  }
+  if (!out.write(text.data(), text.size())) return fail_export(ctx, kCannotWrite);
+
+  for (int i = 0; i < length; ++i) {
+    text.clear();
+    for (int c = 0; c < count; ++c) {
+      const DataColumn& col = columns[c];
+      if ((col.status[i] & 0x0F) != ML_POINT_EMPTY) {
+        const int n = ml_format_one(field.get(), FL_LINE_CAPACITY, col.format, col.values[i]);
+        if (n < 0) return fail_export(ctx, kBadFormat);
+        for (int k = 0; k < n; ++k) text += static_cast<char>(field[k]);
+      }
+      end_field(c);
+    }
+    if (!out.write(text.data(), text.size())) return fail_export(ctx, kCannotWrite);
+  }
+  if (!out.commit()) return fail_export(ctx, kCannotWrite);
+  ctx->status = 0;
+  return length;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Helpers of the file library's tests: a scratch folder, files written from
+// bytes, wide paths and sets of columns that free themselves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "filelib/filelib.h"
+
+namespace fl_test {
+
+inline std::wstring widen(const std::string& s) {
+  // Test paths are ASCII.
+  return std::wstring(s.begin(), s.end());
+}
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/velamor-filelib-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    dir_ = made != nullptr ? made : "/tmp";
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::wstring wpath(const std::string& name) const { return widen(path(name)); }
+
+  std::wstring write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path(name), std::ios::binary);
+    out << bytes;
+    return wpath(name);
+  }
+
+ private:
+  std::string dir_;
+};
+
+inline std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// `count` columns of `length` points each, made by the math library.
+class Columns {
+ public:
+  Columns(int count, int length) : cols_(static_cast<size_t>(count)) {
+    ml_init(&ctx_);
+    for (int c = 0; c < count; ++c) {
+      ctx_.status = 0;
+      if (length > 0) {
+        EXPECT_EQ(ml_vector_create(&cols_[static_cast<size_t>(c)], length, c + 1, nullptr, &ctx_), 0);
+      }
+    }
+  }
+  ~Columns() {
+    for (auto& c : cols_) {
+      ctx_.status = 0;
+      ml_vector_delete(&c, &ctx_);
+    }
+  }
+  Columns(const Columns&) = delete;
+  Columns& operator=(const Columns&) = delete;
+
+  DataColumn* data() { return cols_.data(); }
+  DataColumn& operator[](int i) { return cols_[static_cast<size_t>(i)]; }
+  int count() const { return static_cast<int>(cols_.size()); }
+
+ private:
+  MathContext ctx_{};
+  std::vector<DataColumn> cols_;
+};
+
+}  // namespace fl_test

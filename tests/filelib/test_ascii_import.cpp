@@ -1,0 +1,549 @@
+// The ASCII column import: line ends, separators, titles, skipped lines and
+// the note, short rows, limits, encodings, number formats and every failure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cwctype>
+#include <string>
+
+#include "fl_test_files.h"
+
+using fl_test::Columns;
+using fl_test::ScratchDir;
+
+namespace {
+
+struct Outcome {
+  int result = -1;
+  int status = -1;
+  std::wstring message;
+  int rows = -1;
+};
+
+Outcome import(const std::wstring& path, Columns& cols, wchar_t sep, int skip = 0, int titles = 0,
+               wchar_t* note = nullptr, int count = -1) {
+  MathContext ctx;
+  ml_init(&ctx);
+  ctx.pump = 0;
+  int n = count < 0 ? cols.count() : count;
+  Outcome o;
+  o.result = fl_import_asciiv(path.c_str(), cols.data(), &n, &o.rows, note, sep, skip, titles, &ctx);
+  o.status = ctx.status;
+  o.message = ctx.message;
+  return o;
+}
+
+std::string rows_of(int n, const char* pattern) {
+  std::string s;
+  char line[128];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(line, sizeof line, pattern, i, i, i);
+    s += line;
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(AsciiImport, ReadsRowsWithLfOrCrLfAlike) {
+  const char* files[] = {"1.5 2.5 3.5\n4 5 6\n7 8 9\n", "1.5 2.5 3.5\r\n4 5 6\r\n7 8 9\r\n",
+                         "1.5 2.5 3.5\r\n4 5 6\n7 8 9"};
+  for (const char* content : files) {
+    SCOPED_TRACE(content);
+    ScratchDir dir;
+    Columns cols(3, 100);
+    const Outcome o = import(dir.write("a.txt", content), cols, L' ');
+    EXPECT_EQ(o.result, 3);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.rows, 3);
+    EXPECT_EQ(o.message, L"Data read from file: 3 lines.");
+    const double want[3][3] = {{1.5, 4, 7}, {2.5, 5, 8}, {3.5, 6, 9}};
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_EQ(cols[c].length, 3);
+      EXPECT_EQ(cols[c].first, 0);
+      EXPECT_EQ(cols[c].last, 2);
+      EXPECT_EQ(cols[c].empty, 0);
+      for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(cols[c].values[r], want[c][r]);
+        EXPECT_EQ(cols[c].status[r], ML_POINT_VALID);
+      }
+    }
+  }
+}
+
+TEST(AsciiImport, SplitsFieldsAtTheSeparator) {
+  struct Case {
+    const char* name;
+    wchar_t sep;
+    const char* content;
+    double row1[3];
+  };
+  const Case cases[] = {
+      {"tab", L'\t', "1\t2\t3\n10\t20\t30\n", {10, 20, 30}},
+      {"tab run counts once", L'\t', "1\t2\t3\n10\t\t\t20\t30\n", {10, 20, 30}},
+      {"blank run counts once", L' ', "1 2 3\n10    20   30\n", {10, 20, 30}},
+      {"leading blanks and tabs", L' ', "1 2 3\n \t 10 20 30\n", {10, 20, 30}},
+      {"trailing blanks, tabs and CR", L'\t', "1\t2\t3\n10\t20\t30 \t \r\r\n", {10, 20, 30}},
+      {"semicolon", L';', "1;2;3\n10;20;30\n", {10, 20, 30}},
+      {"comma keeps blanks inside a field", L',', "1,2,3\n10, 20 ,30\n", {10, 20, 30}},
+      {"blank inside tab fields", L'\t', "1\t2\t3\n1e1 \t 2e1\t3e1\n", {10, 20, 30}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    Columns cols(3, 10);
+    const Outcome o = import(dir.write("s.txt", k.content), cols, k.sep);
+    ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
+    ASSERT_EQ(o.result, 2);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(cols[c].values[0], c + 1.0);
+      EXPECT_EQ(cols[c].values[1], k.row1[c]);
+      EXPECT_EQ(cols[c].status[1], ML_POINT_VALID);
+    }
+  }
+}
+
+TEST(AsciiImport, EmptyFieldsWithOtherSeparatorsAreEmptyPoints) {
+  ScratchDir dir;
+  Columns cols(3, 10);
+  const Outcome o = import(dir.write("e.csv", "1;;3\n;5;6\n7;8;\n10;11;12\n"), cols, L';');
+  ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
+  ASSERT_EQ(o.result, 4);
+  const uint8_t E = ML_POINT_NEW;
+  const uint8_t want_status[3][4] = {{0, E, 0, 0}, {E, 0, 0, 0}, {0, 0, E, 0}};
+  const double want[3][4] = {{1, 0, 7, 10}, {0, 5, 8, 11}, {3, 6, 0, 12}};
+  for (int c = 0; c < 3; ++c) {
+    ASSERT_EQ(cols[c].length, 4);
+    for (int r = 0; r < 4; ++r) {
+      EXPECT_EQ(cols[c].status[r], want_status[c][r]) << c << "," << r;
+      EXPECT_EQ(cols[c].values[r], want[c][r]) << c << "," << r;
+    }
+  }
+}
+
+TEST(AsciiImport, ShortRowsLeaveEmptyPointsInTheirOwnRow) {
+  // The 9 of the last row must stay in row 2, and every column ends with 3 points.
+  const struct {
+    wchar_t sep;
+    const char* content;
+  } cases[] = {{L' ', "1 2 3\n4 5\n7 8 9\n"}, {L'\t', "1\t2\t3\n4\t5\t\n7\t8\t9\n"}, {L';', "1;2;3\n4;5\n7;8;9\n"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.content);
+    ScratchDir dir;
+    Columns cols(3, 100);
+    // Old values in the columns must not show through.
+    for (int c = 0; c < 3; ++c) {
+      for (int r = 0; r < 100; ++r) {
+        cols[c].values[r] = -1;
+        cols[c].status[r] = 0;
+      }
+    }
+    const Outcome o = import(dir.write("short.txt", k.content), cols, k.sep);
+    ASSERT_EQ(o.status, 0);
+    ASSERT_EQ(o.result, 3);
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(cols[c].length, 3);
+    EXPECT_EQ(cols[1].values[1], 5);
+    EXPECT_EQ(cols[2].status[1], ML_POINT_NEW);
+    EXPECT_EQ(cols[2].values[1], 0);
+    EXPECT_EQ(cols[2].values[2], 9);
+    EXPECT_EQ(cols[2].status[2], ML_POINT_VALID);
+  }
+}
+
+TEST(AsciiImport, FewerFieldsThanColumnsLeavesTheRestEmpty) {
+  ScratchDir dir;
+  Columns cols(3, 100);
+  const Outcome o = import(dir.write("two.txt", "1 2\n3 4\n5 6 7 8\n"), cols, L' ');
+  ASSERT_EQ(o.status, 0);
+  ASSERT_EQ(o.result, 3);
+  ASSERT_EQ(cols[2].length, 3);
+  EXPECT_EQ(cols[2].status[0], ML_POINT_NEW);
+  EXPECT_EQ(cols[2].status[1], ML_POINT_NEW);
+  // A later row may reach further; fields beyond the column count are ignored.
+  EXPECT_EQ(cols[2].values[2], 7);
+  EXPECT_EQ(cols[2].status[2], ML_POINT_VALID);
+}
+
+TEST(AsciiImport, ColumnsHoldExactlyTheRowsRead) {
+  const struct {
+    int rows;
+    int length;
+  } cases[] = {{1, 100}, {2, 100}, {3, 100}, {100, 100}, {150, 100}, {50, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.rows);
+    ScratchDir dir;
+    Columns cols(2, k.length);
+    const Outcome o = import(dir.write("n.txt", rows_of(k.rows, "%d.25 %d.5\n")), cols, L' ');
+    ASSERT_EQ(o.status, 0);
+    EXPECT_EQ(o.result, k.rows);
+    EXPECT_EQ(o.rows, k.rows);
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_EQ(cols[c].length, k.rows);
+      EXPECT_EQ(cols[c].last, k.rows - 1);
+      EXPECT_EQ(cols[c].values[k.rows - 1], (k.rows - 1) + (c == 0 ? 0.25 : 0.5));
+      EXPECT_EQ(cols[c].status[k.rows - 1], ML_POINT_VALID);
+    }
+  }
+}
+
+TEST(AsciiImport, StopsAtTheRowLimit) {
+  ScratchDir dir;
+  Columns cols(3, 100);
+  const Outcome o = import(dir.write("big.txt", rows_of(10000, "%d 1 2\n")), cols, L' ');
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.result, 8192);
+  EXPECT_EQ(o.rows, 8192);
+  EXPECT_EQ(o.message, L"Data reading...");
+  for (int c = 0; c < 3; ++c) {
+    ASSERT_EQ(cols[c].length, 8192);
+    EXPECT_EQ(cols[c].empty, 0);
+  }
+  EXPECT_EQ(cols[0].values[8191], 8191);
+
+  // At the limit with short rows the result still counts every row read.
+  Columns short_cols(3, 100);
+  const Outcome s = import(dir.write("big2.txt", rows_of(9000, "%d 1\n")), short_cols, L' ');
+  EXPECT_EQ(s.result, 8192);
+  EXPECT_EQ(short_cols[2].length, 8192);
+}
+
+TEST(AsciiImport, DataEndsAtAShortOrTooLongLine) {
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"empty line", "1 2\n3 4\n\n5 6\n"},
+      {"line of three characters", "1 2\n3 4\n5 \n7 8\n"},
+      {"too long line", "1 2\n3 4\n" + std::string(900, '7') + "\n9 9\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    Columns cols(2, 10);
+    const Outcome o = import(dir.write("end.txt", k.content), cols, L' ');
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.result, 2);
+    EXPECT_EQ(cols[0].length, 2);
+  }
+}
+
+TEST(AsciiImport, ReadsFieldsByTheNumberRules) {
+  const struct {
+    const char* field;
+    double value;
+  } cases[] = {
+      {"a", 49},  {"5", 5},        {"abc", 0},         {"12abc", 12}, {"-3.5e-3", -3.5e-3},
+      {"+7", 7},  {"1e-999", 0.0}, {"1234567890123456789012345678901", 1234567890123456789012345678901.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.field);
+    ScratchDir dir;
+    Columns cols(2, 5);
+    const Outcome o = import(dir.write("f.txt", std::string("1;") + k.field + "\n2;3\n"), cols, L';');
+    ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
+    EXPECT_DOUBLE_EQ(cols[1].values[0], k.value);
+  }
+}
+
+TEST(AsciiImport, RefusesFieldsThatAreNoFiniteNumber) {
+  const char* fields[] = {"1e999", "-1e999", "nan", "NaN", "-nan", "inf", "-Infinity",
+                          "12345678901234567890123456789012"};
+  for (const char* field : fields) {
+    for (int row = 0; row < 2; ++row) {
+      SCOPED_TRACE(std::string(field) + (row == 0 ? " in the first row" : " in a later row"));
+      ScratchDir dir;
+      Columns cols(2, 5);
+      const std::string content = row == 0 ? std::string("1 ") + field + "\n2 3\n" : std::string("1 2\n3 ") + field + "\n";
+      const Outcome o = import(dir.write("bad.txt", content), cols, L' ');
+      EXPECT_EQ(o.result, 0);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.message, L"Data format not valid.");
+      for (int c = 0; c < 2; ++c) EXPECT_FALSE(std::isnan(cols[c].values[row]) || std::isinf(cols[c].values[row]));
+      if (row == 1) {
+        EXPECT_EQ(cols[0].values[0], 1);  // the rows before stay
+      }
+    }
+  }
+}
+
+TEST(AsciiImport, ReportsEveryFailure) {
+  const struct {
+    const char* name;
+    std::string content;
+    wchar_t sep;
+    int count;
+    int result_status;
+    const wchar_t* message;
+  } cases[] = {
+      {"file of 4 bytes", "1 2\n", L' ', 2, 1, L"Data size outside limits."},
+      {"first line too short", "5\n6 7 8 9\n", L' ', 2, 1, L"Data reading..."},
+      {"first line of 2 characters and LF", "12\n12345\n", L' ', 1, 1, L"Data reading..."},
+      {"first line too long", std::string(840, '1') + "\n1 2\n", L' ', 2, 1, L"Data reading..."},
+      {"more fields than columns", "1 2 3\n4 5 6\n", L' ', 2, 1, L"Data size outside limits."},
+      {"trailing separator counts a field", "1;2;\n4;5\n", L';', 2, 1, L"Data size outside limits."},
+      {"blank first line", "    \n1 2\n", L' ', 2, 1, L"Data format not valid."},
+      {"bad field in row 3", "1 2\n3 4\n5 1e400\n", L' ', 2, 1, L"Data format not valid."},
+      {"column count 0", "1 2\n3 4\n", L' ', 0, 1, L"Data size outside limits."},
+      {"column count 27", "1 2\n3 4\n", L' ', 27, 1, L"Data size outside limits."},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    Columns cols(27, 5);
+    const Outcome o = import(dir.write("x.txt", k.content), cols, k.sep, 0, 0, nullptr, k.count);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.status, k.result_status);
+    EXPECT_EQ(o.message, k.message);
+  }
+
+  ScratchDir dir;
+  Columns cols(2, 5);
+  EXPECT_EQ(import(dir.wpath("missing.txt"), cols, L' ').message, L"Data size outside limits.");
+  EXPECT_EQ(import(fl_test::widen("/tmp"), cols, L' ').message, L"Data size outside limits.");
+  const std::wstring good = dir.write("good.txt", "1 2\n3 4\n");
+
+  MathContext ctx;
+  ml_init(&ctx);
+  int n = 2, rows = 0;
+  EXPECT_EQ(fl_import_asciiv(good.c_str(), nullptr, &n, &rows, nullptr, L' ', 0, 0, &ctx), 0);
+  EXPECT_STREQ(ctx.message, L"Invalid column.");
+  ctx.status = 0;
+  EXPECT_EQ(fl_import_asciiv(good.c_str(), cols.data(), nullptr, &rows, nullptr, L' ', 0, 0, &ctx), 0);
+  EXPECT_STREQ(ctx.message, L"Invalid column.");
+  ctx.status = 0;
+  EXPECT_EQ(fl_import_asciiv(good.c_str(), cols.data(), &n, nullptr, nullptr, L' ', 0, 0, &ctx), 0);
+  EXPECT_STREQ(ctx.message, L"Invalid column.");
+  EXPECT_EQ(ctx.status, 1);
+
+  // A column to be filled that holds no points.
+  Columns empty(2, 0);
+  ctx.status = 0;
+  EXPECT_EQ(fl_import_asciiv(good.c_str(), empty.data(), &n, &rows, nullptr, L' ', 0, 0, &ctx), 0);
+  EXPECT_STREQ(ctx.message, L"Invalid column.");
+
+  // A call while the status is set changes nothing.
+  ctx.status = 1;
+  ml_message(&ctx, L"earlier");
+  EXPECT_EQ(fl_import_asciiv(good.c_str(), cols.data(), &n, &rows, nullptr, L' ', 0, 0, &ctx), 0);
+  EXPECT_STREQ(ctx.message, L"earlier");
+  EXPECT_EQ(cols[0].length, 5);
+}
+
+TEST(AsciiImport, TracingAppendsTheTag) {
+  ScratchDir dir;
+  Columns cols(2, 5);
+  fl_trace = 1;
+  const Outcome o = import(dir.write("t.txt", "1 2 3\n"), cols, L' ');
+  fl_trace = 0;
+  EXPECT_EQ(o.message, L"Data size outside limits.   [fl_import_asciiv]");
+}
+
+TEST(AsciiImport, FailureKeepsTheRowsBefore) {
+  ScratchDir dir;
+  Columns cols(2, 5);
+  const Outcome o = import(dir.write("p.txt", "1 2\n3 4\n5 6\n7 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"), cols, L' ');
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(cols[0].values[2], 5);
+  EXPECT_EQ(cols[1].values[2], 6);
+  EXPECT_EQ(cols[0].length, 5);
+}
+
+TEST(AsciiImport, SkippedLinesGoIntoTheDatedNote) {
+  ScratchDir dir;
+  Columns cols(2, 5);
+  wchar_t note[FL_NOTE_CAPACITY];
+  ml_copy_text(note, L"old text", FL_NOTE_CAPACITY);
+  const std::wstring path = dir.write("n.txt", "Sample 7\r\nT = 300 K\n1 2\n3 4\n");
+  DateTimeRecord before{};
+  fl_get_datetime(&before);
+  const Outcome o = import(path, cols, L' ', 2, 0, note);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(o.result, 2);
+  EXPECT_EQ(cols[0].values[0], 1);
+  // "[dd/mm/yyyy hh:mm:ss]" CR LF, the path, CR LF, then each skipped line with CR LF.
+  const std::wstring text = note;
+  ASSERT_GE(text.size(), 23u);
+  wchar_t want[32];
+  std::swprintf(want, 32, L"[%02d/%02d/%04d ", before.day, before.month, before.year);
+  EXPECT_EQ(text.substr(0, 12), want);
+  for (size_t i : {12u, 13u, 15u, 16u, 18u, 19u}) EXPECT_TRUE(std::iswdigit(text[i])) << i;
+  EXPECT_EQ(text[14], L':');
+  EXPECT_EQ(text[17], L':');
+  EXPECT_EQ(text.substr(20), L"]\r\n" + path + L"\r\nSample 7\r\nT = 300 K\r\n");
+}
+
+TEST(AsciiImport, NoteStopsTakingLinesAtItsRoom) {
+  ScratchDir dir;
+  Columns cols(1, 5);
+  wchar_t note[FL_NOTE_CAPACITY];
+  std::string content;
+  for (int i = 0; i < 20; ++i) content += std::string(98, 'a' + i) + "\n";
+  content += "1.5\n2.5\n";
+  const Outcome o = import(dir.write("room.txt", content), cols, L' ', 20, 0, note);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(cols[0].values[0], 1.5);
+  const std::wstring text = note;
+  EXPECT_LE(text.size(), 1023u);
+  EXPECT_NE(text.find(std::wstring(98, L'a')), std::wstring::npos);
+  EXPECT_EQ(text.find(std::wstring(98, L't')), std::wstring::npos);
+  EXPECT_EQ(text.substr(text.size() - 2), L"\r\n");
+}
+
+TEST(AsciiImport, TitleLineGivesTheLabels) {
+  const struct {
+    const char* name;
+    wchar_t sep;
+    std::string content;
+    const wchar_t* labels[3];
+  } cases[] = {
+      {"tabs", L'\t', "F (Hz)\tCP (F)\tG (S)\n1\t2\t3\n", {L"F (Hz)", L"CP (F)", L"G (S)"}},
+      {"blank runs", L' ', "  F   CP  G  \n1 2 3\n", {L"F", L"CP", L"G"}},
+      {"CR LF", L';', "F;CP;G\r\n1;2;3\r\n", {L"F", L"CP", L"G"}},
+      {"UTF-8 label", L'\t', "Fr\xC3\xA9quence\t\xCE\xA9\tG\n1\t2\t3\n", {L"Fr\u00E9quence", L"\u03A9", L"G"}},
+      {"Latin-1 byte", L'\t', "T (\xB0""C)\tCP\tG\n1\t2\t3\n", {L"T (\u00B0C)", L"CP", L"G"}},
+      {"more tokens than columns", L' ', "A B C D E\n1 2 3\n", {L"A", L"B", L"C"}},
+      {"empty token with semicolons", L';', "A;;C\n1;2;3\n", {L"A", L"", L"C"}},
+      {"31 characters", L' ', "A " + std::string(31, 'x') + " C\n1 2 3\n", {L"A", L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", L"C"}},
+      {"32 characters end the line", L' ', "A " + std::string(32, 'x') + " C\n1 2 3\n", {L"A", L"old", L"old"}},
+      {"short title line is skipped", L' ', "AB\n1 2 3\n", {L"old", L"old", L"old"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    Columns cols(3, 5);
+    for (int c = 0; c < 3; ++c) ml_copy_text(cols[c].label, L"old", 32);
+    const Outcome o = import(dir.write("t.txt", k.content), cols, k.sep, 0, 1);
+    ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
+    EXPECT_EQ(o.result, 1);
+    for (int c = 0; c < 3; ++c) EXPECT_STREQ(cols[c].label, k.labels[c]) << c;
+    EXPECT_EQ(cols[0].values[0], 1);
+  }
+}
+
+TEST(AsciiImport, TextEncodingsOfDataLines) {
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "1 2\n3 4\n"},
+      {"UTF-16 LE", std::string("\xFF\xFE" "1\0 \0" "2\0\r\0\n\0" "3\0 \0" "4\0\n\0", 20)},
+      {"UTF-16 BE", std::string("\xFE\xFF" "\0" "1\0 \0" "2\0\n" "\0" "3\0 \0" "4\0\n", 18)},
+      {"a 0x1A byte is an ordinary character", "1 2\n3 4\n\x1A\x1A\x1A\x1A\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    Columns cols(2, 5);
+    const Outcome o = import(dir.write("enc.txt", k.content), cols, L' ');
+    ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
+    if (std::string(k.name).find("0x1A") != std::string::npos) {
+      // "\x1A\x1A\x1A\x1A" reads as a third row whose field is no number (0).
+      EXPECT_EQ(o.result, 3);
+      continue;
+    }
+    EXPECT_EQ(o.result, 2);
+    EXPECT_EQ(cols[0].values[0], 1);
+    EXPECT_EQ(cols[1].values[1], 4);
+  }
+}
+
+TEST(AsciiImport, ColumnFormatsFollowTheValues) {
+  ScratchDir dir;
+  Columns cols(3, 5);
+  const Outcome o = import(dir.write("fmt.txt", "1 2 0\n2 1e-7 0\n3 4 5e5\n"), cols, L' ');
+  ASSERT_EQ(o.status, 0);
+  EXPECT_STREQ(cols[0].format, L"%.9f");
+  EXPECT_STREQ(cols[1].format, L"%.5e");  // one small value turns it for good
+  EXPECT_STREQ(cols[2].format, L"%.5e");
+
+  // A fixed format too short for a value in the fixed range: the value
+  // formats as zero, so the column takes the exponent format.
+  Columns short_fixed(2, 5);
+  const std::wstring path = dir.write("fmt2.txt", "0.001 5\n");
+  MathContext ctx;
+  ml_init(&ctx);
+  ml_copy_text(ml_fixed_format, L"%.2f", 16);
+  int count = 2, rows = 0;
+  fl_import_asciiv(path.c_str(), short_fixed.data(), &count, &rows, nullptr, L' ', 0, 0, &ctx);
+  ml_copy_text(ml_fixed_format, L"%.9f", 16);
+  ASSERT_EQ(ctx.status, 0);
+  EXPECT_STREQ(short_fixed[0].format, L"%.5e");
+  EXPECT_STREQ(short_fixed[1].format, L"%.2f");
+}
+
+namespace {
+int g_pumps = 0;
+void count_pump() { ++g_pumps; }
+}  // namespace
+
+TEST(AsciiImport, DrainsMessagesEvery101RowsWhilePumpIsSet) {
+  ScratchDir dir;
+  std::string content;
+  for (int i = 0; i < 102; ++i) content += "skip\n";
+  content += rows_of(303, "%d 1\n");
+  const std::wstring path = dir.write("pump.txt", content);
+  ml_set_pump_callback(&count_pump);
+  for (int pump = 0; pump < 2; ++pump) {
+    Columns cols(2, 5);
+    MathContext ctx;
+    ml_init(&ctx);
+    ctx.pump = static_cast<uint8_t>(pump);
+    int n = 2, rows = 0;
+    g_pumps = 0;
+    EXPECT_EQ(fl_import_asciiv(path.c_str(), cols.data(), &n, &rows, nullptr, L' ', 102, 0, &ctx), 303);
+    // Skipped lines 0 and 101, rows 101 and 202.
+    EXPECT_EQ(g_pumps, pump == 1 ? 4 : 0);
+  }
+  ml_set_pump_callback(nullptr);
+}
+
+TEST(AsciiImport, ReadsTheFixtureFile) {
+  // Written by a Windows tool: CR LF, a skipped header, titles with a
+  // Latin-1 byte and a tab-separated body with a short row.
+  Columns cols(3, 100);
+  wchar_t note[FL_NOTE_CAPACITY] = L"";
+  const Outcome o =
+      import(fl_test::widen(VELAMOR_TEST_DATA "/admittance_crlf.txt"), cols, L'\t', 2, 1, note);
+  ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
+  EXPECT_EQ(o.result, 5);
+  EXPECT_STREQ(cols[0].label, L"F (Hz)");
+  EXPECT_STREQ(cols[1].label, L"CP (\u00B5F)");
+  EXPECT_EQ(cols[0].values[4], 1e5);
+  EXPECT_EQ(cols[2].status[3], ML_POINT_NEW);
+  EXPECT_NE(std::wstring(note).find(L"Sample: Z\u00E9olite 4\r\n"), std::wstring::npos);
+}
+
+TEST(AsciiImport, GrowingColumnsKeepTheirRecord) {
+  ScratchDir dir;
+  Columns cols(2, 3);
+  DataColumn& c = cols[1];
+  const int id = c.id;
+  c.xid = 1;
+  c.pairid = 4;
+  c.linkid = 5;
+  c.mark = 6;
+  c.kind = ML_KIND_Y | 0x02;
+  c.heading = ML_HEADING_BOTH;
+  c.empty = 0xFF;
+  ml_copy_text(c.name, L"CP", 16);
+  ml_copy_text(c.formula, L"a*2", 64);
+  const Outcome o = import(dir.write("g.txt", "F\tCP (F)\n" + rows_of(500, "%d\t%d.5e-9\n")), cols, L'\t', 0, 1);
+  ASSERT_EQ(o.status, 0);
+  ASSERT_EQ(c.length, 500);
+  EXPECT_EQ(c.id, id);
+  EXPECT_EQ(c.xid, 1);
+  EXPECT_EQ(c.pairid, 4);
+  EXPECT_EQ(c.linkid, 5);
+  EXPECT_EQ(c.mark, 6);
+  EXPECT_EQ(c.kind, ML_KIND_Y | 0x02);
+  EXPECT_EQ(c.heading, ML_HEADING_BOTH);
+  EXPECT_EQ(c.empty, 0);
+  EXPECT_EQ(c.first, 0);
+  EXPECT_EQ(c.last, 499);
+  EXPECT_STREQ(c.name, L"CP");
+  EXPECT_STREQ(c.label, L"CP (F)");
+  EXPECT_STREQ(c.formula, L"a*2");
+  EXPECT_STREQ(c.format, L"%.5e");
+  EXPECT_EQ(c.values[499], 499.5e-9);
+  EXPECT_EQ(ml_vector_check(&c), 0);
+}
