@@ -459,7 +459,7 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
 
   // The first row decides how many fields a row has.
   int len = fl_detail::assemble_line(chars, buf);
-  if (len < kMinLine || len > fl_detail::kLineLimit) return 0;  // status 1, "Data reading..."
+  if (len < kMinLine || len > fl_detail::kLineLimit) return fail_import(ctx, kReading);
   int end = trim_line_end(buf, len);
   const int fields = im.field_count(buf, end);
   if (fields < 1 || fields > count) return fail_import(ctx, kSizeLimits);

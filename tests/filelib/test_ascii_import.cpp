@@ -336,6 +336,10 @@ TEST(AsciiImport, TracingAppendsTheTag) {
   const Outcome o = import(dir.write("t.txt", "1 2 3\n"), cols, L' ');
   fl_trace = 0;
   EXPECT_EQ(o.message, L"Data size outside limits.   [fl_import_asciiv]");
+  fl_trace = 1;
+  const Outcome r = import(dir.write("r.txt", "5\n6 7 8\n"), cols, L' ');
+  fl_trace = 0;
+  EXPECT_EQ(r.message, L"Data reading...   [fl_import_asciiv]");
 }
 
 TEST(AsciiImport, FailureKeepsTheRowsBefore) {
