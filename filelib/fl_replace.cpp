@@ -28,6 +28,14 @@ bool FileReplacer::open(const wchar_t* path) {
   abandon();
   if (path == nullptr || path[0] == L'\0') return false;
   final_ = to_utf8(path);
+  // A symbolic link stays a link: the file it names is the one replaced.
+  struct stat link {};
+  if (::lstat(final_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* target = ::realpath(final_.c_str(), nullptr);
+    if (target == nullptr) return false;
+    final_ = target;
+    std::free(target);
+  }
   struct stat st {};
   if (::stat(final_.c_str(), &st) == 0) {
     // An existing file is replaced only where it could be written over.
@@ -36,7 +44,10 @@ bool FileReplacer::open(const wchar_t* path) {
   } else {
     mode_ = static_cast<unsigned>(new_file_mode());
   }
-  std::string pattern = final_ + ".XXXXXX";
+  // A short hidden name in the same folder, so the rename stays on one file
+  // system and a final name near the length limit still gets a partner.
+  const size_t slash = final_.rfind('/');
+  std::string pattern = (slash == std::string::npos ? std::string() : final_.substr(0, slash + 1)) + ".velamor-XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return false;
   temp_ = pattern;

@@ -83,6 +83,32 @@ TEST(AsciiExport, ReplacesAnEarlierFileAndKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST(AsciiExport, NameAtTheLengthLimit) {
+  ScratchDir dir;
+  const std::string name(255, 'n');
+  Columns cols(1, 1);
+  fill(cols[0], L"x", L"%.1f", {2});
+  ASSERT_EQ(export_columns(dir.wpath(name), cols.data(), 1, L'\t').status, 0);
+  EXPECT_EQ(fl_test::read_bytes(dir.path(name)), "x\n2.0\n");
+  // Nothing else is left in the folder.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path(""))) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(AsciiExport, ALinkStaysALink) {
+  ScratchDir dir;
+  dir.write("real.txt", "old\n");
+  ASSERT_EQ(::symlink(dir.path("real.txt").c_str(), dir.path("link.txt").c_str()), 0);
+  Columns cols(1, 1);
+  fill(cols[0], L"x", L"%.1f", {2});
+  ASSERT_EQ(export_columns(dir.wpath("link.txt"), cols.data(), 1, L'\t').status, 0);
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.path("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(fl_test::read_bytes(dir.path("real.txt")), "x\n2.0\n");
+}
+
 TEST(AsciiExport, ReportsEveryFailure) {
   ScratchDir dir;
   Columns five(1, 5);
