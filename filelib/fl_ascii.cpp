@@ -288,7 +288,14 @@ struct Import {
         ctx->status = 0;
         if (ml_vector_delete(&col, ctx) != 0) return false;
         ctx->status = 0;
-        if (ml_vector_create(&col, rows, kept.id, kept.name, ctx) != 0) return false;
+        if (ml_vector_create(&col, rows, kept.id, kept.name, ctx) != 0) {
+          // Out of memory: the record keeps its attributes, without points.
+          col = kept;
+          col.values = nullptr;
+          col.status = nullptr;
+          col.length = col.first = col.last = 0;
+          return false;
+        }
         double* v = col.values;
         uint8_t* s = col.status;
         col = kept;
