@@ -439,7 +439,7 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
 
   const int64_t size = fl_get_file_size(path);
   if (size < 5 || size > FL_MAX_IMPORT_SIZE) return fail_import(ctx, kSizeLimits);
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(fl_detail::to_utf8(path).c_str(), "rb"),
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(ml_to_utf8(path).c_str(), "rb"),
                                                            &std::fclose);
   if (!file) return fail_import(ctx, kCannotOpen);
   ctx->progress = 0;
@@ -537,12 +537,12 @@ int fl_export_asciiv(const wchar_t* path, const DataColumn* columns, int count, 
     if (ctx->pump != 0 && items % kPumpEvery == 0) ml_pump_messages();
   };
   auto end_field = [&](int c) {
-    fl_detail::append_utf8(text, static_cast<uint32_t>(c + 1 < count ? separator : L'\n'));
+    ml_append_utf8(text, static_cast<uint32_t>(c + 1 < count ? separator : L'\n'));
     item_written();
   };
 
   for (int c = 0; c < count; ++c) {
-    text += fl_detail::to_utf8(columns[c].label);
+    text += ml_to_utf8(columns[c].label);
     end_field(c);
   }
   if (!out.write(text.data(), text.size())) return fail_export(ctx, kCannotWrite);

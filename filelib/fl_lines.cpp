@@ -90,7 +90,7 @@ int fl_read_line(std::FILE* file, wchar_t* buffer) {
 
 int64_t fl_get_file_size(const wchar_t* path) {
   if (path == nullptr || path[0] == L'\0') return 0;
-  const std::string name = fl_detail::to_utf8(path);
+  const std::string name = ml_to_utf8(path);
   // Non-blocking, so that a named pipe is measured (as 0) instead of
   // waiting for a writer.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

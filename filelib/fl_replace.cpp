@@ -27,7 +27,7 @@ FileReplacer::~FileReplacer() { abandon(); }
 bool FileReplacer::open(const wchar_t* path) {
   abandon();
   if (path == nullptr || path[0] == L'\0') return false;
-  final_ = to_utf8(path);
+  final_ = ml_to_utf8(path);
   // A symbolic link stays a link: the file it names is the one replaced.
   struct stat link {};
   if (::lstat(final_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {

@@ -1,6 +1,6 @@
-// Text helpers shared inside the file library: UTF-8 in and out, wide paths
-// for the C library, and the one line-assembly rule that the line reader and
-// the import share.
+// Text helpers shared inside the file library: reading UTF-8 (with the
+// Latin-1 fallback) and the one line-assembly rule that the line reader and
+// the import share. Writing UTF-8 is the math library's ml_to_utf8.
 #pragma once
 
 #include <cstdint>
@@ -10,34 +10,6 @@
 #include "filelib/filelib.h"
 
 namespace fl_detail {
-
-// Appends the UTF-8 form of one character.
-inline void append_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    if (c > 0x10FFFF) c = 0xFFFD;
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The UTF-8 form of a wide text (a path for fopen, a label for a file).
-inline std::string to_utf8(const wchar_t* text) {
-  std::string out;
-  if (text == nullptr) return out;
-  for (const wchar_t* p = text; *p; ++p) append_utf8(out, static_cast<uint32_t>(*p));
-  return out;
-}
 
 // Length of the UTF-8 sequence that starts with `lead` and the check of its
 // second byte (overlong forms and surrogates are not valid); 0 for a byte

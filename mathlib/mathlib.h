@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
+#include <string>
 
 // ===========================================================================
 // Context and status protocol
@@ -61,6 +62,11 @@ void ml_message(MathContext* ctx, const wchar_t* text);
 void ml_fail(MathContext* ctx, const wchar_t* text, const wchar_t* tag, int32_t trace);
 // Bounded copy of a wide text: at most capacity-1 characters and a terminator.
 void ml_copy_text(wchar_t* dst, const wchar_t* src, size_t capacity);
+// UTF-8, the encoding of every text the program writes out (files, paths,
+// standard output), independent of LC_CTYPE. Code points beyond Unicode
+// become U+FFFD.
+void ml_append_utf8(std::string& out, uint32_t c);
+std::string ml_to_utf8(const wchar_t* text);
 
 // ===========================================================================
 // Number texts
