@@ -197,6 +197,7 @@ class DcContext {
   DcContext(const DcContext&) = delete;
   DcContext& operator=(const DcContext&) = delete;
   virtual ~DcContext() {
+    if (deselected_font_ != nullptr) deselected_font_->release();
     if (font_ != nullptr) font_->release();
     if (default_font_ != nullptr) default_font_->release();
   }
@@ -235,7 +236,8 @@ class DcContext {
   // Each returns the object selected before, or null when the selection
   // fails (then the selection is unchanged). Selecting null fails. The
   // drawing uses a copy of the pen and brush, and the context holds a
-  // reference to the selected font, so releasing a selected font is safe.
+  // reference to the selected font (and to the one selected before, until
+  // the next font selection), so releasing a selected font is safe.
   virtual DcPen* select_pen(DcPen* pen) {
     if (pen == nullptr) return nullptr;
     DcPen* old = pen_;
@@ -258,9 +260,11 @@ class DcContext {
     font_ = font->add_ref();
     font_spec_ = font->spec();
     font_changed();
-    // The caller gets back the font it selected before; the reference the
-    // context held on it is dropped. A font the caller still owns stays.
-    old->release();
+    // The caller gets back the font selected before. The context keeps its
+    // reference on it until the next font selection, so the pointer handed
+    // back is valid at least that long even when nobody else holds the font.
+    if (deselected_font_ != nullptr) deselected_font_->release();
+    deselected_font_ = old;
     return old;
   }
   const DcPen& pen() const { return pen_value_; }
@@ -377,6 +381,7 @@ class DcContext {
   DcBrush* brush_ = &default_brush_;
   DcBrush brush_value_{false, 0xFFFFFF};
   DcFont* font_ = nullptr;
+  DcFont* deselected_font_ = nullptr;
   DcFontSpec font_spec_ = default_font_spec();
   DcColor text_color_ = 0;
   DcColor bk_color_ = 0xFFFFFF;

@@ -59,6 +59,7 @@ bool RecordingDc::should_fail(DcOp op) {
   ++fallible_count_;
   const int32_t n = op_counts_[op_index(op)];  // already counted by record()
   if (fail_after_ >= 0 && fallible_count_ > fail_after_) return true;
+  if (fail_once_at_ > 0 && fallible_count_ == fail_once_at_) return true;
   for (const FailRequest& f : fails_)
     if (f.op == op && (f.nth == 0 || f.nth == n)) return true;
   return false;
@@ -86,6 +87,7 @@ void RecordingDc::clear() {
   fails_.clear();
   std::fill(op_counts_.begin(), op_counts_.end(), 0);
   fail_after_ = -1;
+  fail_once_at_ = 0;
   fallible_count_ = 0;
 }
 

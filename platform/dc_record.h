@@ -88,6 +88,10 @@ class RecordingDc : public DcContext {
   // this off. Fallible: create_*, select_*, text_out, draw_text,
   // text_extent, char_abc_widths, text_metrics.
   void fail_after(int32_t n) { fail_after_ = n; }
+  // Only the n-th fallible call (1-based) fails; 0 turns this off. A sweep
+  // over n reaches every early stop of a drawing once, while the calls that
+  // restore the context afterwards succeed.
+  void fail_once_at(int32_t n) { fail_once_at_ = n; }
   // Fallible calls made so far (handy to sweep fail_after over all of them).
   int32_t fallible_calls() const { return fallible_count_; }
 
@@ -156,6 +160,7 @@ class RecordingDc : public DcContext {
   std::vector<FailRequest> fails_;
   std::vector<int32_t> op_counts_;
   int32_t fail_after_ = -1;
+  int32_t fail_once_at_ = 0;
   int32_t fallible_count_ = 0;
   int32_t live_pens_ = 0;
   int32_t live_brushes_ = 0;

@@ -416,3 +416,54 @@ void pl_axis_int_divisions(PlotAxis* axis, uint8_t flag);
 // ===========================================================================
 // Drawing
 // ===========================================================================
+//
+// Every drawing operation draws on the record's device context (plot->dc)
+// in client pixels: a fraction f of a side of n pixels is ceil(f * n). An
+// axis span of 0, a division count of 0 or a value that is not finite draws
+// nothing for that element.
+
+// The whole graph: axes, reference lines, title, curves with their legends,
+// then rectangles, ellipses, line items and texts. Call it after pl_check in
+// mode 0 has left the busy flag 0.
+void pl_draw(PlotRecord* plot);
+
+// Background and frame, grids and ticks, axis lines, labels and titles.
+// Tallies: the curves that count for the bottom, top, left and right axes;
+// the integer flags (bottom, top) ask for whole-number divisions.
+void pl_draw_axes(PlotRecord* plot, int bottom, int top, int left, int right, int int_bottom, int int_top);
+// The background around the frame and the frame fill; the window and frame
+// hit rectangles.
+void pl_draw_background(PlotRecord* plot);
+// Grid lines and ticks of axis 0 bottom, 1 left, 2 top or 3 right.
+void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int left, int right);
+// The axis line along its frame edge.
+void pl_draw_axis_line(PlotRecord* plot, int axis);
+// Tick labels and title of one axis, with their hit rectangles.
+void pl_draw_axis_labels(PlotRecord* plot, int axis);
+// Shortens a formatted number of 2..64 characters in place ("1.500000e+005"
+// becomes "1.5e+5", "2.000" becomes "2"); returns the new length, or 0 when
+// it left the text as it was.
+int pl_label_tidy(wchar_t* text);
+
+// The title, when shown, and its hit rectangle.
+void pl_draw_title(PlotRecord* plot);
+// The visible reference lines, in the units of the bottom (else top) and
+// left (else right) axis by the curve tallies.
+void pl_draw_reflines(PlotRecord* plot, int bottom_tally, int left_tally);
+// The first text-count free texts.
+void pl_draw_texts(PlotRecord* plot);
+// One text with raised exponents ("^") or turned; its extent becomes the
+// hit rectangle and, in fractions, the text's rectangle.
+void pl_draw_text(PlotRecord* plot, PlotText* text, PlotHitRect* hit);
+// The visible line items, kept inside the client area, with arrowheads.
+void pl_draw_lines(PlotRecord* plot);
+// The arrowheads of line item 0..15.
+void pl_draw_arrowheads(PlotRecord* plot, int index);
+// The visible rectangles and ellipses, kept inside the client area.
+void pl_draw_rects(PlotRecord* plot);
+void pl_draw_ellipses(PlotRecord* plot);
+// What a failed check still shows: background and axes with the tallies in
+// axis order (bottom, left, top, right) and no integer flags, reference
+// lines, title, rectangles, ellipses, line items and texts. Clears the busy
+// flag while it draws and sets it again.
+void pl_draw_partial(PlotRecord* plot, const int tallies[4]);

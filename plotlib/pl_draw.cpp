@@ -1,0 +1,462 @@
+// The whole drawing of a checked graph: frame and axes, reference lines and
+// title, every curve with its joins, markers, drop lines and error bars,
+// the legends with the current curve's mark and the axis marks, then the
+// items.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "plotlib/pl_draw_util.h"
+#include "plotlib/plotlib.h"
+
+using namespace pl_draw_detail;
+
+namespace {
+
+int32_t text_len(const wchar_t* t, size_t capacity) {
+  size_t n = 0;
+  while (n < capacity && t[n] != L'\0') ++n;
+  return static_cast<int32_t>(n);
+}
+
+bool has_values(const DataColumn* c) { return c != nullptr && c->values != nullptr && c->status != nullptr; }
+
+// The points that can be read: the curve's count, never beyond its columns.
+int32_t readable_points(const PlotCurve& c) {
+  if (!has_values(c.x) || !has_values(c.y)) return 0;
+  return std::max(0, std::min({c.points, c.x->length, c.y->length}));
+}
+
+// Counts for its axes: both columns with values, 2 points or more, shown.
+bool counts_for_axes(const PlotCurve& c) { return !pl_is_hidden(c.style) && readable_points(c) >= 2; }
+
+bool drawable(const PlotCurve& c) {
+  return !pl_is_hidden(c.style) && readable_points(c) >= 1 && (c.marker.style != 0 || (c.line.style & 0xF0) != 0);
+}
+
+void segment(DcContext* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  dc->move_to(x1, y1);
+  dc->line_to(x2, y2);
+}
+
+// One marker at (x, y) with half extent s; shapes are filled with the
+// selected brush.
+void draw_marker(DcContext* dc, uint8_t m, int32_t x, int32_t y, int32_t s) {
+  switch (m) {
+    case PL_MARKER_DOT: dc->ellipse(x - 1, y - 1, x + 1, y + 1); return;
+    case PL_MARKER_PLUS:
+      segment(dc, x - s, y, x + s + 1, y);
+      segment(dc, x, y - s, x, y + s + 1);
+      return;
+    case PL_MARKER_MINUS: segment(dc, x - s, y, x + s, y); return;
+    case PL_MARKER_BAR: segment(dc, x, y - s, x, y + s); return;
+    default: break;
+  }
+  if (m < 0x10) return;
+  switch (m & 0xFE) {
+    case PL_MARKER_CIRCLE: dc->ellipse(x - s, y - s, x + s, y + s); return;
+    case PL_MARKER_SQUARE: dc->rectangle(x - s, y - s, x + s + 1, y + s + 1); return;
+    case PL_MARKER_DIAMOND: {
+      const DcPoint p[4] = {{x - s, y}, {x, y + s}, {x + s, y}, {x, y - s}};
+      dc->polygon(p, 4);
+      return;
+    }
+    case PL_MARKER_TRIANGLE_UP: {
+      const DcPoint p[3] = {{x - s, y + s}, {x + s, y + s}, {x, y - s}};
+      dc->polygon(p, 3);
+      return;
+    }
+    case PL_MARKER_TRIANGLE_DOWN: {
+      const DcPoint p[3] = {{x - s, y - s}, {x + s, y - s}, {x, y + s}};
+      dc->polygon(p, 3);
+      return;
+    }
+    case PL_MARKER_TRIANGLE_LEFT: {
+      const DcPoint p[3] = {{x - s, y}, {x + s, y + s}, {x + s, y - s}};
+      dc->polygon(p, 3);
+      return;
+    }
+    case PL_MARKER_TRIANGLE_RIGHT: {
+      const DcPoint p[3] = {{x - s, y - s}, {x - s, y + s}, {x + s, y}};
+      dc->polygon(p, 3);
+      return;
+    }
+    default: return;
+  }
+}
+
+// The join from (qx, qy) to (px, py) by the connect style; each piece
+// leaves out its last pixel.
+void draw_join(DcContext* dc, uint8_t connect, int32_t qx, int32_t qy, int32_t px_, int32_t py_) {
+  const int32_t mx = (px_ + qx) / 2, my = (py_ + qy) / 2;
+  switch (connect) {
+    case PL_CONNECT_STRAIGHT:
+      dc->move_to(qx, qy);
+      dc->line_to(px_, py_);
+      break;
+    case PL_CONNECT_STEP_HV:
+      dc->move_to(qx, qy);
+      dc->line_to(px_, qy);
+      dc->line_to(px_, py_);
+      break;
+    case PL_CONNECT_STEP_VH:
+      dc->move_to(qx, qy);
+      dc->line_to(qx, py_);
+      dc->line_to(px_ + 1, py_);
+      break;
+    case PL_CONNECT_STEP_CENTRE_H:
+      dc->move_to(qx, qy);
+      dc->line_to(mx, qy);
+      dc->line_to(mx, py_);
+      dc->line_to(px_ + 1, py_);
+      break;
+    case PL_CONNECT_STEP_CENTRE_V:
+      dc->move_to(qx, qy);
+      dc->line_to(qx, my + 1);
+      dc->line_to(px_, my + 1);
+      dc->line_to(px_, py_ - 1);
+      break;
+    default: break;
+  }
+}
+
+// The thinning step: with more points than the record draws per curve,
+// every k-th point is visited, k of the same parity as the point count.
+int32_t thinning_step(const PlotRecord* p, const PlotCurve& c, const PlotAxis& xa, double xspan, int32_t n) {
+  int32_t m = p->max_points;
+  if (m == 0) m = 128;
+  m = std::clamp(m, 32, 1024);
+  if (n <= m) return 1;
+  const double x0 = c.x->values[0], x1 = c.x->values[1];
+  double estimate = n;
+  if (x1 > x0) {
+    double e = std::numeric_limits<double>::quiet_NaN();
+    if (xa.log == 0)
+      e = std::floor(xspan / (x1 - x0));
+    else if (x0 > 0)
+      e = std::floor(xspan / std::log10(x1 / x0));
+    if (std::isfinite(e)) estimate = std::min(e, 1e9);
+  }
+  if (!(estimate > m)) return 1;
+  int32_t k = static_cast<int32_t>(std::floor(estimate / m));
+  if ((k % 2) != (n % 2)) ++k;
+  if (k < 2) k = 1;
+  if (k > 256) k = 256;
+  return k;
+}
+
+struct LegendState {
+  int drawn = 0;
+  PlotRect previous{};
+  PlotHitRect box{};
+  bool shown[PL_MAX_CURVES] = {};
+};
+
+// One drawable curve and then its legend. False when a pen, brush or
+// selection cannot be made: the drawing stops.
+bool draw_curve(PlotRecord* p, int slot, DcBrush* frame_brush, LegendState* legends) {
+  DcContext* dc = p->dc;
+  DrawScope scope(dc);
+  PlotCurve& c = p->curve[slot];
+  PlotAxis& xa = p->axis[pl_curve_x_axis(&c)];
+  PlotAxis& ya = p->axis[pl_curve_y_axis(&c)];
+  const double W = client_w(p), H = client_h(p);
+  const PlotRect& f = p->frame_rect;
+  double xlo, xhi, ylo, yhi;
+  const bool ranges = axis_range(&xa, &xlo, &xhi) & axis_range(&ya, &ylo, &yhi);
+  const double xspan = xhi - xlo, yspan = yhi - ylo;
+  const double sx = (f.x2 - f.x1) * W / xspan, sy = (f.y2 - f.y1) * H / yspan;
+
+  // Pens and brushes of this curve; the legend takes its colour from them.
+  const uint8_t line_byte = c.line.style;
+  if (line_byte != 0) c.legend.font.color = c.line.color;
+  DcPen* line_pen = nullptr;
+  DcPenStyle style;
+  if (curve_pen_style(line_byte, &style)) {
+    line_pen = scope.pen(style, c.line.width, color(c.line.color));
+    if (line_pen == nullptr || !scope.use(line_pen)) return false;
+  }
+  const uint8_t marker = c.marker.style;
+  const int32_t size = c.marker.width;
+  DcPen* marker_pen = nullptr;
+  DcBrush* marker_brush = frame_brush;
+  if (marker != 0) {
+    if (line_byte == 0) c.legend.font.color = c.marker.color;
+    marker_pen = scope.pen(DC_PEN_SOLID, std::max(1, size / 2), color(c.marker.color));
+    if (marker_pen == nullptr) return false;
+    if ((marker & PL_MARKER_FILLED) != 0) {
+      marker_brush = scope.brush(color(c.marker.color));
+      if (marker_brush == nullptr) return false;
+    }
+  }
+  // Error bars: a pen of the bar's style for an error column of its kind;
+  // bars of another column are drawn with a solid pen of the bar's width
+  // and colour.
+  auto bar_pen = [&](const DataColumn* col, uint8_t kind, const PlotStroke& bar, DcPen** out) -> bool {
+    *out = nullptr;
+    if (!has_values(col)) return true;
+    DcPenStyle s = DC_PEN_SOLID;
+    if ((col->kind & 0xF0) != kind || !curve_pen_style(bar.style, &s)) s = DC_PEN_SOLID;
+    *out = scope.pen(s, bar.width, color(bar.color));
+    return *out != nullptr;
+  };
+  DcPen* x_bar_pen = nullptr;
+  DcPen* y_bar_pen = nullptr;
+  if (!bar_pen(c.x_error, 0x30, c.x_bar, &x_bar_pen) || !bar_pen(c.y_error, 0x40, c.y_bar, &y_bar_pen)) return false;
+  DcPen* h_drop = nullptr;
+  DcPen* v_drop = nullptr;
+  if (c.h_drop.style != 0) {
+    h_drop = scope.pen(item_pen_style(c.h_drop.style), c.h_drop.width, color(c.h_drop.color));
+    if (h_drop == nullptr) return false;
+  }
+  if (c.v_drop.style != 0) {
+    v_drop = scope.pen(item_pen_style(c.v_drop.style), c.v_drop.width, color(c.v_drop.color));
+    if (v_drop == nullptr) return false;
+  }
+
+  const int32_t n = readable_points(c);
+  // Axes without a usable range, or a frame that is not a number: no points.
+  if (ranges && std::isfinite(sx) && std::isfinite(sy)) {
+    const FramePx fp = frame_px(p);
+    const int32_t k = thinning_step(p, c, xa, xspan, n);
+    const bool right = pl_curve_y_axis(&c) == PL_AXIS_RIGHT;
+    const bool top = pl_curve_x_axis(&c) == PL_AXIS_TOP;
+    const uint8_t connect = line_byte & 0x0F;
+    const int32_t cap = marker != 0 ? size : 4;
+    bool brk = false;
+    bool have_previous = false;
+    int32_t qx = 0, qy = 0;
+    const double* xs = c.x->values;
+    const double* ys = c.y->values;
+    for (int32_t j = 0; j < n; j += k) {
+      const uint8_t xs_status = c.x->status[j] & 0x0F, ys_status = c.y->status[j] & 0x0F;
+      if (xs_status == ML_POINT_EMPTY || xs_status == ML_POINT_MASKED || ys_status == ML_POINT_EMPTY ||
+          ys_status == ML_POINT_MASKED) {
+        brk = true;
+        continue;
+      }
+      double x = xs[j];
+      if (xa.log != 0) {
+        if (!(x > 0)) continue;
+        x = std::log10(x);
+      }
+      double y = ys[j];
+      if (ya.absolute == 1) y = std::fabs(y);
+      if (ya.log != 0) {
+        if (!(y > 0)) continue;
+        y = std::log10(y);
+      }
+      if (!std::isfinite(x) || !std::isfinite(y)) {
+        brk = true;
+        continue;
+      }
+      const bool y_outside = y < ylo || y > yhi;
+      if (x < xlo - 0.02 * xspan || x > xhi + 0.02 * xspan || y < ylo - 0.02 * yspan || y > yhi + 0.02 * yspan) {
+        brk = y_outside;
+        continue;
+      }
+      const int32_t ppx = fp.fx + std::clamp(px(x - xlo, sx), 0, std::max(0, fp.fw));
+      const int32_t ppy = fp.fy + std::clamp(fp.fh - px(y - ylo, sy), 0, std::max(0, fp.fh));
+      if (line_pen != nullptr && j > 0 && have_previous && !brk) {
+        if (!scope.use(line_pen)) return false;
+        draw_join(dc, connect, qx, qy, ppx, ppy);
+      }
+      have_previous = true;
+      qx = ppx;
+      qy = ppy;
+      if (marker != 0) {
+        if (!scope.use(marker_pen) || !scope.use(marker_brush)) return false;
+        draw_marker(dc, marker, ppx, ppy, size);
+      }
+      if (h_drop != nullptr) {
+        if (!scope.use(h_drop)) return false;
+        segment(dc, ppx, ppy, right ? fp.fx + fp.fw : fp.fx, ppy);
+      }
+      if (v_drop != nullptr) {
+        if (!scope.use(v_drop)) return false;
+        segment(dc, ppx, ppy, ppx, top ? fp.fy : fp.fy + fp.fh);
+      }
+      if (x_bar_pen != nullptr && j < c.x_error->length && std::isfinite(c.x_error->values[j])) {
+        const int32_t e = px(c.x_error->values[j], sx);
+        if (e > 0 && e <= fp.fw) {
+          if (!scope.use(x_bar_pen)) return false;
+          const int32_t a = ppx - e / 2;
+          segment(dc, a, ppy - cap, a, ppy + cap + 1);
+          segment(dc, a + e + 1, ppy - cap, a + e + 1, ppy + cap + 1);
+          segment(dc, a, ppy, a + e + 1, ppy);
+        }
+      }
+      if (y_bar_pen != nullptr && j < c.y_error->length && std::isfinite(c.y_error->values[j])) {
+        const int32_t e = px(c.y_error->values[j], sy);
+        if (e > 0 && e <= fp.fh) {
+          if (!scope.use(y_bar_pen)) return false;
+          const int32_t b = ppy - e / 2;
+          segment(dc, ppx - cap, b, ppx + cap + 1, b);
+          segment(dc, ppx - cap, b + e + 1, ppx + cap + 1, b + e + 1);
+          segment(dc, ppx, b, ppx, b + e + 1);
+        }
+      }
+      brk = y_outside;
+    }
+  }
+
+  // The legend.
+  if (c.legend_shown != 1 || c.legend.font.handle == nullptr) return true;
+  if (!scope.use(c.legend.font.handle)) return false;
+  scope.text_color(color(c.legend.font.color));
+  scope.transparent();
+  const int32_t tn = text_len(c.legend.text, PL_TEXT_CHARS);
+  DcSize t{};
+  dc->text_extent(c.legend.text, tn, &t);
+  PlotRect& lr = c.legend_rect;
+  if (legends->drawn > 0) {
+    lr.x1 = legends->previous.x1;
+    lr.y1 = legends->previous.y2;
+  }
+  if (W > 0) lr.x2 = lr.x1 + (t.cx + 16) / W;
+  if (H > 0) lr.y2 = lr.y1 + t.cy / H;
+  const int32_t lx1 = px(lr.x1, W), lx2 = px(lr.x2, W);
+  const int32_t ly1 = px(lr.y1, H) + 2, ly2 = px(lr.y2, H) + 2;
+  const int32_t ym = (ly1 + ly2) / 2;
+  if (line_pen != nullptr) {
+    if (!scope.use(line_pen)) return false;
+    segment(dc, lx1, ym, lx1 + 16, ym);
+  }
+  if (marker != 0) {
+    if (!scope.use(marker_pen) || !scope.use(marker_brush)) return false;
+    draw_marker(dc, marker, lx1 + 8, ym, std::min(size, 6));
+  }
+  // The text box is a little narrower than the text; the text is not cut.
+  DcRect box{lx1 + 20, ly1, lx2, ly2};
+  dc->draw_text(c.legend.text, tn, &box, DC_DT_LEFT | DC_DT_VCENTER | DC_DT_SINGLELINE | DC_DT_NOPREFIX | DC_DT_NOCLIP);
+  const PlotHitRect hit{lx1 + 3, ly1, lx2 + 1, ly2};
+  p->hit_legend[slot] = hit;
+  PlotHitRect& lb = legends->box;
+  if (legends->drawn == 0) {
+    lb = hit;
+  } else {
+    lb.bottom += ly2 - ly1;
+    lb.right = std::max(lb.right, hit.right);
+  }
+  if (slot == p->current_curve) {
+    const int32_t q = (hit.bottom - hit.top) / 4;
+    const int32_t middle = hit.top + 2 * q;
+    DcPen* mark = scope.pen(DC_PEN_SOLID, 1, color(c.legend.font.color));
+    if (mark == nullptr || !scope.use(mark) || !scope.use(marker_brush)) return false;
+    const DcPoint tri[3] = {{hit.right + 2, middle}, {hit.right + 2 + q, middle - q}, {hit.right + 2 + q, middle + q}};
+    dc->polygon(tri, 3);
+    lb.right += q + 7;
+  } else {
+    lb.right += 7;
+  }
+  legends->previous = lr;
+  legends->shown[slot] = true;
+  ++legends->drawn;
+  return true;
+}
+
+// Corner marks beside the legend box that show each curve's axes.
+bool draw_axis_marks(PlotRecord* p, const LegendState& legends) {
+  DcContext* dc = p->dc;
+  DrawScope scope(dc);
+  const int32_t R = legends.box.right;
+  const int n = std::clamp(p->curve_count, 0, PL_MAX_CURVES);
+  for (int i = 0; i < n; ++i) {
+    const PlotCurve& c = p->curve[i];
+    if (!legends.shown[i] || !drawable(c)) continue;
+    const PlotHitRect& hit = p->hit_legend[i];
+    const int32_t h = hit.bottom - hit.top, t = hit.top + 2, b = hit.bottom;
+    const PlotAxis& xa = p->axis[pl_curve_x_axis(&c)];
+    const PlotAxis& ya = p->axis[pl_curve_y_axis(&c)];
+    DcPen* xp = scope.pen(DC_PEN_SOLID, xa.line_width, color(xa.line_color));
+    DcPen* yp = scope.pen(DC_PEN_SOLID, ya.line_width, color(ya.line_color));
+    if (xp == nullptr || yp == nullptr) return false;
+    const bool top = pl_curve_x_axis(&c) == PL_AXIS_TOP;
+    const bool right = pl_curve_y_axis(&c) == PL_AXIS_RIGHT;
+    auto with = [&](DcPen* pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      if (!scope.use(pen)) return false;
+      segment(dc, x1, y1, x2, y2);
+      return true;
+    };
+    bool ok;
+    if (!top && !right)
+      ok = with(xp, R + 2, b, R + h, b) && with(yp, R + 2, b, R + 2, t);
+    else if (!top && right)
+      ok = with(xp, R + 2, b, R + h, b) && with(yp, R + h, b, R + h, t);
+    else if (top && !right)
+      ok = with(yp, R + 2, b, R + 2, t) && with(xp, R + 2, t, R + h, t);
+    else
+      ok = with(xp, R + 2, t, R + h, t) && with(yp, R + h, t, R + h, b);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void pl_draw(PlotRecord* plot) {
+  PlotErrorFlag = 0;
+  if (plot == nullptr) {
+    pl_invalid_plot();
+    return;
+  }
+  if (plot->busy != 0) return;
+  if (plot->guard != 0) {
+    plot->busy = 1;
+    return;
+  }
+  if (plot->dc == nullptr) return;
+  plot->guard = 1;
+  const int n = std::clamp(plot->curve_count, 0, PL_MAX_CURVES);
+  int tally[4] = {0, 0, 0, 0};
+  int int_bottom = 0, int_top = 0;
+  for (int i = 0; i < n; ++i) {
+    const PlotCurve& c = plot->curve[i];
+    if (!counts_for_axes(c)) continue;
+    const int xa = pl_curve_x_axis(&c);
+    ++tally[xa];
+    ++tally[pl_curve_y_axis(&c)];
+    if (c.x->id == 125) (xa == PL_AXIS_TOP ? int_top : int_bottom) = 1;
+  }
+  for (int a = 0; a < 4; ++a)
+    plot->axis[a].style = static_cast<uint8_t>((plot->axis[a].style & 0x0F) | (tally[a] == 0 ? 0xF0 : 0x00));
+  for (PlotHitRect& h : plot->hit_legend) h = {};
+  plot->hit_legend_box = {};
+
+  pl_draw_axes(plot, tally[PL_AXIS_BOTTOM], tally[PL_AXIS_TOP], tally[PL_AXIS_LEFT], tally[PL_AXIS_RIGHT], int_bottom,
+               int_top);
+  pl_draw_reflines(plot, tally[PL_AXIS_BOTTOM], tally[PL_AXIS_LEFT]);
+  pl_draw_title(plot);
+
+  plot->busy = 1;
+  bool ok = true;
+  {
+    DrawScope scope(plot->dc);
+    DcBrush* frame_brush = scope.brush(color(plot->frame_color));
+    ok = frame_brush != nullptr && scope.use(frame_brush);
+    LegendState legends;
+    bool other_axes = false;
+    for (int i = 0; ok && i < n; ++i) {
+      const PlotCurve& c = plot->curve[i];
+      if (!drawable(c)) continue;
+      if (c.axes != plot->curve[0].axes) other_axes = true;
+      ok = draw_curve(plot, i, frame_brush, &legends);
+    }
+    if (ok && legends.drawn > 0) {
+      plot->hit_legend_box = legends.box;
+      if (other_axes) ok = draw_axis_marks(plot, legends);
+    }
+  }
+  if (!ok) {
+    // A pen, brush or selection could not be made: the context is restored,
+    // what was made is released, and the busy flag stays for the caller.
+    plot->guard = 0;
+    return;
+  }
+  plot->busy = 0;
+  pl_draw_rects(plot);
+  pl_draw_ellipses(plot);
+  pl_draw_lines(plot);
+  pl_draw_texts(plot);
+  plot->guard = 0;
+}

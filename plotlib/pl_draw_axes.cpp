@@ -1,0 +1,591 @@
+// Frame and axes: background, grid lines and ticks, axis lines, tick labels
+// and axis titles, with the hit rectangles of the window, the frame, the
+// titles and the label areas.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "plotlib/pl_draw_util.h"
+#include "plotlib/plotlib.h"
+
+using namespace pl_draw_detail;
+
+namespace {
+
+bool horizontal_axis(int axis) { return axis == PL_AXIS_BOTTOM || axis == PL_AXIS_TOP; }
+
+bool axis_drawable_style(uint8_t style) { return (style & 0xF0) != 0xF0 && (style & 0x0F) != 0x0F; }
+
+PlotHitRect frame_hit(const PlotRecord* p) {
+  const double W = client_w(p), H = client_h(p);
+  const PlotRect& f = p->frame_rect;
+  return {px(f.x1, W), px(f.y1, H), px(f.x2, W), px(f.y2, H)};
+}
+
+void line(DcContext* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  dc->move_to(x1, y1);
+  dc->line_to(x2, y2);
+}
+
+// Where one axis draws its grid lines and ticks.
+struct TickGeometry {
+  bool horizontal;
+  PlotHitRect frame;  // frame pixels
+  double W, H;
+  double near;    // the fraction where positions start (left edge, or bottom edge)
+  double extent;  // the frame's extent along the axis, as a fraction
+  int32_t base;   // the axis's own baseline
+  int32_t inward; // +1 or -1: the direction into the frame from the baseline
+
+  // Pixel of a position t (fraction from the near edge) along the axis.
+  int32_t at(double t) const { return horizontal ? px(near + t, W) : px(near - t, H); }
+  void grid(DcContext* dc, double t) const {
+    const int32_t v = at(t);
+    if (horizontal)
+      line(dc, v, frame.top, v, frame.bottom);
+    else
+      line(dc, frame.left, v, frame.right, v);
+  }
+  void tick(DcContext* dc, double t, int32_t length, int32_t from, int32_t dir) const {
+    const int32_t v = at(t);
+    if (horizontal)
+      line(dc, v, from, v, from + dir * length);
+    else
+      line(dc, from, v, from + dir * length, v);
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void pl_draw_background(PlotRecord* plot) {
+  PlotErrorFlag = 0;
+  if (plot == nullptr) {
+    pl_invalid_plot();
+    return;
+  }
+  const double W = client_w(plot), H = client_h(plot);
+  const PlotRect& w = plot->window_rect;
+  const PlotHitRect win{px(w.x1, W), px(w.y1, H), px(w.x2, W), px(w.y2, H)};
+  const PlotHitRect fr = frame_hit(plot);
+  plot->hit_window = win;
+  plot->hit_frame = fr;
+  if (plot->dc == nullptr) return;
+  DrawScope scope(plot->dc);
+  DcBrush* back = scope.brush(color(plot->background));
+  if (back == nullptr) return;
+  DcContext* dc = plot->dc;
+  dc->fill_rect({win.left, win.top, win.right, fr.top}, back);
+  dc->fill_rect({win.left, fr.bottom, win.right, win.bottom}, back);
+  dc->fill_rect({win.left, fr.top, fr.left, fr.bottom}, back);
+  dc->fill_rect({fr.right, fr.top, win.right, fr.bottom}, back);
+  DcBrush* frame = scope.brush(color(plot->frame_color));
+  if (frame == nullptr) return;
+  dc->fill_rect({fr.left, fr.top, fr.right, fr.bottom}, frame);
+}
+
+void pl_draw_axes(PlotRecord* plot, int bottom, int top, int left, int right, int int_bottom, int int_top) {
+  PlotErrorFlag = 0;
+  if (plot == nullptr) {
+    pl_invalid_plot();
+    return;
+  }
+  pl_draw_background(plot);
+  static const int kTickOrder[4] = {PL_AXIS_BOTTOM, PL_AXIS_LEFT, PL_AXIS_TOP, PL_AXIS_RIGHT};
+  for (int a : kTickOrder) {
+    PlotAxis& ax = plot->axis[a];
+    if (ax.major_grid_shown == 0 && ax.major_ticks_shown == 0) continue;
+    if ((a == PL_AXIS_BOTTOM && int_bottom != 0) || (a == PL_AXIS_TOP && int_top != 0)) pl_axis_int_divisions(&ax, 1);
+    pl_draw_axis_ticks(plot, a, bottom, top, left, right);
+  }
+  for (int a : {PL_AXIS_BOTTOM, PL_AXIS_TOP, PL_AXIS_LEFT, PL_AXIS_RIGHT}) pl_draw_axis_line(plot, a);
+  for (int a : kTickOrder) {
+    const PlotAxis& ax = plot->axis[a];
+    if (ax.labels_shown != 0 || ax.title_shown != 0) pl_draw_axis_labels(plot, a);
+  }
+}
+
+void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int left, int right) {
+  PlotErrorFlag = 0;
+  if (plot == nullptr) {
+    pl_invalid_plot();
+    return;
+  }
+  if (axis < 0 || axis > 3) return;
+  PlotAxis& ax = plot->axis[axis];
+  // A secondary axis shows no grid while the primary one carries curves.
+  if (axis == PL_AXIS_TOP && (plot->curve_count < 1 || bottom >= 1 || top == 0)) {
+    ax.major_grid_shown = 0;
+    ax.minor_grid_shown = 0;
+  }
+  if (axis == PL_AXIS_RIGHT && (plot->curve_count < 1 || left >= 1 || right == 0)) {
+    ax.major_grid_shown = 0;
+    ax.minor_grid_shown = 0;
+  }
+  if (plot->busy != 0 || !axis_drawable_style(ax.style)) return;
+  if (ax.major_grid_shown == 0 && ax.major_ticks_shown == 0) return;
+  plot->busy = 1;
+  const double W = client_w(plot), H = client_h(plot);
+  const PlotRect& f = plot->frame_rect;
+  if (!((f.x2 - f.x1) * W >= 128) || !((f.y2 - f.y1) * H >= 96)) {
+    pl_fail(plot, L"Invalid plot frame.");
+    return;
+  }
+  if (plot->dc == nullptr) {
+    plot->busy = 0;
+    return;
+  }
+  DcContext* dc = plot->dc;
+  DrawScope scope(dc);
+  DcPen* major_grid = scope.pen(DC_PEN_SOLID, ax.major_grid_width, color(ax.major_grid_color));
+  DcPen* minor_grid = scope.pen(DC_PEN_SOLID, ax.minor_grid_width, color(ax.minor_grid_color));
+  DcPen* major_tick = scope.pen(DC_PEN_SOLID, ax.major_tick_width, color(ax.major_tick_color));
+  DcPen* minor_tick = scope.pen(DC_PEN_SOLID, ax.minor_tick_width, color(ax.minor_tick_color));
+  if (major_grid == nullptr || minor_grid == nullptr || major_tick == nullptr || minor_tick == nullptr) return;
+  if (!scope.use(ax.minor_grid_shown != 0 ? minor_grid : major_grid)) return;
+
+  bool every_second = false;
+  if (ax.log != 0) {
+    double lo = 0, hi = 0;
+    pl_log_decades(ax.minimum, ax.maximum, &lo, &hi, &ax.major_divisions);
+    if (ax.major_divisions > 20) {
+      ax.minor_grid_shown = 0;
+      ax.minor_ticks_shown = 0;
+      every_second = true;
+    }
+  }
+  const int count = ax.major_divisions;
+  TickGeometry g;
+  g.horizontal = horizontal_axis(axis);
+  g.frame = frame_hit(plot);
+  g.W = W;
+  g.H = H;
+  g.near = g.horizontal ? f.x1 : f.y2;
+  g.extent = g.horizontal ? f.x2 - f.x1 : f.y2 - f.y1;
+  switch (axis) {
+    case PL_AXIS_BOTTOM: g.base = g.frame.bottom; g.inward = -1; break;
+    case PL_AXIS_TOP: g.base = g.frame.top; g.inward = 1; break;
+    case PL_AXIS_LEFT: g.base = g.frame.left; g.inward = 1; break;
+    default: g.base = g.frame.right; g.inward = -1; break;
+  }
+  // No divisions, or a frame that is not a number: nothing to draw.
+  if (count < 1 || !std::isfinite(g.extent) || !(g.extent > 0)) {
+    plot->busy = 0;
+    return;
+  }
+  const double step = g.extent / count;
+  const int32_t L = ax.major_tick_length;
+  const int32_t dir = ax.ticks_inward == 1 ? g.inward : -g.inward;
+
+  // Offsets of the minor positions inside one major interval.
+  std::vector<double> minor;
+  const int minors = ax.minor_divisions;
+  double o = 0;
+  for (int k = 1; k < minors; ++k) {
+    o += ax.log != 0 ? std::log10((k + 1.0) / k) * step : step / minors;
+    minor.push_back(o);
+  }
+  const bool minor_grid_on = ax.minor_grid_shown != 0;
+  const bool minor_ticks_on = ax.minor_ticks_shown != 0;
+  const bool major_ticks_on = ax.major_ticks_shown != 0;
+  // Minor grid lines and minor ticks of the interval starting at major i.
+  auto minor_interval = [&](int i) -> bool {
+    for (double m : minor) {
+      const double t = i * step + m;
+      if (t >= g.extent) break;
+      if (minor_grid_on) {
+        if (!scope.use(minor_grid)) return false;
+        g.grid(dc, t);
+      }
+      if (minor_ticks_on) {
+        if (!scope.use(minor_tick)) return false;
+        g.tick(dc, t, L / 2, g.base, dir);
+      }
+    }
+    return true;
+  };
+
+  if (minor_grid_on) {
+    if (!minor_interval(0)) return;
+    for (int i = 1; i < count; ++i) {
+      const double t = i * step;
+      if (t >= g.extent) break;
+      if (!scope.use(major_grid)) return;
+      g.grid(dc, t);
+      if (major_ticks_on) {
+        if (!scope.use(major_tick)) return;
+        g.tick(dc, t, L, g.base, dir);
+      }
+      if (!minor_interval(i)) return;
+    }
+  } else if (minor_ticks_on) {
+    if (!minor_interval(0)) return;
+    for (int i = 1; i < count; ++i) {
+      const double t = i * step;
+      if (t >= g.extent) break;
+      if (major_ticks_on) {
+        if (!scope.use(major_tick)) return;
+        g.tick(dc, t, L, g.base, dir);
+      }
+      if (!minor_interval(i)) return;
+    }
+  } else if (ax.major_grid_shown != 0) {
+    // Ticks start at the frame's bottom (left) edge whatever the axis.
+    const int32_t from = g.horizontal ? g.frame.bottom : g.frame.left;
+    const int32_t into = g.horizontal ? -1 : 1;
+    const int32_t side = ax.tick_side == 1 ? into : -into;
+    for (int i = 1; i < count; ++i) {
+      const double t = i * step;
+      if (t >= g.extent) break;
+      if (every_second && i % 2 != 0) continue;
+      if (!scope.use(major_grid)) return;
+      g.grid(dc, t);
+      if (major_ticks_on) {
+        if (!scope.use(major_tick)) return;
+        g.tick(dc, t, L, from, side);
+      }
+    }
+  } else {
+    if (!scope.use(major_tick)) return;
+    for (int i = 1; i < count; ++i) {
+      const double t = i * step;
+      if (t >= g.extent) break;
+      if (every_second && i % 2 != 0) continue;
+      g.tick(dc, t, L, g.base, dir);
+    }
+  }
+  plot->busy = 0;
+}
+
+void pl_draw_axis_line(PlotRecord* plot, int axis) {
+  PlotErrorFlag = 0;
+  if (plot == nullptr) {
+    pl_invalid_plot();
+    return;
+  }
+  if (axis < 0 || axis > 3) return;
+  const PlotAxis& ax = plot->axis[axis];
+  if (plot->busy != 0 || (ax.style & 0x0F) == 0x0F) return;
+  plot->busy = 1;
+  if (plot->dc == nullptr) {
+    plot->busy = 0;
+    return;
+  }
+  DcContext* dc = plot->dc;
+  DrawScope scope(dc);
+  const DcColor c = color(ax.line_color);
+  const int32_t w = std::max<int32_t>(1, ax.line_width);
+  DcPen* pen = scope.pen(DC_PEN_SOLID, ax.line_width, c);
+  if (pen == nullptr || !scope.use(pen)) return;
+  const PlotHitRect fr = frame_hit(plot);
+  // One end of the line, squared by a small rectangle of side s.
+  DcPen* thin = nullptr;
+  DcBrush* fill = nullptr;
+  auto square = [&](int32_t cx, int32_t cy, int32_t s) -> bool {
+    if (thin == nullptr) {
+      thin = scope.pen(DC_PEN_SOLID, 1, c);
+      fill = scope.brush(c);
+      if (thin == nullptr || fill == nullptr) return false;
+    }
+    if (!scope.use(thin) || !scope.use(fill)) return false;
+    const int32_t l = cx - s / 2, t = cy - s / 2;
+    dc->rectangle(l, t, l + s, t + s);
+    return true;
+  };
+  const bool horizontal = horizontal_axis(axis);
+  int32_t x1, y1, x2, y2;
+  if (horizontal) {
+    const int32_t y = axis == PL_AXIS_BOTTOM ? fr.bottom : fr.top;
+    x1 = fr.left;
+    x2 = fr.right;
+    y1 = y2 = y;
+  } else {
+    const int32_t x = axis == PL_AXIS_LEFT ? fr.left : fr.right;
+    y1 = fr.top;
+    y2 = fr.bottom;
+    x1 = x2 = x;
+  }
+  // A one-pixel line covers both corners; a wider one reaches half its
+  // width beyond them with its round caps.
+  dc->move_to(x1, y1);
+  if (w == 1)
+    dc->line_to(horizontal ? x2 + 1 : x2, horizontal ? y2 : y2 + 1);
+  else
+    dc->line_to(x2, y2);
+  if (horizontal) {
+    if (w % 2 == 0 && (!square(x1, y1, w) || !square(x2, y2, w))) return;
+  } else {
+    const int32_t top_w = std::max<int32_t>(1, plot->axis[PL_AXIS_TOP].line_width);
+    const int32_t bottom_w = std::max<int32_t>(1, plot->axis[PL_AXIS_BOTTOM].line_width);
+    if (!square(x1, y1, std::max(w, top_w)) || !square(x2, y2, std::max(w, bottom_w))) return;
+  }
+  plot->busy = 0;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The label text of one tick value.
+void label_text(const PlotAxis& ax, double v, wchar_t* out, size_t capacity) {
+  if (ax.log != 0) {
+    const int e = trunc_int(v);
+    const int m = e < 0 ? -e : e;
+    if (e == 0)
+      std::swprintf(out, capacity, L"1e00");
+    else if (e > 0)
+      std::swprintf(out, capacity, e < 9 ? L"1e+%01d" : L"1e+%02d", m);
+    else
+      std::swprintf(out, capacity, e > -9 ? L"1e-%01d" : L"1e-%02d", m);
+    return;
+  }
+  // A format that the check refuses, or a text that does not fit, falls back
+  // to the default format.
+  if (ml_format_one(out, capacity, ax.format, v) < 0 && ml_format_one(out, capacity, L"%.3f", v) < 0) out[0] = L'\0';
+  pl_label_tidy(out);
+}
+
+void unite(PlotHitRect* acc, bool* any, const PlotHitRect& r) {
+  if (!*any) {
+    *acc = r;
+    *any = true;
+    return;
+  }
+  acc->left = std::min(acc->left, r.left);
+  acc->top = std::min(acc->top, r.top);
+  acc->right = std::max(acc->right, r.right);
+  acc->bottom = std::max(acc->bottom, r.bottom);
+}
+
+int32_t text_len(const wchar_t* t, size_t capacity) {
+  size_t n = 0;
+  while (n < capacity && t[n] != L'\0') ++n;
+  return static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+void pl_draw_axis_labels(PlotRecord* plot, int axis) {
+  PlotErrorFlag = 0;
+  if (plot == nullptr) {
+    pl_invalid_plot();
+    return;
+  }
+  if (axis < 0 || axis > 3) return;
+  PlotAxis& ax = plot->axis[axis];
+  if (plot->busy != 0 || !axis_drawable_style(ax.style)) return;
+  if (ax.labels_shown == 0 && ax.title_shown == 0) return;
+  double lo = ax.minimum, hi = ax.maximum;
+  bool every_second = false;
+  if (ax.log != 0) {
+    pl_log_decades(ax.minimum, ax.maximum, &lo, &hi, &ax.major_divisions);
+    if (ax.major_divisions > 20) {
+      ax.minor_grid_shown = 0;
+      ax.minor_ticks_shown = 0;
+      every_second = true;
+    }
+  }
+  if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo)) return;
+  plot->busy = 1;
+  if (plot->dc == nullptr) {
+    plot->busy = 0;
+    return;
+  }
+  DcContext* dc = plot->dc;
+  DrawScope scope(dc);
+  const double W = client_w(plot), H = client_h(plot);
+  const PlotRect& f = plot->frame_rect;
+  const PlotHitRect fr = frame_hit(plot);
+  const bool horizontal = horizontal_axis(axis);
+  DcFont* label_font = ax.label_font.handle;
+  if (label_font != nullptr && !scope.use(label_font)) return;
+  scope.text_color(color(ax.label_font.color));
+  scope.transparent();
+  if (!scope.use(dc->hollow_brush())) return;
+
+  // The labels keep a gap from the frame.
+  int32_t gap = 4;
+  DcSize d;
+  if (dc->text_extent(L"D", 1, &d)) gap = std::clamp<int32_t>(d.cy / 2, 2, 20);
+
+  const int count = ax.major_divisions;
+  if (ax.labels_shown != 0 && count != 0 && label_font != nullptr) {
+    const double extent = horizontal ? f.x2 - f.x1 : f.y2 - f.y1;
+    const double step = extent / count;
+    const double range = hi - lo;
+    PlotHitRect area{};
+    bool any = false;
+    for (int i = 0; i <= count; ++i) {
+      if (every_second && i % 2 != 0) continue;
+      double v = ax.log != 0 ? lo + i : lo + i * range / count;
+      if (std::fabs(v) < 2.220446049250313e-16 && std::fabs(v) < 0.01 * range) v = 0;
+      wchar_t text[256];
+      label_text(ax, v, text, 256);
+      const int32_t n = text_len(text, 256);
+      DcSize s{};
+      dc->text_extent(text, n, &s);
+      DcRect box{};
+      uint32_t flags = DC_DT_SINGLELINE | DC_DT_NOPREFIX;
+      if (horizontal) {
+        const double m = std::min({0.5 * step, f.x1, 1 - f.x2});
+        const double pos = f.x1 + i * step;
+        box.left = px(pos - m, W);
+        box.right = px(pos + m, W);
+        if (axis == PL_AXIS_BOTTOM) {
+          box.top = fr.bottom + gap;
+          box.bottom = box.top + s.cy;
+          flags |= DC_DT_CENTER | DC_DT_TOP;
+        } else {
+          box.bottom = fr.top - gap;
+          box.top = box.bottom - s.cy;
+          flags |= DC_DT_CENTER | DC_DT_BOTTOM;
+        }
+      } else {
+        const double m = std::min({0.5 * step, f.y1, 1 - f.y2});
+        const double pos = f.y2 - i * step;
+        box.top = px(pos - m, H);
+        box.bottom = px(pos + m, H);
+        if (axis == PL_AXIS_LEFT) {
+          box.right = fr.left - gap;
+          box.left = box.right - s.cx;
+          flags |= DC_DT_RIGHT | DC_DT_VCENTER;
+        } else {
+          box.left = fr.right + gap;
+          box.right = box.left + s.cx;
+          flags |= DC_DT_LEFT | DC_DT_VCENTER;
+        }
+      }
+      dc->draw_text(text, n, &box, flags);
+      unite(&area, &any, {box.left, box.top, box.right, box.bottom});
+    }
+    if (any && ax.log != 0 && !horizontal) {
+      DcSize e{};
+      if (dc->text_extent(L"1e+03", 5, &e)) {
+        if (axis == PL_AXIS_LEFT)
+          area.left = std::min(area.left, fr.left - gap - e.cx);
+        else
+          area.right = std::max(area.right, fr.right + gap + e.cx);
+      }
+    }
+    plot->hit_axis_labels[axis] = any ? area : PlotHitRect{};
+  }
+
+  PlotText& title = ax.title;
+  if (ax.title_shown != 0 && title.font.handle != nullptr) {
+    const int32_t n = text_len(title.text, PL_TEXT_CHARS);
+    const bool italic = (title.font.style & PL_FONT_ITALIC) != 0;
+    const PlotRect& r = ax.title_rect;
+    const PlotHitRect rp{px(r.x1, W), px(r.y1, H), px(r.x2, W), px(r.y2, H)};
+    if (horizontal) {
+      DcFont* exp = scope.own(exponent_font(&title.font, 0));
+      if (exp == nullptr || !scope.use(title.font.handle)) return;
+      scope.text_color(color(title.font.color));
+      const int32_t w = char_width(dc, L'W', italic);
+      DcSize t{};
+      dc->text_extent(title.text, n, &t);
+      const int32_t c = (rp.left + rp.right) / 2;
+      const PlotHitRect box{c - w - t.cx / 2, rp.top, c + w + t.cx / 2, rp.top + t.cy};
+      if (!draw_run(scope, title.text, n, box.left, box.top, t.cy, title.font.handle, exp, italic, false, nullptr))
+        return;
+      plot->hit_axis_title[axis] = box;
+    } else {
+      // Side titles read upwards whatever their orientation code.
+      DcFont* up = scope.own(pl_font_create(&title.font, 900));
+      DcFont* exp = scope.own(exponent_font(&title.font, 900));
+      if (up == nullptr || exp == nullptr || !scope.use(up)) return;
+      scope.text_color(color(title.font.color));
+      scope.align(DC_TA_CENTER | DC_TA_TOP);
+      const int32_t w = char_width(dc, L'W', italic);
+      DcSize t{};
+      dc->text_extent(title.text, n, &t);
+      const int32_t mid = (rp.top + rp.bottom) / 2;
+      const int32_t x = rp.right - t.cy - 4;
+      const int32_t y0 = mid + t.cx / 2 + w;
+      PlotHitRect covered{};
+      if (!draw_turned_run(scope, title.text, n, x, y0, -1, -(t.cy / 4), up, exp, italic, nullptr, &covered)) return;
+      const bool raised = std::wmemchr(title.text, L'^', static_cast<size_t>(n)) != nullptr;
+      plot->hit_axis_title[axis] = {raised ? x - t.cy / 4 : x, covered.top, x + t.cy, covered.bottom};
+    }
+  }
+  plot->busy = 0;
+}
+
+// ---------------------------------------------------------------------------
+
+int pl_label_tidy(wchar_t* text) {
+  if (text == nullptr) return 0;
+  const size_t len = std::wcslen(text);
+  if (len < 2 || len > 64) return 0;
+  // Infinities and not-a-numbers, in this run time's spellings and the
+  // legacy ones.
+  std::wstring lower;
+  for (size_t i = 0; i < len; ++i) lower += static_cast<wchar_t>(std::towlower(text[i]));
+  if (lower.find(L"#inf") != std::wstring::npos || lower.find(L"inf") != std::wstring::npos) {
+    text[0] = ML_INFINITY_SIGN;
+    text[1] = L'\0';
+    return 1;
+  }
+  if (lower.find(L"#ind") != std::wstring::npos || lower.find(L"nan") != std::wstring::npos) {
+    text[0] = L'?';
+    text[1] = L'\0';
+    return 1;
+  }
+  int overflow = 0;
+  const wchar_t* end = nullptr;
+  const double v = ml_strtod(text, &overflow, &end);
+  if (overflow != 0 || !std::isfinite(v)) return 0;
+  if (v == 0) {
+    text[0] = L'0';
+    text[1] = L'\0';
+    return 1;
+  }
+  // The last "." or exponent letter.
+  size_t at = len;
+  for (size_t i = len; i-- > 0;) {
+    if (text[i] == L'.' || text[i] == L'e' || text[i] == L'E') {
+      at = i;
+      break;
+    }
+  }
+  if (at == len) return 0;
+  std::wstring mantissa(text, len);
+  std::wstring exponent;
+  if (text[at] != L'.') {
+    if (at < 2) return 0;
+    mantissa.assign(text, at);
+    const std::wstring e(text + at + 1);
+    auto sign = [](wchar_t c) { return c == L'+' || c == L'-'; };
+    auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    std::wstring kept = e;  // what follows the letter
+    bool drop = false;
+    if (e.size() == 2) {
+      if (sign(e[0]) && e[1] == L'0') drop = true;
+      else if (e[0] == L'0' && digit(e[1])) kept = e.substr(1);
+    } else if (e.size() == 3) {
+      if (sign(e[0]) && e[1] == L'0' && e[2] == L'0') drop = true;
+      else if (sign(e[0]) && e[1] == L'0' && digit(e[2])) kept = std::wstring(1, e[0]) + e[2];
+      else if (e == L"000") drop = true;
+      else if (e[0] == L'0' && e[1] == L'0' && digit(e[2])) kept = e.substr(2);
+    } else if (e.size() == 4) {
+      if (sign(e[0]) && e.compare(1, 3, L"000") == 0) drop = true;
+      else if (sign(e[0]) && e[1] == L'0' && e[2] == L'0' && digit(e[3])) kept = std::wstring(1, e[0]) + e[3];
+      else if (sign(e[0]) && e[1] == L'0' && digit(e[2]) && digit(e[3])) kept = std::wstring(1, e[0]) + e.substr(2);
+      else if (e[0] == L'0' && e[1] == L'0' && digit(e[2]) && digit(e[3])) kept = e.substr(2);
+    }
+    exponent = drop ? std::wstring() : std::wstring(1, text[at]) + kept;
+  }
+  // Trailing zeros of a mantissa with a decimal point, and the point itself
+  // when nothing follows it.
+  if (mantissa.find(L'.') != std::wstring::npos) {
+    while (!mantissa.empty() && mantissa.back() == L'0') mantissa.pop_back();
+    if (!mantissa.empty() && mantissa.back() == L'.') mantissa.pop_back();
+  }
+  const std::wstring out = mantissa + exponent;
+  std::wmemcpy(text, out.c_str(), out.size() + 1);
+  return static_cast<int>(out.size());
+}
