@@ -60,12 +60,7 @@ void detach(PlotRecord* p) {
 // The partial drawing after a failed check: background and axes with the
 // given tallies, reference lines, title and items, so the user still sees
 // the graph's frame. The busy flag is clear while it draws and set after.
-void partial_drawing(PlotRecord* p, const int tallies[4]) {
-  (void)tallies;
-  p->busy = 0;
-  // The drawing of the frame, axes and items is called from here.
-  p->busy = 1;
-}
+void partial_drawing(PlotRecord* p, const int tallies[4]) { pl_draw_partial(p, tallies); }
 
 // A column a curve can be drawn from.
 bool has_values(const DataColumn* c) { return c != nullptr && c->values != nullptr; }

@@ -440,6 +440,11 @@ void pl_draw_partial(PlotRecord* plot, const int tallies[4]) {
   }
   const int t[4] = {tallies != nullptr ? tallies[0] : 0, tallies != nullptr ? tallies[1] : 0,
                     tallies != nullptr ? tallies[2] : 0, tallies != nullptr ? tallies[3] : 0};
+  // Nothing can be seen of a client area without width or height.
+  if (client_w(plot) == 0 || client_h(plot) == 0) {
+    plot->busy = 1;
+    return;
+  }
   plot->busy = 0;
   pl_draw_axes(plot, t[PL_AXIS_BOTTOM], t[PL_AXIS_TOP], t[PL_AXIS_LEFT], t[PL_AXIS_RIGHT], 0, 0);
   pl_draw_reflines(plot, t[PL_AXIS_BOTTOM], t[PL_AXIS_LEFT]);

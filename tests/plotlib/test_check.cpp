@@ -7,9 +7,16 @@
 #include <limits>
 #include <string>
 
+#include "platform/dc_record.h"
 #include "test_record_util.h"
 
 namespace {
+
+// A device context for checks that draw what a failed check still shows.
+DcContext* recording_dc() {
+  static RecordingDc dc;
+  return &dc;
+}
 
 TEST(PlotInit, DefaultsOfANewGraph) {
   FontTracker fonts;
@@ -157,7 +164,7 @@ TEST(PlotCheck, FailureTable) {
       {"zero client height without window",
        [](ReadyPlot& p) {
          p->window = nullptr;
-         p->dc = reinterpret_cast<DcContext*>(&p);
+         p->dc = recording_dc();
          p->client_width = 300;
          p->client_height = 0;
        },
@@ -165,7 +172,7 @@ TEST(PlotCheck, FailureTable) {
       {"every curve hidden", [](ReadyPlot& p) { p->curve[0].style = 0x0F; }, L"Nothing to plot.", 1},
       {"device context only", [](ReadyPlot& p) {
          p->window = nullptr;
-         p->dc = reinterpret_cast<DcContext*>(&p);
+         p->dc = recording_dc();
          p->client_width = 300;
          p->client_height = 200;
        },

@@ -1,0 +1,549 @@
+// Frame and axes on the recording device: background bands, grid lines and
+// ticks of linear and logarithmic axes, axis lines, labels and titles, and
+// their hit rectangles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "test_draw_util.h"
+
+namespace {
+
+constexpr DcColor kMajorGrid = 0x0000A0;
+constexpr DcColor kMinorGrid = 0x00A000;
+constexpr DcColor kMajorTick = 0xA00000;
+constexpr DcColor kMinorTick = 0xA0A000;
+
+// Distinct colours for every part of one axis, so a segment tells its role.
+void colour_axis(PlotAxis& a) {
+  a.major_grid_color = pl_rgb(0xA0, 0, 0);
+  a.minor_grid_color = pl_rgb(0, 0xA0, 0);
+  a.major_tick_color = pl_rgb(0, 0, 0xA0);
+  a.minor_tick_color = pl_rgb(0, 0xA0, 0xA0);
+}
+
+// Only the bottom axis draws.
+void only_bottom(DrawFixture& f) {
+  for (int a = 1; a < 4; ++a) f->axis[a].style = 0x0F;
+}
+
+std::vector<int32_t> xs_of(const std::vector<DcSegment>& segs) {
+  std::vector<int32_t> out;
+  for (const DcSegment& s : segs) out.push_back(s.x1);
+  return out;
+}
+
+}  // namespace
+
+TEST(PlotBackground, FillsFourBandsAndTheFrameAndSetsHitRectangles) {
+  DrawFixture f;
+  f->background = pl_rgb(1, 2, 3);
+  f->window_rect = {0, 0, 1, 1};
+  pl_draw_background(f.get());
+  const std::vector<DcCall> fills = f.dc.calls(DcOp::fill_rect);
+  ASSERT_EQ(fills.size(), 5u);
+  const std::vector<std::vector<int32_t>> rects = {
+      {0, 0, 800, 80}, {0, 560, 800, 640}, {0, 80, 100, 560}, {700, 80, 800, 560}, {100, 80, 700, 560}};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::vector<int32_t>(fills[i].args.begin(), fills[i].args.begin() + 4), rects[i]);
+    EXPECT_EQ(static_cast<DcColor>(fills[i].args[5]), i < 4 ? dc_rgb(1, 2, 3) : kFrameFill);
+  }
+  EXPECT_EQ(f->hit_window.right, 800);
+  EXPECT_EQ(f->hit_frame.left, 100);
+  EXPECT_EQ(f->hit_frame.top, 80);
+  EXPECT_EQ(f->hit_frame.right, 700);
+  EXPECT_EQ(f->hit_frame.bottom, 560);
+  EXPECT_EQ(f.dc.live_brushes(), 0);
+}
+
+TEST(PlotAxisTicks, LinearBottomAxisGridAndTicksByMode) {
+  struct Case {
+    const char* name;
+    uint8_t majors, minors;
+    uint8_t major_grid, minor_grid, major_ticks, minor_ticks;
+    size_t major_grid_lines, minor_grid_lines, major_ticks_n, minor_ticks_n;
+  };
+  const Case cases[] = {
+      {"5 and 5, minor grid", 5, 5, 1, 1, 1, 0, 4, 20, 4, 0},
+      {"minor grid", 4, 4, 1, 1, 1, 0, 3, 12, 3, 0},
+      {"minor grid with minor ticks", 4, 4, 1, 1, 1, 1, 3, 12, 3, 12},
+      {"minor ticks only, major grid ignored", 4, 4, 1, 0, 1, 1, 0, 0, 3, 12},
+      {"major grid only", 4, 4, 1, 0, 1, 0, 3, 0, 3, 0},
+      {"major ticks only", 4, 4, 0, 0, 1, 0, 0, 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawFixture f;
+    PlotAxis& a = f->axis[PL_AXIS_BOTTOM];
+    colour_axis(a);
+    a.major_divisions = c.majors;
+    a.minor_divisions = c.minors;
+    a.major_grid_shown = c.major_grid;
+    a.minor_grid_shown = c.minor_grid;
+    a.major_ticks_shown = c.major_ticks;
+    a.minor_ticks_shown = c.minor_ticks;
+    pl_draw_axis_ticks(f.get(), PL_AXIS_BOTTOM, 1, 0, 1, 0);
+    EXPECT_EQ(f->busy, 0);
+    const auto major_grid = f.segments_in(kMajorGrid);
+    const auto minor_grid = f.segments_in(kMinorGrid);
+    const auto major_ticks = f.segments_in(kMajorTick);
+    const auto minor_ticks = f.segments_in(kMinorTick);
+    EXPECT_EQ(major_grid.size(), c.major_grid_lines);
+    EXPECT_EQ(minor_grid.size(), c.minor_grid_lines);
+    EXPECT_EQ(major_ticks.size(), c.major_ticks_n);
+    EXPECT_EQ(minor_ticks.size(), c.minor_ticks_n);
+    EXPECT_EQ(f.dc.live_pens(), 0);
+    EXPECT_TRUE(f.dc.defaults_selected());
+    if (c.majors != 4) continue;
+    // Majors every 150 pixels inside the frame, never on its edges.
+    for (const auto* set : {&major_grid, &major_ticks}) {
+      if (set->empty()) continue;
+      EXPECT_EQ(xs_of(*set), (std::vector<int32_t>{250, 400, 550}));
+    }
+    for (const DcSegment& s : major_grid) {
+      EXPECT_EQ(s.y1, 80);
+      EXPECT_EQ(s.y2, 560);
+    }
+    // Minors every 37.5 pixels, none on a major position or an edge.
+    std::set<int32_t> minor_x;
+    for (const auto& s : minor_grid) minor_x.insert(s.x1);
+    for (const auto& s : minor_ticks) minor_x.insert(s.x1);
+    for (int32_t x : minor_x) EXPECT_NE((x - 100) % 150, 0) << x;
+    if (!minor_x.empty()) {
+      EXPECT_EQ(*minor_x.begin(), 138);
+      EXPECT_EQ(*minor_x.rbegin(), 663);
+    }
+    // Ticks 8 pixels (minor 4) up into the frame from its bottom row.
+    for (const DcSegment& s : major_ticks) {
+      EXPECT_EQ(s.y1, 560);
+      EXPECT_EQ(s.y2, 552);
+    }
+    for (const DcSegment& s : minor_ticks) EXPECT_EQ(s.y2, 556);
+  }
+}
+
+TEST(PlotAxisTicks, TickDirectionOfEachAxis) {
+  struct Case {
+    int axis;
+    uint8_t inward;
+    int32_t from, to;  // tick end across the axis
+  };
+  // Frame 100..700 x 80..560, tick length 8.
+  const Case cases[] = {
+      {PL_AXIS_BOTTOM, 1, 560, 552}, {PL_AXIS_BOTTOM, 0, 560, 568}, {PL_AXIS_TOP, 1, 80, 88},
+      {PL_AXIS_TOP, 0, 80, 72},      {PL_AXIS_LEFT, 1, 100, 108},   {PL_AXIS_LEFT, 0, 100, 92},
+      {PL_AXIS_RIGHT, 1, 700, 692},  {PL_AXIS_RIGHT, 0, 700, 708},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "axis " << c.axis << " inward " << int(c.inward));
+    DrawFixture f;
+    PlotAxis& a = f->axis[c.axis];
+    colour_axis(a);
+    a.major_grid_shown = 0;
+    a.ticks_inward = c.inward;
+    pl_draw_axis_ticks(f.get(), c.axis, 0, 1, 0, 1);
+    const auto ticks = f.segments_in(kMajorTick);
+    ASSERT_EQ(ticks.size(), 4u);
+    const bool horizontal = c.axis == PL_AXIS_BOTTOM || c.axis == PL_AXIS_TOP;
+    for (const DcSegment& s : ticks) {
+      EXPECT_EQ(horizontal ? s.y1 : s.x1, c.from);
+      EXPECT_EQ(horizontal ? s.y2 : s.x2, c.to);
+    }
+    // Vertical axes count their positions upwards from the frame bottom.
+    if (!horizontal) EXPECT_EQ(ticks[0].y1, 560 - 96);
+  }
+}
+
+TEST(PlotAxisTicks, MajorGridTicksStartAtTheFrameBottomOrLeftEdge) {
+  for (uint8_t side : {1, 0}) {
+    DrawFixture f;
+    f->curve_count = 1;  // a curve on the top axis only: its grid shows
+    PlotAxis& a = f->axis[PL_AXIS_TOP];
+    colour_axis(a);
+    a.tick_side = side;
+    pl_draw_axis_ticks(f.get(), PL_AXIS_TOP, 0, 1, 0, 0);
+    const auto ticks = f.segments_in(kMajorTick);
+    ASSERT_EQ(ticks.size(), 4u);
+    EXPECT_EQ(ticks[0].y1, 560);
+    EXPECT_EQ(ticks[0].y2, side == 1 ? 552 : 568);
+  }
+}
+
+TEST(PlotAxisTicks, SecondaryAxisGridOnlyWithoutPrimaryCurves) {
+  struct Case {
+    const char* name;
+    int bottom, top;
+    bool grid_drawn;
+  };
+  const Case cases[] = {
+      {"curve on the bottom axis", 1, 1, false},
+      {"no curve on the top axis", 0, 0, false},
+      {"curves only on the top axis", 0, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawFixture f;
+    f->curve_count = 1;
+    PlotAxis& a = f->axis[PL_AXIS_TOP];
+    colour_axis(a);
+    pl_draw_axis_ticks(f.get(), PL_AXIS_TOP, c.bottom, c.top, 1, 0);
+    EXPECT_EQ(!f.segments_in(kMajorGrid).empty(), c.grid_drawn);
+    EXPECT_EQ(a.major_grid_shown, c.grid_drawn ? 1 : 0);
+    EXPECT_EQ(a.minor_grid_shown, 0);
+  }
+}
+
+TEST(PlotAxisTicks, LogarithmicAxes) {
+  {
+    // 1 .. 1000: three decades, minor grid at log10(2..9) of each.
+    DrawFixture f;
+    PlotAxis& a = f->axis[PL_AXIS_BOTTOM];
+    colour_axis(a);
+    a.log = 1;
+    a.minimum = 1;
+    a.maximum = 1000;
+    a.minor_grid_shown = 1;
+    a.minor_divisions = 9;
+    pl_draw_axis_ticks(f.get(), PL_AXIS_BOTTOM, 1, 0, 1, 0);
+    EXPECT_EQ(a.major_divisions, 3);
+    EXPECT_EQ(xs_of(f.segments_in(kMajorGrid)), (std::vector<int32_t>{300, 500}));
+    const auto minor = f.segments_in(kMinorGrid);
+    ASSERT_EQ(minor.size(), 24u);
+    for (int k = 0; k < 8; ++k) {
+      // Cumulative steps log10((k + 1) / k) add up to log10(k + 2).
+      const int32_t expected = 100 + static_cast<int32_t>(std::ceil(std::log10(k + 2.0) * 200 - 1e-9));
+      EXPECT_NEAR(minor[static_cast<size_t>(k)].x1, expected, 1) << k;
+    }
+  }
+  {
+    // 1e-12 .. 1e12: 24 decades, every second major line, no minors.
+    DrawFixture f;
+    PlotAxis& a = f->axis[PL_AXIS_BOTTOM];
+    colour_axis(a);
+    a.log = 1;
+    a.minimum = 1e-12;
+    a.maximum = 1e12;
+    a.minor_grid_shown = 1;
+    a.minor_ticks_shown = 1;
+    pl_draw_axis_ticks(f.get(), PL_AXIS_BOTTOM, 1, 0, 1, 0);
+    EXPECT_EQ(a.major_divisions, 24);
+    EXPECT_EQ(a.minor_grid_shown, 0);
+    EXPECT_EQ(a.minor_ticks_shown, 0);
+    EXPECT_EQ(f.segments_in(kMajorGrid).size(), 11u);  // positions 2, 4, ..., 22
+    EXPECT_TRUE(f.segments_in(kMinorGrid).empty());
+    EXPECT_EQ(f.segments_in(kMajorGrid)[0].x1, 150);
+  }
+}
+
+TEST(PlotAxisTicks, TooSmallFrameFailsAndStopsTheOtherAxisOperations) {
+  DrawFixture f(160, 200);  // a frame 120 pixels wide
+  pl_draw_axis_ticks(f.get(), PL_AXIS_BOTTOM, 1, 0, 1, 0);
+  EXPECT_STREQ(f->error, L"Invalid plot frame.");
+  EXPECT_EQ(f->busy, 1);
+  f.dc.clear();
+  pl_draw_axis_line(f.get(), PL_AXIS_BOTTOM);
+  pl_draw_axis_labels(f.get(), PL_AXIS_BOTTOM);
+  EXPECT_TRUE(f.dc.calls().empty());
+}
+
+TEST(PlotAxisTicks, NothingForAHiddenOrUnusedAxisOrNoDivisions) {
+  for (uint8_t style : {0x0F, 0xF0}) {
+    DrawFixture f;
+    f->axis[PL_AXIS_LEFT].style = style;
+    pl_draw_axis_ticks(f.get(), PL_AXIS_LEFT, 1, 0, 1, 0);
+    EXPECT_TRUE(f.dc.segments().empty());
+    EXPECT_EQ(f->busy, 0);
+  }
+  DrawFixture f;
+  f->axis[PL_AXIS_LEFT].major_divisions = 0;
+  pl_draw_axis_ticks(f.get(), PL_AXIS_LEFT, 1, 0, 1, 0);
+  EXPECT_TRUE(f.dc.segments().empty());
+  EXPECT_EQ(f->busy, 0);
+}
+
+TEST(PlotAxisLine, LiesOnItsFrameEdgeAndMeetsTheOthers) {
+  struct Case {
+    int axis;
+    int width;
+    std::vector<int32_t> line;  // x1, y1, x2, y2
+    size_t squares;
+  };
+  const Case cases[] = {
+      {PL_AXIS_BOTTOM, 1, {100, 560, 701, 560}, 0}, {PL_AXIS_TOP, 1, {100, 80, 701, 80}, 0},
+      {PL_AXIS_LEFT, 1, {100, 80, 100, 561}, 2},    {PL_AXIS_RIGHT, 1, {700, 80, 700, 561}, 2},
+      {PL_AXIS_BOTTOM, 3, {100, 560, 700, 560}, 0}, {PL_AXIS_BOTTOM, 4, {100, 560, 700, 560}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "axis " << c.axis << " width " << c.width);
+    DrawFixture f;
+    PlotAxis& a = f->axis[c.axis];
+    a.line_width = static_cast<uint8_t>(c.width);
+    a.line_color = pl_rgb(9, 8, 7);
+    pl_draw_axis_line(f.get(), c.axis);
+    const auto segs = f.dc.segments();
+    ASSERT_GE(segs.size(), 1u);
+    EXPECT_EQ((std::vector<int32_t>{segs[0].x1, segs[0].y1, segs[0].x2, segs[0].y2}), c.line);
+    EXPECT_EQ(segs[0].pen.width, c.width);
+    EXPECT_EQ(segs[0].pen.color, dc_rgb(9, 8, 7));
+    const auto squares = f.dc.calls(DcOp::rectangle);
+    EXPECT_EQ(squares.size(), c.squares);
+    for (const DcCall& s : squares) {
+      EXPECT_EQ(s.args[2] - s.args[0], std::max(c.width, 1));
+      EXPECT_EQ(s.brush.color, dc_rgb(9, 8, 7));
+    }
+    EXPECT_EQ(f.dc.live_pens(), 0);
+  }
+  // A side axis squares its ends by the wider of its own and its neighbour's width.
+  DrawFixture f;
+  f->axis[PL_AXIS_BOTTOM].line_width = 6;
+  f->axis[PL_AXIS_LEFT].line_width = 2;
+  pl_draw_axis_line(f.get(), PL_AXIS_LEFT);
+  const auto squares = f.dc.calls(DcOp::rectangle);
+  ASSERT_EQ(squares.size(), 2u);
+  EXPECT_EQ(squares[0].args[2] - squares[0].args[0], 2);  // top end
+  EXPECT_EQ(squares[1].args, (std::vector<int32_t>{97, 557, 103, 563}));
+}
+
+TEST(PlotAxisLine, HiddenAxisHasNoLineUnusedAxisKeepsIt) {
+  DrawFixture f;
+  f->axis[PL_AXIS_BOTTOM].style = 0x0F;
+  pl_draw_axis_line(f.get(), PL_AXIS_BOTTOM);
+  EXPECT_TRUE(f.dc.segments().empty());
+  f->axis[PL_AXIS_BOTTOM].style = 0xF0;
+  pl_draw_axis_line(f.get(), PL_AXIS_BOTTOM);
+  EXPECT_EQ(f.dc.segments().size(), 1u);
+}
+
+TEST(PlotAxisLabels, LinearLabelsAreFormattedTidiedAndPlaced) {
+  DrawFixture f;
+  only_bottom(f);
+  PlotAxis& a = f->axis[PL_AXIS_BOTTOM];
+  a.title_shown = 0;
+  pl_draw_axis_labels(f.get(), PL_AXIS_BOTTOM);
+  EXPECT_EQ(f->busy, 0);
+  std::vector<std::wstring> texts;
+  for (const DcCall& c : f.dc.calls(DcOp::draw_text)) texts.push_back(c.text);
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"0", L"0.2", L"0.4", L"0.6", L"0.8", L"1"}));
+  f.dc.clear();
+  a.major_divisions = 4;
+  pl_draw_axis_labels(f.get(), PL_AXIS_BOTTOM);
+  const auto labels = f.dc.calls(DcOp::draw_text);
+  ASSERT_EQ(labels.size(), 5u);
+  EXPECT_EQ(labels[1].text, L"0.25");
+  // Centred on 100 + 150 i with half-width min(0.5 step, 0.125, 0.125) =
+  // 0.09375 of the width (75 pixels), below the frame by the gap.
+  const DcFontSpec spec = pl_font_spec(&a.label_font, 0);
+  const int32_t gap = std::clamp(RecordingDc::metrics_for(spec).height / 2, 2, 20);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const DcCall& c = labels[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.args[0], 25 + 150 * static_cast<int32_t>(i));
+    EXPECT_EQ(c.args[2], 175 + 150 * static_cast<int32_t>(i));
+    EXPECT_EQ(c.args[1], 560 + gap);
+    EXPECT_EQ(c.args[3], 560 + gap + RecordingDc::metrics_for(spec).height);
+    EXPECT_EQ(static_cast<uint32_t>(c.args[4]) & (DC_DT_CENTER | DC_DT_SINGLELINE), DC_DT_CENTER | DC_DT_SINGLELINE);
+    EXPECT_EQ(c.text_color, pl_rgb_value(a.label_font.color));
+    EXPECT_EQ(c.bk_mode, DC_TRANSPARENT);
+    EXPECT_EQ(c.font.pixel_height, spec.pixel_height);
+  }
+  EXPECT_EQ(f->hit_axis_labels[PL_AXIS_BOTTOM].left, 25);
+  EXPECT_EQ(f->hit_axis_labels[PL_AXIS_BOTTOM].right, 775);
+  EXPECT_TRUE(f.dc.defaults_selected());
+  EXPECT_EQ(f.dc.text_color(), 0u);
+}
+
+TEST(PlotAxisLabels, SideLabelsHugTheFrame) {
+  DrawFixture f;
+  PlotAxis& l = f->axis[PL_AXIS_LEFT];
+  l.title_shown = 0;
+  l.major_divisions = 4;
+  pl_draw_axis_labels(f.get(), PL_AXIS_LEFT);
+  const auto labels = f.dc.calls(DcOp::draw_text);
+  ASSERT_EQ(labels.size(), 5u);
+  const DcFontSpec spec = pl_font_spec(&l.label_font, 0);
+  const int32_t gap = std::clamp(RecordingDc::metrics_for(spec).height / 2, 2, 20);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const DcCall& c = labels[i];
+    DcSize s{};
+    for (wchar_t ch : c.text) s.cx += RecordingDc::char_width(spec, ch);
+    EXPECT_EQ(c.args[2], 100 - gap);
+    EXPECT_EQ(c.args[0], 100 - gap - s.cx);
+    // Centred on the position counted upwards from the frame bottom.
+    EXPECT_EQ((c.args[1] + c.args[3]) / 2, 560 - 120 * static_cast<int32_t>(i));
+    EXPECT_EQ(static_cast<uint32_t>(c.args[4]) & (DC_DT_RIGHT | DC_DT_VCENTER), DC_DT_RIGHT | DC_DT_VCENTER);
+  }
+  EXPECT_EQ(labels[1].text, L"0.25");
+}
+
+TEST(PlotAxisLabels, LogarithmicLabelTexts) {
+  struct Case {
+    double minimum, maximum;
+    std::vector<std::wstring> labels;
+  };
+  const Case cases[] = {
+      {1, 1000, {L"1e00", L"1e+1", L"1e+2", L"1e+3"}},
+      {1e-11, 1e-8, {L"1e-11", L"1e-10", L"1e-09", L"1e-8"}},
+      {1e7, 1e10, {L"1e+7", L"1e+8", L"1e+09", L"1e+10"}},
+      {1e-12, 1e12, {L"1e-12", L"1e-10", L"1e-8", L"1e-6", L"1e-4", L"1e-2", L"1e00", L"1e+2", L"1e+4", L"1e+6",
+                     L"1e+8", L"1e+10", L"1e+12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    DrawFixture f;
+    PlotAxis& a = f->axis[PL_AXIS_LEFT];
+    a.log = 1;
+    a.minimum = c.minimum;
+    a.maximum = c.maximum;
+    a.title_shown = 0;
+    pl_draw_axis_labels(f.get(), PL_AXIS_LEFT);
+    std::vector<std::wstring> texts;
+    for (const DcCall& d : f.dc.calls(DcOp::draw_text)) texts.push_back(d.text);
+    EXPECT_EQ(texts, c.labels);
+    // The label area reaches at least as far out as "1e+03".
+    const DcFontSpec spec = pl_font_spec(&a.label_font, 0);
+    int32_t w = 0;
+    for (wchar_t ch : std::wstring(L"1e+03")) w += RecordingDc::char_width(spec, ch);
+    const int32_t gap = std::clamp(RecordingDc::metrics_for(spec).height / 2, 2, 20);
+    EXPECT_LE(f->hit_axis_labels[PL_AXIS_LEFT].left, 100 - gap - w);
+  }
+}
+
+TEST(PlotAxisLabels, RefusedFormatDrawsWithTheDefault) {
+  for (const wchar_t* format : {L"%s%n", L"%d", L"%.3f %f", L""}) {
+    SCOPED_TRACE(testing::Message() << std::wstring(format).size());
+    DrawFixture f;
+    PlotAxis& a = f->axis[PL_AXIS_BOTTOM];
+    ml_copy_text(a.format, format, PL_FORMAT_CHARS);
+    a.minimum = 0.5;
+    a.maximum = 1.5;
+    a.major_divisions = 2;
+    a.title_shown = 0;
+    pl_draw_axis_labels(f.get(), PL_AXIS_BOTTOM);
+    std::vector<std::wstring> texts;
+    for (const DcCall& d : f.dc.calls(DcOp::draw_text)) texts.push_back(d.text);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"0.5", L"1", L"1.5"}));
+  }
+}
+
+TEST(PlotAxisLabels, TitleWithExponentIsRaisedInTheSmallerFont) {
+  DrawFixture f;
+  PlotAxis& a = f->axis[PL_AXIS_BOTTOM];
+  a.labels_shown = 0;
+  ml_copy_text(a.title.text, L"C^2 (F)", PL_TEXT_CHARS);
+  a.title_rect = {0.4375, 0.90625, 0.5625, 0.96875};  // pixels 350..450 x 580..620
+  pl_draw_axis_labels(f.get(), PL_AXIS_BOTTOM);
+  const auto chars = f.dc.calls(DcOp::draw_text);
+  ASSERT_EQ(chars.size(), 6u);  // "^" is not drawn
+  const DcFontSpec title = pl_font_spec(&a.title.font, 0);
+  const int32_t h = RecordingDc::metrics_for(title).height;
+  EXPECT_EQ(chars[0].text, L"C");
+  EXPECT_EQ(chars[1].text, L"2");
+  EXPECT_EQ(chars[2].text, L" ");
+  EXPECT_EQ(chars[0].font.pixel_height, title.pixel_height);
+  EXPECT_LT(chars[1].font.pixel_height, title.pixel_height);  // 10 pt less 2
+  EXPECT_EQ(chars[1].font.pixel_height, dc_muldiv(8, 96, 72));
+  EXPECT_EQ(chars[2].font.pixel_height, title.pixel_height);  // the blank ends the exponent
+  EXPECT_EQ(chars[1].args[1], chars[0].args[1] - h / 2);      // raised by half the height
+  EXPECT_EQ(chars[2].args[1], chars[0].args[1]);
+  // Boxes as wide as each character, one after the other from the box's left.
+  int32_t width = 0;
+  for (wchar_t ch : std::wstring(L"C^2 (F)")) width += RecordingDc::char_width(title, ch);
+  const int32_t w = RecordingDc::char_width(title, L'W');
+  EXPECT_EQ(chars[0].args[0], 400 - w - width / 2);
+  EXPECT_EQ(chars[1].args[0], chars[0].args[2]);
+  const PlotHitRect hit = f->hit_axis_title[PL_AXIS_BOTTOM];
+  EXPECT_EQ(hit.left, 400 - w - width / 2);
+  EXPECT_EQ(hit.right, 400 + w + width / 2);
+  EXPECT_EQ(hit.top, 580);
+  EXPECT_EQ(hit.bottom, 580 + h);
+  EXPECT_TRUE(f.dc.defaults_selected());
+}
+
+TEST(PlotAxisLabels, SideTitleReadsUpwards) {
+  DrawFixture f;
+  PlotAxis& a = f->axis[PL_AXIS_LEFT];
+  a.labels_shown = 0;
+  a.title.font.orientation = 0;  // turned whatever the code says
+  ml_copy_text(a.title.text, L"CP", PL_TEXT_CHARS);
+  a.title_rect = {0.0125, 0.4375, 0.0625, 0.5625};  // 10..50 x 280..360
+  pl_draw_axis_labels(f.get(), PL_AXIS_LEFT);
+  const auto chars = f.dc.calls(DcOp::text_out);
+  ASSERT_EQ(chars.size(), 2u);
+  const DcFontSpec title = pl_font_spec(&a.title.font, 900);
+  const int32_t h = RecordingDc::metrics_for(title).height;
+  const int32_t cw = RecordingDc::char_width(title, L'C');
+  const int32_t pw = RecordingDc::char_width(title, L'P');
+  const int32_t w = RecordingDc::char_width(title, L'W');
+  EXPECT_EQ(chars[0].font.escapement, 900);
+  EXPECT_EQ(chars[0].text_align, DC_TA_CENTER | DC_TA_TOP);
+  EXPECT_EQ(chars[0].args[0], 50 - h - 4);
+  EXPECT_EQ(chars[0].args[1], 320 + (cw + pw) / 2 + w);
+  EXPECT_EQ(chars[1].args[1], chars[0].args[1] - cw);
+  EXPECT_EQ(f->hit_axis_title[PL_AXIS_LEFT].left, 50 - h - 4);
+  EXPECT_EQ(f->hit_axis_title[PL_AXIS_LEFT].right, 50 - 4);
+  EXPECT_EQ(f.dc.text_align(), DC_TA_LEFT | DC_TA_TOP);
+}
+
+TEST(PlotAxes, DrawsInOrderAndAsksForWholeDivisions) {
+  DrawFixture f;
+  PlotAxis& b = f->axis[PL_AXIS_BOTTOM];
+  b.minimum = 0;
+  b.maximum = 34;  // whole-number divisions grow it to 36 with 9 steps
+  pl_draw_axes(f.get(), 1, 0, 1, 0, 1, 0);
+  EXPECT_EQ(b.maximum, 36);
+  EXPECT_EQ(b.major_divisions, 9);
+  const auto calls = f.dc.calls();
+  // The background comes first.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].op, DcOp::create_brush);
+  EXPECT_EQ(f.dc.count(DcOp::fill_rect), 5);
+  EXPECT_EQ(f.dc.live_pens(), 0);
+  EXPECT_EQ(f.dc.live_brushes(), 0);
+  EXPECT_TRUE(f.dc.defaults_selected());
+}
+
+TEST(PlotLabelTidy, ShortensNumbers) {
+  struct Case {
+    const wchar_t* in;
+    const wchar_t* out;
+    int result;
+  };
+  const Case cases[] = {
+      {L"1.500000e+005", L"1.5e+5", 6},
+      {L"1.500000e+05", L"1.5e+5", 6},
+      {L"2.000", L"2", 1},
+      {L"2.500", L"2.5", 3},
+      {L"100", L"100", 0},
+      {L"1e+03", L"1e+03", 0},
+      {L"1.0e+00", L"1", 1},
+      {L"1.25e-07", L"1.25e-7", 7},
+      {L"1.25E+12", L"1.25E+12", 8},
+      {L"-3.100e+010", L"-3.1e+10", 8},
+      {L"5.0e012", L"5e012", 5},
+      {L"0.000", L"0", 1},
+      {L"-0.0", L"0", 1},
+      {L"1.#INF00", L"\u221E", 1},
+      {L"inf", L"\u221E", 1},
+      {L"-inf", L"\u221E", 1},
+      {L"-1.#IND00", L"?", 1},
+      {L"-nan", L"?", 1},
+      {L"7", L"7", 0},
+      {L"1e999", L"1e999", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::wstring(c.in).size() << " " << c.result);
+    wchar_t text[80];
+    ml_copy_text(text, c.in, 80);
+    EXPECT_EQ(pl_label_tidy(text), c.result);
+    EXPECT_STREQ(text, c.out);
+  }
+  wchar_t long_text[80];
+  std::wstring l(65, L'0');
+  l[1] = L'.';
+  ml_copy_text(long_text, l.c_str(), 80);
+  EXPECT_EQ(pl_label_tidy(long_text), 0);
+  EXPECT_EQ(std::wstring(long_text), l);
+}
