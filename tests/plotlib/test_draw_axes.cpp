@@ -153,7 +153,9 @@ TEST(PlotAxisTicks, TickDirectionOfEachAxis) {
       EXPECT_EQ(horizontal ? s.y2 : s.x2, c.to);
     }
     // Vertical axes count their positions upwards from the frame bottom.
-    if (!horizontal) EXPECT_EQ(ticks[0].y1, 560 - 96);
+    if (!horizontal) {
+      EXPECT_EQ(ticks[0].y1, 560 - 96);
+    }
   }
 }
 
