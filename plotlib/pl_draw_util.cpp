@@ -58,14 +58,19 @@ DrawScope::DrawScope(DcContext* dc) : dc_(dc) {}
 
 DrawScope::~DrawScope() {
   if (dc_ != nullptr) {
-    if (old_pen_ != nullptr) dc_->select_pen(old_pen_);
-    if (old_brush_ != nullptr) dc_->select_brush(old_brush_);
-    if (old_font_ != nullptr) dc_->select_font(old_font_);
+    // Should selecting back fail, the stock object is selected instead, so
+    // that nothing deleted here stays selected.
+    if (old_pen_ != nullptr && dc_->select_pen(old_pen_) == nullptr) dc_->select_pen(dc_->default_pen());
+    if (old_brush_ != nullptr && dc_->select_brush(old_brush_) == nullptr) dc_->select_brush(dc_->default_brush());
+    if (old_font_ != nullptr && dc_->select_font(old_font_) == nullptr) dc_->select_font(dc_->default_font());
     if (saved_text_color_) dc_->set_text_color(old_text_color_);
     if (saved_bk_mode_) dc_->set_bk_mode(old_bk_mode_);
     if (saved_align_) dc_->set_text_align(old_align_);
-    for (DcPen* p : pens_) dc_->delete_pen(p);
-    for (DcBrush* b : brushes_) dc_->delete_brush(b);
+    // An object that is still selected is kept rather than left dangling.
+    for (DcPen* p : pens_)
+      if (p != dc_->selected_pen()) dc_->delete_pen(p);
+    for (DcBrush* b : brushes_)
+      if (b != dc_->selected_brush()) dc_->delete_brush(b);
   }
   for (DcFont* f : fonts_) f->release();
 }
