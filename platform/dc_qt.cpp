@@ -97,6 +97,7 @@ void QtDc::attach(QPainter* painter, bool printing) {
   painter_ = painter;
   printing_ = printing;
   shape_state_ok_ = false;
+  applied_ = false;
   metrics_.reset();
   if (painter_ == nullptr) return;
   base_ = painter_->transform();
@@ -109,6 +110,7 @@ void QtDc::attach(QPainter* painter, bool printing) {
 
 void QtDc::resync() {
   shape_state_ok_ = false;
+  applied_ = false;
   qfont_.reset();
   metrics_.reset();
   if (painter_ != nullptr) use_shape_state();
@@ -116,10 +118,41 @@ void QtDc::resync() {
 
 void QtDc::use_shape_state() {
   if (shape_state_ok_) return;
-  painter_->setPen(dc_qpen(pen_value_));
-  painter_->setBrush(qbrush(brush_value_));
-  painter_->setBackgroundMode(bk_mode_ == DC_OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
-  painter_->setBackground(QBrush(dc_qcolor(bk_color_)));
+  // Only what changed goes to the painter: lines and markers take turns
+  // with their pens point by point.
+  const bool pen_same = applied_ && applied_pen_.style == pen_value_.style && applied_pen_.width == pen_value_.width &&
+                        applied_pen_.color == pen_value_.color;
+  if (!pen_same) {
+    // Two pens made last are kept, since lines and markers take turns.
+    auto same = [](const DcPen& a, const DcPen& b) { return a.style == b.style && a.width == b.width && a.color == b.color; };
+    int hit = -1;
+    for (int i = 0; i < 2; ++i)
+      if (pen_cache_used_[i] && same(pen_cache_key_[i], pen_value_)) hit = i;
+    if (hit < 0) {
+      hit = pen_cache_next_;
+      pen_cache_next_ = 1 - pen_cache_next_;
+      pen_cache_key_[hit] = pen_value_;
+      pen_cache_[hit] = dc_qpen(pen_value_);
+      pen_cache_used_[hit] = true;
+    }
+    painter_->setPen(pen_cache_[hit]);
+  }
+  const bool brush_same =
+      applied_ && applied_brush_.hollow == brush_value_.hollow && applied_brush_.color == brush_value_.color;
+  if (!brush_same) painter_->setBrush(qbrush(brush_value_));
+  // An opaque background shows only in the gaps of a styled pen (solid
+  // brushes have none), and Qt draws shapes much slower with it: it is
+  // handed on only while such a pen is selected.
+  const bool styled = pen_value_.width <= 1 && pen_value_.style != DC_PEN_SOLID && pen_value_.style != DC_PEN_NULL;
+  const int32_t mode = bk_mode_ == DC_OPAQUE && styled ? DC_OPAQUE : DC_TRANSPARENT;
+  if (!applied_ || applied_bk_mode_ != mode)
+    painter_->setBackgroundMode(mode == DC_OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+  if (!applied_ || applied_bk_color_ != bk_color_) painter_->setBackground(QBrush(dc_qcolor(bk_color_)));
+  applied_pen_ = pen_value_;
+  applied_brush_ = brush_value_;
+  applied_bk_mode_ = mode;
+  applied_bk_color_ = bk_color_;
+  applied_ = true;
   shape_state_ok_ = true;
 }
 
@@ -138,6 +171,7 @@ void QtDc::use_text_state() {
   // The cell behind opaque text is filled by the drawing itself.
   painter_->setBackgroundMode(Qt::TransparentMode);
   shape_state_ok_ = false;
+  applied_ = false;
 }
 
 // ----- Lines and shapes ---------------------------------------------------------

@@ -95,6 +95,16 @@ class QtDc : public DcContext {
   bool printing_ = false;
   QTransform base_;
   bool shape_state_ok_ = false;
+  // What the painter holds now, so that only changes reach it.
+  bool applied_ = false;
+  DcPen applied_pen_{};
+  DcBrush applied_brush_{};
+  int32_t applied_bk_mode_ = 0;
+  DcColor applied_bk_color_ = 0;
+  QPen pen_cache_[2];
+  DcPen pen_cache_key_[2];
+  bool pen_cache_used_[2] = {false, false};
+  int pen_cache_next_ = 0;
   std::optional<QFont> qfont_;
   std::optional<QFontMetrics> metrics_;
   bool has_paint_box_ = false;

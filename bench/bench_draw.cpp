@@ -1,0 +1,144 @@
+// Drawing a graph of 16 curves of 8192 points each, with lines and circle
+// markers, into a 1200 x 800 image: through the plot library and the
+// QPainter device context, against plain QPainter drawPolyline and
+// drawEllipse calls over the same visited points.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/dc_qt.h"
+#include "plotlib/plotlib.h"
+
+namespace {
+
+constexpr int kCurves = 16;
+constexpr int kPoints = 8192;
+constexpr int kW = 1200, kH = 800;
+
+struct Column {
+  DataColumn col{};
+  std::vector<double> values;
+  std::vector<uint8_t> status;
+  Column(int id, uint8_t kind, std::vector<double> v) : values(std::move(v)), status(values.size(), 0) {
+    col.id = id;
+    col.kind = kind;
+    col.length = static_cast<int32_t>(values.size());
+    col.last = col.length - 1;
+    col.values = values.data();
+    col.status = status.data();
+  }
+};
+
+double y_of(int curve, int i) { return 0.5 + 0.45 * std::sin(i * 0.002 + curve * 0.4); }
+
+struct Graph {
+  std::unique_ptr<PlotRecord> plot = std::make_unique<PlotRecord>();
+  std::vector<std::unique_ptr<Column>> columns;
+
+  explicit Graph(int max_points) {
+    PlotRecord& p = *plot;
+    pl_init(&p);
+    p.max_points = max_points;
+    p.client_width = kW;
+    p.client_height = kH;
+    p.title.font.handle = pl_font_create(&p.title.font);
+    for (PlotAxis& a : p.axis) {
+      a.title.font.handle = pl_font_create(&a.title.font);
+      a.label_font.handle = pl_font_create(&a.label_font);
+    }
+    std::vector<double> x(kPoints);
+    for (int i = 0; i < kPoints; ++i) x[static_cast<size_t>(i)] = double(i) / (kPoints - 1);
+    for (int c = 0; c < kCurves; ++c) {
+      std::vector<double> y(kPoints);
+      for (int i = 0; i < kPoints; ++i) y[static_cast<size_t>(i)] = y_of(c, i);
+      columns.push_back(std::make_unique<Column>(2 * c + 1, ML_KIND_X, x));
+      DataColumn* xc = &columns.back()->col;
+      columns.push_back(std::make_unique<Column>(2 * c + 2, ML_KIND_Y, y));
+      DataColumn* yc = &columns.back()->col;
+      const int slot = pl_curve_add(&p, xc, yc);
+      p.curve[slot].marker.style = 0x11;
+      p.curve[slot].marker.width = 3;
+      p.curve[slot].line.color = pl_rgb(static_cast<uint8_t>(c * 15), 0, 200);
+    }
+  }
+  ~Graph() {
+    for (int i = 0; i < PL_MAX_CURVES; ++i) pl_curve_reset(plot.get(), i, 0);
+    pl_font_release(&plot->title.font);
+    for (PlotAxis& a : plot->axis) {
+      pl_font_release(&a.title.font);
+      pl_font_release(&a.label_font);
+    }
+  }
+};
+
+void BM_PlotLibraryDraw(benchmark::State& state) {
+  Graph g(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ImageDc dc(kW, kH);
+    g.plot->dc = &dc;
+    g.plot->busy = 0;
+    pl_check(g.plot.get(), 0);
+    if (g.plot->busy != 0) {
+      state.SkipWithError("the check failed");
+      break;
+    }
+    pl_draw(g.plot.get());
+    benchmark::DoNotOptimize(dc.finish().constBits());
+    g.plot->dc = nullptr;
+  }
+}
+
+// The same visited points (the step the library takes for evenly spaced
+// X values), joined by one polyline per curve and marked by ellipses.
+void BM_PlainQPainter(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0));
+  int k = (kPoints - 1) / m;
+  if (k % 2 != kPoints % 2) ++k;
+  const int fx = 168, fy = 112, fw = 864, fh = 576;  // the default frame of 1200 x 800
+  std::vector<QPolygon> curves;
+  for (int c = 0; c < kCurves; ++c) {
+    QPolygon poly;
+    for (int i = 0; i < kPoints; i += k)
+      poly << QPoint(fx + static_cast<int>(std::ceil(double(i) / (kPoints - 1) * fw)),
+                     fy + fh - static_cast<int>(std::ceil(y_of(c, i) * fh)));
+    curves.push_back(poly);
+  }
+  for (auto _ : state) {
+    QImage img(kW, kH, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int c = 0; c < kCurves; ++c) {
+      p.setPen(QPen(QColor(c * 15, 0, 200), 1));
+      p.setBrush(Qt::NoBrush);
+      p.drawPolyline(curves[static_cast<size_t>(c)]);
+      p.setPen(QPen(Qt::black, 1));
+      p.setBrush(Qt::black);
+      for (const QPoint& pt : curves[static_cast<size_t>(c)]) p.drawEllipse(QRect(pt.x() - 3, pt.y() - 3, 5, 5));
+    }
+    p.end();
+    benchmark::DoNotOptimize(img.constBits());
+  }
+}
+
+BENCHMARK(BM_PlotLibraryDraw)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainQPainter)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
