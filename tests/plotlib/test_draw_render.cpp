@@ -30,12 +30,14 @@ int count_pixels(const QImage& img, const PlotHitRect& r, const std::function<bo
 bool dark(DcColor c) { return dc_red(c) < 110 && dc_green(c) < 110 && dc_blue(c) < 110; }
 
 void keep_picture(const QImage& img, const char* name) {
-  const char* dir = std::getenv("VELAMOR_TEST_OUTPUT");
-  if (dir == nullptr || *dir == '\0') return;
+  // The folder CTest names; without it, the build's test-output folder
+  // beside the tests' working folder.
+  const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
+  const QString dir = env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env) : QDir::current().absoluteFilePath("../test-output");
   QDir().mkpath(dir);
   // The decimal-comma pass draws the same picture; keep one of each.
   const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
-  const QString file = QString("%1/%2%3.png").arg(dir, name, locale != nullptr && *locale != '\0' ? "_decimal_comma" : "");
+  const QString file = QString("%1/%2%3.png").arg(dir, QString(name), locale != nullptr && *locale != '\0' ? "_decimal_comma" : "");
   EXPECT_TRUE(img.save(file, "PNG"));
 }
 
