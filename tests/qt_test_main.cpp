@@ -12,8 +12,12 @@
 
 #include "test_locale.h"
 
+// Leak checking stays off: Qt keeps allocations alive until exit.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  velamor_test_environment(argc, argv);
   QTemporaryDir home;
   if (!home.isValid()) return 2;
   const QByteArray h = home.path().toUtf8();
