@@ -25,7 +25,7 @@ struct DcFontSpec {
 // a borrowed or copied handle never dangles.
 class DcFont {
  public:
-  explicit DcFont(const DcFontSpec& spec) : spec_(spec) {}
+  explicit DcFont(const DcFontSpec& desc) : desc_(desc) {}
   DcFont(const DcFont&) = delete;
   DcFont& operator=(const DcFont&) = delete;
 
@@ -37,11 +37,11 @@ class DcFont {
     if (--refs_ == 0) delete this;
   }
   int32_t refs() const { return refs_; }
-  const DcFontSpec& spec() const { return spec_; }
+  const DcFontSpec& desc() const { return desc_; }
 
  private:
   ~DcFont() = default;
-  DcFontSpec spec_;
+  DcFontSpec desc_;
   int32_t refs_ = 1;
 };
 
@@ -55,8 +55,8 @@ inline int32_t dc_screen_dpi_y() { return dc_screen_dpi_y_value; }
 // then stops early); a factory installed for tests can make that happen.
 using DcFontFactory = DcFont* (*)(const DcFontSpec&);
 inline DcFontFactory dc_font_factory = nullptr;
-inline DcFont* dc_create_font(const DcFontSpec& spec) {
-  return dc_font_factory != nullptr ? dc_font_factory(spec) : new DcFont(spec);
+inline DcFont* dc_create_font(const DcFontSpec& desc) {
+  return dc_font_factory != nullptr ? dc_font_factory(desc) : new DcFont(desc);
 }
 
 // GDI's MulDiv: a * b / c in 64 bits, rounded half away from zero; -1 for c == 0.
@@ -258,7 +258,7 @@ class DcContext {
     if (font == nullptr || font_ == nullptr) return nullptr;
     DcFont* old = font_;
     font_ = font->add_ref();
-    font_spec_ = font->spec();
+    font_spec_ = font->desc();
     font_changed();
     // The caller gets back the font selected before. The context keeps its
     // reference on it until the next font selection, so the pointer handed

@@ -47,15 +47,15 @@ QRect qrect(int32_t l, int32_t t, int32_t r, int32_t b) { return QRect(l, t, r -
 
 }  // namespace
 
-QFont dc_qfont(const DcFontSpec& spec) {
+QFont dc_qfont(const DcFontSpec& desc) {
   QFont f;
-  f.setFamily(QString::fromWCharArray(spec.face));
+  f.setFamily(QString::fromWCharArray(desc.face));
   f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(std::max<int32_t>(1, spec.pixel_height));
-  const int32_t w = spec.weight <= 0 ? 400 : std::min<int32_t>(spec.weight, 1000);
+  f.setPixelSize(std::max<int32_t>(1, desc.pixel_height));
+  const int32_t w = desc.weight <= 0 ? 400 : std::min<int32_t>(desc.weight, 1000);
   f.setWeight(static_cast<QFont::Weight>(w));
-  f.setItalic(spec.italic);
-  f.setUnderline(spec.underline);
+  f.setItalic(desc.italic);
+  f.setUnderline(desc.underline);
   f.setStrikeOut(false);
   f.setKerning(false);
   return f;

@@ -28,7 +28,7 @@ inline DcColor dc_color_of(const QColor& q) {
 // The Qt font of a font description: pixel size, weight, italic, underline,
 // the sans-serif family as a stand-in for missing faces, no kerning (so the
 // extents of single characters add up to the text's).
-QFont dc_qfont(const DcFontSpec& spec);
+QFont dc_qfont(const DcFontSpec& desc);
 
 // The pen that draws like a device-context pen: 1-pixel styled pens with
 // fixed pixel patterns and flat caps; wider pens solid whatever their style,

@@ -34,15 +34,15 @@ void pl_fail(PlotRecord* plot, const wchar_t* text) {
 // ---------------------------------------------------------------------------
 
 DcFontSpec pl_font_spec(const PlotFont* font, int32_t escapement) {
-  DcFontSpec spec;
-  if (font == nullptr) return spec;
-  ml_copy_text(spec.face, font->face, PL_FACE_CHARS);
-  spec.pixel_height = dc_muldiv(font->size, dc_screen_dpi_y(), 72);
-  spec.weight = (font->style & 0xF0) == PL_FONT_BOLD ? 700 : 400;
-  spec.italic = (font->style & PL_FONT_ITALIC) != 0;
-  spec.underline = (font->style & PL_FONT_UNDERLINE) != 0;
-  spec.escapement = escapement;
-  return spec;
+  DcFontSpec desc;
+  if (font == nullptr) return desc;
+  ml_copy_text(desc.face, font->face, PL_FACE_CHARS);
+  desc.pixel_height = dc_muldiv(font->size, dc_screen_dpi_y(), 72);
+  desc.weight = (font->style & 0xF0) == PL_FONT_BOLD ? 700 : 400;
+  desc.italic = (font->style & PL_FONT_ITALIC) != 0;
+  desc.underline = (font->style & PL_FONT_UNDERLINE) != 0;
+  desc.escapement = escapement;
+  return desc;
 }
 
 DcFont* pl_font_create(const PlotFont* font, int32_t escapement) {

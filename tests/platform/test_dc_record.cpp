@@ -8,7 +8,7 @@
 
 namespace {
 
-DcFontSpec spec(int32_t pixels, bool italic = false) {
+DcFontSpec desc(int32_t pixels, bool italic = false) {
   DcFontSpec s;
   std::wcscpy(s.face, L"Tahoma");
   s.pixel_height = pixels;
@@ -106,7 +106,7 @@ TEST(RecordingDc, FailAfterStopsEveryLaterFallibleCall) {
 
 TEST(RecordingDc, SelectionFailureLeavesTheSelection) {
   RecordingDc dc;
-  DcFont* f = dc_create_font(spec(20));
+  DcFont* f = dc_create_font(desc(20));
   dc.fail(DcOp::select_font, 1);
   EXPECT_EQ(dc.select_font(f), nullptr);
   EXPECT_EQ(dc.selected_font(), dc.default_font());
@@ -121,12 +121,12 @@ TEST(RecordingDc, SelectionFailureLeavesTheSelection) {
 
 TEST(RecordingDc, SyntheticMetricsAddUpAndFollowTheFont) {
   RecordingDc dc;
-  DcFont* f = dc_create_font(spec(20));
+  DcFont* f = dc_create_font(desc(20));
   DcFont* old = dc.select_font(f);
   DcSize whole;
   ASSERT_TRUE(dc.text_extent(L"W1.5", 4, &whole));
-  EXPECT_EQ(whole.cx, RecordingDc::char_width(spec(20), L'W') + RecordingDc::char_width(spec(20), L'1') +
-                          RecordingDc::char_width(spec(20), L'.') + RecordingDc::char_width(spec(20), L'5'));
+  EXPECT_EQ(whole.cx, RecordingDc::char_width(desc(20), L'W') + RecordingDc::char_width(desc(20), L'1') +
+                          RecordingDc::char_width(desc(20), L'.') + RecordingDc::char_width(desc(20), L'5'));
   DcTextMetrics m;
   ASSERT_TRUE(dc.text_metrics(&m));
   EXPECT_EQ(whole.cy, m.height);
@@ -142,12 +142,12 @@ TEST(RecordingDc, SyntheticMetricsAddUpAndFollowTheFont) {
   dc.select_font(old);
   f->release();
   // Italic glyphs overhang: a negative c width.
-  DcFont* it = dc_create_font(spec(16, true));
+  DcFont* it = dc_create_font(desc(16, true));
   old = dc.select_font(it);
   DcAbc abc;
   ASSERT_TRUE(dc.char_abc_widths(L'W', &abc));
   EXPECT_LT(abc.c, 0);
-  EXPECT_EQ(abc.a + abc.b + abc.c, RecordingDc::char_width(spec(16, true), L'W'));
+  EXPECT_EQ(abc.a + abc.b + abc.c, RecordingDc::char_width(desc(16, true), L'W'));
   dc.select_font(old);
   it->release();
 }

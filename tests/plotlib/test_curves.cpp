@@ -30,7 +30,7 @@ TEST(PlotCurveAdd, FillsSlotsInOrderAndLinksTheColumns) {
   EXPECT_EQ(y2.col.xid, 11);
   EXPECT_EQ(y2.col.empty, 0);
   ASSERT_NE(c.legend.font.handle, nullptr);
-  EXPECT_EQ(c.legend.font.handle->spec().pixel_height, dc_muldiv(8, dc_screen_dpi_y(), 72));
+  EXPECT_EQ(c.legend.font.handle->desc().pixel_height, dc_muldiv(8, dc_screen_dpi_y(), 72));
   EXPECT_EQ(fonts.live(), 2);
   EXPECT_STREQ(c.legend.font.face, L"Tahoma");
   release_fonts(p.get());
@@ -167,7 +167,7 @@ TEST(PlotCurveRemove, RemovingTheMiddleSlotMovesTheLastDown) {
   EXPECT_EQ(c.legend_rect.x1, 0.2);
   EXPECT_STREQ(c.legend.text, L"one ");  // the next check rebuilds it
   ASSERT_NE(c.legend.font.handle, nullptr);
-  EXPECT_TRUE(c.legend.font.handle->spec().underline);
+  EXPECT_TRUE(c.legend.font.handle->desc().underline);
   // The old last slot is empty and each slot in use holds one font.
   EXPECT_EQ(p->curve[2].y, nullptr);
   EXPECT_EQ(p->curve[2].legend.font.handle, nullptr);
@@ -322,11 +322,11 @@ TEST(PlotCopyFormat, CopiesStyleAndRecreatesEachFontByItsOwnStyle) {
     ASSERT_NE(dst->axis[i].title.font.handle, nullptr);
   }
   // Each font is made from its own style bits.
-  EXPECT_TRUE(dst->axis[0].label_font.handle->spec().underline);
-  EXPECT_EQ(dst->axis[0].label_font.handle->spec().weight, 700);
-  EXPECT_FALSE(dst->axis[1].label_font.handle->spec().underline);
-  EXPECT_TRUE(dst->axis[1].label_font.handle->spec().italic);
-  EXPECT_EQ(dst->axis[1].label_font.handle->spec().weight, 400);
+  EXPECT_TRUE(dst->axis[0].label_font.handle->desc().underline);
+  EXPECT_EQ(dst->axis[0].label_font.handle->desc().weight, 700);
+  EXPECT_FALSE(dst->axis[1].label_font.handle->desc().underline);
+  EXPECT_TRUE(dst->axis[1].label_font.handle->desc().italic);
+  EXPECT_EQ(dst->axis[1].label_font.handle->desc().weight, 400);
   // Legend colours follow the line, else the marker, else stay.
   EXPECT_EQ(dst->curve[0].legend.font.color, pl_rgb(200, 0, 0));
   EXPECT_EQ(dst->curve[1].legend.font.color, pl_rgb(0, 0, 200));

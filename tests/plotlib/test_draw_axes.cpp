@@ -337,19 +337,19 @@ TEST(PlotAxisLabels, LinearLabelsAreFormattedTidiedAndPlaced) {
   EXPECT_EQ(labels[1].text, L"0.25");
   // Centred on 100 + 150 i with half-width min(0.5 step, 0.125, 0.125) =
   // 0.09375 of the width (75 pixels), below the frame by the gap.
-  const DcFontSpec spec = pl_font_spec(&a.label_font, 0);
-  const int32_t gap = std::clamp(RecordingDc::metrics_for(spec).height / 2, 2, 20);
+  const DcFontSpec desc = pl_font_spec(&a.label_font, 0);
+  const int32_t gap = std::clamp(RecordingDc::metrics_for(desc).height / 2, 2, 20);
   for (size_t i = 0; i < labels.size(); ++i) {
     const DcCall& c = labels[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(c.args[0], 25 + 150 * static_cast<int32_t>(i));
     EXPECT_EQ(c.args[2], 175 + 150 * static_cast<int32_t>(i));
     EXPECT_EQ(c.args[1], 560 + gap);
-    EXPECT_EQ(c.args[3], 560 + gap + RecordingDc::metrics_for(spec).height);
+    EXPECT_EQ(c.args[3], 560 + gap + RecordingDc::metrics_for(desc).height);
     EXPECT_EQ(static_cast<uint32_t>(c.args[4]) & (DC_DT_CENTER | DC_DT_SINGLELINE), DC_DT_CENTER | DC_DT_SINGLELINE);
     EXPECT_EQ(c.text_color, pl_rgb_value(a.label_font.color));
     EXPECT_EQ(c.bk_mode, DC_TRANSPARENT);
-    EXPECT_EQ(c.font.pixel_height, spec.pixel_height);
+    EXPECT_EQ(c.font.pixel_height, desc.pixel_height);
   }
   EXPECT_EQ(f->hit_axis_labels[PL_AXIS_BOTTOM].left, 25);
   EXPECT_EQ(f->hit_axis_labels[PL_AXIS_BOTTOM].right, 775);
@@ -365,12 +365,12 @@ TEST(PlotAxisLabels, SideLabelsHugTheFrame) {
   pl_draw_axis_labels(f.get(), PL_AXIS_LEFT);
   const auto labels = f.dc.calls(DcOp::draw_text);
   ASSERT_EQ(labels.size(), 5u);
-  const DcFontSpec spec = pl_font_spec(&l.label_font, 0);
-  const int32_t gap = std::clamp(RecordingDc::metrics_for(spec).height / 2, 2, 20);
+  const DcFontSpec desc = pl_font_spec(&l.label_font, 0);
+  const int32_t gap = std::clamp(RecordingDc::metrics_for(desc).height / 2, 2, 20);
   for (size_t i = 0; i < labels.size(); ++i) {
     const DcCall& c = labels[i];
     DcSize s{};
-    for (wchar_t ch : c.text) s.cx += RecordingDc::char_width(spec, ch);
+    for (wchar_t ch : c.text) s.cx += RecordingDc::char_width(desc, ch);
     EXPECT_EQ(c.args[2], 100 - gap);
     EXPECT_EQ(c.args[0], 100 - gap - s.cx);
     // Centred on the position counted upwards from the frame bottom.
@@ -405,10 +405,10 @@ TEST(PlotAxisLabels, LogarithmicLabelTexts) {
     for (const DcCall& d : f.dc.calls(DcOp::draw_text)) texts.push_back(d.text);
     EXPECT_EQ(texts, c.labels);
     // The label area reaches at least as far out as "1e+03".
-    const DcFontSpec spec = pl_font_spec(&a.label_font, 0);
+    const DcFontSpec desc = pl_font_spec(&a.label_font, 0);
     int32_t w = 0;
-    for (wchar_t ch : std::wstring(L"1e+03")) w += RecordingDc::char_width(spec, ch);
-    const int32_t gap = std::clamp(RecordingDc::metrics_for(spec).height / 2, 2, 20);
+    for (wchar_t ch : std::wstring(L"1e+03")) w += RecordingDc::char_width(desc, ch);
+    const int32_t gap = std::clamp(RecordingDc::metrics_for(desc).height / 2, 2, 20);
     EXPECT_LE(f->hit_axis_labels[PL_AXIS_LEFT].left, 100 - gap - w);
   }
 }

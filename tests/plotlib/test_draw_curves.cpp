@@ -293,10 +293,10 @@ TEST(PlotLegends, StackAndMarkTheCurrentCurve) {
   EXPECT_EQ(c[2].legend_rect.y1, c[1].legend_rect.y2);
   EXPECT_EQ(c[1].legend_rect.x1, c[0].legend_rect.x1);
   // Legend pixels and hit rectangles.
-  const DcFontSpec spec = pl_font_spec(&c[0].legend.font, 0);
-  const DcTextMetrics m = RecordingDc::metrics_for(spec);
+  const DcFontSpec desc = pl_font_spec(&c[0].legend.font, 0);
+  const DcTextMetrics m = RecordingDc::metrics_for(desc);
   int32_t cx = 0;
-  for (wchar_t ch : std::wstring(c[0].legend.text)) cx += RecordingDc::char_width(spec, ch);
+  for (wchar_t ch : std::wstring(c[0].legend.text)) cx += RecordingDc::char_width(desc, ch);
   const double W = 800, H = 640;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);

@@ -401,13 +401,13 @@ TEST(PlotFontRule, CreateAndReleaseKeepTheCount) {
   pl_font_describe(&f, L"Arial", 10, 9, 0x12, pl_rgb(0, 0, 0));
   f.handle = pl_font_create(&f, 900);
   ASSERT_NE(f.handle, nullptr);
-  EXPECT_EQ(f.handle->spec().escapement, 900);
-  EXPECT_TRUE(f.handle->spec().underline);
+  EXPECT_EQ(f.handle->desc().escapement, 900);
+  EXPECT_TRUE(f.handle->desc().underline);
   EXPECT_EQ(FontTracker::held(f.handle), 1);
   pl_font_renew(&f);  // the old one goes, a new one comes
   EXPECT_EQ(fonts.made(), 2);
   EXPECT_EQ(fonts.live(), 1);
-  EXPECT_EQ(f.handle->spec().escapement, 0);
+  EXPECT_EQ(f.handle->desc().escapement, 0);
   pl_font_release(&f);
   EXPECT_EQ(f.handle, nullptr);
   EXPECT_EQ(fonts.live(), 0);

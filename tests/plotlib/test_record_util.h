@@ -63,9 +63,9 @@ class FontTracker {
   void fail_from_now(bool fail) { fail_ = fail; }
 
  private:
-  static DcFont* make(const DcFontSpec& spec) {
+  static DcFont* make(const DcFontSpec& desc) {
     if (current_ == nullptr || current_->fail_) return nullptr;
-    DcFont* f = new DcFont(spec);
+    DcFont* f = new DcFont(desc);
     f->add_ref();
     current_->fonts_.push_back(f);
     return f;
