@@ -1,4 +1,4 @@
-#include "platform/pump.h"
+#include "platform/pump_qt.h"
 
 #include <QCoreApplication>
 

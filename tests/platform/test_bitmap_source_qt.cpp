@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/bitmap_source.h"
+#include "platform/bitmap_source_qt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/bitmap_source.h"
+#include "platform/bitmap_source_qt.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

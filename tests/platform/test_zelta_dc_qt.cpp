@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "platform/dc_qt.h"
-#include "platform/zelta_dc.h"
+#include "platform/zelta_dc_qt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/zelta_dc.h"
+#include "platform/zelta_dc_qt.h"
 
 CZeltaDC::CZeltaDC(QtDc* target) { Init(target); }
 
