@@ -12,6 +12,21 @@
 // The evaluation times come from replaying the fit's evaluations right after
 // each fit, so that fit and replay see the same load on the machine.
 //   allocs        heap allocations made during one fit
+//
+// BM_FitSet/<lambda> runs the 288 problems of tests/support/fit_problems.h
+// (CP and G/w, 100 to 1000 points, 2 to 6 free parameters, no noise and 0.2
+// percent, starts off by about 10 percent and by a factor 2 to 3) through the
+// engine from the given starting lambda, and through the reference minimiser
+// of tests/support/reference_levmarq.h with the usual tolerances of 1.49e-8
+// on chi-square and step, or with the engine's own 1e-9. It reports:
+//   engine_done   fits the engine finished with "Done."
+//   engine_low    engine fits at the lowest chi-square found by either
+//   ref_conv      reference fits that stopped on a tolerance
+//   ref_low       reference fits at the lowest chi-square
+//   lost          problems the reference converged on and the engine failed
+//   time_ratio    engine time / reference time over the whole set
+// "At the lowest" allows 1e-6 of it plus 1e-14 of the sum of squared data
+// (a residual of 1e-7 of the data for exact data, where both end at noise).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -19,10 +34,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <vector>
 
 #include "mathlib/mathlib.h"
+#include "support/fit_problems.h"
+#include "support/reference_levmarq.h"
 
 // Every heap allocation of the program is counted, so that a fit can show it
 // makes none.
@@ -179,5 +197,81 @@ static void BM_CpValue512(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
 }
 BENCHMARK(BM_CpValue512);
+
+namespace {
+
+void fit_set_benchmark(benchmark::State& state, double start_lambda, double ref_tolerance) {
+  const std::vector<fit_problems::Problem> problems = fit_problems::all();
+  const size_t count = problems.size();
+  std::vector<double> engine_chisq(count), ref_chisq(count);
+  std::vector<char> engine_done(count), ref_converged(count);
+  double engine_ns = 0.0, ref_ns = 0.0;
+  MathContext ctx;
+  ml_init(&ctx);
+  FitState fs;
+  for (auto _ : state) {
+    for (size_t i = 0; i < count; ++i) {
+      const fit_problems::Problem& pr = problems[i];
+      const reference::Problem rp{pr.code, pr.f.data(), pr.y.data(), pr.w.data(), pr.points};
+      double p[8], err[8], q[8];
+      std::memcpy(p, pr.start, sizeof p);
+      std::memcpy(q, pr.start, sizeof q);
+      int iterations = 256;
+      double lambda = start_lambda;
+      ctx.status = 0;
+      const auto t0 = std::chrono::steady_clock::now();
+      ml_fit_levmarq_state(&fs, pr.code, pr.f.data(), pr.y.data(), pr.w.data(), pr.points, p, err,
+                           pr.free_flags, 8, nullptr, &iterations, &lambda, &ctx);
+      const auto t1 = std::chrono::steady_clock::now();
+      const reference::Result ref =
+          reference::levmarq(rp, q, pr.free_flags, ref_tolerance, ref_tolerance);
+      const auto t2 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(p);
+      benchmark::DoNotOptimize(q);
+      engine_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+      ref_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+      engine_done[i] = ctx.status == 0 && std::wcscmp(ctx.message, L"Done.") == 0;
+      state.PauseTiming();
+      engine_chisq[i] = reference::chi_square(rp, p);
+      state.ResumeTiming();
+      ref_chisq[i] = ref.chisq;
+      ref_converged[i] = ref.converged;
+    }
+  }
+  int done = 0, engine_low = 0, ref_conv = 0, ref_low = 0, lost = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const fit_problems::Problem& pr = problems[i];
+    double data = 0.0;
+    for (double v : pr.y) data += v * v;
+    const double e = engine_done[i] ? engine_chisq[i] : HUGE_VAL;
+    const double low = std::fmin(e, ref_chisq[i]);
+    const double limit = low * (1.0 + 1e-6) + 1e-14 * data;
+    done += engine_done[i];
+    engine_low += e <= limit;
+    ref_conv += ref_converged[i];
+    ref_low += ref_chisq[i] <= limit;
+    lost += ref_converged[i] && !engine_done[i];
+  }
+  state.counters["engine_done"] = done;
+  state.counters["engine_low"] = engine_low;
+  state.counters["ref_conv"] = ref_conv;
+  state.counters["ref_low"] = ref_low;
+  state.counters["lost"] = lost;
+  state.counters["time_ratio"] = engine_ns / ref_ns;
+}
+
+}  // namespace
+
+// lambda: 0 the program's default starting lambda 10, 1 a start from 0.001;
+// ref_tol: 0 the reference's usual 1.49e-8, 1 the engine's own tolerance
+// (the context's default 1e-9).
+static void BM_FitSet(benchmark::State& state) {
+  fit_set_benchmark(state, state.range(0) == 0 ? 10.0 : 0.001,
+                    state.range(1) == 0 ? 1.49e-8 : 1e-9);
+}
+BENCHMARK(BM_FitSet)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"lambda", "ref_tol"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -306,6 +306,10 @@ struct FitState {
   double trial[8];             // trial parameters
   int64_t value_evaluations;   // model values computed (trials)
   int64_t derivative_evaluations;  // model values with derivatives (coefficients)
+  // Largest alpha_ii seen so far in this fit, per free parameter, while a
+  // damped fit runs; 0 normalises by the current diagonal alone (the lambda-0
+  // step, the finish and the standard errors).
+  double scale[8];
 };
 
 // Fits the free parameters of model `code` to the points (x, y) with
@@ -332,7 +336,9 @@ int ml_fit_coef(FitState* state, int code, const double* x, const double* y, con
                 int n, double* parameters, double* scratch, int np);
 // Normalises and inverts the matrix with the state's lambda on its diagonal,
 // writes the trial parameters (np of them) and their chi-square; 0, or -5
-// (a diagonal element of alpha not above 0), -6 (zero pivot), -7.
+// (a diagonal element of alpha not above 0), -6 (zero pivot), -7. Each free
+// parameter is normalised by its scale when that is above alpha_ii, else by
+// alpha_ii itself.
 int ml_fit_trial(FitState* state, int code, const double* x, const double* y,
                  const double* weights, int n, const double* parameters, double* trial, int np);
 // Inverts the state's m x m normalised matrix in place by Gauss-Jordan

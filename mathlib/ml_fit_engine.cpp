@@ -1,7 +1,16 @@
 // The Levenberg-Marquardt engine: weighted least squares over the models of
-// ml_fit_models.cpp with free and fixed parameters, Marquardt's scaling of
-// the curvature matrix by its diagonal, a convergence test on the relative
-// change of chi-square and standard errors from the inverse curvature matrix.
+// ml_fit_models.cpp with free and fixed parameters, a convergence test on the
+// relative change of chi-square and standard errors from the inverse
+// curvature matrix.
+//
+// While a damped fit runs, each free parameter is normalised by the largest
+// diagonal element of the curvature matrix seen so far in the fit, not by the
+// current one: a parameter whose influence fades as it grows (a relaxation
+// branch that drifts towards a bare conductance) would otherwise be damped
+// less and less and run off to overflow. The lambda-0 step, the finish and
+// the standard errors normalise by the current diagonal. A rejected trial
+// that moves no parameter by more than the tolerance ends the fit as
+// converged, rather than raising the damping past its limit first.
 //
 // All working storage is the fixed-size FitState; nothing is allocated while
 // a fit runs.
@@ -57,15 +66,41 @@ void progress(MathContext* ctx, const FitState* s, double value) {
   }
 }
 
-// The end of a fit at its final parameters: curvature matrix, one undamped
-// trial for its inverse, the fit result and the standard errors. Returns the
-// result, or a negative value when the errors cannot be computed.
+// Builds the normalised matrix with the state's lambda on its diagonal and
+// inverts it in place; root receives the square root of each parameter's
+// normalisation. Each parameter is normalised by the larger of its diagonal
+// element and its scale; a diagonal at its scale gives exactly 1 + lambda.
+int normalise_and_invert(FitState* s, double root[8]) {
+  const int m = s->m;
+  double diagonal[8];
+  for (int i = 0; i < m; ++i) {
+    const double a = s->alpha[i][i];
+    if (!(a > 0.0)) return -5;
+    const double norm = s->scale[i] > a ? s->scale[i] : a;
+    root[i] = std::sqrt(norm);
+    diagonal[i] = norm == a ? 1.0 : a / norm;
+  }
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < m; ++j) {
+      s->matrix[i][j] =
+          i == j ? diagonal[i] + s->lambda : alpha_at(s, i, j) / (root[i] * root[j]);
+    }
+  }
+  return ml_gauss_jordan(s);
+}
+
+// The end of a fit at its final parameters: curvature matrix (unless the
+// state already holds it for these parameters), its undamped normalised
+// inverse, the fit result and the standard errors. Sets ok and returns the
+// result when the errors can be computed.
 double finish(FitState* s, int code, const double* x, const double* y, const double* w, int n,
-              double* parameters, double* errors, int np, bool* ok) {
+              double* parameters, double* errors, int np, bool coefficients_current, bool* ok) {
   s->lambda = 0.0;
+  for (double& v : s->scale) v = 0.0;  // the errors take the plain diagonal
   *ok = false;
-  ml_fit_coef(s, code, x, y, w, n, parameters, s->derivatives, np);
-  if (ml_fit_trial(s, code, x, y, w, n, parameters, s->trial, np) < 0) return 1.0;
+  if (!coefficients_current) ml_fit_coef(s, code, x, y, w, n, parameters, s->derivatives, np);
+  double root[8];
+  if (normalise_and_invert(s, root) < 0) return 1.0;
   const double result = std::sqrt(s->chisq / (s->points - s->m));
   clear_errors(errors, np);
   for (int k = 0; k < s->m; ++k) {
@@ -123,6 +158,26 @@ int64_t coef_points(const int* index, int code, const double* x, const double* y
     for (int k = 0; k < 8; ++k) alpha_out[j][k] = j < M && k <= j ? alpha[j][k] : 0.0;
   }
   return evaluations;
+}
+
+// Raises each free parameter's scale to its diagonal element of alpha when
+// that is the largest seen so far in this fit.
+void raise_scales(FitState* s) {
+  for (int k = 0; k < s->m; ++k) {
+    if (s->alpha[k][k] > s->scale[k]) s->scale[k] = s->alpha[k][k];
+  }
+}
+
+// True when the trial moves no free parameter by more than the tolerance
+// relative to its value: a rejected step that small means the parameters
+// sit at the minimum as far as the tolerance can tell.
+bool step_within_tolerance(const FitState* s, const double* parameters) {
+  for (int k = 0; k < s->m; ++k) {
+    const int i = s->index[k];
+    if (!(std::fabs(s->trial[i] - parameters[i]) <= s->tolerance * std::fabs(parameters[i])))
+      return false;
+  }
+  return true;
 }
 
 using CoefPoints = int64_t (*)(const int*, int, const double*, const double*, const double*, int,
@@ -202,17 +257,7 @@ int ml_fit_trial(FitState* s, int code, const double* x, const double* y,
   const int m = s->m;
   if (m < 0 || m > ML_FIT_MAX_PARAMETERS || np > ML_FIT_MAX_PARAMETERS) return -7;
   double root[8];
-  for (int i = 0; i < m; ++i) {
-    const double a = s->alpha[i][i];
-    if (!(a > 0.0)) return -5;
-    root[i] = std::sqrt(a);
-  }
-  for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < m; ++j) {
-      s->matrix[i][j] = i == j ? 1.0 + s->lambda : alpha_at(s, i, j) / (root[i] * root[j]);
-    }
-  }
-  const int rc = ml_gauss_jordan(s);
+  const int rc = normalise_and_invert(s, root);
   if (rc < 0) return rc;
 
   for (int i = 0; i < np; ++i) trial[i] = parameters[i];
@@ -292,7 +337,7 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
       return fail(ctx, L"Parameters evaluation error.");
     }
     for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
-    result = finish(s, code, x, y, weights, n, parameters, errors, np, &ok);
+    result = finish(s, code, x, y, weights, n, parameters, errors, np, false, &ok);
     if (!ok) {
       clear_errors(errors, np);
       return fail(ctx, L"Parameters evaluation error.");
@@ -318,27 +363,34 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     ++s->passes;
 
     ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
+    raise_scales(s);
     if (s->lambda > kLambdaLow) s->lambda /= 10.0;
 
+    bool stalled = false;
     for (;;) {
       if (ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np) < 0) {
         clear_errors(errors, np);
         return fail(ctx, L"Parameters evaluation error.");
       }
       if (s->chisq_trial < s->chisq) break;
+      if (step_within_tolerance(s, parameters)) {
+        stalled = true;
+        break;
+      }
       if (s->lambda > kLambdaHigh) break;
       s->lambda *= 10.0;
     }
 
-    if (s->lambda <= kLambdaHigh) {
+    if (!stalled && s->lambda <= kLambdaHigh) {
       for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
     }
     *lambda = s->lambda;
 
     double shown = s->chisq;
-    if (s->chisq_trial * s->tolerance >= std::fabs(s->chisq - s->chisq_trial) ||
+    if (stalled || s->chisq_trial * s->tolerance >= std::fabs(s->chisq - s->chisq_trial) ||
         s->lambda > kLambdaHigh) {
-      result = finish(s, code, x, y, weights, n, parameters, errors, np, &ok);
+      // A stalled pass kept the parameters its coefficients were made at.
+      result = finish(s, code, x, y, weights, n, parameters, errors, np, stalled, &ok);
       if (!ok) {
         clear_errors(errors, np);
         return fail(ctx, L"Parameters evaluation error.");

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "mathlib/mathlib.h"
+#include "support/fit_problems.h"
+#include "support/reference_levmarq.h"
 
 namespace {
 
@@ -451,4 +453,207 @@ TEST(GaussJordan, InvertsWithRowInterchangesAndRefusesAZeroPivot) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) s.matrix[i][j] = singular[i][j];
   EXPECT_EQ(ml_gauss_jordan(&s), -6);
+}
+
+// ---------------------------------------------------------------------------
+// Damping scaled by the largest diagonal seen so far, and the no-progress end.
+
+namespace {
+
+// A problem of the shared set, fitted by the engine from its start.
+struct EngineRun {
+  MathContext ctx;
+  FitState state;
+  double p[8], err[8];
+  int iterations;
+  double lambda;
+  double result;
+};
+
+void run_engine(const fit_problems::Problem& pr, double lambda, EngineRun& r,
+                int iterations = 256) {
+  ml_init(&r.ctx);
+  for (int k = 0; k < 8; ++k) r.p[k] = pr.start[k];
+  r.iterations = iterations;
+  r.lambda = lambda;
+  r.result = ml_fit_levmarq_state(&r.state, pr.code, pr.f.data(), pr.y.data(), pr.w.data(),
+                                  pr.points, r.p, r.err, pr.free_flags, 8, nullptr,
+                                  &r.iterations, &r.lambda, &r.ctx);
+}
+
+fit_problems::Problem make_problem(int code, int points, const int32_t (&free_flags)[8],
+                                   double noise, bool far, uint32_t seed) {
+  fit_problems::Problem pr;
+  pr.code = code;
+  pr.points = points;
+  for (int k = 0; k < 8; ++k) pr.free_flags[k] = free_flags[k];
+  pr.noise = noise;
+  pr.far_start = far;
+  pr.seed = seed;
+  fit_problems::build(pr);
+  return pr;
+}
+
+}  // namespace
+
+TEST(LevMarqScaling, RunawayBranchNowReachesTheReferenceMinimum) {
+  // Six free parameters from a start off by factors 2 to 3 (GLF x 2.63,
+  // CHF x 0.41, C1 x 2.59, Tau1 x 0.42, C2 x 0.39, Tau2 x 2.0). Normalised
+  // by the current diagonal, the second branch ran off with C2 and Tau2
+  // growing together past 1e60 and the fit from lambda 10 ended in an
+  // evaluation error.
+  const int32_t six[8] = {0, 0, 1, 1, 1, 1, 1, 1};
+  const fit_problems::Problem pr = make_problem(ML_MODEL_CP, 512, six, 0.002, true, 13);
+  const reference::Problem rp{pr.code, pr.f.data(), pr.y.data(), pr.w.data(), pr.points};
+  double q[8];
+  for (int k = 0; k < 8; ++k) q[k] = pr.start[k];
+  const reference::Result ref = reference::levmarq(rp, q, pr.free_flags, 1e-12, 1e-12);
+  ASSERT_TRUE(ref.converged);
+
+  for (double lambda : {10.0, 0.001}) {
+    EngineRun r;
+    run_engine(pr, lambda, r);
+    ASSERT_EQ(r.ctx.status, 0) << lambda;
+    EXPECT_STREQ(r.ctx.message, L"Done.") << lambda;
+    EXPECT_EQ(r.state.done, 1);
+    const double chisq = reference::chi_square(rp, r.p);
+    EXPECT_LE(chisq, ref.chisq * (1.0 + 1e-9)) << lambda;
+    EXPECT_NEAR(r.result, std::sqrt(chisq / (pr.points - 6)), 1e-9 * r.result);
+    for (int k = 0; k < 8; ++k) {
+      EXPECT_NEAR(r.p[k], q[k], 1e-3 * std::fabs(q[k])) << lambda << " parameter " << k;
+      if (pr.free_flags[k]) EXPECT_GT(r.err[k], 0.0);
+    }
+    EXPECT_LT(r.lambda, 1e12) << lambda;
+    EXPECT_LT(r.iterations, 256) << lambda;
+  }
+}
+
+TEST(LevMarqScaling, FitsThatConvergedBeforeGiveTheSameResults) {
+  // Results of the engine normalised by the current diagonal, on noisy
+  // problems of the shared set: problem, starting lambda, fit result,
+  // parameters, standard errors.
+  struct Case {
+    int problem;
+    double lambda;
+    double result;
+    double p[8];
+    double err[8];
+  } cases[] = {
+      {2, 10, 6.8164933285088901e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000000000000001e-09, 3.0013166072873159e-09, 1.9952930189645296e-06, 1.0000000000000001e-09, 0.00029999999999999997}, {0, 0, 0, 0, 9.1361e-13, 3.183e-09, 0, 0}},
+      {2, 0.001, 6.8164933285088691e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000000000000001e-09, 3.0013166072206203e-09, 1.9952930184176508e-06, 1.0000000000000001e-09, 0.00029999999999999997}, {0, 0, 0, 0, 9.1361e-13, 3.183e-09, 0, 0}},
+      {30, 10, 7.2277854893632603e-12, {20, 4.9999999999999998e-08, -3.2086865649294417e-05, 9.9885918357537226e-10, 2.9948325048525861e-09, 1.9967511568232834e-06, 1.0016340701457496e-09, 0.00029999999999999997}, {0, 0, 0.00021661, 9.5482e-12, 2.5388e-11, 4.0123e-09, 8.9322e-12, 0}},
+      {30, 0.001, 7.2277854893632151e-12, {20, 4.9999999999999998e-08, -3.2086866082027246e-05, 9.9885918355458066e-10, 2.9948325048040806e-09, 1.9967511568212085e-06, 1.001634070128519e-09, 0.00029999999999999997}, {0, 0, 0.00021661, 9.5482e-12, 2.5388e-11, 4.0123e-09, 8.9322e-12, 0}},
+      {34, 10, 8.0296629956380646e-12, {20, 4.9999999999999998e-08, -2.0521698667670771e-05, 9.9836115946888e-10, 2.9964676919944966e-09, 1.9996792848364064e-06, 9.9992797534433136e-10, 0.00030049517583125083}, {0, 0, 0.00024098, 1.0615e-11, 2.8275e-11, 4.5711e-09, 9.9178e-12, 1.9913e-06}},
+      {34, 0.001, 8.0296629956378918e-12, {20, 4.9999999999999998e-08, -2.0521699403724411e-05, 9.9836115943402426e-10, 2.9964676919116636e-09, 1.9996792848331563e-06, 9.9992797531513271e-10, 0.00030049517583178589}, {0, 0, 0.00024098, 1.0615e-11, 2.8275e-11, 4.5711e-09, 9.9178e-12, 1.9913e-06}},
+      {110, 10, 7.2923689682902176e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000000000000001e-09, 3.0005022705442258e-09, 2.0006012924936605e-06, 1.0000000000000001e-09, 0.00029999999999999997}, {0, 0, 0, 0, 3.0899e-13, 1.0754e-09, 0, 0}},
+      {110, 0.001, 7.2923689682901966e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000000000000001e-09, 3.0005022705250447e-09, 2.0006012926092831e-06, 1.0000000000000001e-09, 0.00029999999999999997}, {0, 0, 0, 0, 3.0899e-13, 1.0754e-09, 0, 0}},
+      {142, 10, 6.9127786724402637e-12, {20, 4.9999999999999998e-08, -4.5981024185155679e-06, 9.997670852924589e-10, 2.9990528511242654e-09, 1.9980709324233682e-06, 9.9963603989045545e-10, 0.00029892708835781818}, {0, 0, 6.8082e-05, 3.003e-12, 7.9854e-12, 1.2385e-09, 2.7938e-12, 5.386e-07}},
+      {142, 0.001, 6.9127786724402621e-12, {20, 4.9999999999999998e-08, -4.5981023261723452e-06, 9.9976708529610201e-10, 2.9990528511353074e-09, 1.9980709324228545e-06, 9.9963603989419017e-10, 0.00029892708835776034}, {0, 0, 6.8082e-05, 3.003e-12, 7.9854e-12, 1.2385e-09, 2.7938e-12, 5.386e-07}},
+      {146, 10, 1.247297951929116e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000000000000001e-09, 3.0018978664318236e-09, 1.9984586631296368e-06, 1.0000000000000001e-09, 0.00029999999999999997}, {0, 0, 0, 0, 6.4815e-13, 7.714e-10, 0, 0}},
+      {146, 0.001, 1.2472979519290728e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000000000000001e-09, 3.0018978664186913e-09, 1.9984586631193343e-06, 1.0000000000000001e-09, 0.00029999999999999997}, {0, 0, 0, 0, 6.4815e-13, 7.714e-10, 0, 0}},
+      {178, 10, 1.0824697506868491e-12, {20, 4.9999999999999998e-08, 2.0013224819401047e-09, 9.9982227937729305e-10, 2.9993445990021844e-09, 2.0004414367071826e-06, 9.9998706859301102e-10, 0.0003000584579029126}, {0, 0, 3.4528e-11, 5.1248e-13, 5.7412e-13, 6.8638e-10, 5.8162e-13, 3.0639e-07}},
+      {178, 0.001, 1.0824697506868628e-12, {20, 4.9999999999999998e-08, 2.0013224819520968e-09, 9.9982227937752238e-10, 2.9993445990019987e-09, 2.0004414367064038e-06, 9.9998706859305775e-10, 0.00030005845790237955}, {0, 0, 3.4528e-11, 5.1248e-13, 5.7412e-13, 6.8638e-10, 5.8162e-13, 3.0639e-07}},
+      {278, 10, 1.3153642493705426e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000266808020556e-09, 3.0002948462890317e-09, 2.0003092509647773e-06, 9.9998770805416029e-10, 0.00029990915530314947}, {0, 0, 0, 1.9753e-13, 2.1965e-13, 2.6249e-10, 2.2023e-13, 1.1507e-07}},
+      {278, 0.001, 1.3153642493705642e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.000026680802062e-09, 3.0002948462889622e-09, 2.0003092509646007e-06, 9.9998770805417808e-10, 0.00029990915530278653}, {0, 0, 0, 1.9753e-13, 2.1965e-13, 2.6249e-10, 2.2023e-13, 1.1507e-07}},
+      {39, 10, 6.9255693858823514e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000000000000001e-09, 3.0001253948790132e-09, 2.001432261326707e-06, 1.0000000000000001e-09, 0.00029999999999999997}, {0, 0, 0, 0, 5.8007e-13, 2.0223e-09, 0, 0}},
+      {39, 0.001, 6.9255693858822383e-12, {20, 4.9999999999999998e-08, 2.0000000000000001e-09, 1.0000000000000001e-09, 3.0001253948864822e-09, 2.0014322614100326e-06, 1.0000000000000001e-09, 0.00029999999999999997}, {0, 0, 0, 0, 5.8007e-13, 2.0223e-09, 0, 0}},
+  };
+  const std::vector<fit_problems::Problem> problems = fit_problems::all();
+  for (const Case& c : cases) {
+    const fit_problems::Problem& pr = problems[c.problem];
+    EngineRun r;
+    run_engine(pr, c.lambda, r);
+    ASSERT_EQ(r.ctx.status, 0) << c.problem << " " << c.lambda;
+    EXPECT_STREQ(r.ctx.message, L"Done.");
+    EXPECT_NEAR(r.result, c.result, 1e-9 * c.result) << c.problem << " " << c.lambda;
+    for (int k = 0; k < 8; ++k) {
+      if (!pr.free_flags[k]) {
+        EXPECT_EQ(r.p[k], c.p[k]);
+        EXPECT_EQ(r.err[k], 0.0);
+        continue;
+      }
+      EXPECT_NEAR(r.p[k], c.p[k], 0.01 * c.err[k]) << c.problem << " parameter " << k;
+      EXPECT_NEAR(r.err[k], c.err[k], 1e-3 * c.err[k]) << c.problem << " parameter " << k;
+    }
+  }
+}
+
+TEST(LevMarqScaling, RefitAfterAConvergedFitMovesToTheNewMinimum) {
+  // Exact data: the first fit ends with no trial able to lower a chi-square
+  // of about 0. It used to raise lambda past 1e12 first and leave it there,
+  // so that the next Fit (which starts from the lambda and pass count left
+  // behind) could not move from changed start values and still said "Done.".
+  const int32_t branch[8] = {0, 0, 0, 0, 1, 1, 0, 0};
+  const fit_problems::Problem pr = make_problem(ML_MODEL_CP, 100, branch, 0.0, false, 1);
+  EngineRun first;
+  run_engine(pr, 10.0, first);
+  ASSERT_EQ(first.ctx.status, 0);
+  ASSERT_STREQ(first.ctx.message, L"Done.");
+  EXPECT_NEAR(first.p[4], fit_problems::kTruth[4], 1e-9 * fit_problems::kTruth[4]);
+  EXPECT_NEAR(first.p[5], fit_problems::kTruth[5], 1e-9 * fit_problems::kTruth[5]);
+  EXPECT_LT(first.lambda, 1e12);
+
+  fit_problems::Problem moved = pr;
+  moved.start[4] = first.p[4] * 1.3;
+  moved.start[5] = first.p[5] * 0.8;
+  EngineRun second;
+  run_engine(moved, first.lambda, second, first.iterations);
+  ASSERT_EQ(second.ctx.status, 0);
+  ASSERT_STREQ(second.ctx.message, L"Done.");
+  EXPECT_NEAR(second.p[4], fit_problems::kTruth[4], 1e-6 * fit_problems::kTruth[4]);
+  EXPECT_NEAR(second.p[5], fit_problems::kTruth[5], 1e-6 * fit_problems::kTruth[5]);
+}
+
+TEST(LevMarqScaling, StalledTrialsFinishAtTheCurrentParameters) {
+  // From the minimum itself no trial lowers chi-square: the first pass ends
+  // the fit there, with the parameters untouched and no damping raised past
+  // the limit.
+  Fixture t;
+  for (int i = 0; i < 11; ++i) t.add(i, 2.0 + 3.0 * i);
+  double p[2] = {2, 3}, err[2] = {5, 5};
+  const int32_t free_flags[2] = {1, 1};
+  int iterations = 100;
+  double lambda = 0.001;
+  const double s = t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
+  ASSERT_EQ(t.ctx.status, 0);
+  EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_EQ(iterations, 1);
+  EXPECT_EQ(p[0], 2.0);
+  EXPECT_EQ(p[1], 3.0);
+  EXPECT_EQ(s, 0.0);
+  EXPECT_LT(lambda, 1e12);
+  EXPECT_EQ(err[0], 0.0);
+  EXPECT_EQ(err[1], 0.0);
+}
+
+TEST(LevMarqScaling, TrialNormalisesByTheLargerOfDiagonalAndScale) {
+  // alpha = diag(4, 1) with beta = (4, 2): without a scale the step is
+  // beta_i / (alpha_ii (1 + lambda)); a scale of 16 for the first parameter
+  // makes its diagonal 4/16 + lambda.
+  Fixture t;
+  t.add(0, 0);
+  t.add(1, 0);
+  t.add(2, 0);
+  FitState s{};
+  s.m = 2;
+  s.index[0] = 0;
+  s.index[1] = 1;
+  s.lambda = 0.5;
+  s.alpha[0][0] = 4;
+  s.alpha[1][1] = 1;
+  s.beta[0] = 4;
+  s.beta[1] = 2;
+  double start[2] = {0, 0}, trial[2];
+  ASSERT_EQ(ml_fit_trial(&s, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), start,
+                         trial, 2),
+            0);
+  EXPECT_DOUBLE_EQ(trial[0], 4.0 / (4.0 * 1.5));
+  EXPECT_DOUBLE_EQ(trial[1], 2.0 / (1.0 * 1.5));
+  s.scale[0] = 16;
+  s.scale[1] = 0.5;  // below the diagonal: the diagonal is used
+  ASSERT_EQ(ml_fit_trial(&s, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), start,
+                         trial, 2),
+            0);
+  EXPECT_DOUBLE_EQ(trial[0], 4.0 / (16.0 * (0.25 + 0.5)));
+  EXPECT_DOUBLE_EQ(trial[1], 2.0 / (1.0 * 1.5));
 }
