@@ -1,12 +1,74 @@
-// Velamor file library: ASCII column files, BMP export, the line reader, file
-// sizes and the local date and time. Follows the math library's context and
-// status protocol.
+// Velamor file library: text decoding, ASCII column files, the line reader,
+// files written whole, BMP export, file sizes and the local date and time.
+// Follows the math library's context and status protocol.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "mathlib/mathlib.h"
+
+// ===========================================================================
+// Text files
+// ===========================================================================
+
+// The encodings a text file is read in: UTF-8 unless a byte-order mark at
+// its start names UTF-16 in one byte order or the other.
+enum class TextEncoding { kUtf8, kUtf16Le, kUtf16Be };
+
+// The encoding that the first bytes of a file name and the length of their
+// byte-order mark: EF BB BF (UTF-8), FF FE (UTF-16 little-endian) or FE FF
+// (UTF-16 big-endian); UTF-8 and 0 without a mark.
+TextEncoding fl_text_encoding(const uint8_t* bytes, size_t size, size_t* mark_length);
+
+// What TextLines::next gives for a line that does not fit its buffer.
+inline constexpr int FL_LINE_TOO_LONG = -1;
+
+// The one decoder of text files: reads bytes as lines of wide characters.
+// UTF-8, where every byte that is not part of a valid sequence (overlong
+// forms, encoded surrogates, cut sequences included) reads as its Latin-1
+// character; or UTF-16, where a surrogate pair is one character, any other
+// unit stands for itself and a lone last byte reads as its Latin-1
+// character. LF ends a line and a CR LF pair reads as one LF; a lone CR is
+// an ordinary character. The bytes are not copied and must outlive the
+// reader.
+class TextLines {
+ public:
+  // The whole text of a file: a byte-order mark at its start chooses the
+  // encoding and is dropped.
+  TextLines(const uint8_t* bytes, size_t size);
+  // Text in a known encoding, read from its first byte.
+  TextLines(const uint8_t* bytes, size_t size, TextEncoding encoding);
+
+  // Reads the next line into `buffer` of `capacity` characters (2 or more):
+  // its characters, one LF (added when the text ends without one) and a
+  // terminator. Returns the length with the LF; 0 at the end of the text;
+  // FL_LINE_TOO_LONG when capacity - 1 characters come before the LF
+  // (counted after a CR LF became the LF): that line is read to its end and
+  // dropped, the buffer holds an empty text and the next call reads the
+  // next line.
+  int next(wchar_t* buffer, int capacity);
+
+  bool at_end() const { return p_ == end_; }
+  TextEncoding encoding() const { return encoding_; }
+  // Bytes read so far, the byte-order mark included.
+  size_t offset() const { return static_cast<size_t>(p_ - begin_); }
+
+ private:
+  int32_t next_char();  // -1 at the end
+  int32_t next_utf8_sequence();
+  int32_t next_utf16();
+  bool next_is_lf();
+  void skip_line();
+
+  const uint8_t* begin_;
+  const uint8_t* p_;
+  const uint8_t* end_;
+  TextEncoding encoding_ = TextEncoding::kUtf8;
+};
 
 // ===========================================================================
 // ASCII column files, line reader, file size, date and time
@@ -41,13 +103,14 @@ int fl_get_datetime(DateTimeRecord* record);
 int64_t fl_get_file_size(const wchar_t* path);
 
 // Reads one line of text from a file opened for reading into a buffer of at
-// least FL_LINE_CAPACITY characters. The text is UTF-8; a byte that is not
-// part of a valid UTF-8 sequence reads as its Latin-1 character. A CR LF pair
-// reads as one LF, a missing LF at the end of the file is added, and a
-// byte-order mark at the start of the file is dropped. Returns the line's
-// length including its LF, terminated in the buffer; 0 at the end of the file
-// and for a line of 831 or more characters before its LF (that line is read
-// to its end and dropped, so the next call reads the next line).
+// least FL_LINE_CAPACITY characters, decoded as TextLines decodes: the
+// encoding is the one that the mark at the start of the file names (a
+// stream that cannot seek is read as UTF-8), a mark at the start is dropped,
+// CR LF reads as LF and a missing LF at the end of the file is added. Reads
+// no byte past the line's LF. Returns the line's length including its LF,
+// terminated in the buffer; 0 at the end of the file and for a line of 831
+// or more characters before its LF (that line is read to its end and
+// dropped, so the next call reads the next line).
 int fl_read_line(std::FILE* file, wchar_t* buffer);
 
 // Reads a file of rows into the columns: `skip` lines first (they go into
@@ -70,6 +133,60 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
 // written, or 0 on failure with the reason in the context's message.
 int fl_export_asciiv(const wchar_t* path, const DataColumn* columns, int count, wchar_t separator,
                      MathContext* ctx);
+
+// ===========================================================================
+// Files written whole
+// ===========================================================================
+
+// What became of a file written through a FileReplacer or fl_replace_file.
+inline constexpr int FL_REPLACE_OK = 0;
+// The file cannot be written there: a folder that does not exist, a
+// write-protected file, a folder of that name, no room for the temporary file.
+inline constexpr int FL_REPLACE_CANNOT_OPEN = 1;
+// Writing, syncing or renaming the temporary file failed.
+inline constexpr int FL_REPLACE_CANNOT_WRITE = 2;
+
+// A file written beside its final name and put in its place only once it is
+// whole. open() makes a temporary file in the same folder; write() adds
+// bytes; commit() flushes them, syncs them to the disk, gives the file the
+// permissions of the file it replaces (a new file gets 0666 less the umask)
+// and renames it over the final name. A symbolic link stays a link: the file
+// it names is the one replaced. Without a successful commit the temporary
+// file is removed and a file of the final name stays whole as it was.
+class FileReplacer {
+ public:
+  FileReplacer() = default;
+  ~FileReplacer();
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+
+  // False when the final name cannot be written or the temporary file
+  // cannot be made.
+  bool open(const wchar_t* path);
+  // The temporary file, for callers that write through stdio; null before
+  // open() and after commit() or abandon().
+  std::FILE* file() const { return file_; }
+  // Writes bytes; false when the write fails (commit() then fails too).
+  bool write(const void* data, size_t size);
+  // False when flushing, syncing, closing or renaming fails; the temporary
+  // file is then removed.
+  bool commit();
+  // Drops the temporary file; the final name stays as it was.
+  void abandon();
+
+ private:
+  std::string final_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  unsigned mode_ = 0;
+  bool failed_ = false;
+};
+
+// Replaces the file at `path` by `size` bytes as one whole (a FileReplacer
+// opened, written and committed). Returns FL_REPLACE_OK, or
+// FL_REPLACE_CANNOT_OPEN / FL_REPLACE_CANNOT_WRITE with the previous file
+// left as it was.
+int fl_replace_file(const wchar_t* path, const void* data, size_t size);
 
 // ===========================================================================
 // BMP export

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "filelib/filelib.h"
-#include "filelib/fl_text.h"
 
 namespace {
 
@@ -29,6 +28,7 @@ constexpr const wchar_t* kTagExport = L"   [fl_export_asciiv]";
 constexpr int kFieldLimit = 32;     // a field holds fewer characters
 constexpr int kMinLine = 4;         // shorter lines (with their LF) end the data
 constexpr int kTitleMax = 830;      // longer title lines are not split
+constexpr int kLineLimit = FL_LINE_CAPACITY - 1;  // the longest line with its LF
 constexpr int kPumpEvery = 101;
 
 int fail_import(MathContext* ctx, const wchar_t* text) {
@@ -42,119 +42,6 @@ int fail_export(MathContext* ctx, const wchar_t* text) {
 }
 
 bool is_blank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-// The characters of a file, read in blocks: UTF-8 (a byte of an invalid
-// sequence reads as its Latin-1 character) or, after its byte-order mark,
-// UTF-16.
-class FileChars {
- public:
-  static constexpr size_t kBlock = 64 * 1024;
-
-  FileChars(std::FILE* file, uint8_t* block) : file_(file), block_(block), p_(block), end_(block) {
-    fill(3);
-    const size_t n = static_cast<size_t>(end_ - p_);
-    if (n >= 2 && p_[0] == 0xFF && p_[1] == 0xFE) {
-      mode_ = Mode::kUtf16Le;
-      p_ += 2;
-    } else if (n >= 2 && p_[0] == 0xFE && p_[1] == 0xFF) {
-      mode_ = Mode::kUtf16Be;
-      p_ += 2;
-    } else if (n >= 3 && p_[0] == 0xEF && p_[1] == 0xBB && p_[2] == 0xBF) {
-      p_ += 3;
-    }
-  }
-
-  // True when reading stopped at a failure rather than at the end.
-  bool failed() const { return std::ferror(file_) != 0; }
-
-  int32_t next() {
-    if (end_ - p_ < 4) fill(4);
-    if (p_ == end_) return -1;
-    if (mode_ == Mode::kUtf8) {
-      const uint8_t b = *p_;
-      if (b < 0x80) {
-        ++p_;
-        return b;
-      }
-      return next_utf8_sequence();
-    }
-    const int32_t u = unit();
-    if (u >= 0xD800 && u <= 0xDBFF && end_ - p_ >= 2) {
-      uint8_t* keep = p_;
-      const int32_t low = unit();
-      if (low >= 0xDC00 && low <= 0xDFFF) return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-      p_ = keep;
-    }
-    return u;
-  }
-
-  bool next_is_lf() {
-    if (end_ - p_ < 2) fill(2);
-    if (p_ == end_) return false;
-    if (mode_ == Mode::kUtf8) {
-      if (*p_ == '\n') {
-        ++p_;
-        return true;
-      }
-      return false;
-    }
-    uint8_t* keep = p_;
-    if (unit() == '\n') return true;
-    p_ = keep;
-    return false;
-  }
-
- private:
-  enum class Mode { kUtf8, kUtf16Le, kUtf16Be };
-
-  // Makes at least `want` bytes available unless the file ends first.
-  void fill(size_t want) {
-    size_t have = static_cast<size_t>(end_ - p_);
-    if (have >= want || eof_) return;
-    std::memmove(block_, p_, have);
-    p_ = block_;
-    while (have < want && !eof_) {
-      const size_t got = std::fread(block_ + have, 1, kBlock - have, file_);
-      if (got == 0) eof_ = true;
-      have += got;
-    }
-    end_ = block_ + have;
-  }
-
-  int32_t next_utf8_sequence() {
-    const uint8_t lead = *p_;
-    const int len = fl_detail::utf8_sequence_length(lead);
-    if (len == 0 || end_ - p_ < len || !fl_detail::utf8_second_ok(lead, p_[1])) {
-      ++p_;
-      return lead;
-    }
-    uint32_t code = lead & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    for (int k = 1; k < len; ++k) {
-      if (k > 1 && (p_[k] & 0xC0) != 0x80) {
-        ++p_;
-        return lead;
-      }
-      code = (code << 6) | (p_[k] & 0x3Fu);
-    }
-    p_ += len;
-    return static_cast<int32_t>(code);
-  }
-
-  // One UTF-16 unit; a lone last byte reads as itself.
-  int32_t unit() {
-    if (end_ - p_ == 1) return *p_++;
-    const int32_t u = mode_ == Mode::kUtf16Le ? (p_[0] | (p_[1] << 8)) : ((p_[0] << 8) | p_[1]);
-    p_ += 2;
-    return u;
-  }
-
-  std::FILE* file_;
-  uint8_t* block_;
-  uint8_t* p_;
-  uint8_t* end_;
-  bool eof_ = false;
-  Mode mode_ = Mode::kUtf8;
-};
 
 // Removes the run of blanks, tabs, CR and LF after the last other character
 // of a line (when that character is not the first) and ends the line there
@@ -240,7 +127,6 @@ struct Import {
   DataColumn* columns;
   int count;
   wchar_t separator;
-  bool collapse;  // a run of separators counts as one
   MathContext* ctx;
   FormatChooser chooser;
   std::unique_ptr<double, decltype(&std::free)> values{nullptr, &std::free};
@@ -320,14 +206,39 @@ struct Import {
     return true;
   }
 
+  // Only with a blank separator does a run of separators count as one; a
+  // tab, like any other separator, ends one field each, so an empty field
+  // between two tabs is an empty point in its own column.
+  bool collapses() const { return separator == L' '; }
+
+  // Where the first field of a line begins: after the blanks and tabs that
+  // open it, except that with a tab separator a tab there ends an empty
+  // first field.
+  int first_field(const wchar_t* line, int end) const {
+    int i = 0;
+    while (i < end && (line[i] == L' ' || (line[i] == L'\t' && separator != L'\t'))) ++i;
+    return i;
+  }
+
+  // The position after the separator at `i`, past the whole run of them
+  // where runs count as one.
+  int next_field(const wchar_t* line, int i, int end) const {
+    ++i;
+    if (collapses()) {
+      while (i < end && line[i] == separator) ++i;
+    }
+    return i;
+  }
+
   // Splits a trimmed line (its LF at `end`) into row r. Fills the columns
   // that the line does not reach with empty points. Returns null on
   // success, else the failure's message.
   const wchar_t* read_row(const wchar_t* line, int end, int r) {
-    int i = 0;
-    while (i < end && is_blank(line[i])) ++i;
-    if (i == end && r == 0) return kBadFormat;  // a first row without a value
+    int blank = 0;
+    while (blank < end && is_blank(line[blank])) ++blank;
+    if (blank == end && r == 0) return kBadFormat;  // a first row without a value
     if (!reserve(r)) return kNoMemory;
+    int i = first_field(line, end);
     int c = 0;
     while (c < count) {
       const int start = i;
@@ -343,10 +254,7 @@ struct Import {
       }
       ++c;
       if (i >= end) break;
-      ++i;
-      if (collapse) {
-        while (i < end && line[i] == separator) ++i;
-      }
+      i = next_field(line, i, end);
     }
     for (; c < count; ++c) put(c, r, 0.0, ML_POINT_NEW);
     return nullptr;
@@ -354,16 +262,12 @@ struct Import {
 
   // The number of fields of the first line.
   int field_count(const wchar_t* line, int end) const {
-    int i = 0;
-    while (i < end && is_blank(line[i])) ++i;
+    int i = first_field(line, end);
     int fields = 1;
     while (i < end) {
       if (line[i] == separator) {
         ++fields;
-        ++i;
-        if (collapse) {
-          while (i < end && line[i] == separator) ++i;
-        }
+        i = next_field(line, i, end);
       } else {
         ++i;
       }
@@ -376,30 +280,27 @@ struct Import {
   void read_titles(wchar_t* line, int len) {
     int end = len - 1;  // the LF
     while (end > 0 && (is_blank(line[end - 1]) || line[end - 1] == L'\r')) --end;
-    int i = 0;
-    while (i < end && is_blank(line[i])) ++i;
-    if (i == end) return;
+    int blank = 0;
+    while (blank < end && is_blank(line[blank])) ++blank;
+    if (blank == end) return;
+    int i = first_field(line, end);
     int c = 0;
     for (;;) {
       const int start = i;
       while (i < end && line[i] != separator) ++i;
       const int n = i - start;
       if (n >= kFieldLimit) return;
-      if (n == 0 && collapse) return;
+      if (n == 0 && collapses()) return;
       if (c < count) {
         std::wmemcpy(columns[c].label, line + start, static_cast<size_t>(n));
         columns[c].label[n] = L'\0';
       }
       ++c;
       if (i >= end) return;
-      ++i;
-      if (collapse) {
-        while (i < end && line[i] == separator) ++i;
-        if (i >= end) return;
-      }
+      i = next_field(line, i, end);
+      if (collapses() && i >= end) return;
     }
   }
-
 };
 
 // Appends a skipped line to the note while the note stays within its room.
@@ -444,29 +345,34 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
   if (!file) return fail_import(ctx, kCannotOpen);
   ctx->progress = 0;
   std::unique_ptr<wchar_t[]> line(new (std::nothrow) wchar_t[FL_LINE_CAPACITY]);
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[FileChars::kBlock]);
-  if (!line || !block) return fail_import(ctx, kNoMemory);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+  if (!line || !bytes) return fail_import(ctx, kNoMemory);
+  // The whole file at once (its size is bounded above); a read that fails
+  // is no end of the data.
+  const size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(size), file.get());
+  if (std::ferror(file.get()) != 0) return fail_import(ctx, kCannotOpen);
+  file.reset();
 
-  Import im{columns, count, separator, separator == L' ' || separator == L'\t', ctx, FormatChooser{}};
-  FileChars chars(file.get(), block.get());
+  Import im{columns, count, separator, ctx, FormatChooser{}};
+  TextLines chars(bytes.get(), got);
   wchar_t* buf = line.get();
 
   if (note != nullptr) write_note_stamp(note, path);
 
   for (int i = 0; i < skip; ++i) {
-    const int len = fl_detail::assemble_line(chars, buf);
+    const int len = chars.next(buf, FL_LINE_CAPACITY);
     if (note != nullptr && len > 0) note_skipped_line(note, buf, len);
     if (ctx->pump != 0 && i % kPumpEvery == 0) ml_pump_messages();
   }
 
   if (titles > 0) {
-    const int len = fl_detail::assemble_line(chars, buf);
+    const int len = chars.next(buf, FL_LINE_CAPACITY);
     if (len >= kMinLine && len <= kTitleMax) im.read_titles(buf, len);
   }
 
   // The first row decides how many fields a row has.
-  int len = fl_detail::assemble_line(chars, buf);
-  if (len < kMinLine || len > fl_detail::kLineLimit) return fail_import(ctx, kReading);
+  int len = chars.next(buf, FL_LINE_CAPACITY);
+  if (len < kMinLine || len > kLineLimit) return fail_import(ctx, kReading);
   int end = trim_line_end(buf, len);
   const int fields = im.field_count(buf, end);
   if (fields < 1 || fields > count) return fail_import(ctx, kSizeLimits);
@@ -483,7 +389,7 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
       limit = true;
       break;
     }
-    len = fl_detail::assemble_line(chars, buf);
+    len = chars.next(buf, FL_LINE_CAPACITY);
     if (len < kMinLine) break;
     end = trim_line_end(buf, len);
     if (const wchar_t* error = im.read_row(buf, end, rows)) {
@@ -494,9 +400,6 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
     if (ctx->pump != 0 && rows % kPumpEvery == 0) ml_pump_messages();
     ++rows;
   }
-  // A read that failed is no end of the data.
-  if (chars.failed()) return fail_import(ctx, kCannotOpen);
-
   if (!im.apply(rows, true)) return fail_import(ctx, nullptr);
   // At the row limit the message stays "Data reading...": the rest of the
   // file was not read.
@@ -523,7 +426,7 @@ int fl_export_asciiv(const wchar_t* path, const DataColumn* columns, int count, 
   }
   ml_message(ctx, kWriting);
 
-  fl_detail::FileReplacer out;
+  FileReplacer out;
   if (!out.open(path)) return fail_export(ctx, kCannotOpen);
   ctx->progress = 0;
   std::unique_ptr<wchar_t[]> field(new (std::nothrow) wchar_t[FL_LINE_CAPACITY]);
@@ -547,11 +450,18 @@ int fl_export_asciiv(const wchar_t* path, const DataColumn* columns, int count, 
   }
   if (!out.write(text.data(), text.size())) return fail_export(ctx, kCannotWrite);
 
+  // Blank separators merge on reading, so an empty field before a value
+  // would move that value one column left: such a row is not written.
+  const bool runs_merge = separator == L' ';
   for (int i = 0; i < length; ++i) {
     text.clear();
+    bool empty_before = false;
     for (int c = 0; c < count; ++c) {
       const DataColumn& col = columns[c];
-      if ((col.status[i] & 0x0F) != ML_POINT_EMPTY) {
+      if ((col.status[i] & 0x0F) == ML_POINT_EMPTY) {
+        empty_before = true;
+      } else {
+        if (runs_merge && empty_before) return fail_export(ctx, kBadFormat);
         const int n = ml_format_one(field.get(), FL_LINE_CAPACITY, col.format, col.values[i]);
         if (n < 0) return fail_export(ctx, kBadFormat);
         for (int k = 0; k < n; ++k) text += static_cast<char>(field[k]);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "filelib/filelib.h"
-#include "filelib/fl_text.h"
 
 namespace {
 
@@ -234,7 +233,7 @@ int fl_write_bmp(const wchar_t* path, const PictureSource* picture, MathContext*
   ml_put_u32(header + 6, 0);
   ml_put_u32(header + 10, FL_BMP_FILE_HEADER_SIZE + FL_BMP_INFO_HEADER_SIZE + table);
 
-  fl_detail::FileReplacer out;
+  FileReplacer out;
   if (!out.open(path)) {
     ml_message(ctx, kCannotOpen);
     return 1;

@@ -7,76 +7,26 @@
 #include <ctime>
 
 #include "filelib/filelib.h"
-#include "filelib/fl_text.h"
 
 namespace {
 
-// Characters of a file read byte by byte: UTF-8, with every byte of an
-// invalid sequence taken as its Latin-1 character.
-class FileChars {
- public:
-  explicit FileChars(std::FILE* f) : f_(f) {}
+// The encoding of the file that `file` reads, from the mark at its start,
+// with the file positioned past that mark when it was at the start. A
+// stream that cannot seek is read as UTF-8 from where it stands.
+TextEncoding encoding_of(std::FILE* file) {
+  const long at = std::ftell(file);
+  if (at < 0 || std::fseek(file, 0, SEEK_SET) != 0) return TextEncoding::kUtf8;
+  uint8_t head[3] = {0, 0, 0};
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  size_t mark = 0;
+  const TextEncoding encoding = fl_text_encoding(head, got, &mark);
+  std::fseek(file, at < static_cast<long>(mark) ? static_cast<long>(mark) : at, SEEK_SET);
+  return encoding;
+}
 
-  int32_t next() {
-    if (head_ < count_) return pending_[head_++];
-    head_ = count_ = 0;
-    const int b = getc_unlocked(f_);
-    if (b == EOF) return -1;
-    if (b < 0x80) return b;
-    const int len = fl_detail::utf8_sequence_length(static_cast<uint8_t>(b));
-    if (len == 0) return b;
-    uint32_t code = static_cast<uint32_t>(b) & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    uint8_t taken[4] = {static_cast<uint8_t>(b), 0, 0, 0};
-    for (int k = 1; k < len; ++k) {
-      const int c = getc_unlocked(f_);
-      const bool ok = c != EOF && (k == 1 ? fl_detail::utf8_second_ok(static_cast<uint8_t>(b), static_cast<uint8_t>(c))
-                                          : (c & 0xC0) == 0x80);
-      if (!ok) {
-        // Not a sequence: the lead byte and the continuation bytes taken so
-        // far each stand for themselves; the offending byte is read again.
-        if (c != EOF) ungetc(c, f_);
-        for (int j = 1; j < k; ++j) pending_[count_++] = taken[j];
-        return b;
-      }
-      taken[k] = static_cast<uint8_t>(c);
-      code = (code << 6) | (static_cast<uint32_t>(c) & 0x3F);
-    }
-    return static_cast<int32_t>(code);
-  }
-
-  bool next_is_lf() {
-    if (head_ < count_) return false;  // pending bytes are never LF
-    const int c = getc_unlocked(f_);
-    if (c == '\n') return true;
-    if (c != EOF) ungetc(c, f_);
-    return false;
-  }
-
- private:
-  std::FILE* f_;
-  int32_t pending_[4] = {0, 0, 0, 0};
-  int head_ = 0;
-  int count_ = 0;
-};
-
-// Skips a byte-order mark that the file starts with.
-class FileCharsAtStart {
- public:
-  FileCharsAtStart(std::FILE* f, bool at_start) : chars_(f), first_(at_start) {}
-  int32_t next() {
-    int32_t c = chars_.next();
-    if (first_) {
-      first_ = false;
-      if (c == 0xFEFF) c = chars_.next();
-    }
-    return c;
-  }
-  bool next_is_lf() { return chars_.next_is_lf(); }
-
- private:
-  FileChars chars_;
-  bool first_;
-};
+// Bytes a line may take before it is too long whatever they hold: no
+// character takes more than four.
+constexpr size_t kLineBytes = 4 * FL_LINE_CAPACITY;
 
 }  // namespace
 
@@ -84,8 +34,33 @@ int fl_read_line(std::FILE* file, wchar_t* buffer) {
   if (buffer == nullptr) return 0;
   buffer[0] = L'\0';
   if (file == nullptr) return 0;
-  FileCharsAtStart chars(file, std::ftell(file) == 0);
-  return fl_detail::assemble_line(chars, buffer);
+  const TextEncoding encoding = encoding_of(file);
+  // The line's bytes up to its LF (a byte, or a unit of two bytes), read one
+  // at a time so that the next call starts at the next line.
+  uint8_t bytes[kLineBytes];
+  size_t n = 0;
+  bool too_long = false;
+  const bool wide = encoding != TextEncoding::kUtf8;
+  for (;;) {
+    const int b = getc_unlocked(file);
+    if (b == EOF) break;
+    const int b2 = wide ? getc_unlocked(file) : 0;
+    const size_t size = wide && b2 != EOF ? 2 : 1;
+    if (n + size > kLineBytes) {
+      too_long = true;
+    } else {
+      bytes[n++] = static_cast<uint8_t>(b);
+      if (size == 2) bytes[n++] = static_cast<uint8_t>(b2);
+    }
+    if (wide && b2 == EOF) break;
+    const bool lf = !wide ? b == '\n'
+                          : encoding == TextEncoding::kUtf16Le ? (b == '\n' && b2 == 0) : (b == 0 && b2 == '\n');
+    if (lf) break;
+  }
+  if (too_long) return 0;
+  TextLines line(bytes, n, encoding);
+  const int len = line.next(buffer, FL_LINE_CAPACITY);
+  return len > 0 ? len : 0;
 }
 
 int64_t fl_get_file_size(const wchar_t* path) {

@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "filelib/fl_text.h"
-
-namespace fl_detail {
+#include "filelib/filelib.h"
 
 namespace {
 
@@ -26,6 +24,7 @@ FileReplacer::~FileReplacer() { abandon(); }
 
 bool FileReplacer::open(const wchar_t* path) {
   abandon();
+  failed_ = false;
   if (path == nullptr || path[0] == L'\0') return false;
   final_ = ml_to_utf8(path);
   // A symbolic link stays a link: the file it names is the one replaced.
@@ -64,12 +63,14 @@ bool FileReplacer::open(const wchar_t* path) {
 bool FileReplacer::write(const void* data, size_t size) {
   if (file_ == nullptr) return false;
   if (size == 0) return true;
-  return std::fwrite(data, 1, size, file_) == size;
+  const bool ok = std::fwrite(data, 1, size, file_) == size;
+  if (!ok) failed_ = true;
+  return ok;
 }
 
 bool FileReplacer::commit() {
   if (file_ == nullptr) return false;
-  bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  bool ok = !failed_ && std::fflush(file_) == 0 && std::ferror(file_) == 0;
   const int fd = ::fileno(file_);
   ok = ok && ::fchmod(fd, static_cast<mode_t>(mode_)) == 0;
   ok = ok && ::fsync(fd) == 0;
@@ -92,4 +93,10 @@ void FileReplacer::abandon() {
   }
 }
 
-}  // namespace fl_detail
+int fl_replace_file(const wchar_t* path, const void* data, size_t size) {
+  if (data == nullptr && size != 0) return FL_REPLACE_CANNOT_WRITE;
+  FileReplacer out;
+  if (!out.open(path)) return FL_REPLACE_CANNOT_OPEN;
+  if (!out.write(data, size) || !out.commit()) return FL_REPLACE_CANNOT_WRITE;
+  return FL_REPLACE_OK;
+}

@@ -205,7 +205,7 @@ TEST(AsciiRoundTrip, ImportReadsBackWhatTheExportWrote) {
   const struct {
     wchar_t sep;
     bool interior_empty;  // the separator keeps empty fields apart
-  } cases[] = {{L';', true}, {L',', true}, {L'\t', false}, {L' ', false}};
+  } cases[] = {{L';', true}, {L',', true}, {L'\t', true}, {L' ', false}};
   for (const auto& k : cases) {
     SCOPED_TRACE(static_cast<int>(k.sep));
     ScratchDir dir;
@@ -249,6 +249,50 @@ TEST(AsciiRoundTrip, ImportReadsBackWhatTheExportWrote) {
           ASSERT_EQ(in[c].values[i], out[c].values[i]) << c << "," << i;
         }
       }
+    }
+  }
+}
+
+TEST(AsciiRoundTrip, BlankSeparatorRefusesAnEmptyPointBeforeAValue) {
+  // Blank runs merge on reading, so such a row would read back shifted: the
+  // export fails and the previous file stays. Empty points at the end of a
+  // row are written, and read back in place.
+  const struct {
+    const char* name;
+    uint8_t status[3];
+    bool written;
+  } cases[] = {
+      {"empty in the middle", {0, ML_POINT_NEW, 0}, false},
+      {"empty first", {ML_POINT_NEW, 0, 0}, false},
+      {"empty at the end", {0, 0, ML_POINT_NEW}, true},
+      {"two empty at the end", {0, ML_POINT_NEW, ML_POINT_NEW}, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    dir.write("b.txt", "previous\n");
+    Columns out(3, 3);
+    for (int c = 0; c < 3; ++c) {
+      fill(out[c], L"v", L"%.1f", {1.0 + c, 4.0 + c, 7.0 + c});
+      out[c].status[1] = k.status[c];
+    }
+    const Outcome o = export_columns(dir.wpath("b.txt"), out.data(), 3, L' ');
+    if (!k.written) {
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.result, 0);
+      EXPECT_EQ(o.message, L"Data format not valid.");
+      EXPECT_EQ(fl_test::read_bytes(dir.path("b.txt")), "previous\n");
+      continue;
+    }
+    ASSERT_EQ(o.result, 3);
+    Columns in(3, 3);
+    MathContext ctx;
+    ml_init(&ctx);
+    int count = 3, rows = 0;
+    ASSERT_EQ(fl_import_asciiv(dir.wpath("b.txt").c_str(), in.data(), &count, &rows, nullptr, L' ', 0, 1, &ctx), 3);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(in[c].status[1], k.status[c]) << c;
+      EXPECT_EQ(in[c].values[2], 7.0 + c) << c;
     }
   }
 }

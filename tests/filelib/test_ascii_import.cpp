@@ -80,7 +80,6 @@ TEST(AsciiImport, SplitsFieldsAtTheSeparator) {
   };
   const Case cases[] = {
       {"tab", L'\t', "1\t2\t3\n10\t20\t30\n", {10, 20, 30}},
-      {"tab run counts once", L'\t', "1\t2\t3\n10\t\t\t20\t30\n", {10, 20, 30}},
       {"blank run counts once", L' ', "1 2 3\n10    20   30\n", {10, 20, 30}},
       {"leading blanks and tabs", L' ', "1 2 3\n \t 10 20 30\n", {10, 20, 30}},
       {"trailing blanks, tabs and CR", L'\t', "1\t2\t3\n10\t20\t30 \t \r\r\n", {10, 20, 30}},
@@ -101,6 +100,47 @@ TEST(AsciiImport, SplitsFieldsAtTheSeparator) {
       EXPECT_EQ(cols[c].status[1], ML_POINT_VALID);
     }
   }
+}
+
+TEST(AsciiImport, EachTabEndsOneFieldWhileBlankRunsMerge) {
+  const uint8_t E = ML_POINT_NEW;
+  const struct {
+    const char* name;
+    wchar_t sep;
+    const char* row;
+    double want[3];
+    uint8_t status[3];
+  } cases[] = {
+      {"two tabs leave an empty point", L'\t', "10\t\t30\n", {10, 0, 30}, {0, E, 0}},
+      {"a leading tab is an empty first field", L'\t', "\t20\t30\n", {0, 20, 30}, {E, 0, 0}},
+      {"leading blanks before a tab field", L'\t', "  10\t20\t30\n", {10, 20, 30}, {0, 0, 0}},
+      {"blank run counts once", L' ', "10   20  30\n", {10, 20, 30}, {0, 0, 0}},
+      {"leading tabs before blank fields", L' ', "\t\t10 20 30\n", {10, 20, 30}, {0, 0, 0}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    Columns cols(3, 10);
+    const std::string first = k.sep == L'\t' ? "1\t2\t3\n" : "1 2 3\n";
+    const Outcome o = import(dir.write("tab.txt", first + k.row), cols, k.sep);
+    ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
+    ASSERT_EQ(o.result, 2);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(cols[c].status[1], k.status[c]) << c;
+      EXPECT_EQ(cols[c].values[1], k.want[c]) << c;
+    }
+  }
+  // With tabs the first row may open with an empty field too, and counts it.
+  ScratchDir dir;
+  Columns two(2, 10);
+  EXPECT_EQ(import(dir.write("f.txt", "\t22\n3\t4\n"), two, L'\t').result, 2);
+  EXPECT_EQ(two[0].status[0], E);
+  EXPECT_EQ(two[1].values[0], 22);
+  Columns one(1, 10);
+  EXPECT_EQ(import(dir.write("g.txt", "\t22\n3\t4\n"), one, L'\t').message, L"Data size outside limits.");
+  // A first row of nothing but tabs and blanks holds no value.
+  Columns three(3, 10);
+  EXPECT_EQ(import(dir.write("h.txt", "\t\t \n3\t4\n"), three, L'\t').message, L"Data format not valid.");
 }
 
 TEST(AsciiImport, EmptyFieldsWithOtherSeparatorsAreEmptyPoints) {
@@ -407,6 +447,9 @@ TEST(AsciiImport, TitleLineGivesTheLabels) {
       {"Latin-1 byte", L'\t', "T (\xB0""C)\tCP\tG\n1\t2\t3\n", {L"T (\u00B0C)", L"CP", L"G"}},
       {"more tokens than columns", L' ', "A B C D E\n1 2 3\n", {L"A", L"B", L"C"}},
       {"empty token with semicolons", L';', "A;;C\n1;2;3\n", {L"A", L"", L"C"}},
+      {"empty token with tabs", L'\t', "A\t\tC\n1\t2\t3\n", {L"A", L"", L"C"}},
+      {"leading tab leaves the first label empty", L'\t', "\tB\tC\n1\t2\t3\n", {L"", L"B", L"C"}},
+      {"a blank run in a title line counts once", L' ', "A  C\n1 2 3\n", {L"A", L"C", L"old"}},
       {"31 characters", L' ', "A " + std::string(31, 'x') + " C\n1 2 3\n", {L"A", L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", L"C"}},
       {"32 characters end the line", L' ', "A " + std::string(32, 'x') + " C\n1 2 3\n", {L"A", L"old", L"old"}},
       {"short title line is skipped", L' ', "AB\n1 2 3\n", {L"old", L"old", L"old"}},

@@ -1,4 +1,6 @@
-// The line reader, the file size and the local date and time.
+// The line reader without a file or buffer, the file size and the local
+// date and time. The line reader's decoding is tested with the decoder's
+// table (test_text.cpp).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,94 +10,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "fl_test_files.h"
 
 using fl_test::ScratchDir;
-
-namespace {
-
-// Every line that fl_read_line gives for the bytes, with its result.
-std::vector<std::pair<int, std::wstring>> lines_of(const std::string& bytes) {
-  ScratchDir dir;
-  dir.write("l.txt", bytes);
-  std::FILE* f = std::fopen(dir.path("l.txt").c_str(), "rb");
-  EXPECT_NE(f, nullptr);
-  std::vector<std::pair<int, std::wstring>> out;
-  wchar_t buffer[FL_LINE_CAPACITY];
-  for (int guard = 0; guard < 100; ++guard) {
-    const int c = std::fgetc(f);
-    if (c == EOF) break;
-    std::ungetc(c, f);
-    const int n = fl_read_line(f, buffer);
-    EXPECT_EQ(static_cast<size_t>(n), n == 0 ? 0u : std::wcslen(buffer));
-    out.emplace_back(n, buffer);
-  }
-  std::fclose(f);
-  return out;
-}
-
-using Lines = std::vector<std::pair<int, std::wstring>>;
-
-}  // namespace
-
-TEST(ReadLine, LineEndsAndLengths) {
-  const std::wstring l830(830, L'x');
-  const struct {
-    const char* name;
-    std::string bytes;
-    Lines want;
-  } cases[] = {
-      {"LF", "abc\nde\n", {{4, L"abc\n"}, {3, L"de\n"}}},
-      {"CR LF becomes LF", "abc\r\nde\r\n", {{4, L"abc\n"}, {3, L"de\n"}}},
-      {"no LF at the end", "abc\nde", {{4, L"abc\n"}, {3, L"de\n"}}},
-      {"lone CR stays", "a\rb\n\r\r\n", {{4, L"a\rb\n"}, {2, L"\r\n"}}},
-      {"empty line", "\n\nx\n", {{1, L"\n"}, {1, L"\n"}, {2, L"x\n"}}},
-      {"empty file", "", {}},
-      {"830 characters and LF", std::string(830, 'x') + "\n", {{831, l830 + L"\n"}}},
-      {"830 characters and CR LF", std::string(830, 'x') + "\r\n", {{831, l830 + L"\n"}}},
-      {"830 characters at the end", std::string(830, 'x'), {{831, l830 + L"\n"}}},
-      {"831 characters without LF", std::string(831, 'x'), {{0, L""}}},
-      {"too long line is dropped whole", std::string(2000, 'y') + "\nok\n", {{0, L""}, {3, L"ok\n"}}},
-      {"0x1A is an ordinary byte", "a\x1A" "b\nc\n", {{4, L"a\x1A" L"b\n"}, {2, L"c\n"}}},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    EXPECT_EQ(lines_of(k.bytes), k.want);
-  }
-}
-
-TEST(ReadLine, DecodesUtf8AndTakesOtherBytesAsLatin1) {
-  const struct {
-    const char* name;
-    std::string bytes;
-    std::wstring want;
-  } cases[] = {
-      {"two-byte UTF-8", "Fr\xC3\xA9quence\n", L"Fr\u00E9quence\n"},
-      {"three-byte UTF-8", "\xE2\x84\xA6\n", L"\u2126\n"},
-      {"four-byte UTF-8", "\xF0\x9F\x98\x80\n", L"\U0001F600\n"},
-      {"Latin-1 byte", "Z\xE9olite\n", L"Z\u00E9olite\n"},
-      {"broken sequence", "\xE2\x82" "A\n", L"\u00E2\u0082A\n"},
-      {"overlong form", "\xC0\xAF\n", L"\u00C0\u00AF\n"},
-      {"encoded surrogate", "\xED\xA0\x80\n", L"\u00ED\u00A0\u0080\n"},
-      {"byte-order mark at the start", "\xEF\xBB\xBF" "abc\n", L"abc\n"},
-      {"sequence cut by the end of the file", "ab\xE2\x82", L"ab\u00E2\u0082\n"},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    const Lines got = lines_of(k.bytes);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].second, k.want);
-    EXPECT_EQ(got[0].first, static_cast<int>(k.want.size()));
-  }
-  // A mark that is not at the start of the file is a character like any other.
-  EXPECT_EQ(lines_of("a\n\xEF\xBB\xBF" "b\n")[1].second, L"\uFEFF" L"b\n");
-  // 830 characters of two bytes each still fit a line.
-  std::string wide;
-  for (int i = 0; i < 830; ++i) wide += "\xC3\xA9";
-  EXPECT_EQ(lines_of(wide + "\n")[0].first, 831);
-}
 
 TEST(ReadLine, AbsentFileOrBuffer) {
   wchar_t buffer[FL_LINE_CAPACITY] = L"junk";

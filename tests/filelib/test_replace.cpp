@@ -1,0 +1,140 @@
+// Files written whole: the temporary file beside the target, the rename,
+// the permissions kept, and every failure leaving the previous file whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fl_test_files.h"
+
+using fl_test::ScratchDir;
+
+namespace {
+
+int files_in(const ScratchDir& dir) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path(""))) n += e.is_symlink() ? 0 : 1;
+  return n;
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+int replace(const std::wstring& path, const std::string& bytes) {
+  return fl_replace_file(path.c_str(), bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+TEST(ReplaceFile, WritesANewFileWithTheUmaskMode) {
+  ScratchDir dir;
+  const mode_t mask = ::umask(027);
+  const int result = replace(dir.wpath("new.par"), std::string("a\0b", 3));
+  ::umask(mask);
+  ASSERT_EQ(result, FL_REPLACE_OK);
+  EXPECT_EQ(fl_test::read_bytes(dir.path("new.par")), std::string("a\0b", 3));
+  EXPECT_EQ(mode_of(dir.path("new.par")), 0640u);
+  EXPECT_EQ(files_in(dir), 1);
+  // No bytes make an empty file.
+  ASSERT_EQ(fl_replace_file(dir.wpath("empty.par").c_str(), nullptr, 0), FL_REPLACE_OK);
+  EXPECT_EQ(fl_test::read_bytes(dir.path("empty.par")), "");
+}
+
+TEST(ReplaceFile, ReplacesAndKeepsThePermissions) {
+  for (unsigned mode : {0600u, 0640u, 0755u}) {
+    ScratchDir dir;
+    dir.write("doc.vlm", "an older and longer content\n");
+    ASSERT_EQ(::chmod(dir.path("doc.vlm").c_str(), mode), 0);
+    ASSERT_EQ(replace(dir.wpath("doc.vlm"), "new\n"), FL_REPLACE_OK);
+    EXPECT_EQ(fl_test::read_bytes(dir.path("doc.vlm")), "new\n");
+    EXPECT_EQ(mode_of(dir.path("doc.vlm")), mode);
+    EXPECT_EQ(files_in(dir), 1);
+  }
+}
+
+TEST(ReplaceFile, ALinkStaysALink) {
+  ScratchDir dir;
+  dir.write("real.par", "old\n");
+  ASSERT_EQ(::symlink(dir.path("real.par").c_str(), dir.path("link.par").c_str()), 0);
+  ASSERT_EQ(replace(dir.wpath("link.par"), "new\n"), FL_REPLACE_OK);
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.path("link.par").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(fl_test::read_bytes(dir.path("real.par")), "new\n");
+}
+
+TEST(ReplaceFile, FailuresLeaveThePreviousFileWhole) {
+  ScratchDir dir;
+  dir.write("keep.par", "previous\n");
+  EXPECT_EQ(replace(dir.wpath("no/such/folder/a.par"), "x"), FL_REPLACE_CANNOT_OPEN);
+  EXPECT_EQ(replace(fl_test::widen("/tmp"), "x"), FL_REPLACE_CANNOT_OPEN);
+  EXPECT_EQ(fl_replace_file(nullptr, "x", 1), FL_REPLACE_CANNOT_OPEN);
+  EXPECT_EQ(fl_replace_file(L"", "x", 1), FL_REPLACE_CANNOT_OPEN);
+  EXPECT_EQ(fl_replace_file(dir.wpath("keep.par").c_str(), nullptr, 4), FL_REPLACE_CANNOT_WRITE);
+  EXPECT_EQ(fl_test::read_bytes(dir.path("keep.par")), "previous\n");
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(dir.path("keep.par").c_str(), 0444), 0);
+    EXPECT_EQ(replace(dir.wpath("keep.par"), "x"), FL_REPLACE_CANNOT_OPEN);
+    EXPECT_EQ(fl_test::read_bytes(dir.path("keep.par")), "previous\n");
+    ASSERT_EQ(::chmod(dir.path("keep.par").c_str(), 0644), 0);
+  }
+  EXPECT_EQ(files_in(dir), 1);
+}
+
+TEST(ReplaceFile, FailedWriteKeepsThePreviousFileAndNoTemporaryFile) {
+  ScratchDir dir;
+  dir.write("full.par", "previous\n");
+  // The file may grow to 4096 bytes only; writing past that fails, either at
+  // once or when the buffered bytes are flushed.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = replace(dir.wpath("full.par"), std::string(10000, 'z'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result, FL_REPLACE_CANNOT_WRITE);
+  EXPECT_EQ(fl_test::read_bytes(dir.path("full.par")), "previous\n");
+  EXPECT_EQ(files_in(dir), 1);
+}
+
+TEST(ReplaceFile, StreamedWritesAndAbandon) {
+  ScratchDir dir;
+  dir.write("s.par", "previous\n");
+  {
+    FileReplacer out;
+    ASSERT_TRUE(out.open(dir.wpath("s.par").c_str()));
+    ASSERT_NE(out.file(), nullptr);
+    std::fputs("one ", out.file());
+    EXPECT_TRUE(out.write("two\n", 4));
+    EXPECT_EQ(fl_test::read_bytes(dir.path("s.par")), "previous\n");  // not in place before the commit
+    EXPECT_EQ(files_in(dir), 2);
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(out.file(), nullptr);
+    EXPECT_FALSE(out.commit());
+  }
+  EXPECT_EQ(fl_test::read_bytes(dir.path("s.par")), "one two\n");
+  {
+    FileReplacer out;
+    ASSERT_TRUE(out.open(dir.wpath("s.par").c_str()));
+    EXPECT_TRUE(out.write("lost\n", 5));
+    out.abandon();
+    EXPECT_FALSE(out.write("x", 1));
+  }
+  {
+    FileReplacer out;  // dropped without a commit
+    ASSERT_TRUE(out.open(dir.wpath("s.par").c_str()));
+    EXPECT_TRUE(out.write("lost too\n", 9));
+  }
+  EXPECT_EQ(fl_test::read_bytes(dir.path("s.par")), "one two\n");
+  EXPECT_EQ(files_in(dir), 1);
+}
