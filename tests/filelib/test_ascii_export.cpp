@@ -2,8 +2,6 @@
 // failures (the previous file stays whole), and round trips through the
 // import.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,16 +174,11 @@ TEST(AsciiExport, FailedWriteIsReportedAndKeepsThePreviousFile) {
   dir.write("full.txt", "previous\n");
   Columns cols(3, 8192);
   for (int c = 0; c < 3; ++c) fill(cols[c], L"v", L"%.9f", {1, 2, 3});
-  // The file may grow to 4096 bytes only; writing past that fails.
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Outcome o = export_columns(dir.wpath("full.txt"), cols.data(), 3, L'\t');
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, old_handler);
+  Outcome o;
+  {
+    const fl_test::FileSizeLimit limit(4096);
+    o = export_columns(dir.wpath("full.txt"), cols.data(), 3, L'\t');
+  }
   EXPECT_EQ(o.result, 0);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.message, L"Cannot write file.");

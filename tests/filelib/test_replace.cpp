@@ -1,8 +1,7 @@
 // Files written whole: the temporary file beside the target, the rename,
-// the permissions kept, and every failure leaving the previous file whole.
+// the permissions kept (links are kept by the same writer, tested through
+// the export), and every failure leaving the previous file whole.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,17 +58,6 @@ TEST(ReplaceFile, ReplacesAndKeepsThePermissions) {
   }
 }
 
-TEST(ReplaceFile, ALinkStaysALink) {
-  ScratchDir dir;
-  dir.write("real.par", "old\n");
-  ASSERT_EQ(::symlink(dir.path("real.par").c_str(), dir.path("link.par").c_str()), 0);
-  ASSERT_EQ(replace(dir.wpath("link.par"), "new\n"), FL_REPLACE_OK);
-  struct stat st {};
-  ASSERT_EQ(::lstat(dir.path("link.par").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(fl_test::read_bytes(dir.path("real.par")), "new\n");
-}
-
 TEST(ReplaceFile, FailuresLeaveThePreviousFileWhole) {
   ScratchDir dir;
   dir.write("keep.par", "previous\n");
@@ -91,17 +79,13 @@ TEST(ReplaceFile, FailuresLeaveThePreviousFileWhole) {
 TEST(ReplaceFile, FailedWriteKeepsThePreviousFileAndNoTemporaryFile) {
   ScratchDir dir;
   dir.write("full.par", "previous\n");
-  // The file may grow to 4096 bytes only; writing past that fails, either at
-  // once or when the buffered bytes are flushed.
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int result = replace(dir.wpath("full.par"), std::string(10000, 'z'));
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, old_handler);
+  // Writing past 4096 bytes fails, either at once or when the buffered
+  // bytes are flushed.
+  int result = 0;
+  {
+    const fl_test::FileSizeLimit limit(4096);
+    result = replace(dir.wpath("full.par"), std::string(10000, 'z'));
+  }
   EXPECT_EQ(result, FL_REPLACE_CANNOT_WRITE);
   EXPECT_EQ(fl_test::read_bytes(dir.path("full.par")), "previous\n");
   EXPECT_EQ(files_in(dir), 1);
