@@ -2,11 +2,9 @@
 // the reading and writing of "options.par" and "plotdef.par".
 #include "shell/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -380,36 +378,7 @@ void DeletePlotRecord(PlotRecord* p) {
 // ---- Writing a file whole ----------------------------------------------------------------
 
 bool WriteFileReplacing(const wchar_t* path, const uint8_t* data, size_t size) {
-  if (path == nullptr || path[0] == L'\0') return false;
-  const std::string final_name = ml_to_utf8(path);
-  struct stat st {};
-  mode_t mode = 0666;
-  if (::stat(final_name.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return false;
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  const size_t slash = final_name.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : final_name.substr(0, slash + 1)) +
-                     ".velamor-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < size;) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fchmod(fd, mode) == 0;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), final_name.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return fl_replace_file(path, data, size) == FL_REPLACE_OK;
 }
 
 }  // namespace velamor
