@@ -1,0 +1,262 @@
+// The Qt side of the framework: actions over the router, child frames and
+// their close, the prompt service's conversions, the recent-file store, the
+// run of an application, the wait cursor.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+#include "platform/child_frame_qt.h"
+#include "platform/command_actions_qt.h"
+#include "platform/prompter_qt.h"
+#include "platform/services_qt.h"
+#include "platform/wait_cursor_qt.h"
+#include "support/widget_test_qt.h"
+
+namespace velamor {
+namespace {
+
+using testing::WidgetTest;
+
+constexpr int kToggle = 500, kRun = 501, kOff = 502;
+
+class Target : public CommandTarget {
+ public:
+  bool enabled = true;
+  bool checked = false;
+  int runs = 0;
+  bool OnCmdMsg(int id, CmdPhase phase, CmdUi* ui) override {
+    static const CommandEntry<Target> table[] = {
+        OnCommand(kToggle, &Target::OnToggle), OnUpdate(kToggle, &Target::OnUpdateToggle),
+        OnCommand(kRun, &Target::OnRun),       OnUpdate(kRun, &Target::OnUpdateRun),
+    };
+    return DispatchCommand(this, table, id, phase, ui);
+  }
+  void OnToggle() { checked = !checked; }
+  void OnUpdateToggle(CmdUi* ui) { ui->SetCheck(checked ? 1 : 0); }
+  void OnRun() { ++runs; }
+  void OnUpdateRun(CmdUi* ui) {
+    ui->Enable(enabled);
+    ui->SetText(enabled ? L"&Run" : L"&Run (off)");
+  }
+};
+
+class FrameworkQt : public WidgetTest {};
+
+TEST_F(FrameworkQt, ActionsFollowUpdateHandlersAndDropDisabledCommands) {
+  Target target;
+  CommandRouter router([&] { return std::vector<CommandTarget*>{&target}; });
+  CommandActions actions(&router);
+  QMenu menu;
+  menu.addAction(actions.Action(kToggle));
+  menu.addAction(actions.Action(kRun));
+  menu.addAction(actions.Action(kOff));
+  actions.WatchMenu(&menu);
+  EXPECT_EQ(actions.Action(kRun), actions.Action(kRun));  // one action per id
+  EXPECT_EQ(CommandActions::IdOf(actions.Action(kOff)), kOff);
+
+  emit menu.aboutToShow();
+  EXPECT_TRUE(actions.Find(kRun)->isEnabled());
+  EXPECT_EQ(actions.Find(kRun)->text(), "&Run");
+  EXPECT_FALSE(actions.Find(kOff)->isEnabled());  // nobody handles it
+  EXPECT_FALSE(actions.Find(kToggle)->isChecked());
+
+  actions.Find(kToggle)->trigger();
+  EXPECT_TRUE(target.checked);
+  EXPECT_TRUE(actions.Find(kToggle)->isChecked());  // updated after the command
+
+  actions.Find(kRun)->trigger();
+  EXPECT_EQ(target.runs, 1);
+  // Disabled since the last update, but the action still looks enabled: the
+  // router asks again and drops it.
+  target.enabled = false;
+  ASSERT_TRUE(actions.Find(kRun)->isEnabled());
+  actions.Find(kRun)->trigger();
+  EXPECT_EQ(target.runs, 1);
+  EXPECT_FALSE(actions.Find(kRun)->isEnabled());
+  EXPECT_EQ(actions.Find(kRun)->text(), "&Run (off)");
+}
+
+class LabelView : public QLabel, public View {
+ public:
+  explicit LabelView(int* updates) : updates_(updates) {}
+  void OnInitialUpdate() override { ++*updates_; }
+
+ private:
+  int* updates_;
+};
+
+class RuleFrame : public ChildFrame {
+ public:
+  int asked = 0;
+  bool close_document = false;
+  void OnCloseFrame() override {
+    ++asked;
+    if (close_document) ChildFrame::OnCloseFrame();
+  }
+};
+
+TEST_F(FrameworkQt, ChildFramesCloseOnlyThroughTheirRuleAndGoWithTheDocument) {
+  QMainWindow main;
+  auto* area = new QMdiArea;
+  main.setCentralWidget(area);
+  main.resize(640, 480);
+  main.show();
+  Application app;
+  int updates = 0;
+  std::vector<QPointer<RuleFrame>> frames;
+  DocTemplate* t = app.GetDocManager().AddDocTemplate(std::make_unique<DocTemplate>(
+      111, 1, [] { return std::make_unique<Document>(); },
+      [&](DocTemplate*, Document* doc) -> ViewFrame* {
+        auto* f = new RuleFrame;
+        f->SetView(new LabelView(&updates), nullptr, nullptr);
+        f->AttachView(static_cast<LabelView*>(f->widget()), doc);
+        area->addSubWindow(f);
+        frames.push_back(f);
+        return f;
+      }));
+  Document* doc = t->CreateNewDocument();
+  ViewFrame* a = t->CreateNewFrame(doc);
+  ViewFrame* b = t->CreateNewFrame(doc);
+  t->InitialUpdateFrame(a, doc);
+  t->InitialUpdateFrame(b, doc);
+  EXPECT_EQ(updates, 2);
+  a->SetFrameTitle(L"Admittance 1 : Datasheet");
+  EXPECT_EQ(frames[0]->windowTitle(), "Admittance 1 : Datasheet");
+  EXPECT_TRUE(a->IsFrameVisible());
+
+  frames[0]->close();  // the close box: the rule decides, the frame stays
+  Settle();
+  EXPECT_EQ(frames[0]->asked, 1);
+  ASSERT_FALSE(frames[0].isNull());
+  EXPECT_EQ(doc->GetViews().size(), 2u);
+
+  frames[1]->close_document = true;
+  frames[1]->close();
+  Settle();
+  EXPECT_TRUE(frames[0].isNull());
+  EXPECT_TRUE(frames[1].isNull());
+  EXPECT_TRUE(app.GetDocManager().AllDocuments().empty());
+}
+
+TEST_F(FrameworkQt, FileFiltersBecomeQtNameFilters) {
+  EXPECT_EQ(QtNameFilters(L"Velamor Document (*.vlm)|*.vlm|ASCII Files (*.txt;*.dat;*.csv)|*.txt;*.dat;*.csv|"
+                          L"All files (*.*)|*.*||"),
+            (QStringList{"Velamor Document (*.vlm)", "ASCII Files (*.txt *.dat *.csv)", "All files (*.*)"}));
+  EXPECT_EQ(QtNameFilters(L"Velamor Document (*.vlm)||"), QStringList{"Velamor Document (*.vlm)"});
+  EXPECT_EQ(QtNameFilters(L"Pictures|*.bmp||"), QStringList{"Pictures (*.bmp)"});
+  EXPECT_TRUE(QtNameFilters(L"").isEmpty());
+}
+
+TEST_F(FrameworkQt, FontRecordsAndQtFontsConvertAtTheScreenResolution) {
+  LogFont lf;
+  lf.height = -13;
+  lf.weight = 700;
+  lf.italic = 1;
+  lf.underline = 1;
+  wcscpy(lf.face, L"DejaVu Sans");
+  const QFont f = QFontFromLogFont(lf, 96);
+  EXPECT_EQ(f.pixelSize(), 13);
+  EXPECT_EQ(f.weight(), QFont::Bold);
+  EXPECT_TRUE(f.italic());
+  EXPECT_TRUE(f.underline());
+  EXPECT_FALSE(f.strikeOut());
+  EXPECT_EQ(f.family(), "DejaVu Sans");
+  const LogFont back = LogFontFromQFont(f, 96);
+  EXPECT_EQ(back.height, -13);
+  EXPECT_EQ(back.weight, 700);
+  EXPECT_EQ(std::wstring(back.face), L"DejaVu Sans");
+  QFont points("DejaVu Sans");
+  points.setPointSizeF(12);  // a font dialog's answer: points, no pixels
+  EXPECT_EQ(LogFontFromQFont(points, 96).height, -16);
+}
+
+TEST_F(FrameworkQt, RecentFilesAreKeptUnderTheCompanyKey) {
+  SettingsRecentStore store;
+  RecentFileList list(4, &store);
+  list.Add(L"/tmp/a.vlm");
+  list.Add(L"/tmp/b.vlm");
+  list.Save();
+  QSettings s("Quarntel", "Velamor");
+  EXPECT_EQ(s.value("RecentFiles").toStringList(), (QStringList{"/tmp/b.vlm", "/tmp/a.vlm"}));
+  RecentFileList again(4, &store);
+  again.Load();
+  EXPECT_EQ(again.List(), list.List());
+  store.Save({});
+}
+
+class StartApp : public Application {
+ public:
+  bool ok = false;
+  int exits = 0;
+  bool InitInstance() override {
+    if (ok) QTimer::singleShot(0, [] { QApplication::exit(0); });
+    return ok;
+  }
+  int ExitInstance() override {
+    ++exits;
+    return Application::ExitInstance();
+  }
+};
+
+TEST_F(FrameworkQt, ExitInstanceRunsAlsoAfterAFailedStart) {
+  StartApp failed;
+  EXPECT_EQ(RunApplication(failed), 1);
+  EXPECT_EQ(failed.exits, 1);
+  StartApp ran;
+  ran.ok = true;
+  EXPECT_EQ(RunApplication(ran), 0);
+  EXPECT_EQ(ran.exits, 1);
+}
+
+TEST_F(FrameworkQt, QuestionsTakeTheWaitCursorAway) {
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  {
+    WaitCursor outer;
+    WaitCursor inner;
+    EXPECT_EQ(WaitCursor::Depth(), 2);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    {
+      WaitCursor::Suspend asking;
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrameworkQt, TheDesktopHookOpensNothing) {
+  QtDesktopOpener opener_qt;
+  EXPECT_TRUE(opener_qt.Open(L"/nowhere/Help/Admittance_Contents.pdf"));
+  EXPECT_EQ(desktop_opened, QStringList{"/nowhere/Help/Admittance_Contents.pdf"});
+}
+
+// The real prompt service answers a box; the watchdog is what would catch a
+// test that forgot to: here the test closes the box itself from a timer.
+TEST_F(FrameworkQt, TheMessageBoxOfThePromptServiceGivesTheButton) {
+  QtPrompter real;
+  QTimer::singleShot(0, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      EXPECT_EQ(box->text(), "Save document before closing ?\n");
+      box->button(QMessageBox::No)->click();
+    }
+  });
+  MessageQuestion q;
+  q.text = L"Save document before closing ?\r\n";
+  q.buttons = PromptButtons::YesNoCancel;
+  q.icon = PromptIcon::Question;
+  EXPECT_EQ(real.Message(q), PromptAnswer::No);
+}
+
+}  // namespace
+}  // namespace velamor

@@ -1,0 +1,57 @@
+#include "support/widget_test_qt.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace velamor::testing {
+
+ModalWatchdog::ModalWatchdog(int interval_ms) : timer_(std::make_unique<QTimer>()) {
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Check(); });
+  timer_->start(interval_ms);
+}
+
+ModalWatchdog::~ModalWatchdog() { timer_->stop(); }
+
+void ModalWatchdog::Check() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return;
+  ++caught_;
+  ADD_FAILURE() << "a modal window is open: " << modal->metaObject()->className() << " \""
+                << modal->windowTitle().toStdString() << "\"";
+  modal->close();
+}
+
+WidgetTest::WidgetTest() {
+  services.prompter = &prompter;
+  services.log = &log;
+  services.clipboard = &clipboard;
+  services.recent = &recent;
+  services.opener = &opener;
+  services.clock = &clock;
+}
+
+void WidgetTest::SetUp() {
+  watchdog_ = std::make_unique<ModalWatchdog>();
+  old_hook_ = QtDesktopOpener::SetHook([this](const QString& p) {
+    desktop_opened << p;
+    return true;
+  });
+}
+
+void WidgetTest::TearDown() {
+  watchdog_->Check();
+  watchdog_.reset();
+  QtDesktopOpener::SetHook(old_hook_);
+  EXPECT_TRUE(prompter.Done()) << "the test left answers that no question took";
+  Settle();
+}
+
+void WidgetTest::Settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace velamor::testing
