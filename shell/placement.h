@@ -26,6 +26,9 @@ inline constexpr int32_t kPlacementMinMainHeight = 240;
 // edge, top this far above the main window's vertical middle.
 inline constexpr int32_t kDefaultPlaceRightInset = 16;
 inline constexpr int32_t kDefaultPlaceAboveMiddle = 32;
+// Smallest size of the output and note windows.
+inline constexpr int32_t kTextWindowMinWidth = 160;
+inline constexpr int32_t kTextWindowMinHeight = 120;
 // Right above left, bottom above top, by more than this fraction.
 inline constexpr double kPlacementMinFraction = 0.05;
 

@@ -1,0 +1,123 @@
+// The note window.
+#include "shell/note_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include "shell/note.h"
+#include "shell/placement.h"
+
+namespace velamor {
+
+// ---- NoteEdit ---------------------------------------------------------------
+
+NoteEdit::NoteEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+long NoteEdit::Room() const {
+  const long all = static_cast<long>(NoteStoredLength(toPlainText().toStdWString()));
+  const long selected = static_cast<long>(NoteStoredLength(textCursor().selectedText().replace(
+                                                               QChar::ParagraphSeparator, QLatin1Char('\n'))
+                                                           .toStdWString()));
+  return kNoteMaxLength - all + selected;
+}
+
+void NoteEdit::keyPressEvent(QKeyEvent* event) {
+  const bool shortcut = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  std::wstring typed = enter ? std::wstring(L"\n") : event->text().toStdWString();
+  const bool inserts = !shortcut && !typed.empty() && (enter || typed[0] >= L' ' || typed[0] == L'\t') &&
+                       typed[0] != 0x7F;
+  if (inserts && NoteFitting(typed, Room()).size() < typed.size()) {
+    event->accept();  // the note is full
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+bool NoteEdit::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
+
+void NoteEdit::insertFromMimeData(const QMimeData* source) {
+  if (!source->hasText()) return;
+  std::wstring text = source->text().toStdWString();
+  std::wstring flat;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r') {
+      if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+      flat += L'\n';
+    } else {
+      flat += text[i];
+    }
+  }
+  const std::wstring fits = NoteFitting(flat, Room());
+  textCursor().insertText(QString::fromStdWString(fits));
+  ensureCursorVisible();
+}
+
+// ---- CZeltaNote -------------------------------------------------------------
+
+CZeltaNote::CZeltaNote(NoteHost* host, QWidget* main_frame)
+    : QDialog(main_frame, Qt::Tool), host_(host), edit_(new NoteEdit(this)) {
+  setObjectName(QStringLiteral("NoteWindow"));
+  setSizeGripEnabled(true);
+  setMinimumSize(kTextWindowMinWidth, kTextWindowMinHeight);
+  edit_->setObjectName(QStringLiteral("NoteEdit"));
+  resize(kNoteWindowWidth, kNoteWindowHeight);
+  connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+    if (initialized_ && host_ != nullptr) host_->NoteModified();
+  });
+}
+
+bool CZeltaNote::Initialize() {
+  if (host_ == nullptr) return false;
+  {
+    const QSignalBlocker quiet(edit_);
+    edit_->setPlainText(QString::fromStdWString(NoteDisplayText(host_->NoteText())));
+  }
+  Retitle();
+  initialized_ = true;
+  return true;
+}
+
+void CZeltaNote::Retitle() {
+  if (host_ != nullptr) setWindowTitle(QString::fromStdWString(NoteWindowTitle(host_->NoteDocumentTitle())));
+}
+
+void CZeltaNote::TakeTextIntoNote() {
+  if (host_ != nullptr && initialized_) StoreNoteText(edit_->toPlainText().toStdWString(), host_->NoteText());
+}
+
+void CZeltaNote::ForwardShortcuts(const QList<QAction*>& actions) { addActions(actions); }
+
+void CZeltaNote::reject() {
+  TakeTextIntoNote();
+  hide();
+}
+
+void CZeltaNote::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  reject();
+}
+
+void CZeltaNote::keyPressEvent(QKeyEvent* event) {
+  // Enter belongs to the edit (a new line), never to the dialog.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CZeltaNote::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  edit_->setGeometry(rect());
+}
+
+}  // namespace velamor
