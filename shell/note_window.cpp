@@ -10,6 +10,7 @@
 
 #include "shell/note.h"
 #include "shell/placement.h"
+#include "shell/placement_qt.h"
 
 namespace velamor {
 
@@ -19,6 +20,9 @@ NoteEdit::NoteEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Files dropped here would come in as their names; files go to the main
+  // window.
+  setAcceptDrops(false);
 }
 
 long NoteEdit::Room() const {
@@ -118,6 +122,39 @@ void CZeltaNote::keyPressEvent(QKeyEvent* event) {
 void CZeltaNote::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   edit_->setGeometry(rect());
+}
+
+// ---- Opening and closing with the document ---------------------------------
+
+bool ShowNoteWindow(QPointer<CZeltaNote>* window, NoteHost* host, QWidget* main_frame, const Placement& fractions,
+                    Prompter* prompter) {
+  if (window == nullptr) return false;
+  if (window->isNull()) {
+    auto* w = new CZeltaNote(host, main_frame);
+    if (!w->Initialize()) {
+      delete w;
+      if (prompter != nullptr) {
+        MessageQuestion q;
+        q.text = kNoteWindowError;
+        q.icon = PromptIcon::Error;
+        prompter->Message(q);
+      }
+      return false;
+    }
+    *window = w;
+    PlaceNewWindow(w, main_frame, fractions, false);
+  }
+  (*window)->show();
+  (*window)->raise();
+  (*window)->activateWindow();
+  return true;
+}
+
+void CloseNoteWindow(QPointer<CZeltaNote>* window, const QWidget* main_frame, Placement* fractions) {
+  if (window == nullptr || window->isNull()) return;
+  StoreWindowPlacement(*window, main_frame, fractions);
+  (*window)->TakeTextIntoNote();
+  delete window->data();
 }
 
 }  // namespace velamor

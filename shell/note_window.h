@@ -5,8 +5,10 @@
 
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <string>
 
+#include "platform/services.h"
 #include "shell/settings.h"
 
 class QAction;
@@ -68,5 +70,16 @@ class CZeltaNote : public QDialog {
   NoteEdit* edit_;
   bool initialized_ = false;
 };
+
+// View > Note: makes the document's note window when there is none (placed
+// by the note fractions, keeping its size) and shows it. A window that
+// cannot be made or loaded is reported with "Cannot show note window:
+// internal error." and the error icon; false then.
+bool ShowNoteWindow(QPointer<CZeltaNote>* window, NoteHost* host, QWidget* main_frame, const Placement& fractions,
+                    Prompter* prompter);
+// When the document closes: the window's placement goes into the fractions
+// (while the main window is large enough), its text into the note, and the
+// window is destroyed.
+void CloseNoteWindow(QPointer<CZeltaNote>* window, const QWidget* main_frame, Placement* fractions);
 
 }  // namespace velamor

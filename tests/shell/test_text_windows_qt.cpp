@@ -20,6 +20,7 @@
 #include "shell/note_window.h"
 #include "shell/output_window.h"
 #include "shell/placement_qt.h"
+#include "support/fake_services.h"
 
 namespace velamor {
 namespace {
@@ -260,6 +261,46 @@ TEST(NoteWindow, HoldsAtMost1023CharactersTypedOrPasted) {
   EXPECT_TRUE(note.Edit()->toPlainText().endsWith("01234"));
   note.close();
   EXPECT_EQ(std::wcslen(doc.note), 1023u);
+}
+
+TEST(NoteWindow, OpenedPlacedAndClosedWithItsDocument) {
+  FakeNoteDocument doc;
+  QMainWindow main;
+  main.setGeometry(50, 40, 800, 600);
+  main.show();
+  velamor::testing::ScriptedPrompter prompter;
+  QPointer<CZeltaNote> window;
+  const Placement fractions{0.25, 0.5, 0.75, 0.9};
+  ASSERT_TRUE(ShowNoteWindow(&window, &doc, &main, fractions, &prompter));
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(window->isVisible());
+  const QRect m = main.frameGeometry();
+  if (WindowSystemAllowsPlacement()) {
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(m.x() + m.width() / 4, m.y() + m.height() / 2));
+  }
+  EXPECT_EQ(window->width(), kNoteWindowWidth);  // its own size
+  window->hide();
+  CZeltaNote* same = window;
+  ASSERT_TRUE(ShowNoteWindow(&window, &doc, &main, fractions, &prompter));
+  EXPECT_EQ(window.data(), same);
+
+  window->Edit()->setPlainText("Kept");
+  Placement stored{0, 0, 0, 0};
+  CloseNoteWindow(&window, &main, &stored);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_STREQ(doc.note, L"Kept");
+  if (WindowSystemAllowsPlacement()) {
+    EXPECT_DOUBLE_EQ(stored.left, 0.25);
+    EXPECT_DOUBLE_EQ(stored.top, 0.5);
+  }
+
+  // Without a document the window cannot be made: the error box.
+  prompter.Answer(PromptAnswer::Ok);
+  EXPECT_FALSE(ShowNoteWindow(&window, nullptr, &main, fractions, &prompter));
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, L"Cannot show note window: internal error.");
+  EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+  EXPECT_TRUE(window.isNull());
 }
 
 }  // namespace
