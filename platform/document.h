@@ -113,6 +113,9 @@ class Document : public CommandTarget {
   // document itself: nothing of it may be touched after the call.
   virtual void OnCloseDocument();
   virtual void DeleteContents() {}
+  // Saves the document as the program's Save does; true only when it was
+  // written (false also when the user cancelled). The base saves nothing.
+  virtual bool DoSave() { return false; }
 
   virtual void SetTitle(const std::wstring& title);
   const std::wstring& GetTitle() const { return title_; }
