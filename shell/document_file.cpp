@@ -1,0 +1,633 @@
+// The document file: its stream, the field lists of its blocks, the
+// renumbering of the columns on writing, the reader's checks, and the file
+// operations with their messages.
+#include "shell/document_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "filelib/filelib.h"
+#include "shell/library_call.h"
+
+namespace {
+
+constexpr const wchar_t* kSaveNoMemory = L"Cannot save document: insufficient memory.\r\n";
+constexpr const wchar_t* kSaveInvalidData = L"Cannot save document: invalid data.\r\n";
+constexpr const wchar_t* kSaveCannotOpen = L"Cannot save document: file opening failed.\r\n";
+constexpr const wchar_t* kSaveFailed = L"Cannot save document.\r\n";
+constexpr const wchar_t* kOpenFormat = L"Cannot open document: invalid file format.\r\n";
+constexpr const wchar_t* kOpenFailed = L"Cannot open document.\r\n";
+constexpr const wchar_t* kOpenVersion = L"Cannot open document: invalid file version.\r\n";
+
+constexpr uint32_t kVersionMask = 0xF000;
+constexpr uint32_t kNewestVersion = 0x2000;  // after the mask
+
+// Text fields of the stored column and fitted-model images (offset, units):
+// the reader insists that each is terminated within its field.
+struct TextField {
+  size_t offset;
+  int units;
+};
+constexpr TextField kColumnTexts[] = {{22, 16}, {54, 32}, {118, 16}, {150, 64}};
+constexpr TextField kModelTexts[] = {{8, 32}, {72, 32}, {136, 256}, {648, 32}};
+
+void report(velamor::OutputLog* log, const wchar_t* text) {
+  if (log != nullptr) log->OutputMessage(text, 1, 1, static_cast<int>(velamor::LogIcon::Error), -1);
+}
+
+bool terminated(const uint8_t* p, int units) {
+  for (int i = 0; i < units; ++i) {
+    if (p[2 * i] == 0 && p[2 * i + 1] == 0) return true;
+  }
+  return false;
+}
+
+template <size_t N>
+bool texts_terminated(const uint8_t* image, const TextField (&fields)[N]) {
+  for (const TextField& f : fields) {
+    if (!terminated(image + f.offset, f.units)) return false;
+  }
+  return true;
+}
+
+wchar_t fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool same_text_nocase(const wchar_t* a, const wchar_t* b) {
+  for (; *a != L'\0' && *b != L'\0'; ++a, ++b) {
+    if (fold(*a) != fold(*b)) return false;
+  }
+  return *a == *b;
+}
+
+template <class T>
+std::unique_ptr<T> make_zeroed() {
+  T* p = static_cast<T*>(::operator new(sizeof(T), std::nothrow));
+  if (p == nullptr) return nullptr;
+  std::memset(static_cast<void*>(p), 0, sizeof(T));
+  return std::unique_ptr<T>(p);
+}
+
+// ---- Field lists -------------------------------------------------------------
+
+void header_fields(DocumentStream& s, DocumentHeader& h) {
+  s.u32(h.version);
+  s.text(h.product, DOC_PRODUCT_CHARS);
+  s.text(h.description, DOC_DESCRIPTION_CHARS);
+  s.text(h.owner, DOC_OWNER_CHARS);
+  s.text(h.build_date, DOC_DATE_CHARS);
+  s.text(h.build_time, DOC_TIME_CHARS);
+  s.text(h.reserved_text, DOC_RESERVED_TEXT_CHARS);
+}
+
+// After the header: the tag and the fixed fields up to the fit count.
+void fixed_fields(DocumentStream& s, DocumentData& d) {
+  s.tag(DOC_TAG_VLM);
+  s.i32(d.number);
+  s.bytes(d.reserved, sizeof d.reserved);
+  s.text(d.note, DOC_NOTE_CHARS);
+  s.i32(d.reserved_int);
+  s.u8(d.reserved_byte);
+  s.bytes(d.reserved_a, sizeof d.reserved_a);
+  s.bytes(d.reserved_b, sizeof d.reserved_b);
+  s.i32(d.next_id);
+  s.i32(d.data_count);
+  s.i32(d.fit_count);
+}
+
+bool header_texts_valid(const DocumentHeader& h) {
+  return same_text_nocase(h.product, DOC_PRODUCT_NAME) && same_text_nocase(h.description, DOC_DESCRIPTION) &&
+         same_text_nocase(h.owner, DOC_OWNER_LINE) && h.reserved_text[0] == L'\0';
+}
+
+bool fixed_fields_valid(const DocumentData& d) {
+  return d.number >= 1 && d.reserved_int >= 0 && d.next_id >= 1 && d.data_count == DOC_DATA_COLUMNS &&
+         d.fit_count == DOC_FIT_COLUMNS;
+}
+
+// One column: its record, its values and its status bytes. Reading
+// re-creates the column through the column operations.
+void column_block(DocumentStream& s, DataColumn& c, MathContext* ctx) {
+  uint8_t image[ML_COLUMN_IMAGE_SIZE];
+  if (s.writing()) {
+    ml_vector_encode(&c, image);
+    s.block(image, sizeof image);
+  } else {
+    s.block(image, sizeof image);
+    if (!s.ok()) return;
+    DataColumn stored{};
+    ml_vector_decode(&stored, image);
+    if (!texts_terminated(image, kColumnTexts) || ml_vector_check(&stored) != 0) return s.fail();
+    if (!LibraryCall(ctx, [&] { ml_vector_create(&c, stored.length, stored.id, stored.name, ctx); }))
+      return s.fail();
+    // The stored attributes go back over the new record; the formula is not kept.
+    LibraryCall(ctx, [&] { ml_vector_dup_attr(&c, &stored, ctx); });
+  }
+  for (int i = 0; i < c.length && s.ok(); ++i) s.f64(c.values[i]);
+  s.bytes(c.status, static_cast<size_t>(c.length));
+}
+
+bool finite_all(const double* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
+// A fitted model that the fitting session can run as it stands.
+bool model_valid(const FitModel& m) {
+  if (m.count != ML_FIT_MAX_PARAMETERS) return false;
+  if (m.code != ML_MODEL_CP && m.code != ML_MODEL_GW) return false;
+  if (m.iterations < DOC_MODEL_MIN_ITERATIONS || m.iterations > DOC_MODEL_MAX_ITERATIONS) return false;
+  return finite_all(m.parameters, 8) && finite_all(m.errors, 8) && finite_all(m.reserved_reals, 8) &&
+         std::isfinite(m.lambda) && std::isfinite(m.result);
+}
+
+void model_block(DocumentStream& s, FitModel& m) {
+  uint8_t image[ML_FIT_MODEL_IMAGE_SIZE];
+  if (s.writing()) {
+    ml_fit_model_encode(&m, image);
+    s.block(image, sizeof image);
+    return;
+  }
+  s.block(image, sizeof image);
+  if (!s.ok()) return;
+  if (!texts_terminated(image, kModelTexts)) return s.fail();
+  ml_fit_model_decode(&m, image);
+  if (!model_valid(m)) s.fail();
+}
+
+void statistics_block(DocumentStream& s, ColumnStatistics& st) {
+  uint8_t image[ML_STATS_IMAGE_SIZE];
+  if (s.writing()) ml_stats_encode(&st, image);
+  s.block(image, sizeof image);
+  if (!s.writing() && s.ok()) ml_stats_decode(&st, image);
+}
+
+// A plot in its stored form: detached, no handles, no curves. The writer
+// hands in a detached copy; the reader detaches what it read and takes it
+// only when the check passes.
+void plot_block(DocumentStream& s, PlotRecord& p) {
+  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[PL_RECORD_IMAGE_SIZE]);
+  if (!image) return s.fail();
+  if (s.writing()) {
+    pl_record_encode(&p, image.get());
+    s.block(image.get(), PL_RECORD_IMAGE_SIZE);
+    return;
+  }
+  s.block(image.get(), PL_RECORD_IMAGE_SIZE);
+  if (!s.ok()) return;
+  pl_record_decode(&p, image.get());
+  PlotErrorFlag = 0;
+  pl_check(&p, 1);
+  if (p.busy != 0 || PlotErrorFlag != 0) s.fail();
+}
+
+bool lengths_equal(const DataColumn* columns, int n) {
+  for (int i = 1; i < n; ++i) {
+    if (columns[i].length != columns[0].length) return false;
+  }
+  return true;
+}
+
+// ---- Renumbering on writing ----------------------------------------------------
+
+DataColumn* first_unmarked(DataColumn* columns, int n, int id, int kind = -1) {
+  for (int i = 0; i < n; ++i) {
+    DataColumn& c = columns[i];
+    if (c.mark == 0 && c.id == id && (kind < 0 || (c.kind & 0xF0) == kind)) return &c;
+  }
+  return nullptr;
+}
+
+void renumber_linked(DocumentData& d, DataColumn& c, int kind, int& counter) {
+  if (c.linkid <= 0) return;
+  if (DataColumn* l = first_unmarked(d.data, d.data_count, c.linkid, kind)) {
+    l->id = counter++;
+    l->mark = 1;
+    c.linkid = l->id;
+  }
+}
+
+void renumber_pair(DocumentData& d, DataColumn& c, int& counter) {
+  if (d.fit_count <= 0 || c.pairid <= 0) {
+    c.pairid = 0;
+    return;
+  }
+  const int old_pair = c.pairid;
+  DataColumn* f = first_unmarked(d.fit, d.fit_count, c.pairid);
+  if (f == nullptr) return;
+  f->id = counter++;
+  f->mark = 1;
+  c.pairid = f->id;
+  if (DataColumn* fx = first_unmarked(d.fit, d.fit_count, f->xid)) {
+    fx->id = counter++;
+    fx->mark = 1;
+    f->xid = fx->id;
+  }
+  for (int k = 0; k < d.fit_count - 1 && k < DOC_FIT_MODELS; ++k) {
+    if (d.models[k].yid == old_pair) {
+      d.models[k].yid = f->id;
+      break;
+    }
+  }
+}
+
+// Ids become 1, 2, 3, ... in the order in which the columns are met.
+void renumber_measured(DocumentData& d, DataColumn& c, int& counter) {
+  const int kind = c.kind & 0xF0;
+  if (kind == ML_KIND_X) {
+    const int old = c.id;
+    c.id = counter++;
+    c.mark = 1;
+    for (int j = 0; j < d.data_count; ++j) {
+      DataColumn& y = d.data[j];
+      if ((y.kind & 0xF0) == ML_KIND_Y && y.mark == 0 && y.xid == old) y.xid = c.id;
+    }
+    renumber_linked(d, c, 0x30, counter);
+  } else if (kind == ML_KIND_Y) {
+    c.id = counter++;
+    c.mark = 1;
+    renumber_linked(d, c, 0x40, counter);
+    renumber_pair(d, c, counter);
+  }
+}
+
+// ---- The whole file --------------------------------------------------------------
+
+// The blocks of the file in order, for both directions. Writing renumbers
+// the measured columns as it meets them; reading checks as it goes.
+bool document_blocks(DocumentStream& s, DocumentData& d, PlotRecord* plots[2], MathContext* ctx,
+                     bool* version_refused) {
+  if (SerializeDocumentHeader(&s, &d, s.writing() ? 1 : 0, version_refused) == 0) return false;
+
+  s.tag(DOC_TAG_DATA);
+  int counter = 1;
+  if (s.writing()) {
+    for (DataColumn& c : d.data) c.mark = 0;
+    for (DataColumn& c : d.fit) c.mark = 0;
+  }
+  for (int i = 0; i < d.data_count && s.ok(); ++i) {
+    if (s.writing() && d.data[i].mark == 0) renumber_measured(d, d.data[i], counter);
+    column_block(s, d.data[i], ctx);
+  }
+  s.tag(DOC_TAG_FIT_COLUMNS);
+  for (int i = 0; i < d.fit_count && s.ok(); ++i) column_block(s, d.fit[i], ctx);
+  if (!s.writing() && s.ok()) {
+    if (!lengths_equal(d.data, d.data_count) || !lengths_equal(d.fit, d.fit_count)) s.fail();
+    d.next_id = d.data_count + d.fit_count + 1;
+  }
+
+  s.tag(DOC_TAG_STATISTICS);
+  for (int i = 0; i < d.data_count && s.ok(); ++i) statistics_block(s, d.stats[i]);
+  s.tag(DOC_TAG_FIT_MODELS);
+  for (int i = 0; i < d.data_count - 1 && s.ok(); ++i) model_block(s, d.models[i]);
+  s.tag(DOC_TAG_PLOT);
+  for (int g = 0; g < 2 && s.ok(); ++g) plot_block(s, *plots[g]);
+  s.tag(DOC_TAG_END);
+  return s.ok();
+}
+
+// A plot copy in its stored form, or false when the plot is invalid data.
+bool stored_plot(PlotRecord* copy, PlotRecord* plot) {
+  plot->busy = 0;
+  PlotErrorFlag = 0;
+  pl_copy(copy, plot);
+  if (copy->busy != 0 || PlotErrorFlag != 0) return false;
+  // Detached before anything is written: a record that fails the check
+  // would make a file that cannot be read back.
+  pl_check(copy, 1);
+  return copy->busy == 0 && PlotErrorFlag == 0;
+}
+
+// Writing through a temporary file beside the target and a rename, so a
+// failed write leaves the previous file whole.
+class ReplacingFile {
+ public:
+  ~ReplacingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+  bool open(const std::string& path) {
+    final_ = path;
+    mode_t mode = 0666;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) return false;
+      mode = st.st_mode & 07777;
+    }
+    const size_t slash = path.rfind('/');
+    std::string pattern = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".velamor-XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    temp_ = pattern;
+    mode_ = mode;
+    return true;
+  }
+  bool write(const uint8_t* data, size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool commit() {
+    bool ok = ::fchmod(fd_, mode_) == 0 && ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    ok = ok && ::rename(temp_.c_str(), final_.c_str()) == 0;
+    if (ok) temp_.clear();
+    return ok;
+  }
+
+ private:
+  std::string final_;
+  std::string temp_;
+  int fd_ = -1;
+  mode_t mode_ = 0644;
+};
+
+bool file_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// ---- Stream ------------------------------------------------------------------------
+
+const uint8_t* DocumentStream::take(size_t n) {
+  if (!ok_ || writing() || n > size_ - pos_) {
+    ok_ = false;
+    return nullptr;
+  }
+  const uint8_t* p = in_ + pos_;
+  pos_ += n;
+  return p;
+}
+
+uint8_t* DocumentStream::put(size_t n) {
+  if (!ok_ || !writing()) return nullptr;
+  const size_t at = out_->size();
+  out_->resize(at + n);
+  return out_->data() + at;
+}
+
+void DocumentStream::u8(uint8_t& v) {
+  if (writing()) {
+    if (uint8_t* p = put(1)) ml_put_u8(p, v);
+  } else if (const uint8_t* p = take(1)) {
+    v = ml_get_u8(p);
+  }
+}
+
+void DocumentStream::i32(int32_t& v) {
+  if (writing()) {
+    if (uint8_t* p = put(4)) ml_put_i32(p, v);
+  } else if (const uint8_t* p = take(4)) {
+    v = ml_get_i32(p);
+  }
+}
+
+void DocumentStream::u32(uint32_t& v) {
+  if (writing()) {
+    if (uint8_t* p = put(4)) ml_put_u32(p, v);
+  } else if (const uint8_t* p = take(4)) {
+    v = ml_get_u32(p);
+  }
+}
+
+void DocumentStream::f64(double& v) {
+  if (writing()) {
+    if (uint8_t* p = put(8)) ml_put_f64(p, v);
+  } else if (const uint8_t* p = take(8)) {
+    v = ml_get_f64(p);
+  }
+}
+
+void DocumentStream::bytes(uint8_t* data, size_t n) {
+  if (n == 0) return;
+  if (writing()) {
+    if (uint8_t* p = put(n)) std::memcpy(p, data, n);
+  } else if (const uint8_t* p = take(n)) {
+    std::memcpy(data, p, n);
+  }
+}
+
+void DocumentStream::block(uint8_t* image, size_t n) { bytes(image, n); }
+
+void DocumentStream::text(wchar_t* t, int units) {
+  const size_t n = static_cast<size_t>(units) * 2;
+  if (writing()) {
+    if (uint8_t* p = put(n)) ml_put_text(p, t, units);
+    return;
+  }
+  const uint8_t* p = take(n);
+  if (p == nullptr) return;
+  if (!terminated(p, units)) {
+    ok_ = false;
+    return;
+  }
+  ml_get_text(t, p, units);
+}
+
+void DocumentStream::tag(const wchar_t* tag) {
+  if (writing()) {
+    if (uint8_t* p = put(DOC_TAG_SIZE)) ml_put_text(p, tag, DOC_TAG_CHARS);
+    return;
+  }
+  const uint8_t* p = take(DOC_TAG_SIZE);
+  if (p == nullptr) return;
+  wchar_t stored[DOC_TAG_CHARS];
+  if (!terminated(p, DOC_TAG_CHARS)) {
+    ok_ = false;
+    return;
+  }
+  ml_get_text(stored, p, DOC_TAG_CHARS);
+  if (!same_text_nocase(stored, tag)) ok_ = false;
+}
+
+// ---- Header ------------------------------------------------------------------------
+
+void EncodeDocumentHeader(const DocumentHeader* header, uint8_t* image) {
+  std::vector<uint8_t> out;
+  out.reserve(DOC_HEADER_IMAGE_SIZE);
+  DocumentStream s(&out);
+  DocumentHeader h = *header;
+  header_fields(s, h);
+  std::memcpy(image, out.data(), DOC_HEADER_IMAGE_SIZE);
+}
+
+void DecodeDocumentHeader(DocumentHeader* header, const uint8_t* image) {
+  std::memset(static_cast<void*>(header), 0, sizeof *header);
+  DocumentStream s(image, DOC_HEADER_IMAGE_SIZE);
+  header_fields(s, *header);
+}
+
+int SerializeDocumentHeader(DocumentStream* stream, DocumentData* d, int write, bool* version_refused) {
+  if (version_refused != nullptr) *version_refused = false;
+  if (stream == nullptr || d == nullptr || (write != 0) != stream->writing()) return 0;
+  DocumentStream& s = *stream;
+  header_fields(s, d->header);
+  if (!s.ok()) return 0;
+  if (write == 0) {
+    if (!header_texts_valid(d->header)) return 0;
+    if ((d->header.version & kVersionMask) > kNewestVersion) {
+      if (version_refused != nullptr) *version_refused = true;
+      return 0;
+    }
+  }
+  fixed_fields(s, *d);
+  if (!s.ok()) return 0;
+  if (write == 0 && !fixed_fields_valid(*d)) return 0;
+  return 1;
+}
+
+// ---- Whole file ------------------------------------------------------------------------
+
+std::wstring EncodeDocumentFile(const DocumentData* data, PlotRecord* capacitance, PlotRecord* conductance,
+                                std::vector<uint8_t>* out, MathContext* ctx) {
+  std::unique_ptr<DocumentData> copy = make_zeroed<DocumentData>();
+  std::unique_ptr<PlotRecord> plots[2] = {make_zeroed<PlotRecord>(), make_zeroed<PlotRecord>()};
+  if (!copy || !plots[0] || !plots[1]) return kSaveNoMemory;
+
+  std::wstring error;
+  if (CopyDocumentData(copy.get(), data, ctx) == 0 || !stored_plot(plots[0].get(), capacitance) ||
+      !stored_plot(plots[1].get(), conductance)) {
+    error = kSaveInvalidData;
+  } else {
+    size_t points = 0;
+    for (const DataColumn& c : copy->data) points += static_cast<size_t>(c.length);
+    for (const DataColumn& c : copy->fit) points += static_cast<size_t>(c.length);
+    out->clear();
+    out->reserve(DOC_FILE_FIXED_SIZE + DOC_FILE_BYTES_PER_POINT * points);
+    DocumentStream s(out);
+    PlotRecord* p[2] = {plots[0].get(), plots[1].get()};
+    if (!document_blocks(s, *copy, p, ctx, nullptr)) error = kSaveNoMemory;
+  }
+  FreeDocumentData(copy.get(), ctx);
+  ReleasePlotFonts(plots[0].get());
+  ReleasePlotFonts(plots[1].get());
+  return error;
+}
+
+DocumentReadError DecodeDocumentFile(const uint8_t* bytes, size_t size, DocumentData* data,
+                                     PlotRecord* capacitance, PlotRecord* conductance, MathContext* ctx) {
+  if (bytes == nullptr || data == nullptr || capacitance == nullptr || conductance == nullptr)
+    return DocumentReadError::Format;
+  std::unique_ptr<DocumentData> staged = make_zeroed<DocumentData>();
+  std::unique_ptr<PlotRecord> plots[2] = {make_zeroed<PlotRecord>(), make_zeroed<PlotRecord>()};
+  if (!staged || !plots[0] || !plots[1]) return DocumentReadError::Format;
+
+  DocumentStream s(bytes, size);
+  bool version_refused = false;
+  PlotRecord* p[2] = {plots[0].get(), plots[1].get()};
+  const bool ok = document_blocks(s, *staged, p, ctx, &version_refused);
+  if (!ok) {
+    FreeDocumentData(staged.get(), ctx);
+    ReleasePlotFonts(plots[0].get());
+    ReleasePlotFonts(plots[1].get());
+    return version_refused ? DocumentReadError::Version : DocumentReadError::Format;
+  }
+  // Only a whole, checked file reaches the document. Its record stays in
+  // place; the read columns and graphs move into it.
+  FreeDocumentData(data, ctx);
+  std::swap(*data, *staged);
+  ReleasePlotFonts(capacitance);
+  ReleasePlotFonts(conductance);
+  *capacitance = *plots[0];
+  *conductance = *plots[1];
+  AddAllCurves(data, capacitance, conductance);
+  return DocumentReadError::None;
+}
+
+// ---- File operations ------------------------------------------------------------------
+
+bool SetFileReadOnly(const wchar_t* path, bool read_only) {
+  if (path == nullptr) return false;
+  const std::string name = ml_to_utf8(path);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  if (read_only) mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  else mode |= S_IWUSR;
+  return ::chmod(name.c_str(), mode) == 0;
+}
+
+bool IsFileReadOnly(const wchar_t* path) {
+  struct stat st {};
+  if (path == nullptr || ::stat(ml_to_utf8(path).c_str(), &st) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+int SaveDocumentFile(const wchar_t* path, const DocumentData* data, PlotRecord* capacitance,
+                     PlotRecord* conductance, MathContext* ctx, velamor::OutputLog* log) {
+  if (path == nullptr || path[0] == L'\0' || data == nullptr || capacitance == nullptr || conductance == nullptr)
+    return 0;
+  if (data->data_count != DOC_DATA_COLUMNS || data->fit_count != DOC_FIT_COLUMNS) return 0;
+
+  std::vector<uint8_t> bytes;
+  const std::wstring error = EncodeDocumentFile(data, capacitance, conductance, &bytes, ctx);
+  if (!error.empty()) {
+    report(log, error.c_str());
+    return 0;
+  }
+  const std::string name = ml_to_utf8(path);
+  if (file_exists(name)) SetFileReadOnly(path, false);
+  int result = 1;
+  {
+    ReplacingFile file;
+    if (!file.open(name)) {
+      report(log, kSaveCannotOpen);
+      result = 0;
+    } else if (!file.write(bytes.data(), bytes.size()) || !file.commit()) {
+      report(log, kSaveFailed);
+      result = 0;
+    }
+  }
+  if (file_exists(name)) SetFileReadOnly(path, true);
+  return result;
+}
+
+int LoadDocumentFile(const wchar_t* path, DocumentData* data, PlotRecord* capacitance, PlotRecord* conductance,
+                     MathContext* ctx, velamor::OutputLog* log) {
+  if (path == nullptr || data == nullptr || capacitance == nullptr || conductance == nullptr) return 0;
+  const int64_t size = fl_get_file_size(path);
+  if (size < static_cast<int64_t>(DOC_FILE_MIN_SIZE) || size > static_cast<int64_t>(DOC_FILE_MAX_SIZE)) {
+    report(log, kOpenFormat);
+    return 0;
+  }
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(ml_to_utf8(path).c_str(), "rb"), &std::fclose);
+  if (!file) {
+    report(log, kOpenFailed);
+    return 0;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  bytes.resize(got);
+  switch (DecodeDocumentFile(bytes.data(), bytes.size(), data, capacitance, conductance, ctx)) {
+    case DocumentReadError::None:
+      return 1;
+    case DocumentReadError::Version:
+      report(log, kOpenVersion);
+      return 0;
+    case DocumentReadError::Format:
+      break;
+  }
+  report(log, kOpenFormat);
+  return 0;
+}
