@@ -1,0 +1,633 @@
+// The document file: its bytes, a full round trip, the read-only mark, the
+// reader's checks on damaged files, and failed writes.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "doc_fixture.h"
+#include "doc_grow.h"
+#include "shell/document_file.h"
+
+using doc_test::AppState;
+using doc_test::i32_at;
+using doc_test::NewDocument;
+using doc_test::read_bytes;
+using doc_test::Scratch;
+using doc_test::text_at;
+
+namespace {
+
+// Offsets of a new document's file (columns of 100 points).
+constexpr size_t kColumnBlock = 304 + 9 * 100;
+constexpr size_t kData = 4625;
+constexpr size_t kFitTag = kData + 3 * kColumnBlock;  // 8237
+constexpr size_t kFit = kFitTag + 32;
+constexpr size_t kStatsTag = kFit + 3 * kColumnBlock;  // 11881
+constexpr size_t kModelsTag = kStatsTag + 32 + 312;    // 12225
+constexpr size_t kModels = kModelsTag + 32;
+constexpr size_t kPlotTag = kModels + 1952;            // 14209
+constexpr size_t kPlots = kPlotTag + 32;
+constexpr size_t kEndTag = kPlots + 2 * 35616;         // 85473
+constexpr size_t kNewFileSize = 85505;
+
+constexpr const wchar_t* kFormatMessage = L"Cannot open document: invalid file format.\r\n";
+constexpr const wchar_t* kVersionMessage = L"Cannot open document: invalid file version.\r\n";
+
+std::vector<uint8_t> save_bytes(AppState& app, NewDocument& doc, const Scratch& dir, const std::string& name) {
+  const std::wstring path = dir.wpath(name);
+  EXPECT_EQ(SaveDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(), doc.model.ConductancePlot(),
+                             &app.ctx, &app.log),
+            1);
+  return read_bytes(dir.path(name));
+}
+
+int load(AppState& app, NewDocument& doc, const std::wstring& path) {
+  return LoadDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(), doc.model.ConductancePlot(),
+                          &app.ctx, &app.log);
+}
+
+void put_u16_text(std::vector<uint8_t>& b, size_t offset, const wchar_t* text, int units) {
+  ml_put_text(b.data() + offset, text, units);
+}
+
+void fill_units(std::vector<uint8_t>& b, size_t offset, int units) {
+  for (int i = 0; i < units; ++i) ml_put_u16(b.data() + offset + 2 * i, 'x');
+}
+
+}  // namespace
+
+TEST(DocumentHeaderCodec, SizeAndOffsets) {
+  DocumentHeader h;
+  FillProgramHeader(&h);
+  ml_copy_text(h.build_date, L"Dec 15 2026", DOC_DATE_CHARS);
+  uint8_t image[DOC_HEADER_IMAGE_SIZE + 4];
+  std::memset(image, 0xAB, sizeof image);
+  EncodeDocumentHeader(&h, image);
+  EXPECT_EQ(image[DOC_HEADER_IMAGE_SIZE], 0xAB);  // nothing written past 1924 bytes
+  const std::vector<uint8_t> b(image, image + DOC_HEADER_IMAGE_SIZE);
+  EXPECT_EQ(ml_get_u32(image), 0x2040u);
+  EXPECT_EQ(text_at(b, 4, 64), L"Velamor");
+  EXPECT_EQ(text_at(b, 132, 256), L"Admittance Spectroscopy Analysis software.");
+  EXPECT_EQ(text_at(b, 644, 256), L"Morvangel");
+  EXPECT_EQ(text_at(b, 1156, 64), L"Dec 15 2026");
+  EXPECT_EQ(text_at(b, 1284, 64), std::wstring(h.build_time));
+  EXPECT_EQ(text_at(b, 1412, 256), L"");
+  DocumentHeader back;
+  DecodeDocumentHeader(&back, image);
+  EXPECT_STREQ(back.owner, L"Morvangel");
+  EXPECT_STREQ(back.build_date, L"Dec 15 2026");
+}
+
+TEST(DocumentFileBytes, NewDocument) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::vector<uint8_t> b = save_bytes(app, doc, dir, "new.vlm");
+  ASSERT_EQ(b.size(), kNewFileSize);
+  EXPECT_EQ(b.size(), DOC_FILE_FIXED_SIZE + 9 * 600);
+
+  EXPECT_EQ(ml_get_u32(b.data()), 0x2040u);
+  EXPECT_EQ(text_at(b, 4, 64), L"Velamor");
+  EXPECT_EQ(text_at(b, 1924, 16), L"ZeltaDoc_VLM");
+  EXPECT_EQ(i32_at(b, 1956), 1);      // number
+  EXPECT_EQ(i32_at(b, 4581), 7);      // next column id
+  EXPECT_EQ(i32_at(b, 4585), 3);
+  EXPECT_EQ(i32_at(b, 4589), 3);
+  EXPECT_EQ(text_at(b, 4593, 16), L"ZeltaDoc_DATA");
+  EXPECT_EQ(text_at(b, kFitTag, 16), L"ZeltaDoc_FitCol");
+  EXPECT_EQ(text_at(b, kStatsTag, 16), L"ZeltaDoc_StatsC");
+  EXPECT_EQ(text_at(b, kModelsTag, 16), L"ZeltaDoc_FitRep");
+  EXPECT_EQ(text_at(b, kPlotTag, 16), L"ZeltaDoc_PLOT");
+  EXPECT_EQ(text_at(b, kEndTag, 16), L"ZeltaDoc_END");
+  // Tags are padded with NULs to their 16th character.
+  for (size_t i = 2 * 12; i < 32; ++i) EXPECT_EQ(b[kEndTag + i], 0);
+
+  // Renumbered ids: measured F 1, CP 2, G/w 5; fit F 4, CP 3, G/w 6.
+  const int measured_ids[3] = {1, 2, 5};
+  const int fit_ids[3] = {4, 3, 6};
+  for (int k = 0; k < 3; ++k) {
+    const size_t m = kData + k * kColumnBlock;
+    const size_t f = kFit + k * kColumnBlock;
+    EXPECT_EQ(i32_at(b, m), measured_ids[k]) << k;
+    EXPECT_EQ(i32_at(b, f), fit_ids[k]) << k;
+    EXPECT_EQ(i32_at(b, m + 280), 100);  // length
+    EXPECT_EQ(i32_at(b, m + 292), 0);    // array pointers written as 0
+    EXPECT_EQ(i32_at(b, m + 296), 0);
+    EXPECT_EQ(b[m + 304 + 800], 0xFF);   // first status byte after the values
+    EXPECT_EQ(b[f + 304 + 899], 0xFF);
+  }
+  EXPECT_EQ(i32_at(b, kData + 8), 4);                    // measured F paired with fit F
+  EXPECT_EQ(i32_at(b, kData + kColumnBlock + 8), 3);     // measured CP follows fit CP
+  EXPECT_EQ(i32_at(b, kData + 2 * kColumnBlock + 8), 6);
+  EXPECT_EQ(text_at(b, kData + kColumnBlock + 54, 32), L"CP (F)");
+  EXPECT_EQ(text_at(b, kData + kColumnBlock + 118, 16), L"%.2e");
+  EXPECT_EQ(ml_get_f64(b.data() + kData + 304), 100.0);
+  EXPECT_EQ(ml_get_f64(b.data() + kData + 304 + 99 * 8), 1e8);
+  // The fitted models keep y-column ids 2 and 3.
+  EXPECT_EQ(i32_at(b, kModels), 2);
+  EXPECT_EQ(i32_at(b, kModels + 4), 85);
+  EXPECT_EQ(i32_at(b, kModels + 976), 3);
+  EXPECT_EQ(i32_at(b, kModels + 976 + 4), 86);
+  // The stored graphs hold no curves.
+  PlotRecord stored{};
+  pl_record_decode(&stored, b.data() + kPlots);
+  EXPECT_EQ(stored.curve_count, 0);
+  EXPECT_STREQ(stored.title.text, L"CP");
+  pl_record_decode(&stored, b.data() + kPlots + 35616);
+  EXPECT_STREQ(stored.title.text, L"G/w (F)");
+  EXPECT_EQ(stored.busy, 0);
+  // Saving leaves the document as it was.
+  EXPECT_EQ(doc.data()->data[2].id, 3);
+  EXPECT_EQ(doc.data()->fit[1].id, 5);
+}
+
+TEST(DocumentFileBytes, SmallestFile) {
+  AppState app;
+  NewDocument doc(app);
+  ASSERT_TRUE(doc_test::grow_document(doc.data(), 1, &app.ctx));
+  Scratch dir;
+  EXPECT_EQ(save_bytes(app, doc, dir, "one.vlm").size(), 80159u);
+}
+
+namespace {
+
+// A document with every field set to something of its own.
+void make_distinct(NewDocument& doc, MathContext* ctx) {
+  DocumentData* d = doc.data();
+  ASSERT_TRUE(doc_test::grow_document(d, 37, ctx));
+  d->number = 12;
+  ml_copy_text(d->note, L"Sample 7, 300 K\r\nsecond line", DOC_NOTE_CHARS);
+  d->reserved[3] = 0x5A;
+  d->reserved_int = 77;
+  d->reserved_byte = 3;
+  d->reserved_a[0] = 1;
+  d->reserved_b[27] = 2;
+  const wchar_t* formats[6] = {L"%.3e", L"%.4g", L"%10.2f", L"%.6E", L"%.3G", L"%-8.1f"};
+  for (int k = 0; k < 6; ++k) {
+    DataColumn& c = k < 3 ? d->data[k] : d->fit[k - 3];
+    std::swprintf(c.label, 32, L"label %d", k);
+    ml_copy_text(c.format, formats[k], 16);
+    ml_copy_text(c.formula, L"a*2", 64);
+    c.heading = static_cast<uint8_t>(0x10 * (k % 3));
+    c.empty = static_cast<uint8_t>(k == 0 ? 0xFF : 0);  // plotted Y columns hold data
+    for (int i = 0; i < c.length; ++i) {
+      c.values[i] = (k + 1) * 1e-3 + i * 0.125;
+      c.status[i] = static_cast<uint8_t>((i * 7 + k) % 3 == 0 ? 0x01 : ((i + k) % 5 == 0 ? 0xFF : 0x10));
+    }
+    c.first = 2;
+    c.last = 30;
+  }
+  for (int s = 0; s < 3; ++s) {
+    ColumnStatistics& st = d->stats[s];
+    st.reserved = 9 + s;
+    st.computed = 1;
+    st.sorted = static_cast<uint8_t>(s % 2);
+    st.count = 37 + s;
+    st.minimum = -1.5 - s;
+    st.maximum = 99.25 + s;
+    st.sum = 1234.5 + s;
+    st.mean = 33.3 + s;
+    st.median = 31.0 + s;
+    st.rms = 40.0 + s;
+    st.variance = 2.5 + s;
+    st.deviation = 1.58 + s;
+    st.variation = 0.05 + s;
+    st.skewness = -0.3 + s;
+    st.kurtosis = 0.7 + s;
+  }
+  for (int m = 0; m < 2; ++m) {
+    FitModel& fm = d->models[m];
+    for (int p = 0; p < 8; ++p) {
+      fm.parameters[p] = (m + 1) * (p + 1) * 1.5e-3;
+      fm.errors[p] = (p + 1) * 1e-6;
+      fm.free_flags[p] = (p + m) % 2;
+      fm.reserved_reals[p] = p * 0.5;
+    }
+    fm.iterations = 200 + m;
+    fm.lambda = 1e-3 * (m + 1);
+    fm.result = 0.0125 * (m + 1);
+    fm.points = 37;
+  }
+  PlotRecord* cap = doc.model.CapacitancePlot();
+  cap->background = pl_rgb(10, 20, 30);
+  cap->axis[PL_AXIS_LEFT].minimum = 2e-12;
+  cap->axis[PL_AXIS_LEFT].major_grid_color = pl_rgb(1, 2, 3);
+  cap->text_count = 1;
+  ml_copy_text(cap->text[0].text, L"Fit at 300 K", PL_TEXT_CHARS);
+  cap->text[0].rect = PlotRect{0.2, 0.2, 0.4, 0.25};
+  cap->line_count = 1;
+  cap->line[0].pos = PlotRect{0.1, 0.1, 0.3, 0.3};
+  cap->line[0].color = pl_rgb(9, 8, 7);
+  PlotRecord* con = doc.model.ConductancePlot();
+  con->frame_color = pl_rgb(200, 201, 202);
+  con->axis[PL_AXIS_BOTTOM].maximum = 5e6;
+  con->rect_count = 1;
+  con->rect[0].pos = PlotRect{0.5, 0.5, 0.7, 0.6};
+  con->rect[0].fill_color = pl_rgb(4, 5, 6);
+}
+
+void expect_same_column(const DataColumn& a, const DataColumn& b) {
+  ASSERT_EQ(a.length, b.length);
+  EXPECT_STREQ(a.name, b.name);
+  EXPECT_STREQ(a.label, b.label);
+  EXPECT_STREQ(a.format, b.format);
+  EXPECT_EQ(a.kind, b.kind);
+  EXPECT_EQ(a.heading, b.heading);
+  EXPECT_EQ(a.empty, b.empty);
+  EXPECT_EQ(a.first, b.first);
+  EXPECT_EQ(a.last, b.last);
+  EXPECT_STREQ(b.formula, L"");  // formulas are not kept
+  for (int i = 0; i < a.length; ++i) {
+    ASSERT_EQ(a.values[i], b.values[i]) << i;
+    ASSERT_EQ(a.status[i], b.status[i]) << i;
+  }
+}
+
+}  // namespace
+
+TEST(DocumentFileRoundTrip, EveryFieldComesBack) {
+  AppState app;
+  NewDocument doc(app);
+  make_distinct(doc, &app.ctx);
+  Scratch dir;
+  const std::wstring path = dir.wpath("all.vlm");
+  ASSERT_EQ(SaveDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(), doc.model.ConductancePlot(),
+                             &app.ctx, &app.log),
+            1);
+  EXPECT_EQ(read_bytes(dir.path("all.vlm")).size(), DOC_FILE_FIXED_SIZE + 9 * 6 * 37);
+
+  NewDocument back(app, 3);
+  const int loaded = load(app, back, path);
+  const std::wstring logged = app.log.All();
+  ASSERT_EQ(loaded, 1) << std::string(logged.begin(), logged.end());
+  const DocumentData* a = doc.data();
+  const DocumentData* b = back.data();
+  EXPECT_EQ(b->number, 12);
+  EXPECT_STREQ(b->note, a->note);
+  EXPECT_EQ(b->reserved[3], 0x5A);
+  EXPECT_EQ(b->reserved_int, 77);
+  EXPECT_EQ(b->reserved_byte, 3);
+  EXPECT_EQ(b->reserved_a[0], 1);
+  EXPECT_EQ(b->reserved_b[27], 2);
+  EXPECT_EQ(b->next_id, 7);
+  EXPECT_STREQ(b->header.build_date, a->header.build_date);
+  for (int k = 0; k < 3; ++k) {
+    expect_same_column(a->data[k], b->data[k]);
+    expect_same_column(a->fit[k], b->fit[k]);
+    EXPECT_EQ(std::memcmp(&a->stats[k], &b->stats[k], sizeof(ColumnStatistics)), 0) << k;
+  }
+  for (int m = 0; m < 2; ++m) {
+    uint8_t ia[ML_FIT_MODEL_IMAGE_SIZE], ib[ML_FIT_MODEL_IMAGE_SIZE];
+    ml_fit_model_encode(&a->models[m], ia);
+    ml_fit_model_encode(&b->models[m], ib);
+    EXPECT_EQ(std::memcmp(ia, ib, sizeof ia), 0) << m;
+  }
+  const PlotRecord* cap = back.model.CapacitancePlot();
+  const PlotRecord* con = back.model.ConductancePlot();
+  EXPECT_EQ(cap->background, pl_rgb(10, 20, 30));
+  EXPECT_EQ(cap->axis[PL_AXIS_LEFT].minimum, 2e-12);
+  EXPECT_EQ(cap->axis[PL_AXIS_LEFT].major_grid_color, pl_rgb(1, 2, 3));
+  EXPECT_STREQ(cap->text[0].text, L"Fit at 300 K");
+  EXPECT_EQ(cap->line[0].color, pl_rgb(9, 8, 7));
+  EXPECT_EQ(con->frame_color, pl_rgb(200, 201, 202));
+  EXPECT_EQ(con->axis[PL_AXIS_BOTTOM].maximum, 5e6);
+  EXPECT_EQ(con->rect[0].fill_color, pl_rgb(4, 5, 6));
+  // Both graphs with their measured and fit curves over the new columns.
+  ASSERT_EQ(cap->curve_count, 2);
+  EXPECT_EQ(cap->curve[0].x, &b->data[0]);
+  EXPECT_EQ(cap->curve[0].y, &b->data[1]);
+  EXPECT_EQ(cap->curve[1].x, &b->fit[0]);
+  EXPECT_EQ(cap->curve[1].y, &b->fit[1]);
+  ASSERT_EQ(con->curve_count, 2);
+  EXPECT_EQ(con->curve[0].y, &b->data[2]);
+  EXPECT_EQ(con->curve[1].y, &b->fit[2]);
+  // The stored ids, renumbered.
+  EXPECT_EQ(b->data[2].id, 5);
+  EXPECT_EQ(b->fit[1].id, 3);
+}
+
+TEST(DocumentFileRoundTrip, SavedReadAndSavedAgainGivesTheSameBytes) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::vector<uint8_t> first = save_bytes(app, doc, dir, "a.vlm");
+  NewDocument back(app, 2);
+  ASSERT_EQ(load(app, back, dir.wpath("a.vlm")), 1);
+  const std::vector<uint8_t> second = save_bytes(app, back, dir, "b.vlm");
+  ASSERT_EQ(first.size(), second.size());
+  // The same ids and links; only the fit Y columns' empty-column flags
+  // differ, which adding their curves cleared.
+  const size_t fit_empty_flags[2] = {kFit + kColumnBlock + 300, kFit + 2 * kColumnBlock + 300};
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (i == fit_empty_flags[0] || i == fit_empty_flags[1]) continue;
+    ASSERT_EQ(first[i], second[i]) << "offset " << i;
+  }
+}
+
+TEST(DocumentFileRoundTrip, LargestDocumentOpens) {
+  AppState app;
+  NewDocument doc(app);
+  ASSERT_TRUE(doc_test::grow_document(doc.data(), ML_MAX_POINTS, &app.ctx));
+  Scratch dir;
+  const std::vector<uint8_t> b = save_bytes(app, doc, dir, "big.vlm");
+  EXPECT_EQ(b.size(), 522473u);
+  EXPECT_EQ(b.size(), DOC_FILE_MAX_SIZE);
+  NewDocument back(app, 2);
+  ASSERT_EQ(load(app, back, dir.wpath("big.vlm")), 1);
+  EXPECT_EQ(back.data()->fit[2].length, ML_MAX_POINTS);
+  EXPECT_EQ(back.data()->fit[2].values[8191], doc.data()->fit[2].values[8191]);
+}
+
+TEST(DocumentFileAttributes, WrittenFileIsReadOnlyAndCanBeWrittenAgain) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  save_bytes(app, doc, dir, "ro.vlm");
+  const std::wstring path = dir.wpath("ro.vlm");
+  EXPECT_TRUE(IsFileReadOnly(path.c_str()));
+  doc.data()->data[1].values[0] = 3e-10;
+  const std::vector<uint8_t> again = save_bytes(app, doc, dir, "ro.vlm");
+  EXPECT_TRUE(IsFileReadOnly(path.c_str()));
+  EXPECT_EQ(ml_get_f64(again.data() + kData + kColumnBlock + 304), 3e-10);
+  EXPECT_TRUE(app.log.entries.empty());
+}
+
+TEST(DocumentFileVersions, HighNibbleDecides) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::vector<uint8_t> base = save_bytes(app, doc, dir, "v.vlm");
+  const struct {
+    uint32_t version;
+    bool accepted;
+  } cases[] = {{0x3000, false}, {0xF040, false}, {0x2FFF, true}, {0x2040, true}, {0x0000, true}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> b = base;
+    ml_put_u32(b.data(), c.version);
+    const std::wstring path = dir.write("version.vlm", b);
+    app.log.entries.clear();
+    NewDocument target(app, 2);
+    EXPECT_EQ(load(app, target, path), c.accepted ? 1 : 0) << std::hex << c.version;
+    if (!c.accepted) {
+      ASSERT_EQ(app.log.entries.size(), 1u);
+      EXPECT_EQ(app.log.entries[0].text, kVersionMessage);
+      EXPECT_EQ(app.log.entries[0].box, 1);
+      EXPECT_EQ(app.log.entries[0].icon, 2);
+      EXPECT_EQ(app.log.entries[0].stamp, 1);
+    }
+  }
+}
+
+TEST(DocumentFileTags, CaseAndCharactersAfterTheTerminatorDoNotCount) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  std::vector<uint8_t> b = save_bytes(app, doc, dir, "t.vlm");
+  put_u16_text(b, 4593, L"zeltadoc_data", 16);
+  ml_put_u16(b.data() + kEndTag + 2 * 14, 'Q');  // after the NUL at 12
+  const std::wstring path = dir.write("tags.vlm", b);
+  NewDocument target(app, 2);
+  EXPECT_EQ(load(app, target, path), 1);
+}
+
+// ---- Damaged files ------------------------------------------------------------
+
+namespace {
+
+struct Damage {
+  const char* what;
+  std::function<void(std::vector<uint8_t>&)> apply;
+  const wchar_t* message = kFormatMessage;
+};
+
+void patch_model(std::vector<uint8_t>& b, int m, const std::function<void(FitModel&)>& change) {
+  FitModel fm{};
+  ml_fit_model_decode(&fm, b.data() + kModels + 976 * m);
+  change(fm);
+  ml_fit_model_encode(&fm, b.data() + kModels + 976 * m);
+}
+
+void patch_column(std::vector<uint8_t>& b, size_t at, const std::function<void(DataColumn&)>& change) {
+  DataColumn c{};
+  ml_vector_decode(&c, b.data() + at);
+  change(c);
+  ml_vector_encode(&c, b.data() + at);
+}
+
+void patch_plot(std::vector<uint8_t>& b, int g, const std::function<void(PlotRecord&)>& change) {
+  auto p = std::make_unique<PlotRecord>();
+  pl_record_decode(p.get(), b.data() + kPlots + 35616 * g);
+  change(*p);
+  pl_record_encode(p.get(), b.data() + kPlots + 35616 * g);
+}
+
+std::function<void(std::vector<uint8_t>&)> cut(size_t size) {
+  return [size](std::vector<uint8_t>& b) { b.resize(size); };
+}
+
+std::vector<Damage> damages() {
+  std::vector<Damage> d;
+  for (size_t size : {size_t(0), size_t(100), size_t(37539), size_t(37540), size_t(4700), size_t(40000),
+                      kFitTag + 10, kStatsTag + 40, kModels + 100, kPlots + 10, kPlots + 35615, kEndTag,
+                      kEndTag + 31}) {
+    d.push_back({"cut", cut(size)});
+  }
+  d.push_back({"too large", [](auto& b) { b.resize(DOC_FILE_MAX_SIZE + 1, 0); }});
+  d.push_back({"version", [](auto& b) { ml_put_u32(b.data(), 0x3040); }, kVersionMessage});
+  d.push_back({"product", [](auto& b) { put_u16_text(b, 4, L"Velamur", 64); }});
+  d.push_back({"description", [](auto& b) { put_u16_text(b, 132, L"Admittance", 256); }});
+  d.push_back({"owner", [](auto& b) { put_u16_text(b, 644, L"Nobody", 256); }});
+  d.push_back({"reserved text", [](auto& b) { put_u16_text(b, 1412, L"x", 256); }});
+  d.push_back({"owner without terminator", [](auto& b) { fill_units(b, 644, 256); }});
+  d.push_back({"build time without terminator", [](auto& b) { fill_units(b, 1284, 64); }});
+  d.push_back({"tag VLM", [](auto& b) { put_u16_text(b, 1924, L"ZeltaDoc_VLX", 16); }});
+  d.push_back({"tag VLM without terminator", [](auto& b) { fill_units(b, 1924, 16); }});
+  d.push_back({"tag DATA", [](auto& b) { put_u16_text(b, 4593, L"ZeltaDoc_DAT", 16); }});
+  d.push_back({"tag FitCol", [](auto& b) { put_u16_text(b, kFitTag, L"ZeltaDoc_Fit", 16); }});
+  d.push_back({"tag StatsC", [](auto& b) { put_u16_text(b, kStatsTag, L"ZeltaDoc_Stats", 16); }});
+  d.push_back({"tag FitRep", [](auto& b) { put_u16_text(b, kModelsTag, L"ZeltaDoc_FitRe", 16); }});
+  d.push_back({"tag PLOT", [](auto& b) { put_u16_text(b, kPlotTag, L"ZeltaDoc_PLOTS", 16); }});
+  d.push_back({"tag END", [](auto& b) { put_u16_text(b, kEndTag, L"", 16); }});
+  d.push_back({"number 0", [](auto& b) { ml_put_i32(b.data() + 1956, 0); }});
+  d.push_back({"reserved int -1", [](auto& b) { ml_put_i32(b.data() + 4520, -1); }});
+  d.push_back({"note without terminator", [](auto& b) { fill_units(b, 2472, 1024); }});
+  d.push_back({"next id 0", [](auto& b) { ml_put_i32(b.data() + 4581, 0); }});
+  d.push_back({"2 measured columns", [](auto& b) { ml_put_i32(b.data() + 4585, 2); }});
+  d.push_back({"4 fit columns", [](auto& b) { ml_put_i32(b.data() + 4589, 4); }});
+  d.push_back({"column id 0", [](auto& b) { patch_column(b, kData, [](DataColumn& c) { c.id = 0; }); }});
+  d.push_back({"negative link", [](auto& b) { patch_column(b, kFit, [](DataColumn& c) { c.linkid = -2; }); }});
+  d.push_back({"format %s", [](auto& b) {
+                 patch_column(b, kData + kColumnBlock, [](DataColumn& c) { ml_copy_text(c.format, L"%s", 16); });
+               }});
+  d.push_back({"format %n", [](auto& b) {
+                 patch_column(b, kFit, [](DataColumn& c) { ml_copy_text(c.format, L"%.2e%n", 16); });
+               }});
+  d.push_back({"length 0", [](auto& b) { patch_column(b, kData, [](DataColumn& c) { c.length = 0; }); }});
+  d.push_back({"length 8193", [](auto& b) { patch_column(b, kFit, [](DataColumn& c) { c.length = 8193; }); }});
+  d.push_back({"length 99 of 100", [](auto& b) { patch_column(b, kData, [](DataColumn& c) { c.length = 99; }); }});
+  d.push_back({"length 101 of 100", [](auto& b) { patch_column(b, kFit, [](DataColumn& c) { c.length = 101; }); }});
+  d.push_back({"label without terminator", [](auto& b) { fill_units(b, kData + kColumnBlock + 54, 32); }});
+  d.push_back({"formula without terminator", [](auto& b) { fill_units(b, kFit + 150, 64); }});
+  d.push_back({"model count 7", [](auto& b) { patch_model(b, 0, [](FitModel& m) { m.count = 7; }); }});
+  d.push_back({"model code 3", [](auto& b) { patch_model(b, 1, [](FitModel& m) { m.code = 3; }); }});
+  d.push_back({"model iterations 0", [](auto& b) { patch_model(b, 0, [](FitModel& m) { m.iterations = 0; }); }});
+  d.push_back({"model iterations 513", [](auto& b) { patch_model(b, 1, [](FitModel& m) { m.iterations = 513; }); }});
+  d.push_back({"model iterations 1381126738",
+               [](auto& b) { patch_model(b, 0, [](FitModel& m) { m.iterations = 1381126738; }); }});
+  d.push_back({"model NaN parameter", [](auto& b) {
+                 patch_model(b, 0, [](FitModel& m) { m.parameters[5] = std::numeric_limits<double>::quiet_NaN(); });
+               }});
+  d.push_back({"model infinite lambda", [](auto& b) {
+                 patch_model(b, 1, [](FitModel& m) { m.lambda = std::numeric_limits<double>::infinity(); });
+               }});
+  d.push_back({"model infinite error", [](auto& b) {
+                 patch_model(b, 1, [](FitModel& m) { m.errors[0] = -std::numeric_limits<double>::infinity(); });
+               }});
+  d.push_back({"model name without terminator", [](auto& b) { fill_units(b, kModels + 8, 32); }});
+  d.push_back({"plot busy", [](auto& b) { patch_plot(b, 0, [](PlotRecord& p) { p.busy = 1; }); }});
+  d.push_back({"plot empty axis", [](auto& b) {
+                 patch_plot(b, 1, [](PlotRecord& p) { p.axis[PL_AXIS_LEFT].maximum = p.axis[PL_AXIS_LEFT].minimum; });
+               }});
+  return d;
+}
+
+}  // namespace
+
+TEST(DocumentFileDamaged, EachGivesItsMessageAndChangesNothing) {
+  AppState app;
+  NewDocument source(app);
+  Scratch dir;
+  const std::vector<uint8_t> base = save_bytes(app, source, dir, "base.vlm");
+  ASSERT_EQ(base.size(), kNewFileSize);
+  NewDocument target(app, 9);
+  DocumentData* t = target.data();
+  t->data[1].values[4] = 7e-11;
+  const DataColumn* cp = &t->data[1];
+  const double* cp_values = cp->values;
+  for (const Damage& damage : damages()) {
+    SCOPED_TRACE(damage.what);
+    std::vector<uint8_t> b = base;
+    damage.apply(b);
+    const std::wstring path = dir.write("damaged.vlm", b);
+    app.log.entries.clear();
+    EXPECT_EQ(load(app, target, path), 0);
+    ASSERT_EQ(app.log.entries.size(), 1u);
+    EXPECT_EQ(app.log.entries[0].text, damage.message);
+    EXPECT_EQ(app.log.entries[0].box, 1);
+    // Nothing of the document changed.
+    EXPECT_EQ(t->number, 9);
+    EXPECT_EQ(cp->values, cp_values);
+    EXPECT_EQ(cp->values[4], 7e-11);
+    EXPECT_EQ(t->data[2].id, 3);
+    EXPECT_EQ(t->fit[0].length, 100);
+    EXPECT_EQ(target.model.CapacitancePlot()->curve_count, 1);
+    EXPECT_EQ(target.model.CapacitancePlot()->curve[0].y, cp);
+  }
+}
+
+TEST(DocumentFileDamaged, MissingFile) {
+  AppState app;
+  NewDocument target(app);
+  Scratch dir;
+  EXPECT_EQ(load(app, target, dir.wpath("none.vlm")), 0);
+  ASSERT_EQ(app.log.entries.size(), 1u);
+  EXPECT_EQ(app.log.entries[0].text, kFormatMessage);
+}
+
+// ---- Failed writes ----------------------------------------------------------------
+
+TEST(DocumentFileWrite, RefusedRecordsWriteNothing) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::wstring path = dir.wpath("x.vlm");
+  doc.data()->fit_count = 2;
+  EXPECT_EQ(SaveDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(), doc.model.ConductancePlot(),
+                             &app.ctx, &app.log),
+            0);
+  EXPECT_TRUE(app.log.entries.empty());
+  doc.data()->fit_count = 3;
+  EXPECT_EQ(SaveDocumentFile(path.c_str(), doc.data(), nullptr, doc.model.ConductancePlot(), &app.ctx, &app.log), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path("x.vlm")));
+}
+
+TEST(DocumentFileWrite, InvalidDataLeavesThePreviousFile) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::vector<uint8_t> before = save_bytes(app, doc, dir, "keep.vlm");
+  const std::wstring path = dir.wpath("keep.vlm");
+  struct Case {
+    const char* what;
+    std::function<void()> spoil, mend;
+  };
+  PlotAxis& left = doc.model.ConductancePlot()->axis[PL_AXIS_LEFT];
+  const double max = left.maximum;
+  DataColumn saved = doc.data()->data[2];
+  const Case cases[] = {
+      {"empty axis range", [&] { left.maximum = left.minimum; }, [&] { left.maximum = max; }},
+      {"column that cannot be copied", [&] { doc.data()->data[2].length = 0; }, [&] { doc.data()->data[2] = saved; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.log.entries.clear();
+    c.spoil();
+    EXPECT_EQ(SaveDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(), doc.model.ConductancePlot(),
+                               &app.ctx, &app.log),
+              0);
+    c.mend();
+    ASSERT_EQ(app.log.entries.size(), 1u);
+    EXPECT_EQ(app.log.entries[0].text, L"Cannot save document: invalid data.\r\n");
+    EXPECT_EQ(read_bytes(dir.path("keep.vlm")), before);
+    EXPECT_TRUE(IsFileReadOnly(path.c_str()));
+  }
+}
+
+TEST(DocumentFileWrite, FolderMissing) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::wstring path = dir.wpath("no/such/folder.vlm");
+  EXPECT_EQ(SaveDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(), doc.model.ConductancePlot(),
+                             &app.ctx, &app.log),
+            0);
+  ASSERT_EQ(app.log.entries.size(), 1u);
+  EXPECT_EQ(app.log.entries[0].text, L"Cannot save document: file opening failed.\r\n");
+}
+
+TEST(DocumentFileWrite, ShortWriteLeavesThePreviousFileWhole) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::vector<uint8_t> before = save_bytes(app, doc, dir, "whole.vlm");
+  ASSERT_TRUE(doc_test::grow_document(doc.data(), 2000, &app.ctx));
+  // The file system refuses to let any file grow past 60000 bytes.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 60000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::wstring path = dir.wpath("whole.vlm");
+  const int result = SaveDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(),
+                                      doc.model.ConductancePlot(), &app.ctx, &app.log);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(app.log.entries.size(), 1u);
+  EXPECT_EQ(app.log.entries[0].text, L"Cannot save document.\r\n");
+  EXPECT_EQ(read_bytes(dir.path("whole.vlm")), before);
+  EXPECT_TRUE(IsFileReadOnly(path.c_str()));
+  // No temporary file stays behind.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path(""))) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
