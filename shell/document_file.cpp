@@ -3,13 +3,10 @@
 // operations with their messages.
 #include "shell/document_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -308,59 +305,6 @@ bool stored_plot(PlotRecord* copy, PlotRecord* plot) {
   return copy->busy == 0 && PlotErrorFlag == 0;
 }
 
-// Writing through a temporary file beside the target and a rename, so a
-// failed write leaves the previous file whole.
-class ReplacingFile {
- public:
-  ~ReplacingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-  bool open(const std::string& path) {
-    final_ = path;
-    mode_t mode = 0666;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) return false;
-      mode = st.st_mode & 07777;
-    }
-    const size_t slash = path.rfind('/');
-    std::string pattern = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".velamor-XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) return false;
-    temp_ = pattern;
-    mode_ = mode;
-    return true;
-  }
-  bool write(const uint8_t* data, size_t size) {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-    return true;
-  }
-  bool commit() {
-    bool ok = ::fchmod(fd_, mode_) == 0 && ::fsync(fd_) == 0;
-    ok = ::close(fd_) == 0 && ok;
-    fd_ = -1;
-    ok = ok && ::rename(temp_.c_str(), final_.c_str()) == 0;
-    if (ok) temp_.clear();
-    return ok;
-  }
-
- private:
-  std::string final_;
-  std::string temp_;
-  int fd_ = -1;
-  mode_t mode_ = 0644;
-};
-
 bool file_exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -588,16 +532,20 @@ int SaveDocumentFile(const wchar_t* path, const DocumentData* data, PlotRecord* 
   }
   const std::string name = ml_to_utf8(path);
   if (file_exists(name)) SetFileReadOnly(path, false);
+  // The file library writes beside the target and renames, so a failed
+  // write leaves the previous file whole.
   int result = 1;
-  {
-    ReplacingFile file;
-    if (!file.open(name)) {
+  switch (fl_replace_file(path, bytes.data(), bytes.size())) {
+    case FL_REPLACE_OK:
+      break;
+    case FL_REPLACE_CANNOT_OPEN:
       report(log, kSaveCannotOpen);
       result = 0;
-    } else if (!file.write(bytes.data(), bytes.size()) || !file.commit()) {
+      break;
+    default:
       report(log, kSaveFailed);
       result = 0;
-    }
+      break;
   }
   if (file_exists(name)) SetFileReadOnly(path, true);
   return result;
