@@ -81,12 +81,10 @@ TEST(AdmittanceImport, ConvertsEveryRowToGOverOmega) {
   NewDocument doc(app);
   Scratch dir;
   std::vector<std::string> lines;
+  // Numbers written without the locale: the test also runs under a decimal comma.
   for (int i = 0; i < 1000; ++i) {
-    const double f = 10.0 * (i + 1);
-    const double g = 1e-6 * (1 + i % 7);
-    char line[96];
-    std::snprintf(line, sizeof line, "%.6g\t%.6g\t%.6g", f, 1e-9 + 1e-12 * i, g);
-    lines.push_back(line);
+    lines.push_back(std::to_string(10 * (i + 1)) + "\t" + std::to_string(1000 + i) + "e-12\t" +
+                    std::to_string(1 + i % 7) + "e-6");
   }
   const Import r = import(app, doc, dir.write("k.txt", rows(lines)));
   ASSERT_EQ(r.result, 1);
