@@ -2,11 +2,47 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QApplication>
 #include <QMdiArea>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace velamor {
 
+namespace {
+
+// A maximized subwindow of a main window with a menu bar would put its
+// buttons into the menu bar and rewrite the main title as
+// "<title> - [<child>]"; the program builds that title itself. With this
+// hint the maximized frame keeps its own caption instead.
+class FrameStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_Workspace_FillSpaceOnMaximize) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+QStyle* SharedFrameStyle() {
+  static QPointer<QStyle> style;
+  static QStyle* base = nullptr;
+  // A new one when the application's style changed (or the old one went).
+  if (!style || base != QApplication::style()) {
+    base = QApplication::style();
+    auto* s = new FrameStyle;
+    s->setBaseStyle(QStyleFactory::create(base->name()));
+    s->setParent(qApp);
+    style = s;
+  }
+  return style;
+}
+
+}  // namespace
+
 ChildFrame::ChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
+  setStyle(SharedFrameStyle());
   // Closing is the program's decision (OnCloseFrame); the window is deleted
   // only through DestroyFrame.
   setAttribute(Qt::WA_DeleteOnClose, false);

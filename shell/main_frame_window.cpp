@@ -17,6 +17,8 @@
 #include "resources/menus.h"
 #include "resources/toolbar_icons.h"
 #include "shell/app_rules.h"
+#include "shell/output_window.h"
+#include "shell/placement_qt.h"
 #include "shell/view_kinds.h"
 #include "shell/zelta_app.h"
 
@@ -75,6 +77,9 @@ CMainFrame::CMainFrame(CZeltaApp* app) : app_(app) {
   InstallAccelerators();
   SetMenuResource(IDR_MAINFRAME);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { OnSubWindowActivated(); });
+  if (app_) app_->GetDocManager().on_title_changed = [this](Document* doc) {
+    if (doc == ActiveDocument()) UpdateMainTitle();
+  };
   setWindowTitle(Q(kAppTitle));
   setWindowIcon(QIcon(QPixmap(kProgramIcon)));
   setAcceptDrops(true);
@@ -83,6 +88,18 @@ CMainFrame::CMainFrame(CZeltaApp* app) : app_(app) {
   resize(kMainMinWidthFirst, kMainMinHeightFirst);
   if (app_) app_->min_size_requests += 2;
   actions_->SetUpdateInterval(kUpdateIntervalMs);
+  router_.after_command = [this](int) { actions_->UpdateAll(); };
+  // The output window of the shell; its Escape and close box only hide it.
+  SetOutputFactory(
+      [](CMainFrame* main) {
+        auto* w = new CZeltaOutput(main);
+        w->SetOnHidden([main] { main->output_.visible = false; });
+        w->ForwardShortcuts({main->Actions().Action(ID_FILE_SAVE), main->Actions().Action(ID_FILE_CLOSE)});
+        return static_cast<QWidget*>(w);
+      },
+      [](QWidget* w, const std::wstring& log) {
+        if (auto* out = qobject_cast<CZeltaOutput*>(w)) out->SetLogText(log);
+      });
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
     if (!manager.allowsInteraction()) return;
     const bool go_on = QueryEndSession();
@@ -93,6 +110,12 @@ CMainFrame::CMainFrame(CZeltaApp* app) : app_(app) {
 
 CMainFrame::~CMainFrame() {
   actions_->SetUpdateInterval(0);
+  if (app_) app_->GetDocManager().on_title_changed = nullptr;
+  // The child frames go while this frame is still whole: their going
+  // activates others, which comes back here.
+  disconnect(mdi_, nullptr, this, nullptr);
+  delete mdi_;
+  mdi_ = nullptr;
   delete console_.window;
   delete output_.window;
 }
@@ -449,13 +472,9 @@ void CMainFrame::SetOutputFactory(ToolWindowFactory factory, std::function<void(
 }
 
 void CMainFrame::PlaceToolWindow(QWidget* w, const Placement& fractions) {
-  const QRect frame = w->frameGeometry();
-  const WinRect r = PlaceByFractions(MainRect(), fractions, frame.width(), frame.height(), true);
-  // The window's outer rectangle goes there; where the window system does
-  // not let a program place its windows, it places them itself.
-  const QSize extra = frame.size() - w->size();
-  w->move(r.left, r.top);
-  w->resize(std::max(1, r.width() - extra.width()), std::max(1, r.height() - extra.height()));
+  // Where the window system does not let a program place its windows, it
+  // places them itself.
+  PlaceNewWindow(w, this, fractions, true);
 }
 
 bool CMainFrame::EnsureToolWindow(ToolWindowSlot* slot, const ToolWindowFactory& factory, const Placement& fractions,
@@ -522,8 +541,7 @@ void CMainFrame::SetOutputText(const std::wstring& log) {
 
 void CMainFrame::StoreToolWindowPlacement(ToolWindowSlot* slot, Placement* fractions) {
   if (!slot->window) return;
-  const QRect r = slot->window->frameGeometry();
-  StorePlacement(MainRect(), WinRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}, fractions);
+  StoreWindowPlacement(slot->window, this, fractions);
   delete slot->window;
   slot->visible = false;
   slot->made = false;

@@ -129,6 +129,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public OutputFrame 
   void dropEvent(QDropEvent* event) override;
 
  private:
+  friend class CZeltaApp;
   void BuildStatusBar();
   void BuildToolbars();
   void BuildMenus();
