@@ -105,7 +105,7 @@ Calculator::Calculator(MathContext* ctx, CalculatorHost* host, ProgramInfo info)
 
 void Calculator::Reset() {
   for (int i = 0; i < kCalcSlotCount; ++i) {
-    CalculatorSlot& slot = state_.slots[i];
+    CalculatorSlot& slot = state_.variables[i];
     slot.value = 0.0;
     slot.name[0] = static_cast<wchar_t>(L'a' + i);
     slot.name[1] = L'\0';
@@ -123,7 +123,7 @@ void Calculator::FormatNumber(wchar_t* text, int capacity, double value) {
 
 bool Calculator::Variable(wchar_t letter, double* value) const {
   if (letter < L'a' || letter > L'z') return false;
-  const CalculatorSlot& slot = state_.slots[letter - L'a'];
+  const CalculatorSlot& slot = state_.variables[letter - L'a'];
   if (value != nullptr) *value = slot.value;
   return slot.set != 0;
 }
@@ -132,7 +132,7 @@ void Calculator::BindVariable(wchar_t letter, double value) { RestoreVariable(le
 
 void Calculator::RestoreVariable(wchar_t letter, double value, bool set) {
   if (letter < L'a' || letter > L'z') return;
-  CalculatorSlot& slot = state_.slots[letter - L'a'];
+  CalculatorSlot& slot = state_.variables[letter - L'a'];
   slot.value = value;
   slot.set = set ? 1 : 0;
 }
@@ -210,7 +210,7 @@ int Calculator::Scan(const std::wstring& work, Line* line, std::wstring* answer)
     const bool alone_before = i == 0 || !calc_is_name_char(work[i - 1]);
     const wchar_t next = i + 1 < n ? work[i + 1] : L'\0';
     const bool alone_after = i + 1 >= n || !(calc_is_letter(next) || calc_is_digit(next) || next == L'=');
-    if (!alone_before || !alone_after || state_.slots[c - L'a'].set) continue;
+    if (!alone_before || !alone_after || state_.variables[c - L'a'].set) continue;
     if (c == L'x' && i + 1 < n) {
       line->unset_x = true;  // allowed in an equation
       continue;
@@ -272,7 +272,7 @@ int Calculator::FindSlot(const std::wstring& name) const {
   }
   if (name.size() < 2 || state_.long_names <= 0) return -1;
   for (int i = 0; i < kCalcSlotCount; ++i)
-    if (name == state_.slots[i].name) return i;
+    if (name == state_.variables[i].name) return i;
   return -1;
 }
 
@@ -299,7 +299,7 @@ bool Calculator::ReplaceLongNames(std::wstring* expr) const {
   if (state_.long_names <= 0) return false;
   bool replaced = false;
   for (int i = 0; i < kCalcSlotCount; ++i) {
-    const std::wstring name = state_.slots[i].name;
+    const std::wstring name = state_.variables[i].name;
     if (name.size() < 2) continue;
     size_t at = 0;
     while ((at = expr->find(name, at)) != std::wstring::npos) {
@@ -326,12 +326,12 @@ int Calculator::DropOldest() {
   int named[kCalcSlotCount];
   int count = 0;
   for (int i = 0; i < kCalcSlotCount; ++i)
-    if (std::wcslen(state_.slots[i].name) >= 2) named[count++] = i;
-  for (int k = 0; k + 1 < count; ++k) state_.slots[named[k]] = state_.slots[named[k + 1]];
+    if (std::wcslen(state_.variables[i].name) >= 2) named[count++] = i;
+  for (int k = 0; k + 1 < count; ++k) state_.variables[named[k]] = state_.variables[named[k + 1]];
   int freed = -1;
   if (count > 0) {
     freed = named[count - 1];
-    CalculatorSlot& last = state_.slots[freed];
+    CalculatorSlot& last = state_.variables[freed];
     last.value = 0.0;
     last.name[0] = static_cast<wchar_t>(L'a' + freed);
     last.name[1] = L'\0';
@@ -350,7 +350,7 @@ bool Calculator::Compute(const std::wstring& expr, double* result) {
     ctx_->status = 0;
     return false;
   }
-  for (int i = 0; i < kCalcSlotCount; ++i) ml_set_variable(static_cast<wchar_t>(L'a' + i), state_.slots[i].value);
+  for (int i = 0; i < kCalcSlotCount; ++i) ml_set_variable(static_cast<wchar_t>(L'a' + i), state_.variables[i].value);
   const double r = ml_run(code, ctx_);
   ml_code_free(code);
   if (ctx_->status != 0) {
@@ -376,7 +376,7 @@ std::wstring Calculator::Output(double v, const wchar_t* format, int capacity) {
 
 int Calculator::RunQuery(const Line& line, std::wstring* answer, double* value, const wchar_t* format) {
   if (line.slot < 0) return 0;
-  const CalculatorSlot& slot = state_.slots[line.slot];
+  const CalculatorSlot& slot = state_.variables[line.slot];
   if (!slot.set) {
     *answer = kCalcNotSet;
     return 0;
@@ -395,16 +395,16 @@ int Calculator::RunAssignment(Line* line, std::wstring* answer, double* value, c
     // A new long name keeps its slot even when the expression fails.
     line->slot = line->freed_slot >= 0 ? line->freed_slot : state_.long_names;
     if (line->slot >= kCalcSlotCount) line->slot = kCalcSlotCount - 1;
-    ml_copy_text(state_.slots[line->slot].name, line->name.c_str(), kCalcNameCapacity);
+    ml_copy_text(state_.variables[line->slot].name, line->name.c_str(), kCalcNameCapacity);
     ++state_.long_names;
-  } else if (line->name.size() == 1 && state_.slots[line->slot].set &&
-             std::wcslen(state_.slots[line->slot].name) >= 2) {
+  } else if (line->name.size() == 1 && state_.variables[line->slot].set &&
+             std::wcslen(state_.variables[line->slot].name) >= 2) {
     *answer = kCalcTakenLetter;
     return 0;
   }
   double r = 0.0;
   if (!Compute(line->expr, &r)) return 0;
-  CalculatorSlot& slot = state_.slots[line->slot];
+  CalculatorSlot& slot = state_.variables[line->slot];
   slot.value = r;
   slot.set = 1;
   if (value != nullptr) *value = r;
@@ -459,8 +459,8 @@ int Calculator::RunEquation(const Line& line, std::wstring* answer, double* valu
     return 0;
   }
   ml_equation_code = code;
-  double a = state_.slots[0].value;
-  double b = state_.slots[1].value;
+  double a = state_.variables[0].value;
+  double b = state_.variables[1].value;
   ml_bracket(&a, &b, ctx_);
   ctx_->status = 0;
   const double root = ml_root(&Calculator::EvaluateUserFunctionAt, ctx_, a, b);
@@ -476,8 +476,8 @@ int Calculator::RunEquation(const Line& line, std::wstring* answer, double* valu
   ml_code_free(code);
 
   if (value != nullptr) *value = root;
-  CalculatorSlot& sx = state_.slots[L'x' - L'a'];
-  CalculatorSlot& sy = state_.slots[L'y' - L'a'];
+  CalculatorSlot& sx = state_.variables[L'x' - L'a'];
+  CalculatorSlot& sy = state_.variables[L'y' - L'a'];
   sx.value = root;
   sx.set = 1;
   sy.value = y;

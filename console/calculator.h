@@ -56,7 +56,7 @@ struct CalculatorSlot {
 };
 
 struct CalculatorState {
-  CalculatorSlot slots[kCalcSlotCount];
+  CalculatorSlot variables[kCalcSlotCount];
   int32_t long_names = 0;  // long names given out, 0..26
 };
 

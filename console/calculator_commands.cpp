@@ -203,7 +203,7 @@ int Calculator::Unset(const std::wstring& text, std::wstring* answer) {
   const size_t at = find_unset(text);
   const std::wstring name = text.substr(at + std::wcslen(kUnsetWord));
   for (int i = 0; i < kCalcSlotCount; ++i) {
-    CalculatorSlot& slot = state_.slots[i];
+    CalculatorSlot& slot = state_.variables[i];
     if (!calc_equal_nocase(name, slot.name)) continue;
     slot.set = 0;
     slot.name[0] = static_cast<wchar_t>(L'a' + i);
@@ -218,7 +218,7 @@ int Calculator::Unset(const std::wstring& text, std::wstring* answer) {
 std::wstring Calculator::ListSetVariables() const {
   constexpr size_t kListLimit = 221;
   std::wstring list;
-  for (const CalculatorSlot& slot : state_.slots) {
+  for (const CalculatorSlot& slot : state_.variables) {
     if (!slot.set) continue;
     if (list.size() > kListLimit) {
       list += L"...,";

@@ -279,9 +279,9 @@ TEST_F(CalculatorTest, TheLongNameCountDropsTheOldestOnlyForANewName) {
   EXPECT_EQ(Run(L"v2="), L"2");
   EXPECT_EQ(Run(L"v3="), L"33");
   EXPECT_EQ(Run(L"v26="), L"26");
-  EXPECT_STREQ(calc_.State().slots[0].name, L"v2");
-  EXPECT_STREQ(calc_.State().slots[24].name, L"v26");
-  EXPECT_STREQ(calc_.State().slots[25].name, L"w1");
+  EXPECT_STREQ(calc_.State().variables[0].name, L"v2");
+  EXPECT_STREQ(calc_.State().variables[24].name, L"v26");
+  EXPECT_STREQ(calc_.State().variables[25].name, L"w1");
   EXPECT_EQ(calc_.State().long_names, 26);
   EXPECT_EQ(Run(L"w1=99"), L"99");
   EXPECT_EQ(Run(L"w1+v2"), L"101");
@@ -293,29 +293,29 @@ TEST_F(CalculatorTest, OneLetterNamesKeepTheirPlacesThroughADrop) {
   EXPECT_EQ(Run(L"e=42"), L"42");
   EXPECT_EQ(Run(L"w1=7"), L"7");
   EXPECT_EQ(Run(L"e="), L"42");
-  EXPECT_STREQ(calc_.State().slots[4].name, L"e");
+  EXPECT_STREQ(calc_.State().variables[4].name, L"e");
   EXPECT_EQ(Run(L"v1="), kInvalid);
   EXPECT_EQ(Run(L"v4="), L"4");
   EXPECT_EQ(Run(L"v6="), L"6");
   // Each long-named slot takes the next long name, passing over e.
-  EXPECT_STREQ(calc_.State().slots[2].name, L"v4");
-  EXPECT_STREQ(calc_.State().slots[3].name, L"v6");
-  EXPECT_STREQ(calc_.State().slots[5].name, L"v7");
-  EXPECT_STREQ(calc_.State().slots[25].name, L"w1");
+  EXPECT_STREQ(calc_.State().variables[2].name, L"v4");
+  EXPECT_STREQ(calc_.State().variables[3].name, L"v6");
+  EXPECT_STREQ(calc_.State().variables[5].name, L"v7");
+  EXPECT_STREQ(calc_.State().variables[25].name, L"w1");
 }
 
 TEST_F(CalculatorTest, DropOldestConsoleVariableActsOnlyAtTwentySixNames) {
   Run(L"alpha=1");
   calc_.DropOldestConsoleVariable();
   EXPECT_EQ(calc_.State().long_names, 1);
-  EXPECT_STREQ(calc_.State().slots[0].name, L"alpha");
+  EXPECT_STREQ(calc_.State().variables[0].name, L"alpha");
   for (int i = 2; i <= 26; ++i) Run(L"v" + std::to_wstring(i) + L"=" + std::to_wstring(i));
   calc_.DropOldestConsoleVariable();
   EXPECT_EQ(calc_.State().long_names, 25);
-  EXPECT_STREQ(calc_.State().slots[0].name, L"v2");
-  EXPECT_STREQ(calc_.State().slots[25].name, L"z");
-  EXPECT_EQ(calc_.State().slots[25].set, 0);
-  EXPECT_EQ(calc_.State().slots[25].value, 0.0);
+  EXPECT_STREQ(calc_.State().variables[0].name, L"v2");
+  EXPECT_STREQ(calc_.State().variables[25].name, L"z");
+  EXPECT_EQ(calc_.State().variables[25].set, 0);
+  EXPECT_EQ(calc_.State().variables[25].value, 0.0);
 }
 
 TEST_F(CalculatorTest, ResetClearsEverySlot) {
@@ -324,7 +324,7 @@ TEST_F(CalculatorTest, ResetClearsEverySlot) {
   calc_.Reset();
   EXPECT_EQ(Run(L"set ?"), L"variable not set.");
   EXPECT_EQ(calc_.State().long_names, 0);
-  EXPECT_STREQ(calc_.State().slots[0].name, L"a");
+  EXPECT_STREQ(calc_.State().variables[0].name, L"a");
   EXPECT_EQ(Run(L"alpha="), kInvalid);
 }
 

@@ -1,0 +1,381 @@
+// The console window driven as a user drives it: keys in the edit, menu
+// commands, the keypad's buttons, console files saved and replayed, the
+// history file, font and colour, offscreen.
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/calculator.h"
+#include "console/console_window.h"
+#include "console/numpad_dlg.h"
+#include "mathlib/mathlib.h"
+#include "resources/command_ids.h"
+#include "support/widget_test_qt.h"
+
+namespace velamor::testing {
+namespace {
+
+class ConsoleWindowTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    ml_init(&ctx_);
+    ml_angle_unit = ML_RADIAN;
+    SetDefaultOptions(&options_, &ctx_);
+    folder_ = std::filesystem::temp_directory_path() /
+              ("velamor_console_window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    console_.reset();
+    std::filesystem::remove_all(folder_);
+    ml_angle_unit = ML_RADIAN;
+    WidgetTest::TearDown();
+  }
+
+  CZeltaConsole* Open() {
+    ConsoleEnvironment env;
+    env.calculator = &calc_;
+    env.services = services;
+    env.options = &options_;
+    env.data_folder = folder_.wstring();
+    env.help_file = L"/opt/velamor/Help/ZeltaConsole.pdf";
+    env.send_to_main = [this](int id) { sent_.push_back(id); };
+    env.on_closed = [this] { ++closed_; };
+    console_ = std::make_unique<CZeltaConsole>(env);
+    console_->resize(420, 300);
+    console_->show();
+    return console_.get();
+  }
+  CConsoleEdit* Edit() const { return console_->Edit(); }
+  void Type(const char* text) { QTest::keyClicks(Edit(), QString::fromUtf8(text)); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Edit(), key, mods); }
+  void Enter(const char* text) {
+    Type(text);
+    Key(Qt::Key_Return);
+  }
+  std::vector<std::wstring> Lines() const {
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < Edit()->LineCount(); ++i) lines.push_back(Edit()->LineText(i));
+    return lines;
+  }
+  std::wstring LastLine() const { return Edit()->LineText(Edit()->LineCount() - 1); }
+  int Column() const {
+    int line = 0, column = 0;
+    Edit()->GetCaretLineColumn(&line, &column);
+    return column;
+  }
+  void CaretTo(int line, int column) {
+    QTextCursor c = Edit()->textCursor();
+    c.setPosition(Edit()->document()->findBlockByNumber(line).position() + column);
+    Edit()->setTextCursor(c);
+  }
+  std::wstring Path(const char* name) const { return (folder_ / name).wstring(); }
+  void WriteFile(const char* name, const std::string& bytes) const {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+  std::string ReadFile(const char* name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Click(int id) { QTest::mouseClick(console_->Keypad()->Button(id), Qt::LeftButton); }
+
+  MathContext ctx_{};
+  Calculator calc_{&ctx_, nullptr};
+  AppOptions options_{};
+  std::filesystem::path folder_;
+  std::unique_ptr<CZeltaConsole> console_;
+  std::vector<int> sent_;
+  int closed_ = 0;
+};
+
+TEST_F(ConsoleWindowTest, EnterShowsTheAnswerAndAFreshPrompt) {
+  Open();
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ "}));
+  Enter("1+1");
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ 1+1", L"2", L"$ "}));
+  Enter("a=5;");
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ 1+1", L"2", L"$ a=5;", L"$ "}));
+  ASSERT_EQ(Edit()->History().Count(), 2);
+  EXPECT_EQ(Edit()->History().Entry(1), L"a=5;");
+  Enter("a*2");
+  EXPECT_EQ(Lines().at(4), L"10");
+  Enter("b+1");
+  EXPECT_EQ(Lines().at(6), L"! Variable not set.");
+  // Enter with the caret inside the input still runs the whole line.
+  Type("3*4");
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Lines().at(7), L"$ 3*4");
+  EXPECT_EQ(Lines().at(8), L"12");
+  // Enter on a bare prompt gives a fresh prompt and nothing else.
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Lines().back(), L"$ ");
+  EXPECT_EQ(Lines().at(Lines().size() - 2), L"$ ");
+}
+
+TEST_F(ConsoleWindowTest, ThePromptCannotBeEditedAndOldLinesAreNotTypedInto) {
+  Open();
+  Type("12");
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Column(), 2);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(LastLine(), L"$ 12");
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Column(), 2);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(LastLine(), L"$ 2");
+  CaretTo(0, 1);
+  Key(Qt::Key_Delete);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(LastLine(), L"$ 2");
+  Key(Qt::Key_Return);
+  Type("7");
+  // A letter typed on an older line goes to the end of the input.
+  CaretTo(0, 1);
+  Type("+");
+  EXPECT_EQ(LastLine(), L"$ 7+");
+  EXPECT_EQ(Lines().at(0), L"$ 2");
+  CaretTo(0, 3);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Lines().at(0), L"$ 2");
+  // Shift+Home selects from the input's start, never the prompt.
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(Edit()->textCursor().selectedText(), QStringLiteral("7+"));
+  Type("9");
+  EXPECT_EQ(LastLine(), L"$ 9");
+}
+
+TEST_F(ConsoleWindowTest, HistoryRecallsTheSixteenNewest) {
+  Open();
+  for (int i = 1; i <= 17; ++i) Enter(("c" + std::to_string(i) + "=" + std::to_string(i)).c_str());
+  EXPECT_EQ(Edit()->History().Count(), 16);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(LastLine(), L"$ c17=17");
+  Key(Qt::Key_Up);
+  EXPECT_EQ(LastLine(), L"$ c16=16");
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(LastLine(), L"$ c2=2");  // from the newest to the oldest
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Lines().at(Lines().size() - 2), L"2");
+}
+
+TEST_F(ConsoleWindowTest, TemplatesGoIntoTheInputOnly) {
+  Open();
+  console_->OnCommand(ID_FUNC_POW);
+  EXPECT_EQ(LastLine(), L"$ pow(,)");
+  Type("2");
+  Key(Qt::Key_Right);
+  Type("10");
+  EXPECT_EQ(LastLine(), L"$ pow(2,10)");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Lines().at(1), L"1024");
+  console_->OnCommand(ID_FUNC_SQRT);
+  Type("9");
+  console_->OnCommand(ID_CONST_PI);
+  EXPECT_EQ(LastLine(), L"$ sqrt(9pi)");
+  CaretTo(Edit()->LineCount() - 1, 1);
+  console_->OnCommand(ID_CONST_Q);
+  CaretTo(0, 3);
+  console_->OnCommand(ID_FUNC_EXP);
+  EXPECT_EQ(LastLine(), L"$ sqrt(9pi)");
+  EXPECT_EQ(Lines().at(0), L"$ pow(2,10)");
+}
+
+TEST_F(ConsoleWindowTest, KeypadTypesIntoTheInputLine) {
+  Open();
+  console_->OnCommand(ID_CONSOLE_KEYPAD);
+  ASSERT_NE(console_->Keypad(), nullptr);
+  EXPECT_TRUE(console_->Keypad()->isVisible());
+  for (int id : {CNumPadDlg::kKey7, CNumPadDlg::kKeyMultiply, CNumPadDlg::kKey6, CNumPadDlg::kKeyEnter}) Click(id);
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ 7*6", L"42", L"$ "}));
+  for (int id : {CNumPadDlg::kKey1, CNumPadDlg::kKeyExponent, CNumPadDlg::kKey3, CNumPadDlg::kKey9,
+                 CNumPadDlg::kKeyBack, CNumPadDlg::kKeyEnter})
+    Click(id);
+  EXPECT_EQ(Lines().at(2), L"$ 1e3");
+  EXPECT_EQ(Lines().at(3), L"1000");
+  CaretTo(Edit()->LineCount() - 1, 0);
+  Click(CNumPadDlg::kKey5);
+  CaretTo(0, 3);
+  Click(CNumPadDlg::kKey5);
+  EXPECT_EQ(LastLine(), L"$ ");
+  EXPECT_EQ(Lines().at(0), L"$ 7*6");
+  // Its close box hides it; closing the console deletes it.
+  console_->Keypad()->close();
+  EXPECT_FALSE(console_->Keypad()->isVisible());
+  console_->OnCommand(ID_CONSOLE_KEYPAD);
+  EXPECT_TRUE(console_->Keypad()->isVisible());
+  console_->OnCommand(ID_CONSOLE_CLOSE);
+  EXPECT_EQ(console_->Keypad(), nullptr);
+  EXPECT_FALSE(console_->isVisible());
+  EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(ConsoleWindowTest, SaveWritesPromptedLinesAndReplayRunsThem) {
+  Open();
+  Enter("1+1");
+  prompter.ChooseFile(Path("saved.txt"));
+  console_->OnCommand(ID_CONSOLE_SAVE_AS);
+  EXPECT_EQ(ReadFile("saved.txt"), "$ 1+1\n");
+  ASSERT_EQ(prompter.files.size(), 1u);
+  EXPECT_FALSE(prompter.files[0].open);
+  EXPECT_EQ(prompter.files[0].filter, L"Console Files (*.txt)|*.txt||");
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, L"Console file saved: 3 lines.\r\n");
+  EXPECT_EQ(log.entries[0].stamp, 1);
+  EXPECT_EQ(log.entries[0].box, 0);
+
+  WriteFile("replay.txt", "$ 1+1\r\n2\r\n12\r\n$ b=3;\r\n$ b*2\r\n");
+  Enter("q=9");
+  prompter.ChooseFile(Path("replay.txt"));
+  console_->OnCommand(ID_CONSOLE_OPEN);
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ 1+1", L"2", L"$ b=3;", L"$ b*2", L"6", L"$ "}));
+  EXPECT_EQ(log.entries.back().text, L"Console file read: 5 lines.\r\n");
+  double q = 0;
+  EXPECT_FALSE(calc_.Variable(L'q', &q));  // cleared before the replay
+  EXPECT_EQ(Edit()->History().Count(), 3);
+
+  prompter.CancelFile();
+  console_->OnCommand(ID_CONSOLE_SAVE_AS);
+  EXPECT_EQ(log.entries.size(), 2u);
+}
+
+TEST_F(ConsoleWindowTest, AFileThatCannotBeReplayedWipesNothing) {
+  Open();
+  Enter("q=9");
+  WriteFile("tiny.txt", "$ 1");
+  prompter.ChooseFile(Path("tiny.txt"));
+  console_->OnCommand(ID_CONSOLE_OPEN);
+  ASSERT_FALSE(log.entries.empty());
+  EXPECT_EQ(log.entries.back().text, L"Cannot read console file: invalid size.\r\n");
+  EXPECT_EQ(log.entries.back().box, 1);
+  EXPECT_EQ(log.entries.back().icon, 1);
+  prompter.ChooseFile(Path("missing.txt"));
+  console_->OnCommand(ID_CONSOLE_OPEN);
+  EXPECT_EQ(log.entries.back().text.substr(0, 26), L"Cannot read console file: ");
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ q=9", L"9", L"$ "}));
+  EXPECT_TRUE(calc_.Variable(L'q', nullptr));
+  prompter.ChooseFile(Path("no/such/folder/out.txt"));
+  console_->OnCommand(ID_CONSOLE_SAVE_AS);
+  EXPECT_EQ(log.entries.back().text.substr(0, 26), L"Cannot save console file: ");
+  EXPECT_EQ(log.entries.back().icon, 2);
+}
+
+TEST_F(ConsoleWindowTest, HistoryFileIsReadAtOpenAndWrittenAtTheEnd) {
+  WriteFile("ConsoleHistory.par", "a=2\na*3\n");
+  Open();
+  Key(Qt::Key_Up);
+  EXPECT_EQ(LastLine(), L"$ a*3");
+  Key(Qt::Key_Up);
+  Key(Qt::Key_Return);
+  Enter("b=1");
+  console_.reset();
+  EXPECT_EQ(ReadFile("ConsoleHistory.par"), "a=2\na*3\na=2\nb=1\n");
+  Open();
+  console_->OnCommand(ID_CONSOLE_RESET);
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ "}));
+  EXPECT_EQ(Edit()->History().Count(), 0);
+  EXPECT_FALSE(calc_.Variable(L'b', nullptr));
+  Enter("1+2");
+  console_.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "ConsoleHistory.par"));
+}
+
+TEST_F(ConsoleWindowTest, KeepsWorkingPastItsTextLimit) {
+  Open();
+  for (int i = 0; i < 400; ++i) Enter("12345678901234567890+1");
+  EXPECT_LE(Edit()->document()->characterCount() - 1, CConsoleEdit::kTextLimit);
+  Enter("2*21");
+  EXPECT_EQ(Lines().at(Lines().size() - 2), L"42");
+  EXPECT_EQ(LastLine(), L"$ ");
+}
+
+TEST_F(ConsoleWindowTest, KeysForTheMainFrameAndEscape) {
+  Open();
+  Key(Qt::Key_F8);
+  Key(Qt::Key_F9);
+  Key(Qt::Key_F9, Qt::ControlModifier);
+  EXPECT_EQ(sent_, (std::vector<int>{ID_VIEW_OUTPUT, ID_VIEW_CONSOLE}));
+  console_->OnCommand(ID_APP_ABOUT);
+  EXPECT_EQ(sent_.back(), ID_APP_ABOUT);
+  console_->OnCommand(ID_CONSOLE_HELP);
+  EXPECT_EQ(opener.opened, (std::vector<std::wstring>{L"/opt/velamor/Help/ZeltaConsole.pdf"}));
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(console_->isVisible());
+  EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(ConsoleWindowTest, AngleUnitsFontAndColour) {
+  Open();
+  EXPECT_TRUE(console_->Action(ID_CONSOLE_RADIAN)->isChecked());
+  console_->OnCommand(ID_CONSOLE_DEGREE);
+  EXPECT_EQ(ml_angle_unit, ML_DEGREE);
+  EXPECT_TRUE(console_->Action(ID_CONSOLE_DEGREE)->isChecked());
+  EXPECT_FALSE(console_->Action(ID_CONSOLE_RADIAN)->isChecked());
+  Enter("sin(90)");
+  EXPECT_EQ(Lines().at(1), L"1");
+  Enter("unit grad");
+  std::unique_ptr<QMenu> menu(Edit()->BuildContextMenu(ml_angle_unit));
+  for (QAction* a : menu->actions()) {
+    if (a->data().toInt() == ID_CONSOLE_GRAD) EXPECT_TRUE(a->isChecked());
+  }
+
+  LogFont lf;
+  lf.height = -20;
+  lf.weight = 700;
+  lf.italic = 1;
+  std::wcscpy(lf.face, L"DejaVu Sans");
+  prompter.ChooseFont(lf);
+  console_->OnCommand(ID_CONSOLE_FONT);
+  EXPECT_EQ(std::wstring(options_.console_font.face), L"DejaVu Sans");
+  EXPECT_EQ(options_.console_font.style, PL_FONT_BOLD | PL_FONT_ITALIC);
+  EXPECT_EQ(Edit()->font().pixelSize(), 20);
+  EXPECT_TRUE(Edit()->font().italic());
+  prompter.ChooseColor(0x00336699);
+  console_->OnCommand(ID_CONSOLE_FONT_COLOR);
+  EXPECT_EQ(options_.console_font.color.r, 0x99);
+  EXPECT_EQ(options_.console_font.color.b, 0x33);
+  EXPECT_EQ(Edit()->palette().color(QPalette::Text), QColor(0x99, 0x66, 0x33));
+  prompter.ChooseColor(0, false);
+  console_->OnCommand(ID_CONSOLE_FONT_COLOR);
+  EXPECT_EQ(options_.console_font.color.g, 0x66);
+}
+
+TEST_F(ConsoleWindowTest, ContextMenuOffersPasteOnlyInTheInput) {
+  Open();
+  QApplication::clipboard()->setText(QStringLiteral("2+2"));
+  auto paste_enabled = [this] {
+    std::unique_ptr<QMenu> menu(Edit()->BuildContextMenu(ml_angle_unit));
+    for (QAction* a : menu->actions())
+      if (a->data().toInt() == ID_CONSOLE_PASTE) return a->isEnabled();
+    return false;
+  };
+  EXPECT_TRUE(paste_enabled());
+  CaretTo(0, 1);
+  EXPECT_FALSE(paste_enabled());
+  console_->OnCommand(ID_CONSOLE_PASTE);
+  EXPECT_EQ(LastLine(), L"$ 2+2");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Lines().at(1), L"4");
+  QImage picture = console_->grab().toImage();
+  const char* out = std::getenv("VELAMOR_TEST_OUTPUT");
+  if (out != nullptr) {
+    std::filesystem::create_directories(out);
+    picture.save(QString::fromUtf8(out) + QStringLiteral("/console_window.png"));
+  }
+}
+
+}  // namespace
+}  // namespace velamor::testing
