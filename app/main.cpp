@@ -2,8 +2,6 @@
 // message pump, and the registrations of the upper folders (document class,
 // views, console window, calculator) into the application object, which
 // then starts.
-// The engine's header first: it names a field "slots", which Qt's headers
-// make a macro.
 #include "console/calculator.h"
 
 #include <QApplication>
@@ -13,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "console/console_window.h"
 #include "platform/pump_qt.h"
 #include "platform/services_qt.h"
 #include "resources/command_ids.h"
@@ -98,5 +97,17 @@ int main(int argc, char** argv) {
 
   CalculatorAdapter calculator(&theApp);
   theApp.SetCalculator(&calculator);
+  // The console window, made by the main frame on its first View Console;
+  // its F8, F9 and About go back along the frame's command route.
+  theApp.SetConsoleFactory([&calculator](CMainFrame* frame) -> QWidget* {
+    ConsoleEnvironment env;
+    env.calculator = &calculator.Engine();
+    env.services = theApp.Services();
+    env.options = &theApp.Options();
+    env.data_folder = theApp.Files().data_folder;
+    env.help_file = theApp.console_help_file;
+    env.send_to_main = [frame](int id) { frame->Router().Execute(id); };
+    return new CZeltaConsole(std::move(env), frame);
+  });
   return velamor::RunApplication(theApp);
 }
