@@ -29,11 +29,16 @@ class CalculatorAdapter : public CalculatorService, public CalculatorHost {
   explicit CalculatorAdapter(CZeltaApp* app) : app_(app) {}
 
   int Evaluate(const wchar_t* text, wchar_t* result, double* value, const wchar_t* format) override {
-    return Engine().Evaluate(text, result, value, format);
+    const int handled = Engine().Evaluate(text, result, value, format);
+    CopyFormats();
+    return handled;
   }
   void FormatNumber(wchar_t* text, int capacity, double value) override { Engine().FormatNumber(text, capacity, value); }
   void Reset() override { Engine().Reset(); }
-  void ResetFormats() override { Engine().ResetFormats(); }
+  void ResetFormats() override {
+    Engine().ResetFormats();
+    CopyFormats();
+  }
 
   void ClearBusy() override {
     if (app_->Log()) app_->Log()->SetBusy(false);
@@ -50,6 +55,15 @@ class CalculatorAdapter : public CalculatorService, public CalculatorHost {
     QTimer::singleShot(0, [app = app_, id] {
       if (app->MainFrame()) app->MainFrame()->Router().Execute(id);
     });
+  }
+
+  // The application's copies of the number formats follow the engine's
+  // ("format long", "format short", "format auto").
+  void CopyFormats() {
+    const CalculatorFormats& f = Engine().Formats();
+    ml_copy_text(app_->calc_fixed_format, f.fixed, 16);
+    ml_copy_text(app_->calc_exp_format, f.exponent, 16);
+    app_->calc_format_flag = f.automatic;
   }
 
   Calculator& Engine() {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +20,7 @@
 #include "platform/dc_qt.h"
 #include "plotlib/plotlib.h"
 #include "resources/command_ids.h"
+#include "resources/icons/console.xpm"
 #include "shell/edit_real.h"
 
 namespace velamor {
@@ -62,6 +65,7 @@ std::wstring system_reason(int error) {
 CZeltaConsole::CZeltaConsole(ConsoleEnvironment env, QWidget* parent)
     : QWidget(parent, Qt::Window), env_(std::move(env)) {
   setWindowTitle(QStringLiteral("Console Window"));
+  setWindowIcon(QIcon(QPixmap(icon_console_xpm)));
   setMinimumSize(kMinWidth, kMinHeight);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -142,6 +146,8 @@ void CZeltaConsole::BuildMenus() {
   add(constants, "Permittivity\t_e", ID_CONST_E);
   add(constants, "Avogadro\t_n", ID_CONST_N);
   QMenu* options = menu_bar_->addMenu(QStringLiteral("&Options"));
+  // The unit may have changed since ("unit deg" typed, another window).
+  connect(options, &QMenu::aboutToShow, this, [this] { SetUnit(ml_angle_unit); });
   auto* units = new QActionGroup(this);
   const struct {
     const char* title;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -327,9 +328,17 @@ TEST_F(ConsoleWindowTest, AngleUnitsFontAndColour) {
   Enter("sin(90)");
   EXPECT_EQ(Lines().at(1), L"1");
   Enter("unit grad");
+  // The menu shows the unit that a typed command chose.
+  for (QMenu* m : console_->MenuBar()->findChildren<QMenu*>()) {
+    if (m->title() == QStringLiteral("&Options")) emit m->aboutToShow();
+  }
+  EXPECT_TRUE(console_->Action(ID_CONSOLE_GRAD)->isChecked());
+  EXPECT_FALSE(console_->Action(ID_CONSOLE_DEGREE)->isChecked());
   std::unique_ptr<QMenu> menu(Edit()->BuildContextMenu(ml_angle_unit));
   for (QAction* a : menu->actions()) {
-    if (a->data().toInt() == ID_CONSOLE_GRAD) EXPECT_TRUE(a->isChecked());
+    if (a->data().toInt() == ID_CONSOLE_GRAD) {
+      EXPECT_TRUE(a->isChecked());
+    }
   }
 
   LogFont lf;
