@@ -88,6 +88,12 @@ class ConsoleWindowTest : public WidgetTest {
     std::ifstream in(folder_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  static void SavePicture(QWidget* w, const char* name) {
+    const char* out = std::getenv("VELAMOR_TEST_OUTPUT");
+    if (out == nullptr) return;
+    std::filesystem::create_directories(out);
+    w->grab().toImage().save(QString::fromUtf8(out) + QStringLiteral("/") + QString::fromUtf8(name));
+  }
   void Click(int id) { QTest::mouseClick(console_->Keypad()->Button(id), Qt::LeftButton); }
 
   MathContext ctx_{};
@@ -213,6 +219,7 @@ TEST_F(ConsoleWindowTest, KeypadTypesIntoTheInputLine) {
   Click(CNumPadDlg::kKey5);
   EXPECT_EQ(LastLine(), L"$ ");
   EXPECT_EQ(Lines().at(0), L"$ 7*6");
+  SavePicture(console_->Keypad(), "numeric_keypad.png");
   // Its close box hides it; closing the console deletes it.
   console_->Keypad()->close();
   EXPECT_FALSE(console_->Keypad()->isVisible());
@@ -378,12 +385,7 @@ TEST_F(ConsoleWindowTest, ContextMenuOffersPasteOnlyInTheInput) {
   EXPECT_EQ(LastLine(), L"$ 2+2");
   Key(Qt::Key_Return);
   EXPECT_EQ(Lines().at(1), L"4");
-  QImage picture = console_->grab().toImage();
-  const char* out = std::getenv("VELAMOR_TEST_OUTPUT");
-  if (out != nullptr) {
-    std::filesystem::create_directories(out);
-    picture.save(QString::fromUtf8(out) + QStringLiteral("/console_window.png"));
-  }
+  SavePicture(console_.get(), "console_window.png");
 }
 
 }  // namespace
