@@ -22,8 +22,9 @@ bench: build
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
 
 run: build
-	@if [ -x $(RELEASE_DIR)/velamor ]; then $(RELEASE_DIR)/velamor; \
-	else echo "The Velamor window is not built yet: the libraries, tests and benchmarks are built."; fi
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
+	  echo "No display to show Velamor on; to run it without one: QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/velamor"; \
+	else $(RELEASE_DIR)/velamor; fi
 
 clean:
 	rm -rf build
