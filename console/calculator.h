@@ -14,6 +14,14 @@
 
 namespace velamor {
 
+// The number formats and the automatic flag, of which the application keeps
+// copies.
+struct CalculatorFormats {
+  wchar_t fixed[16] = {};
+  wchar_t exponent[16] = {};
+  uint8_t automatic = 0;
+};
+
 // Commands of the console that act outside the engine. The application
 // object implements them; the engine only asks.
 enum class QueuedCommand { Exit, New };
@@ -29,6 +37,9 @@ class CalculatorHost {
   // "exit", "quit", "new": run once the current line (or the replayed file)
   // has finished, never inside it.
   virtual void QueueCommand(QueuedCommand command) = 0;
+  // The number formats or the automatic flag changed ("format ..." and the
+  // start-up pair); the application keeps copies.
+  virtual void FormatsChanged(const CalculatorFormats& formats) { (void)formats; }
 };
 
 // The texts of the program header that the information commands show.
@@ -58,13 +69,6 @@ struct CalculatorSlot {
 struct CalculatorState {
   CalculatorSlot variables[kCalcSlotCount];
   int32_t long_names = 0;  // long names given out, 0..26
-};
-
-// The application's copies of the number formats and its automatic flag.
-struct CalculatorFormats {
-  wchar_t fixed[16] = {};
-  wchar_t exponent[16] = {};
-  uint8_t automatic = 0;
 };
 
 // How a line may be read: the console takes the whole language; every other

@@ -162,6 +162,7 @@ int Calculator::RunCommand(int command, const std::wstring& text, std::wstring* 
       return 1;
     case Command::FormatAuto:
       formats_.automatic = 1;
+      if (host_ != nullptr) host_->FormatsChanged(formats_);
       *answer = kCalcDone;
       return 1;
     case Command::TolQuery:
@@ -238,6 +239,7 @@ void Calculator::SetFormats(const wchar_t* fixed, const wchar_t* exponent) {
   ml_copy_text(formats_.fixed, fixed, 16);
   ml_copy_text(formats_.exponent, exponent, 16);
   formats_.automatic = 0;
+  if (host_ != nullptr) host_->FormatsChanged(formats_);
 }
 
 void Calculator::ResetFormats() { SetFormats(L"%.9f", L"%.5e"); }

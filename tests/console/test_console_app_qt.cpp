@@ -1,0 +1,105 @@
+// The console inside the running application: made by the main frame's View
+// Console with the application's calculator, F9 going back to the frame,
+// the engine's host commands reaching the application (stop, save; exit and
+// new only once the line has finished), and the application's format
+// copies following the engine.
+#include <QDir>
+#include <QTest>
+
+#include <memory>
+
+#include "console/console_app.h"
+#include "console/console_window.h"
+#include "resources/command_ids.h"
+#include "shell/main_frame_window.h"
+#include "shell/zelta_app.h"
+#include "support/widget_test_qt.h"
+
+namespace velamor::testing {
+namespace {
+
+class ConsoleAppTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    app_ = std::make_unique<CZeltaApp>();
+    calculator_ = std::make_unique<ConsoleCalculator>(app_.get());
+    app_->SetPrompter(&prompter);
+    app_->SetArguments({L"velamor"});
+    RegisterConsole(app_.get(), calculator_.get());
+    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->MainFrame()));
+  }
+  void TearDown() override {
+    if (app_) {
+      app_->ExitInstance();
+      Settle();
+      app_.reset();
+    }
+    calculator_.reset();
+    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    ml_angle_unit = ML_RADIAN;
+    WidgetTest::TearDown();
+  }
+  CZeltaConsole* OpenConsole() {
+    app_->MainFrame()->Router().Execute(ID_VIEW_CONSOLE);
+    return qobject_cast<CZeltaConsole*>(app_->MainFrame()->ConsoleWindow());
+  }
+  void Enter(CZeltaConsole* console, const char* text) {
+    QTest::keyClicks(console->Edit(), QString::fromUtf8(text));
+    QTest::keyClick(console->Edit(), Qt::Key_Return);
+  }
+  std::wstring Answer(CZeltaConsole* console) const {
+    CConsoleEdit* e = console->Edit();
+    return e->LineText(e->LineCount() - 2);
+  }
+
+  std::unique_ptr<CZeltaApp> app_;
+  std::unique_ptr<ConsoleCalculator> calculator_;
+};
+
+TEST_F(ConsoleAppTest, ViewConsoleMakesTheConsoleOverTheApplicationsCalculator) {
+  CZeltaConsole* console = OpenConsole();
+  ASSERT_NE(console, nullptr);
+  EXPECT_TRUE(console->isVisible());
+  Enter(console, "a=21");
+  Enter(console, "a*2");
+  EXPECT_EQ(Answer(console), L"42");
+  // The cells and dialogs see the same variables through the application.
+  wchar_t result[kCalcResultCapacity];
+  double v = 0;
+  EXPECT_EQ(app_->Evaluate(L"a+1", result, &v), 1);
+  EXPECT_EQ(v, 22.0);
+  Enter(console, "format long");
+  EXPECT_STREQ(app_->calc_fixed_format, L"%.15f");
+  EXPECT_STREQ(app_->calc_exp_format, L"%.9e");
+  // F9 in the console goes to the main frame, which hides it.
+  QTest::keyClick(console->Edit(), Qt::Key_F9);
+  EXPECT_FALSE(console->isVisible());
+  app_->MainFrame()->UpdateCommandUi();
+  EXPECT_FALSE(app_->MainFrame()->ConsoleVisibleFlag());
+  EXPECT_EQ(OpenConsole(), console);
+  EXPECT_TRUE(console->isVisible());
+}
+
+TEST_F(ConsoleAppTest, HostCommandsReachTheApplication) {
+  CZeltaConsole* console = OpenConsole();
+  ASSERT_NE(console, nullptr);
+  app_->BeginOperation();
+  EXPECT_TRUE(app_->IsBusy());
+  Enter(console, "stop");
+  EXPECT_EQ(Answer(console), L"done.");
+  EXPECT_FALSE(app_->IsBusy());
+  Enter(console, "save");
+  EXPECT_EQ(Answer(console), L"! No document to save.");
+  // Exit runs once the line has finished, not inside it.
+  Enter(console, "exit");
+  EXPECT_EQ(Answer(console), L"done.");
+  EXPECT_TRUE(app_->MainFrame()->isVisible());
+  Settle();
+  EXPECT_FALSE(app_->MainFrame()->isVisible());
+}
+
+}  // namespace
+}  // namespace velamor::testing
