@@ -179,7 +179,7 @@ int Calculator::EvaluateLine(const wchar_t* text, std::wstring* answer, double* 
   if (mode == CalcMode::ExpressionOnly &&
       (line.kind == Line::Kind::Assignment || line.kind == Line::Kind::Equation))
     return 0;
-  if (!LookUpSlots(&line, answer)) return 0;
+  if (!LookUpSlots(&line)) return 0;
   if (line.kind == Line::Kind::Equation && line.expr.find(L'x') == std::wstring::npos) return 0;
 
   line.expr = rewrite(line.expr);
@@ -279,8 +279,7 @@ int Calculator::FindSlot(const std::wstring& name) const {
 // Slot of the name (a new long name at 26 names first drops the oldest, so
 // that the expression cannot reach the dropped one), then the long names of
 // the expression replaced by their letters.
-int Calculator::LookUpSlots(Line* line, std::wstring* answer) {
-  (void)answer;
+int Calculator::LookUpSlots(Line* line) {
   if (line->kind == Line::Kind::Equation) return 1;
   if (line->kind != Line::Kind::Plain && line->special == SpecialName::None) {
     line->slot = FindSlot(line->name);

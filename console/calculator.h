@@ -136,7 +136,7 @@ class Calculator {
                    CalcMode mode);
   int Scan(const std::wstring& work, Line* line, std::wstring* answer) const;
   int Classify(Line* line, std::wstring* answer) const;
-  int LookUpSlots(Line* line, std::wstring* answer);
+  int LookUpSlots(Line* line);
   int FindSlot(const std::wstring& name) const;
   bool ReplaceLongNames(std::wstring* expr) const;
   int DropOldest();

@@ -88,8 +88,13 @@ constexpr int kLibraryVersion[3] = {2, 4, 8};
 
 // Position of the first "unset " in the text, case ignored, or npos.
 size_t find_unset(const std::wstring& text) {
-  const std::wstring lower = calc_lower_text(text);
-  return lower.find(kUnsetWord);
+  const size_t n = std::wcslen(kUnsetWord);
+  for (size_t at = 0; at + n <= text.size(); ++at) {
+    size_t k = 0;
+    while (k < n && calc_lower(text[at + k]) == kUnsetWord[k]) ++k;
+    if (k == n) return at;
+  }
+  return std::wstring::npos;
 }
 
 std::wstring version_text(int major, int minor, int patch) {

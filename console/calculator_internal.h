@@ -21,7 +21,10 @@ inline constexpr const wchar_t* kCalcAllLetters = L"abcdefghijklmnopqrstuvwxyz";
 inline bool calc_is_letter(wchar_t c) { return c != L'\0' && std::iswalpha(static_cast<wint_t>(c)) != 0; }
 inline bool calc_is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 inline bool calc_is_name_char(wchar_t c) { return calc_is_letter(c) || calc_is_digit(c) || c == L'_'; }
-inline wchar_t calc_lower(wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); }
+inline wchar_t calc_lower(wchar_t c) {
+  if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+  return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
 
 // ASCII-insensitive equality of two texts (the command words are ASCII).
 inline bool calc_equal_nocase(const std::wstring& a, const std::wstring& b) {
