@@ -20,6 +20,21 @@ void ConsoleCalculator::Reset() { Engine().Reset(); }
 
 void ConsoleCalculator::ResetFormats() { Engine().ResetFormats(); }
 
+int ConsoleCalculator::EvaluateExpression(const wchar_t* text, wchar_t* result, double* value,
+                                          const wchar_t* format) {
+  return Engine().EvaluateExpression(text, result, value, format);
+}
+
+bool ConsoleCalculator::Variable(wchar_t letter, double* value) const {
+  return const_cast<ConsoleCalculator*>(this)->Engine().Variable(letter, value);
+}
+
+void ConsoleCalculator::BindVariable(wchar_t letter, double value) { Engine().BindVariable(letter, value); }
+
+void ConsoleCalculator::RestoreVariable(wchar_t letter, double value, bool set) {
+  Engine().RestoreVariable(letter, value, set);
+}
+
 void ConsoleCalculator::ClearBusy() {
   if (app_->Log()) app_->Log()->SetBusy(false);
 }

@@ -19,6 +19,10 @@ class ConsoleCalculator : public CalculatorService, public CalculatorHost {
   void FormatNumber(wchar_t* text, int capacity, double value) override;
   void Reset() override;
   void ResetFormats() override;
+  int EvaluateExpression(const wchar_t* text, wchar_t* result, double* value, const wchar_t* format) override;
+  bool Variable(wchar_t letter, double* value) const override;
+  void BindVariable(wchar_t letter, double value) override;
+  void RestoreVariable(wchar_t letter, double value, bool set) override;
 
   void ClearBusy() override;
   SaveOutcome SaveActiveDocument() override;

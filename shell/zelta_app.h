@@ -42,6 +42,16 @@ class CalculatorService {
   virtual void Reset() = 0;
   // The start-up formats, their copies and the automatic flag.
   virtual void ResetFormats() = 0;
+  // Every caller other than the console (cells, pasted text, column
+  // formulas, series, axis links, the read-out): an expression or a query
+  // only; a command word, an assignment or an equation gives
+  // "! Invalid expression." and 0.
+  virtual int EvaluateExpression(const wchar_t* text, wchar_t* result, double* value, const wchar_t* format) = 0;
+  // A caller's own variables a to z at full precision: read (true when
+  // set), bind (the letter becomes set) and put back as they were read.
+  virtual bool Variable(wchar_t letter, double* value) const = 0;
+  virtual void BindVariable(wchar_t letter, double value) = 0;
+  virtual void RestoreVariable(wchar_t letter, double value, bool set) = 0;
 };
 
 // A view and its widget, as a view factory makes them for a document.
@@ -69,6 +79,8 @@ class CZeltaApp : public Application {
   const ViewFactory* FindViewFactory(int view_kind) const;
   void SetConsoleFactory(std::function<QWidget*(CMainFrame*)> factory) { console_factory_ = std::move(factory); }
   void SetCalculator(CalculatorService* calculator) { calculator_ = calculator; }
+  // The calculator registered by app/main.cpp, or null.
+  CalculatorService* Calc() const { return calculator_; }
   // More command targets after the application's own table (the
   // application commands of other parts of the program).
   void AddCommandTarget(CommandTarget* target) { extra_targets_.push_back(target); }

@@ -71,6 +71,20 @@ TEST_F(ConsoleAppTest, ViewConsoleMakesTheConsoleOverTheApplicationsCalculator) 
   double v = 0;
   EXPECT_EQ(app_->Evaluate(L"a+1", result, &v), 1);
   EXPECT_EQ(v, 22.0);
+  // Other callers: expressions only, with their own variables bound.
+  CalculatorService* calc = app_->Calc();
+  ASSERT_NE(calc, nullptr);
+  EXPECT_EQ(calc->EvaluateExpression(L"a=5", result, &v, nullptr), 0);
+  EXPECT_STREQ(result, L"! Invalid expression.");
+  EXPECT_EQ(calc->EvaluateExpression(L"exit", result, &v, nullptr), 0);
+  double x = 0;
+  EXPECT_FALSE(calc->Variable(L'x', &x));
+  calc->BindVariable(L'x', 0.1 + 0.2);
+  EXPECT_EQ(calc->EvaluateExpression(L"x*a", result, &v, nullptr), 1);
+  EXPECT_EQ(v, (0.1 + 0.2) * 21);
+  calc->RestoreVariable(L'x', x, false);
+  Enter(console, "x+1");
+  EXPECT_EQ(Answer(console), L"! Variable not set.");
   Enter(console, "format long");
   EXPECT_STREQ(app_->calc_fixed_format, L"%.15f");
   EXPECT_STREQ(app_->calc_exp_format, L"%.9e");
