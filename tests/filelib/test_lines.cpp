@@ -64,6 +64,12 @@ TEST(FileSize, UnreadableFileMeasuresZero) {
   EXPECT_EQ(fl_get_file_size(dir.wpath("secret.txt").c_str()), 0);
 }
 
+static time_t RealtimeSeconds() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 TEST(DateTime, LocalClockFillsEveryField) {
   EXPECT_EQ(fl_get_datetime(nullptr), -1);
   for (const char* zone : {"UTC", "XYZ-05:30"}) {
@@ -72,10 +78,12 @@ TEST(DateTime, LocalClockFillsEveryField) {
     const std::string keep = old != nullptr ? old : "";
     ::setenv("TZ", zone, 1);
     ::tzset();
-    const time_t before = std::time(nullptr);
+    // The readings come from the same clock as the library's: time() reads a
+    // coarse clock that can lag it by a tick.
+    const time_t before = RealtimeSeconds();
     DateTimeRecord r{};
     ASSERT_EQ(fl_get_datetime(&r), 0);
-    const time_t after = std::time(nullptr);
+    const time_t after = RealtimeSeconds();
     if (old != nullptr) ::setenv("TZ", keep.c_str(), 1); else ::unsetenv("TZ");
     ::tzset();
 
