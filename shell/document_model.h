@@ -60,7 +60,7 @@ class DocumentModel : public DataSets {
   void SetRescaleFlag(int graph, int value);
   int RescaleFlag(int graph) const;
   int calculated = 0;
-  int frames_placed = 0;
+  int32_t frames_placed = 0;
 
   // The file that Save writes; empty for a new or imported document.
   const std::wstring& OwnPath() const { return own_path_; }

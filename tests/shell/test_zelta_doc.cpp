@@ -1,0 +1,491 @@
+// The document class and the application commands, driven as the menus do,
+// with the prompt service answering every question.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "doc_host_fixture.h"
+#include "doc_grow.h"
+#include "resources/command_ids.h"
+#include "shell/document_file.h"
+
+using doc_test::FakeHost;
+using doc_test::Scratch;
+using velamor::CmdPhase;
+using velamor::CmdUi;
+using velamor::CZeltaDoc;
+using velamor::PromptAnswer;
+
+namespace {
+
+bool Exec(velamor::CommandTarget* target, int id) { return target->OnCmdMsg(id, CmdPhase::Execute, nullptr); }
+
+bool Enabled(velamor::CommandTarget* target, int id) {
+  CmdUi ui(id);
+  target->OnCmdMsg(id, CmdPhase::Update, &ui);
+  return ui.IsEnabled();
+}
+
+std::string admittance_rows(int n) {
+  std::string s = "F\tCP\tG\n";
+  for (int i = 0; i < n; ++i) s += std::to_string(100 * (i + 1)) + "\t1e-9\t1e-6\n";
+  return s;
+}
+
+// A new document through New, its frame shown.
+CZeltaDoc* NewDocument(FakeHost& host, velamor::AppCommands& commands) {
+  Exec(&commands, velamor::ID_FILE_NEW);
+  return host.Docs().empty() ? nullptr : host.Docs().back();
+}
+
+}  // namespace
+
+TEST(FileNew, TitledNumberedModifiedAndCounted) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* first = NewDocument(host, commands);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetTitle(), L"Admittance 1*");
+  EXPECT_TRUE(first->IsModified());
+  EXPECT_EQ(host.open_documents, 1);
+  EXPECT_EQ(host.next_number, 2);
+  EXPECT_TRUE(host.frames.back()->visible);
+  EXPECT_EQ(host.frames.back()->view->initial_updates, 1);
+  Exec(&commands, velamor::ID_FILE_NEW);
+  EXPECT_EQ(host.Docs().back()->GetTitle(), L"Admittance 2*");
+  EXPECT_EQ(host.Docs().back()->Data()->number, 2);
+  EXPECT_EQ(host.open_documents, 2);
+  EXPECT_TRUE(host.log.entries.empty());
+}
+
+TEST(FileNew, SixteenDocumentsAtMost) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  for (int i = 0; i < 16; ++i) Exec(&commands, velamor::ID_FILE_NEW);
+  ASSERT_EQ(host.Docs().size(), 16u);
+  const struct {
+    int id;
+    const wchar_t* message;
+  } cases[] = {
+      {velamor::ID_FILE_NEW,
+       L"Cannot create a new document.\r\nMaximum number of documents in this Velamor version reached.\r\n"},
+      {velamor::ID_FILE_OPEN, L"Cannot open document.\r\nMaximum number of documents in this Velamor version reached.\r\n"},
+      {velamor::ID_WINDOW_DUPLICATE, L"Cannot duplicate document.\r\nMaximum number of documents reached.\r\n"},
+  };
+  for (const auto& c : cases) {
+    host.log.entries.clear();
+    Exec(&commands, c.id);
+    ASSERT_EQ(host.log.entries.size(), 1u);
+    EXPECT_EQ(host.log.entries[0].text, c.message);
+    EXPECT_EQ(host.log.entries[0].box, 1);
+    EXPECT_EQ(host.log.entries[0].stamp, 1);
+  }
+  host.recent.Add(L"/tmp/none.vlm");
+  host.log.entries.clear();
+  Exec(&commands, velamor::ID_FILE_MRU_FIRST);
+  ASSERT_EQ(host.log.entries.size(), 1u);
+  EXPECT_EQ(host.Docs().size(), 16u);
+  EXPECT_EQ(host.open_documents, 16);
+}
+
+TEST(FileNew, RefusalsLeaveNothingBehind) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  host.frames_possible = false;
+  host.HandOver(L"/tmp/some.csv");
+  Exec(&commands, velamor::ID_FILE_NEW);
+  ASSERT_EQ(host.log.entries.size(), 1u);
+  EXPECT_EQ(host.log.entries[0].text, L"Cannot create a new document.\r\nInvalid frame.\r\n");
+  EXPECT_TRUE(host.Docs().empty());
+  EXPECT_EQ(host.handed_over, 0);
+  EXPECT_EQ(host.open_documents, 0);
+}
+
+TEST(FileNew, HandedOverAsciiFileIsImportedTitledByItsName) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  host.options.import_ask = 0;
+  Scratch dir;
+  host.HandOver(dir.write("probe.2.csv", admittance_rows(20)));
+  Exec(&commands, velamor::ID_FILE_NEW);
+  ASSERT_EQ(host.Docs().size(), 1u);
+  CZeltaDoc* doc = host.Docs()[0];
+  EXPECT_EQ(doc->GetTitle(), L"probe");
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->Data()->data[0].length, 20);
+  EXPECT_EQ(host.options.import_rows, 20);
+  EXPECT_TRUE(doc->OwnPath().empty());  // Save asks for a name
+  EXPECT_EQ(host.handed_over, 0);
+  EXPECT_EQ(host.handed_over_file[0], L'\0');
+  EXPECT_EQ(doc->import_on_new, 0);
+  EXPECT_EQ(host.open_documents, 1);
+}
+
+TEST(FileNew, FailedImportMakesNoDocumentAndCountsNothing) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  host.options.import_ask = 0;
+  Scratch dir;
+  host.HandOver(dir.write("bad.txt", "F\tCP\tG\n100\t1e-9\t0\n200\t1e-9\t0\n300\t1e-9\t0\n"));
+  Exec(&commands, velamor::ID_FILE_NEW);
+  EXPECT_TRUE(host.Docs().empty());
+  EXPECT_EQ(host.open_documents, 0);
+  EXPECT_EQ(host.next_number, 1);
+  EXPECT_TRUE(host.frames.back()->destroyed);
+  EXPECT_EQ(host.log.entries[0].text, L"Admittance data not valid (Please verify the ASCII file content).");
+}
+
+TEST(FileNew, DropDialogCancelledMakesNothing) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  host.drop_dialog = velamor::ImportDialogOutcome::Cancelled;
+  Scratch dir;
+  host.HandOver(dir.write("a.txt", admittance_rows(5)));
+  Exec(&commands, velamor::ID_FILE_NEW);
+  EXPECT_EQ(host.dialogs, 1);
+  EXPECT_TRUE(host.Docs().empty());
+  EXPECT_EQ(host.open_documents, 0);
+  EXPECT_EQ(host.options.import_ask, 1);
+}
+
+namespace {
+
+// A saved document file of n rows.
+std::wstring SavedDocument(FakeHost& host, const Scratch& dir, const std::string& name, int rows) {
+  CZeltaDoc doc(&host);
+  EXPECT_TRUE(doc.InitDocumentData());
+  EXPECT_TRUE(doc.CreatePlots(host.default_graph.get()));
+  EXPECT_TRUE(doc.MakeNewDocument(5, FitDefaults{}));
+  EXPECT_TRUE(doc_test::grow_document(doc.Data(), rows, &host.ctx));
+  const std::wstring path = dir.wpath(name);
+  EXPECT_EQ(SaveDocumentFile(path.c_str(), doc.Data(), doc.CapacitancePlot(), doc.ConductancePlot(), &host.ctx,
+                             &host.log),
+            1);
+  return path;
+}
+
+}  // namespace
+
+TEST(FileOpen, ByExtension) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  Scratch dir;
+  const std::wstring upper = SavedDocument(host, dir, "RUN.VLM", 12);
+  host.prompter.ChooseFile(upper);
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  ASSERT_EQ(host.Docs().size(), 1u);
+  CZeltaDoc* doc = host.Docs()[0];
+  EXPECT_EQ(doc->GetTitle(), L"RUN");
+  EXPECT_EQ(doc->OwnPath(), upper);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->Data()->data[1].length, 12);
+  EXPECT_EQ(doc->CapacitancePlot()->curve_count, 2);
+  EXPECT_EQ(host.open_documents, 1);
+  EXPECT_EQ(host.next_number, 2);
+  ASSERT_EQ(host.prompter.files.size(), 1u);
+  EXPECT_EQ(host.prompter.files[0].filter, velamor::kOpenFilter);
+  EXPECT_TRUE(host.prompter.files[0].must_exist);
+
+  host.options.import_ask = 0;
+  host.prompter.ChooseFile(dir.write("m.dat", admittance_rows(7)));
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  ASSERT_EQ(host.Docs().size(), 2u);
+  EXPECT_EQ(host.Docs()[1]->Data()->data[0].length, 7);
+
+  host.prompter.ChooseFile(dir.write("m.xyz", "x"));
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  host.prompter.CancelFile();
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  EXPECT_EQ(host.Docs().size(), 2u);
+  EXPECT_EQ(host.open_documents, 2);
+}
+
+TEST(FileOpen, AFileAlreadyOpenBringsItsDatasheetToTheFront) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  Scratch dir;
+  const std::wstring path = SavedDocument(host, dir, "once.vlm", 3);
+  host.prompter.ChooseFile(path);
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  doc_test::FakeFrame* datasheet = host.frames.back().get();
+  host.prompter.ChooseFile(path);
+  host.log.entries.clear();
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  EXPECT_EQ(host.Docs().size(), 1u);
+  EXPECT_EQ(datasheet->activations, 1);
+  EXPECT_TRUE(host.log.entries.empty());
+  EXPECT_EQ(host.open_documents, 1);
+  // A recent-file entry of it does the same.
+  host.recent.Add(path);
+  Exec(&commands, velamor::ID_FILE_MRU_FIRST);
+  EXPECT_EQ(host.Docs().size(), 1u);
+  EXPECT_EQ(datasheet->activations, 2);
+}
+
+TEST(RecentFiles, OpenedByTheirExtensionInLowerCase) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  Scratch dir;
+  host.recent.Add(SavedDocument(host, dir, "A.VLM", 4));
+  host.recent.Add(dir.wpath("notes.doc"));
+  // Newest first: 0 is notes.doc, 1 is A.VLM.
+  Exec(&commands, velamor::ID_FILE_MRU_FIRST);
+  EXPECT_TRUE(host.Docs().empty());
+  ASSERT_EQ(host.recent.Count(), 1);  // the entry of another kind is removed
+  Exec(&commands, velamor::ID_FILE_MRU_FIRST);
+  ASSERT_EQ(host.Docs().size(), 1u);
+  EXPECT_EQ(host.Docs()[0]->GetTitle(), L"A");
+  Exec(&commands, velamor::ID_FILE_MRU_FIRST + 3);  // no such entry
+  EXPECT_EQ(host.Docs().size(), 1u);
+}
+
+TEST(WindowDuplicate, CopiesTheMeasuredRowsWithTheNextNumber) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* source = NewDocument(host, commands);
+  ASSERT_TRUE(doc_test::grow_document(source->Data(), 200, &host.ctx));
+  source->Data()->data[1].values[150] = 4.5e-10;
+  Exec(&commands, velamor::ID_WINDOW_DUPLICATE);
+  ASSERT_EQ(host.Docs().size(), 2u);
+  CZeltaDoc* copy = host.Docs()[1];
+  EXPECT_EQ(copy->GetTitle(), L"Admittance 2*");
+  EXPECT_EQ(copy->Data()->number, 2);
+  EXPECT_EQ(copy->Data()->data[1].length, 200);
+  EXPECT_EQ(copy->Data()->data[1].values[150], 4.5e-10);
+  EXPECT_NE(copy->Data()->data[1].values, source->Data()->data[1].values);
+  EXPECT_EQ(copy->CapacitancePlot()->curve[0].y, &copy->Data()->data[1]);
+  EXPECT_TRUE(copy->IsModified());
+  EXPECT_EQ(host.open_documents, 2);
+}
+
+TEST(PlotFormat, PasteOnlyAfterCopy) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* a = NewDocument(host, commands);
+  EXPECT_TRUE(Enabled(&commands, velamor::ID_COPY_FORMAT));
+  EXPECT_FALSE(Enabled(&commands, velamor::ID_PASTE_FORMAT));
+  a->CapacitancePlot()->background = pl_rgb(7, 8, 9);
+  Exec(&commands, velamor::ID_COPY_FORMAT);
+  EXPECT_TRUE(Enabled(&commands, velamor::ID_PASTE_FORMAT));
+  CZeltaDoc* b = NewDocument(host, commands);
+  b->SetModifiedFlag(false);
+  Exec(&commands, velamor::ID_PASTE_FORMAT);
+  EXPECT_EQ(b->CapacitancePlot()->background, pl_rgb(7, 8, 9));
+  EXPECT_TRUE(b->IsModified());
+  EXPECT_TRUE(b->CanUndo());
+  EXPECT_TRUE(host.log.entries.empty());
+  // The plot library's refusal is the answer 0.
+  EXPECT_EQ(velamor::PastePlotFormat(b->CapacitancePlot(), nullptr), 0);
+}
+
+// ---- Save and Save As -------------------------------------------------------------------
+
+TEST(FileSave, AsksForANameAndWrites) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  Scratch dir;
+  EXPECT_TRUE(Enabled(doc, velamor::ID_FILE_SAVE));
+  host.prompter.ChooseFile(dir.wpath("first.vlm"));
+  Exec(doc, velamor::ID_FILE_SAVE);
+  EXPECT_EQ(doc->OwnPath(), dir.wpath("first.vlm"));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->GetTitle(), L"Admittance 1");
+  ASSERT_GE(host.log.panes.size(), 1u);
+  EXPECT_EQ(host.log.panes[0], L"Velamor document saved.");
+  EXPECT_TRUE(std::filesystem::exists(dir.path("first.vlm")));
+  EXPECT_FALSE(Enabled(doc, velamor::ID_FILE_SAVE));
+  // The next Save writes to the own path without a question.
+  doc->SetModifiedFlag(true);
+  Exec(doc, velamor::ID_FILE_SAVE);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(host.prompter.Done());
+}
+
+TEST(FileSave, NamesThatWriteNothingKeepTheOwnPath) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  Scratch dir;
+  dir.write("exists.vlm", "x");
+  struct Case {
+    const char* what;
+    std::function<void()> script;
+  } cases[] = {
+      {"cancelled", [&] { host.prompter.CancelFile(); }},
+      {"another extension", [&] { host.prompter.ChooseFile(dir.wpath("data.txt")); }},
+      {"overwrite declined", [&] { host.prompter.ChooseFile(dir.wpath("exists.vlm")).Answer(PromptAnswer::No); }},
+      {"overwrite cancelled", [&] { host.prompter.ChooseFile(dir.wpath("exists.vlm")).Answer(PromptAnswer::Cancel); }},
+      {"folder missing", [&] { host.prompter.ChooseFile(dir.wpath("no/such.vlm")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int id : {velamor::ID_FILE_SAVE, velamor::ID_FILE_SAVE_AS}) {
+      c.script();
+      Exec(doc, id);
+      EXPECT_TRUE(doc->IsModified());
+      EXPECT_TRUE(doc->OwnPath().empty());
+      EXPECT_EQ(doc->GetTitle(), L"Admittance 1*");
+      EXPECT_TRUE(host.prompter.Done());
+    }
+  }
+  EXPECT_EQ(doc_test::read_bytes(dir.path("exists.vlm")).size(), 1u);
+  // The overwrite question: Yes, No and Cancel with the second button first.
+  ASSERT_FALSE(host.prompter.messages.empty());
+  EXPECT_EQ(host.prompter.messages[0].text, L"File already exists. Overwrite it ?");
+  EXPECT_EQ(host.prompter.messages[0].buttons, velamor::PromptButtons::YesNoCancel);
+  EXPECT_EQ(host.prompter.messages[0].default_button, 1);
+}
+
+TEST(FileSaveAs, RetitlesByTheFileName) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  Scratch dir;
+  host.prompter.ChooseFile(dir.wpath("sample.run.vlm"));
+  Exec(doc, velamor::ID_FILE_SAVE_AS);
+  EXPECT_EQ(doc->GetTitle(), L"sample");
+  EXPECT_EQ(doc->OwnPath(), dir.wpath("sample.run.vlm"));
+  EXPECT_EQ(host.recent.At(0), dir.wpath("sample.run.vlm"));
+  EXPECT_TRUE(IsFileReadOnly(dir.wpath("sample.run.vlm").c_str()));
+  EXPECT_EQ(host.main_retitles, 1);
+  // Over an existing file only after Yes.
+  doc->SetModifiedFlag(true);
+  host.prompter.ChooseFile(dir.wpath("sample.run.vlm")).Answer(PromptAnswer::Yes);
+  Exec(doc, velamor::ID_FILE_SAVE_AS);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+// ---- Closing ----------------------------------------------------------------------------------
+
+TEST(CloseDocument, QuestionTable) {
+  Scratch dir;
+  struct Case {
+    const char* what;
+    bool main_visible;
+    std::function<void(FakeHost&)> script;
+    bool closed;
+  } cases[] = {
+      {"Yes saves", true,
+       [&](FakeHost& h) { h.prompter.Answer(PromptAnswer::Yes).ChooseFile(dir.wpath("yes.vlm")); }, true},
+      {"No discards", true, [](FakeHost& h) { h.prompter.Answer(PromptAnswer::No); }, true},
+      {"Cancel keeps it", true, [](FakeHost& h) { h.prompter.Answer(PromptAnswer::Cancel); }, false},
+      {"Yes, name cancelled", true, [](FakeHost& h) { h.prompter.Answer(PromptAnswer::Yes).CancelFile(); }, false},
+      {"Yes, overwrite declined", true,
+       [&](FakeHost& h) {
+         dir.write("taken.vlm", "x");
+         h.prompter.Answer(PromptAnswer::Yes).ChooseFile(dir.wpath("taken.vlm")).Answer(PromptAnswer::No);
+       },
+       false},
+      {"Yes, failed write", true,
+       [&](FakeHost& h) { h.prompter.Answer(PromptAnswer::Yes).ChooseFile(dir.wpath("none/x.vlm")); }, false},
+      {"hidden main window", false, [](FakeHost&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    velamor::AppCommands commands(&host);
+    CZeltaDoc* doc = NewDocument(host, commands);
+    ASSERT_TRUE(doc->IsModified());
+    host.main_visible = c.main_visible;
+    c.script(host);
+    Exec(doc, velamor::ID_FILE_CLOSE);
+    EXPECT_TRUE(host.prompter.Done());
+    if (c.closed) {
+      EXPECT_TRUE(host.Docs().empty());
+      EXPECT_EQ(host.open_documents, 0);
+      EXPECT_TRUE(host.frames.back()->destroyed);
+    } else {
+      ASSERT_EQ(host.Docs().size(), 1u);
+      EXPECT_TRUE(doc->IsModified());
+      EXPECT_EQ(doc->GetTitle(), L"Admittance 1*");
+      EXPECT_EQ(host.open_documents, 1);
+      EXPECT_FALSE(host.frames.back()->destroyed);
+    }
+    if (c.main_visible) {
+      ASSERT_FALSE(host.prompter.messages.empty());
+      EXPECT_EQ(host.prompter.messages[0].text, L"Save document before closing ?");
+      EXPECT_EQ(host.prompter.messages[0].buttons, velamor::PromptButtons::YesNoCancel);
+    } else {
+      EXPECT_TRUE(host.prompter.messages.empty());
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path("yes.vlm")));
+}
+
+TEST(CloseDocument, NoteWindowGoesAndUnmodifiedClosesWithoutAQuestion) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  doc->SetModifiedFlag(false);
+  Exec(doc, velamor::ID_VIEW_NOTE);
+  EXPECT_TRUE(host.note_open);
+  Exec(doc, velamor::ID_FILE_CLOSE);
+  EXPECT_FALSE(host.note_open);
+  EXPECT_TRUE(host.Docs().empty());
+}
+
+// ---- Document commands --------------------------------------------------------------------------
+
+TEST(DocumentCommands, UndoAndRedoFollowTheirFlags) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  EXPECT_FALSE(Enabled(doc, velamor::ID_EDIT_UNDO));
+  EXPECT_FALSE(Enabled(doc, velamor::ID_EDIT_REDO));
+  doc->SaveUndoState();
+  doc->SetValue(DOC_SET_DATA, 1, 0, 1e-9);
+  EXPECT_TRUE(Enabled(doc, velamor::ID_EDIT_UNDO));
+  const int updates = host.frames.back()->view->updates;
+  Exec(doc, velamor::ID_EDIT_UNDO);
+  EXPECT_EQ(doc->GetValue(DOC_SET_DATA, 1, 0), 0.0);
+  EXPECT_GT(host.frames.back()->view->updates, updates);
+  EXPECT_TRUE(Enabled(doc, velamor::ID_EDIT_REDO));
+  Exec(doc, velamor::ID_EDIT_REDO);
+  EXPECT_EQ(doc->GetValue(DOC_SET_DATA, 1, 0), 1e-9);
+}
+
+TEST(DocumentCommands, ImportReplacesTheCurvesAndExportWrites) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  Scratch dir;
+  // A fitted document: both graphs hold their fit curves.
+  pl_curve_add(doc->CapacitancePlot(), &doc->Data()->fit[0], &doc->Data()->fit[1]);
+  pl_curve_add(doc->ConductancePlot(), &doc->Data()->fit[0], &doc->Data()->fit[2]);
+  ASSERT_EQ(doc->CapacitancePlot()->curve_count, 2);
+  host.prompter.ChooseFile(dir.write("in.txt", admittance_rows(30)));
+  Exec(doc, velamor::ID_DATASHEET_IMPORT_ASCII);
+  EXPECT_EQ(doc->Data()->data[0].length, 30);
+  for (PlotRecord* p : {doc->CapacitancePlot(), doc->ConductancePlot()}) {
+    ASSERT_EQ(p->curve_count, 1);
+    EXPECT_EQ(p->curve[0].x, &doc->Data()->data[0]);
+  }
+  EXPECT_EQ(doc->RescaleFlag(0), 1);
+  EXPECT_EQ(doc->RescaleFlag(1), 1);
+  EXPECT_TRUE(doc->CanUndo());
+
+  // A refused file leaves the record as it was.
+  host.prompter.ChooseFile(dir.write("bad.txt", "F\tCP\tG\n100\t1\t1\n200\t1\t1\n300\t1\t1\n"));
+  Exec(doc, velamor::ID_DATASHEET_IMPORT_ASCII);
+  EXPECT_EQ(doc->Data()->data[0].length, 30);
+  EXPECT_EQ(doc->Data()->data[0].values[29], 3000.0);
+
+  host.prompter.ChooseFile(dir.wpath("out.txt"));
+  Exec(doc, velamor::ID_EXPORT_DATA);
+  EXPECT_TRUE(std::filesystem::exists(dir.path("out.txt")));
+  EXPECT_EQ(host.log.panes[0], L"Data exported.");
+  EXPECT_FALSE(host.prompter.files.back().open);
+  EXPECT_FALSE(Enabled(doc, velamor::ID_DATASHEET_IMPORT_ASCII_DIALOG));
+}
+
+TEST(DocumentCommands, ViewsAndGraphViews) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  Exec(doc, velamor::ID_VIEW_GRAPH_CAPACITANCE);
+  ASSERT_NE(doc->FindView(velamor::kViewPlotA), nullptr);
+  EXPECT_EQ(doc->GetActiveGraphView(0), doc->FindView(velamor::kViewPlotA));
+  EXPECT_EQ(doc->GetActiveGraphView(1), nullptr);
+  EXPECT_EQ(doc->GetActiveGraphView(2), nullptr);
+}
