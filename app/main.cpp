@@ -12,8 +12,11 @@
 #include "platform/pump_qt.h"
 #include "platform/services_qt.h"
 #include "resources/command_ids.h"
+#include "shell/app_commands.h"
 #include "shell/main_frame_window.h"
+#include "shell/shell_host_qt.h"
 #include "shell/zelta_app.h"
+#include "shell/zelta_doc.h"
 
 namespace {
 
@@ -29,7 +32,12 @@ bool HasDisplay() {
 
 }  // namespace
 
-// The one application object, made before main() runs.
+// The one application object, made before main() runs. The documents' host
+// and the application commands are made before it and go after it, so
+// nothing the application still holds at its end points at them.
+extern velamor::CZeltaApp theApp;
+velamor::ShellHost theShellHost(&theApp);
+velamor::AppCommands theAppCommands(&theShellHost);
 velamor::CZeltaApp theApp;
 
 int main(int argc, char** argv) {
@@ -44,5 +52,7 @@ int main(int argc, char** argv) {
 
   velamor::ConsoleCalculator calculator(&theApp);
   velamor::RegisterConsole(&theApp, &calculator);
+  theApp.SetDocumentFactory([] { return std::make_unique<velamor::CZeltaDoc>(&theShellHost); });
+  theApp.AddCommandTarget(&theAppCommands);
   return velamor::RunApplication(theApp);
 }
