@@ -100,3 +100,20 @@ void FillProgramHeader(ProgramHeader* header) {
 }
 
 }  // namespace velamor
+
+namespace velamor {
+
+PaneRect ProgressBarRect(const PaneRect& pane, int label_and_blanks_width, int percent) {
+  PaneRect r = pane;
+  r.left += std::max(0, label_and_blanks_width);
+  const int p = std::clamp(percent, 0, 100);
+  const int remaining = std::max(0, r.right - r.left);
+  r.right -= remaining * (100 - p) / 100;
+  if (r.right < r.left) r.right = r.left;
+  const int shrink = (r.bottom - r.top) / 10;
+  r.top += shrink;
+  r.bottom -= shrink;
+  return r;
+}
+
+}  // namespace velamor

@@ -99,3 +99,18 @@ inline constexpr uint32_t kProgramVersion = 0x2040;
 void FillProgramHeader(ProgramHeader* header);
 
 }  // namespace velamor
+
+namespace velamor {
+
+// Where a progress control sits in a status pane: its left edge moves right
+// by the label's width plus four blanks (with a label), its right edge left
+// by (100 - percent) % of the remaining width (never past the left edge),
+// and a tenth of its height goes at the top and at the bottom. Rectangles
+// exclude their right and bottom edges.
+struct PaneRect {
+  int left, top, right, bottom;
+  bool operator==(const PaneRect& o) const = default;
+};
+PaneRect ProgressBarRect(const PaneRect& pane, int label_and_blanks_width, int percent);
+
+}  // namespace velamor

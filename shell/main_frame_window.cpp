@@ -94,7 +94,7 @@ CMainFrame::CMainFrame(CZeltaApp* app) : app_(app) {
       [](CMainFrame* main) {
         auto* w = new CZeltaOutput(main);
         w->SetOnHidden([main] { main->output_.visible = false; });
-        w->ForwardShortcuts({main->Actions().Action(ID_FILE_SAVE), main->Actions().Action(ID_FILE_CLOSE)});
+        w->ForwardShortcuts({main->Actions().Action(ID_FILE_SAVE), main->CloseChildAction()});
         return static_cast<QWidget*>(w);
       },
       [](QWidget* w, const std::wstring& log) {
@@ -250,6 +250,39 @@ void CMainFrame::InstallAccelerators() {
     a->setShortcutContext(everywhere ? Qt::ApplicationShortcut : Qt::WindowShortcut);
     addAction(a);  // the keys work while the menu bar shows another menu
   }
+}
+
+QAction* CMainFrame::CloseChildAction() {
+  if (!close_child_) {
+    // Ctrl+F4 of the output and note windows closes the active child frame
+    // through its close rule. The frames themselves have the key in their
+    // system menu, so the action is never added to the main window (two
+    // actions with one key would cancel each other).
+    close_child_ = new QAction(QStringLiteral("Close Window"), this);
+    close_child_->setShortcut(QKeySequence(QStringLiteral("Ctrl+F4")));
+    connect(close_child_, &QAction::triggered, this, [this] {
+      if (ChildFrame* f = ActiveChildFrame()) f->close();
+    });
+  }
+  return close_child_;
+}
+
+void CMainFrame::DockControlBarLeftOf(QToolBar* bar, QToolBar* left) {
+  if (!bar || !left || bar == left) return;
+  const Qt::ToolBarArea area = toolBarArea(left);
+  // The bar after `left` in its row, if any: the new one goes before it.
+  QToolBar* next = nullptr;
+  const QRect lr = left->geometry();
+  for (QToolBar* tb : findChildren<QToolBar*>()) {
+    if (tb == bar || tb == left || toolBarArea(tb) != area || tb->geometry().top() != lr.top()) continue;
+    if (tb->geometry().left() > lr.left() && (!next || tb->geometry().left() < next->geometry().left())) next = tb;
+  }
+  removeToolBar(bar);
+  if (next)
+    insertToolBar(next, bar);
+  else
+    addToolBar(area, bar);
+  bar->show();
 }
 
 // ---- Menus swap with the active child ------------------------------------------------

@@ -61,6 +61,11 @@ class CMainFrame : public QMainWindow, public CommandTarget, public OutputFrame 
   // Runs every update handler now (the timer does it too).
   void UpdateCommandUi();
 
+  // The action of Ctrl+F4 in the output and note windows.
+  QAction* CloseChildAction();
+  // Docks a toolbar in the row of another one, right of it.
+  void DockControlBarLeftOf(QToolBar* bar, QToolBar* left);
+
   // ---- Child frames ------------------------------------------------------------
   QMdiArea* MdiArea() const { return mdi_; }
   // The frame the framework counts as active (Qt's current subwindow, when
@@ -180,6 +185,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public OutputFrame 
   bool retitling_ = false;
   bool closing_ = false;
   QPointer<QMdiSubWindow> last_active_;
+  QAction* close_child_ = nullptr;
 };
 
 // The first view of a kind of the frame's document, or none.

@@ -154,3 +154,25 @@ TEST(AppRules, SaveQuestionsOfTheMainClose) {
 
 }  // namespace
 }  // namespace velamor
+
+namespace velamor {
+namespace {
+
+TEST(AppRules, ProgressBarPlacementInItsPane) {
+  const PaneRect pane{100, 0, 300, 20};
+  struct Case {
+    int label, percent;
+    PaneRect want;
+  } cases[] = {
+      {0, 100, {100, 2, 300, 18}},
+      {0, 50, {100, 2, 200, 18}},
+      {40, 50, {140, 2, 220, 18}},
+      {40, 0, {140, 2, 140, 18}},
+      {250, 50, {350, 2, 350, 18}},  // never past the left edge
+      {0, 130, {100, 2, 300, 18}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgressBarRect(pane, c.label, c.percent), c.want) << c.label << " " << c.percent;
+}
+
+}  // namespace
+}  // namespace velamor

@@ -498,3 +498,90 @@ TEST_F(MainFrameTest, PictureOfTheMainWindow) {
 
 }  // namespace
 }  // namespace velamor
+
+namespace velamor {
+namespace {
+
+TEST_F(MainFrameTest, CtrlF4ClosesThroughTheFramesRule) {
+  ASSERT_TRUE(Start());
+  FakeDoc* doc = NewDocument(L"Admittance 1");
+  Main()->ShowDocumentView(app->Template(2), kViewPlotA, true, 0, 0);
+  Settle();
+  auto* graph = static_cast<ChildFrame*>(FrameOf(doc, kViewPlotA));
+  graph->widget()->setFocus();
+  Main()->activateWindow();
+  QTest::keyClick(graph->widget(), Qt::Key_F4, Qt::ControlModifier);
+  Settle();
+  // The graph frame's rule: hidden, the datasheet shown.
+  EXPECT_FALSE(Shown(doc, kViewPlotA));
+  EXPECT_TRUE(Shown(doc, kViewData));
+  // From the output window: the active child frame closes by its rule.
+  Main()->CloseChildAction()->trigger();
+  Settle();
+  EXPECT_TRUE(app->GetDocManager().AllDocuments().empty());
+}
+
+TEST_F(MainFrameTest, EndOfTheSessionAsksAndACancelKeepsEverything) {
+  ASSERT_TRUE(Start());
+  FakeDoc* a = NewDocument(L"Admittance 1");
+  FakeDoc* b = NewDocument(L"Admittance 2");
+  a->SetModifiedFlag(true);
+  b->SetModifiedFlag(true);
+  prompter.Answer(PromptAnswer::Cancel);
+  EXPECT_FALSE(Main()->QueryEndSession());
+  EXPECT_EQ(prompter.messages.size(), 1u);  // no later document is asked
+  EXPECT_TRUE(a->IsModified());
+  EXPECT_TRUE(b->IsModified());
+  prompter.Answer(PromptAnswer::Yes).Answer(PromptAnswer::No);
+  EXPECT_TRUE(Main()->QueryEndSession());
+  EXPECT_EQ(a->saves, 1);
+  EXPECT_FALSE(a->IsModified());
+  EXPECT_FALSE(b->IsModified());
+  EXPECT_EQ(app->GetDocManager().AllDocuments().size(), 2u);  // the session end closes nothing itself
+}
+
+TEST_F(MainFrameTest, StatusPanesTakeTextsAndWidths) {
+  ASSERT_TRUE(Start());
+  app->SetStatusText(L"Velamor document saved.", 0);
+  EXPECT_EQ(Main()->StatusPaneText(0), L"Velamor document saved.");
+  Main()->SetStatusPaneText(L"x = 1.5", 1);
+  EXPECT_EQ(Main()->StatusPaneText(1), L"x = 1.5");
+  Main()->SetStatusPaneInfo(2, ID_PANE_READOUT_2, 0, 150);
+  int id = 0, style = -1, width = 0;
+  Main()->GetStatusPaneInfo(2, &id, &style, &width);
+  EXPECT_EQ(id, int(ID_PANE_READOUT_2));
+  EXPECT_EQ(style, 0);
+  EXPECT_EQ(width, 150);
+  Main()->GetStatusPaneInfo(5, &id, nullptr, nullptr);
+  EXPECT_EQ(id, int(ID_PANE_NUM));
+  const QString wide = "Gradian and a long text";
+  Main()->SetPaneWidthToText(3, wide.toStdWString());
+  Main()->GetStatusPaneInfo(3, nullptr, nullptr, &width);
+  EXPECT_EQ(width, QFontMetrics(Main()->GetStatusBarFont()).horizontalAdvance(wide));
+}
+
+}  // namespace
+}  // namespace velamor
+
+#include "shell/progress_bar_widget.h"
+
+namespace velamor {
+namespace {
+
+TEST_F(MainFrameTest, ProgressBarSitsInItsPaneAndGivesTheTextBack) {
+  ASSERT_TRUE(Start());
+  Main()->SetStatusPaneText(L"before", 1);
+  CProgressBar bar(Main(), 1, 50, "Fit");
+  EXPECT_EQ(Main()->StatusPaneText(1), L"Fit");
+  EXPECT_TRUE(bar.isVisible());
+  EXPECT_GT(bar.width(), 0);
+  bar.Clear();
+  EXPECT_FALSE(bar.isVisible());
+  EXPECT_EQ(Main()->StatusPaneText(1), L"before");
+  CProgressBar zero(Main(), 0, 100, "");
+  zero.Clear();
+  EXPECT_EQ(Main()->StatusPaneText(0), L"Ready");
+}
+
+}  // namespace
+}  // namespace velamor
