@@ -32,7 +32,8 @@ class ConsoleWindowTest : public WidgetTest {
     ml_angle_unit = ML_RADIAN;
     SetDefaultOptions(&options_, &ctx_);
     folder_ = std::filesystem::temp_directory_path() /
-              ("velamor_console_window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("velamor_console_window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(getpid()));  // the decimal-comma pass runs beside this one
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
