@@ -1,0 +1,184 @@
+// Documents in the running application, offscreen: New, Save, Open, recent
+// files, Duplicate, Undo and Redo, Close and the main close from the menus
+// and keys, with the prompt service answering every question. The views are
+// small stand-ins; the documents and commands are the program's own.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <memory>
+
+#include "resources/command_ids.h"
+#include "shell/app_commands.h"
+#include "shell/main_frame_window.h"
+#include "shell/shell_host_qt.h"
+#include "shell/zelta_app.h"
+#include "shell/zelta_doc.h"
+#include "support/widget_test_qt.h"
+
+namespace velamor {
+namespace {
+
+class StandInView : public QWidget, public View {
+ public:
+  explicit StandInView(int kind) : kind_(kind) {}
+  int ViewKind() const override { return kind_; }
+
+ private:
+  int kind_;
+};
+
+class DocumentsAppTest : public testing::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    app = std::make_unique<CZeltaApp>();
+    host = std::make_unique<ShellHost>(app.get());
+    commands = std::make_unique<AppCommands>(host.get());
+    app->SetPrompter(&prompter);
+    app->SetArguments({L"velamor"});
+    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
+    for (int kind : {kViewData, kViewDataFit, kViewPlotA, kViewPlotB})
+      app->RegisterView(kind, [kind](Document*) {
+        auto* v = new StandInView(kind);
+        return ViewWidget{v, v};
+      });
+    app->AddCommandTarget(commands.get());
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+  }
+  void TearDown() override {
+    // Modified documents go without a question at the end of the test.
+    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
+    app->ExitInstance();
+    Settle();
+    app.reset();
+    commands.reset();
+    host.reset();
+    WidgetTest::TearDown();
+  }
+  CMainFrame* Main() { return app->MainFrame(); }
+  bool Execute(int id) {
+    const bool ran = Main()->Router().Execute(id);
+    Settle();
+    return ran;
+  }
+  bool Enabled(int id) { return Main()->Router().Update(id).IsEnabled(); }
+  std::vector<CZeltaDoc*> Docs() {
+    std::vector<CZeltaDoc*> out;
+    for (Document* d : app->GetDocManager().AllDocuments()) out.push_back(static_cast<CZeltaDoc*>(d));
+    return out;
+  }
+  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
+  std::wstring Path(const char* name) { return (QDir::homePath() + "/" + name).toStdWString(); }
+
+  std::unique_ptr<CZeltaApp> app;
+  std::unique_ptr<ShellHost> host;
+  std::unique_ptr<AppCommands> commands;
+};
+
+TEST_F(DocumentsAppTest, NewFromTheKeyboardShowsTheDatasheet) {
+  QTest::keyClick(Main(), Qt::Key_N, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(Docs().size(), 1u);
+  CZeltaDoc* doc = Docs()[0];
+  EXPECT_EQ(doc->GetTitle(), L"Admittance 1*");
+  EXPECT_EQ(app->open_documents, 1);
+  EXPECT_EQ(app->next_document_number, 2);
+  ASSERT_EQ(Main()->MdiArea()->subWindowList().size(), 1);
+  EXPECT_TRUE(Main()->MdiArea()->subWindowList()[0]->isVisible());
+  EXPECT_EQ(Active(), doc);
+  EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+  EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+  EXPECT_FALSE(Enabled(ID_PASTE_FORMAT));
+  EXPECT_TRUE(Enabled(ID_COPY_FORMAT));
+}
+
+TEST_F(DocumentsAppTest, SaveOpenRecentAndTheOpenFileGuard) {
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  doc->SetValue(DOC_SET_DATA, 1, 4, 2.5e-10);
+  const std::wstring path = Path("bench.vlm");
+  prompter.ChooseFile(path);
+  Execute(ID_FILE_SAVE);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(Main()->StatusPaneText(0), L"Velamor document saved.");
+  EXPECT_TRUE(QFile::exists(QString::fromStdWString(path)));
+  EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+  // A Save to the document's own file puts it into the recent files.
+  doc->SetModifiedFlag(true);
+  Execute(ID_FILE_SAVE);
+  EXPECT_FALSE(doc->IsModified());
+
+  // Open through the dialog: the file is already open, so its datasheet
+  // comes to the front and no document is made.
+  Execute(ID_FILE_NEW);
+  ASSERT_EQ(Docs().size(), 2u);
+  prompter.ChooseFile(path);
+  Execute(ID_FILE_OPEN);
+  EXPECT_EQ(Docs().size(), 2u);
+  EXPECT_EQ(Active(), doc);
+
+  // Closed, then opened again from the recent-file entry.
+  Execute(ID_FILE_CLOSE);
+  EXPECT_EQ(Docs().size(), 1u);
+  EXPECT_EQ(app->open_documents, 1);
+  ASSERT_FALSE(app->Recent().List().empty());
+  EXPECT_EQ(app->Recent().At(0), path);
+  Execute(ID_FILE_MRU_FIRST);
+  ASSERT_EQ(Docs().size(), 2u);
+  CZeltaDoc* again = Active();
+  EXPECT_EQ(again->GetTitle(), L"bench");
+  EXPECT_EQ(again->GetValue(DOC_SET_DATA, 1, 4), 2.5e-10);
+  EXPECT_EQ(again->CapacitancePlot()->curve_count, 2);
+  EXPECT_TRUE(prompter.Done());
+}
+
+TEST_F(DocumentsAppTest, DuplicateUndoAndRedo) {
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  doc->SaveUndoState();
+  doc->SetValue(DOC_SET_DATA, 2, 0, 1e-11);
+  EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+  Execute(ID_EDIT_UNDO);
+  EXPECT_EQ(doc->GetValue(DOC_SET_DATA, 2, 0), 0.0);
+  EXPECT_TRUE(Enabled(ID_EDIT_REDO));
+  Execute(ID_EDIT_REDO);
+  EXPECT_EQ(doc->GetValue(DOC_SET_DATA, 2, 0), 1e-11);
+
+  Execute(ID_WINDOW_DUPLICATE);
+  ASSERT_EQ(Docs().size(), 2u);
+  CZeltaDoc* copy = Docs()[1];
+  EXPECT_EQ(copy->GetTitle(), L"Admittance 2*");
+  EXPECT_EQ(copy->GetValue(DOC_SET_DATA, 2, 0), 1e-11);
+}
+
+TEST_F(DocumentsAppTest, CloseQuestionKeepsADocumentWhoseSaveWroteNothing) {
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  ASSERT_TRUE(doc->IsModified());
+  prompter.Answer(PromptAnswer::Yes).CancelFile();
+  Execute(ID_FILE_CLOSE);
+  ASSERT_EQ(Docs().size(), 1u);
+  EXPECT_TRUE(doc->IsModified());
+  // The main close asks again; a failed save keeps the program open too.
+  prompter.Answer(PromptAnswer::Yes).ChooseFile(Path("missing/folder.vlm")).Answer(PromptAnswer::Ok);
+  EXPECT_FALSE(Main()->QueryCloseMainFrame());
+  EXPECT_EQ(Docs().size(), 1u);
+  EXPECT_TRUE(Main()->isVisible());
+  // No closes it.
+  prompter.Answer(PromptAnswer::No);
+  Execute(ID_FILE_CLOSE);
+  EXPECT_TRUE(Docs().empty());
+  EXPECT_EQ(app->open_documents, 0);
+  EXPECT_TRUE(prompter.Done());
+}
+
+}  // namespace
+}  // namespace velamor
