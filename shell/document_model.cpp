@@ -19,21 +19,6 @@ bool holds_measured_column(const DocumentData* d) { return d != nullptr && d->da
 
 }  // namespace
 
-int RestoreDocumentData(DocumentData* current, const DocumentData* source, MathContext* ctx) {
-  if (current == nullptr || source == nullptr) return 0;
-  std::unique_ptr<DocumentData> staged = make_zeroed<DocumentData>();
-  if (!staged) return 0;
-  if (CopyDocumentData(staged.get(), source, ctx) == 0) {
-    FreeDocumentData(staged.get(), ctx);
-    return 0;
-  }
-  // The record's contents change places; the record and its column records
-  // stay where they are, so the curves that point at them stay valid.
-  std::swap(*current, *staged);
-  FreeDocumentData(staged.get(), ctx);
-  return 1;
-}
-
 DocumentModel::DocumentModel(MathContext* ctx, velamor::OutputLog* log) : DataSets(ctx, log) {}
 
 DocumentModel::~DocumentModel() {

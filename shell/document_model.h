@@ -88,11 +88,6 @@ class DocumentModel : public DataSets {
   std::wstring own_path_;
 };
 
-// Puts a copy of `source` into `current` without moving it, through a
-// staging record, so that a copy that fails halfway leaves `current` as it
-// was. 1 on success, 0 when the copy failed (current unchanged).
-int RestoreDocumentData(DocumentData* current, const DocumentData* source, MathContext* ctx);
-
 // ---- Titles -----------------------------------------------------------------
 
 // The title without its trailing run of "*".

@@ -489,3 +489,23 @@ TEST(DocumentCommands, ViewsAndGraphViews) {
   EXPECT_EQ(doc->GetActiveGraphView(1), nullptr);
   EXPECT_EQ(doc->GetActiveGraphView(2), nullptr);
 }
+
+TEST(HelpCommands, ContentsOpensTheHelpFileAndAboutShowsTheProgram) {
+  struct Opener : velamor::DesktopOpener {
+    bool Open(const std::wstring& path) override {
+      opened.push_back(path);
+      return true;
+    }
+    std::vector<std::wstring> opened;
+  } opener;
+  FakeHost host;
+  host.services.opener = &opener;
+  velamor::AppCommands commands(&host);
+  Exec(&commands, velamor::ID_HELP_CONTENTS);
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0], L"/opt/velamor/Help/Admittance_Contents.pdf");
+  host.prompter.Answer(PromptAnswer::Ok);
+  Exec(&commands, velamor::ID_APP_ABOUT);
+  ASSERT_EQ(host.prompter.messages.size(), 1u);
+  EXPECT_EQ(host.prompter.messages[0].text.rfind(L"Velamor\r\nAdmittance Spectroscopy Analysis software.", 0), 0u);
+}
