@@ -180,5 +180,24 @@ TEST_F(DocumentsAppTest, CloseQuestionKeepsADocumentWhoseSaveWroteNothing) {
   EXPECT_TRUE(prompter.Done());
 }
 
+TEST_F(DocumentsAppTest, ImportAndExportFromTheMenus) {
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  QFile in(QDir::homePath() + "/spectrum.txt");
+  ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+  in.write("F\tCP\tG\n100\t1e-9\t1e-6\n1000\t9e-10\t2e-6\n10000\t8e-10\t4e-6\n");
+  in.close();
+  prompter.ChooseFile(Path("spectrum.txt"));
+  Execute(ID_DATASHEET_IMPORT_ASCII);
+  EXPECT_EQ(doc->GetRowCount(DOC_SET_DATA, 0), 3);
+  EXPECT_EQ(doc->GetValue(DOC_SET_DATA, 0, 2), 10000.0);
+  EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+  prompter.ChooseFile(Path("out.txt"));
+  Execute(ID_EXPORT_DATA);
+  EXPECT_TRUE(QFile::exists(QDir::homePath() + "/out.txt"));
+  EXPECT_EQ(Main()->StatusPaneText(0), L"Data exported.");
+  EXPECT_TRUE(prompter.Done());
+}
+
 }  // namespace
 }  // namespace velamor
