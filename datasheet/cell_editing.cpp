@@ -69,6 +69,18 @@ bool CellEditing::ValueOf(const EditCell& cell, const std::wstring& text, double
   const bool has_format = source_->GetColumnFormat(cell.kind, cell.col - 1, format, 32);
   wchar_t result[CELL_TEXT_CAPACITY] = {};
   double v = 0.0;
+  if (text.size() == 1) {
+    // One character: a digit is that digit; no other single character is a number.
+    if (text[0] < L'0' || text[0] > L'9') {
+      if (message != nullptr) *message = L"Invalid entry: " + text;
+      return false;
+    }
+    v = text[0] - L'0';
+    FormatCellValue(v, has_format ? format : nullptr, result, CELL_TEXT_CAPACITY);
+    if (value != nullptr) *value = v;
+    if (result_text != nullptr) *result_text = result;
+    return true;
+  }
   if (!evaluator_->Evaluate(text.c_str(), has_format ? format : nullptr, result, CELL_TEXT_CAPACITY, &v, message))
     return false;
   // Read the written result back, so the value carries the format's precision.

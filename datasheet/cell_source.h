@@ -67,3 +67,23 @@ class MathCellEvaluator : public CellEvaluator {
 };
 
 }  // namespace velamor::datasheet
+
+namespace velamor {
+class Calculator;
+}
+
+namespace velamor::datasheet {
+
+// The application's calculator in its expression-only mode: the cells share
+// its 26 variables and its functions and constants.
+class CalculatorCellEvaluator : public CellEvaluator {
+ public:
+  explicit CalculatorCellEvaluator(Calculator* calculator) : calculator_(calculator) {}
+  bool Evaluate(const wchar_t* text, const wchar_t* format, wchar_t* result, int capacity, double* value,
+                std::wstring* message) override;
+
+ private:
+  Calculator* calculator_;
+};
+
+}  // namespace velamor::datasheet

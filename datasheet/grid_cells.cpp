@@ -578,3 +578,41 @@ void DatasheetCells::AutoSizeColumns() {
 }
 
 }  // namespace velamor::datasheet
+
+#include "console/calculator.h"
+
+namespace velamor::datasheet {
+
+bool CalculatorCellEvaluator::Evaluate(const wchar_t* text, const wchar_t* format, wchar_t* result, int capacity,
+                                       double* value, std::wstring* message) {
+  if (result != nullptr && capacity > 0) result[0] = L'\0';
+  if (calculator_ == nullptr || text == nullptr) {
+    if (message != nullptr) *message = L"Invalid expression.";
+    return false;
+  }
+  wchar_t answer[kCalcResultCapacity] = {};
+  double v = 0.0;
+  wchar_t checked[32] = {};
+  const wchar_t* fmt = nullptr;
+  if (format != nullptr && ml_format_check(format, nullptr, nullptr) == 0) {
+    ml_copy_text(checked, format, 32);
+    fmt = checked;
+  }
+  if (calculator_->EvaluateExpression(text, answer, &v, fmt) == 0) {
+    if (message != nullptr) *message = answer[0] != L'\0' ? answer : L"Invalid expression.";
+    return false;
+  }
+  if (!std::isfinite(v)) {
+    if (message != nullptr) *message = L"The result is not a finite number.";
+    return false;
+  }
+  if (value != nullptr) *value = v;
+  if (result != nullptr && capacity > 0) {
+    // The value written in the column's format, into the bounded buffer.
+    if (fmt == nullptr || ml_format_one(result, static_cast<size_t>(capacity), fmt, v) < 0)
+      ml_copy_text(result, answer, static_cast<size_t>(capacity));
+  }
+  return true;
+}
+
+}  // namespace velamor::datasheet

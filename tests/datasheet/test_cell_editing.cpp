@@ -159,3 +159,33 @@ TEST(CellEditing, VariablesAreRead) {
   EXPECT_EQ(d.col(1).values[0], 5.0);
   ml_set_variable(L'a', saved);
 }
+
+#include "console/calculator.h"
+
+TEST(CellEditing, ThroughTheCalculatorsExpressionMode) {
+  MathContext ctx;
+  ml_init(&ctx);
+  velamor::Calculator calculator(&ctx, nullptr);
+  CalculatorCellEvaluator evaluator(&calculator);
+  TestCellSource source;
+  source.sets[0] = TestCellSource::Columns(1, 3);
+  CellEditing editing(&source, &evaluator);
+  struct Case {
+    const wchar_t* typed;
+    StoreResult result;
+    double stored;
+  } cases[] = {
+      {L"2*pi", StoreResult::Stored, 6.283},
+      {L"1/3", StoreResult::Stored, 0.333},
+      {L"7", StoreResult::Stored, 7.0},
+      {L"a", StoreResult::Refused, 1.0},       // no single letter is read as a digit
+      {L"x=5", StoreResult::Refused, 1.0},     // no assignments in a cell
+      {L"1/0", StoreResult::Refused, 1.0},
+      {L"format long", StoreResult::Refused, 1.0},
+  };
+  for (const Case& c : cases) {
+    source.sets[0][0].values[1] = 1.0;
+    EXPECT_EQ(editing.FinishEdit(EditCell{0, 2, 1}, c.typed, nullptr), c.result) << c.typed;
+    EXPECT_DOUBLE_EQ(source.sets[0][0].values[1], c.stored) << c.typed;
+  }
+}
