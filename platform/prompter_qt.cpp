@@ -7,6 +7,8 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -193,6 +195,22 @@ bool QtPrompter::Color(ColorRef* color, ColorRef custom[16]) {
     }
   if (!chosen.isValid()) return false;
   if (color) *color = ColorRef(chosen.red()) | ColorRef(chosen.green()) << 8 | ColorRef(chosen.blue()) << 16;
+  return true;
+}
+
+}  // namespace velamor
+
+namespace velamor {
+
+bool QtPrompter::Print(PrintQuestion* q) {
+  if (q == nullptr || printer_ == nullptr) return false;
+  WaitCursor::Suspend no_wait;
+  QPrintDialog dialog(printer_, Owner());
+  dialog.setMinMax(q->min_page, q->max_page);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  q->from_page = printer_->fromPage();
+  q->to_page = printer_->toPage();
   return true;
 }
 

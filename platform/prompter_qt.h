@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPrinter;
+
 #include <functional>
 
 #include "platform/services.h"
@@ -22,8 +24,12 @@ class QtPrompter : public Prompter {
   bool File(const FileQuestion& q, std::wstring* path) override;
   bool Font(LogFont* font) override;
   bool Color(ColorRef* color, ColorRef custom[16]) override;
+  // The print dialog over the application's printer (none set: nothing prints).
+  bool Print(PrintQuestion* q) override;
+  void SetPrinter(QPrinter* printer) { printer_ = printer; }
 
  private:
+  QPrinter* printer_ = nullptr;
   QWidget* Owner() const;
   std::function<QWidget*()> owner_;
 };

@@ -53,6 +53,14 @@ struct LogFont {
 
 using ColorRef = uint32_t;  // red in the low byte, then green, then blue
 
+// The print dialog's question: the pages a job has and the range chosen.
+struct PrintQuestion {
+  int min_page = 1;
+  int max_page = 1;
+  int from_page = 0;  // 0 and 0: all pages
+  int to_page = 0;
+};
+
 // Every question the program asks goes through here, so that a test can
 // answer it and no test ever blocks on a modal window.
 class Prompter {
@@ -65,6 +73,13 @@ class Prompter {
   virtual bool Font(LogFont* font) = 0;
   // true when confirmed; *color then holds the choice.
   virtual bool Color(ColorRef* color, ColorRef custom[16]) = 0;
+  // The print dialog over the application's printer: true when the set-up
+  // completed, with the page range chosen (0 and 0: all pages). Without a
+  // print dialog nothing is printed.
+  virtual bool Print(PrintQuestion* q) {
+    (void)q;
+    return false;
+  }
 };
 
 // ---- Output log and status --------------------------------------------------

@@ -16,7 +16,9 @@ namespace velamor::testing {
 // One scripted answer: a button for a message box, a path (or cancel) for a
 // file dialog, a font or a colour (or cancel) for their dialogs.
 struct ScriptedAnswer {
-  enum class Kind { Message, File, Font, Color } kind = Kind::Message;
+  enum class Kind { Message, File, Font, Color, Print } kind = Kind::Message;
+  int from_page = 0;
+  int to_page = 0;
   PromptAnswer button = PromptAnswer::Ok;
   bool confirmed = true;
   std::wstring path;
@@ -64,6 +66,17 @@ class ScriptedPrompter : public Prompter {
     return *this;
   }
 
+  // The print dialog: confirmed with a page range (0, 0: all), or cancelled.
+  ScriptedPrompter& ChoosePrint(int from_page = 0, int to_page = 0, bool confirmed = true) {
+    ScriptedAnswer a;
+    a.kind = ScriptedAnswer::Kind::Print;
+    a.from_page = from_page;
+    a.to_page = to_page;
+    a.confirmed = confirmed;
+    script_.push_back(a);
+    return *this;
+  }
+
   PromptAnswer Message(const MessageQuestion& q) override {
     messages.push_back(q);
     ScriptedAnswer a;
@@ -90,7 +103,19 @@ class ScriptedPrompter : public Prompter {
     return a.confirmed;
   }
 
+  bool Print(PrintQuestion* q) override {
+    ScriptedAnswer a;
+    if (!Next(ScriptedAnswer::Kind::Print, L"print dialog", &a)) return false;
+    if (a.confirmed && q != nullptr) {
+      prints.push_back(*q);
+      q->from_page = a.from_page;
+      q->to_page = a.to_page;
+    }
+    return a.confirmed;
+  }
+
   bool Done() const { return script_.empty(); }
+  std::vector<PrintQuestion> prints;      // every print dialog confirmed, as asked
 
   std::vector<MessageQuestion> messages;  // every message box asked, in order
   std::vector<FileQuestion> files;        // every file dialog asked, in order

@@ -1,0 +1,201 @@
+// CDatasheet: the grid window that shows one data set of a document. A
+// QAbstractScrollArea whose viewport it paints through the memory device
+// context; its rules live in the Qt-free core (grid_core.h), its cells in
+// grid_cells.h, its editing rules in cell_editing.h and its pagination in
+// print_pagination.h. The grid reads and writes cells only through the
+// CellSource its host hands it.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "datasheet/cell_editing.h"
+#include "datasheet/cell_source.h"
+#include "datasheet/grid_cells.h"
+#include "datasheet/grid_core.h"
+#include "datasheet/print_pagination.h"
+#include "platform/services.h"
+
+class QPrinter;
+class QPainter;
+class ImageDc;
+
+namespace velamor::datasheet {
+
+class CInEdit;
+
+// The print information of one job: its page range and the current page.
+struct DatasheetPrintInfo {
+  int min_page = 1;
+  int max_page = 0xFFFF;
+  int current_page = 1;
+  DcRect draw{};
+};
+
+// The credit line at the bottom right of every printed page.
+inline constexpr const wchar_t* kPrintCredit = L"Velamor admittance spectroscopy - Morvangel, morvangel.example";
+
+// Converts a Qt key to the grid's key code (VK_NONE for keys it has no use for).
+unsigned GridKeyFromQt(int qt_key, bool keypad);
+
+class CDatasheet : public QAbstractScrollArea, public GridHost {
+  Q_OBJECT
+
+ public:
+  explicit CDatasheet(QWidget* parent = nullptr);
+  ~CDatasheet() override;
+
+  // ----- What the host hands in ----------------------------------------------
+  void SetCellSource(CellSource* source);
+  void SetEvaluator(CellEvaluator* evaluator) { evaluator_ = evaluator; }
+  void SetServices(const AppServices& services) { services_ = services; }
+  // The owner's answers to the notifications (none: every answer is 0).
+  std::function<int(int row, int col, int code)> notify_handler;
+  // The context menus and the column properties command of the column tools.
+  std::function<void(int menu, QPoint global)> context_menu_handler;
+  std::function<void(int col)> column_properties_handler;
+
+  // ----- Fields -------------------------------------------------------------------
+  int kind() const { return cells_.kind; }
+  void SetKind(int kind) { cells_.kind = kind; }
+  bool editable() const { return core_.editable; }
+  void SetEditable(bool editable) { core_.editable = editable; }
+  int column_to_reselect = -1;
+  bool modified = false;
+  bool redraw_allowed = true;
+  bool double_buffering = true;
+  GridCore& core() { return core_; }
+  DatasheetCells& cells() { return cells_; }
+  GridLayout& layout() { return core_.layout(); }
+
+  // ----- Counts and sizes --------------------------------------------------------
+  bool SetRowCount(int n);
+  bool SetColumnCount(int n);
+  bool SetFixedRowCount(int n);
+  bool SetFixedColumnCount(int n);
+  int GetRowCount() const { return core_.layout().row_count(); }
+  int GetColumnCount() const { return core_.layout().column_count(); }
+  int GetFixedRowCount() const { return core_.layout().fixed_row_count(); }
+  int GetFixedColumnCount() const { return core_.layout().fixed_column_count(); }
+  int GetRowHeight(int row) const { return core_.layout().GetRowHeight(row); }
+  int GetColumnWidth(int col) const { return core_.layout().GetColumnWidth(col); }
+  bool SetRowHeight(int row, int height);
+  bool SetColumnWidth(int col, int width);
+  DcSize GetCellTextExtent(int row, int col, const wchar_t* text) { return cells_.GetCellTextExtent(row, col, text); }
+
+  // ----- Cells ----------------------------------------------------------------------
+  bool GetCell(int row, int col, CCell* cell, DatasheetDispInfo* info) { return cells_.GetCell(row, col, cell, info); }
+  std::wstring CellText(int row, int col);
+  uint32_t GetItemState(int row, int col);
+  bool IsItemEditing(int row, int col) const;
+  void SetModified(int row, int col);
+  void Refresh();
+  void ResetScrollBars();
+  bool InvalidateCellRect(int row, int col);
+  void SetCellText(int row, int col, const std::wstring& text);
+  CInEdit* editor() const { return editor_; }
+
+  // ----- Painting --------------------------------------------------------------------
+  virtual void OnDraw(DcContext* dc);
+
+  // ----- Editing ---------------------------------------------------------------------
+  void BeginEdit(int row, int col, GridPoint pt, unsigned key, wchar_t ch) override;
+  virtual void EndEdit(int row, int col, const std::wstring& text, unsigned ending_key, bool shift);
+  virtual bool ValidateEdit(int row, int col, const wchar_t* text);
+  void EndEditing() override;
+  // The editor ended with its text and ending key.
+  void OnEndInPlaceEdit(CInEdit* editor);
+  // The user typed in the editor.
+  void OnChangeInPlaceEdit();
+
+  // ----- Cell operations the keys reach --------------------------------------------------
+  void ClearSelectedCells() override;
+  void SelectAll() override { core_.SelectAllCells(); }
+
+  // ----- Printing ------------------------------------------------------------------------
+  // The print dialog through the prompt service, then the job; nothing is
+  // printed unless the set-up completed. False when nothing was printed.
+  bool Print(QPrinter* printer);
+  // The job without a dialog: pages from..to (0, 0: all).
+  bool PrintJob(QPrinter* printer, int from_page = 0, int to_page = 0);
+  // The print preview dialog (modal).
+  void PrintPreview(QPrinter* printer);
+  virtual void OnBeginPrinting(QPrinter* printer, DatasheetPrintInfo* info);
+  virtual void OnPrint(QPainter* painter, DatasheetPrintInfo* info);
+  virtual void OnEndPrinting(DatasheetPrintInfo* info);
+  const PrintPages& print_pages() const { return pages_; }
+  PrintLayout print_layout;
+  // The title the printed header shows: the nearest ancestor window's title.
+  std::wstring PrintTitle() const;
+
+ protected:
+  // GridHost.
+  void RedrawCell(int row, int col) override;
+  void InvalidateAll() override;
+  void InvalidateScrolled(bool vertical) override;
+  void ScrollBarsChanged() override;
+  int SendNotify(int row, int col, int code) override;
+  void SetCursorShape(GridCursor cursor) override;
+  void TakeFocus() override { setFocus(Qt::MouseFocusReason); }
+  bool IsCellEditable(int row, int col) override;
+  void AutoSizeColumns() override;
+  void AutoSizeColumn(int col) override;
+  void AutoSizeRow(int row) override;
+  void ColumnProperties(int col) override;
+  void ShowContextMenu(int menu, GridPoint pt) override;
+  void TrackingLine(bool vertical_line, int at, bool shown) override;
+
+  // Qt events.
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void scrollContentsBy(int, int) override {}
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
+  void changeEvent(QEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void EraseBkgnd(DcContext* dc, const DcRect& clip);
+  void DrawCells(DcContext* dc, const DcRect& clip);
+  void DrawGridLines(DcContext* dc);
+  void OnScrollAction(bool vertical, int action);
+  void ApplyPalette();
+  void ApplyFont();
+  CellEditing Editing() { return CellEditing(source_, evaluator_); }
+  void PrintHeader(DcContext* dc, const DcRect& rect, const DatasheetPrintInfo& info);
+  void PrintFooter(DcContext* dc, const DcRect& rect, const DatasheetPrintInfo& info);
+  void PrintRow(DcContext* dc, int row, int top, const PageCells& page, bool first_row);
+  bool PreparePages(QPrinter* printer);
+
+  GridCore core_{this};
+  DatasheetCells cells_{&core_};
+  std::unique_ptr<ImageDc> measure_;
+  CellSource* source_ = nullptr;
+  CellEvaluator* evaluator_ = nullptr;
+  AppServices services_{};
+  QPointer<CInEdit> editor_;
+  bool syncing_bars_ = false;
+  bool in_size_ = false;
+  // The divider drag's tracking line.
+  bool tracking_ = false;
+  bool tracking_vertical_ = true;
+  int tracking_at_ = 0;
+  // Printing.
+  PrintPages pages_{};
+  DcFontSpec print_font_{};
+  bool has_print_font_ = false;
+  double print_scale_ = 1.0;
+};
+
+}  // namespace velamor::datasheet

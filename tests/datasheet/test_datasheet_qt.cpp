@@ -1,0 +1,360 @@
+// The grid widget offscreen, driven with mouse and key events as a user
+// drives it: painting, selection, keys at the edges, scrolling, in-place
+// editing with Enter, Tab, Esc and focus loss, refused expressions, printing
+// to PDF and a picture of the datasheet.
+// The calculator names a field "slots", which Qt defines as a macro: it goes first.
+#include "console/calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "datasheet/datasheet_widget.h"
+#include "platform/dc_qt.h"
+#include "datasheet/in_edit_widget.h"
+#include "support/test_cell_source.h"
+#include "support/widget_test_qt.h"
+
+using namespace velamor::datasheet;
+using velamor::testing::TestCellSource;
+
+namespace {
+
+class DatasheetTest : public velamor::testing::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    ml_init(&ctx);
+    calculator = std::make_unique<velamor::Calculator>(&ctx, nullptr);
+    evaluator = std::make_unique<CalculatorCellEvaluator>(calculator.get());
+    doc.sets[0] = TestCellSource::Columns(3, 100, L"M");
+    doc.sets[0][0].heading = L"F (Hz)";
+    doc.sets[0][1].heading = L"CP (F)";
+    doc.sets[0][2].heading = L"G/w (F)";
+    doc.sets[0][1].status[3] = 0x01;  // masked
+    doc.sets[0][2].status[4] = 0xFF;  // empty
+    grid = std::make_unique<CDatasheet>();
+    grid->SetServices(services);
+    grid->SetCellSource(&doc);
+    grid->SetEvaluator(evaluator.get());
+    grid->SetKind(DATASHEET_MEASURED);
+    Size(doc.PointCount(0) + 1, 4);
+    grid->resize(420, 300);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+  }
+  void TearDown() override {
+    grid.reset();
+    Settle();
+    WidgetTest::TearDown();
+  }
+  void Size(int rows, int cols) {
+    grid->SetRowCount(rows);
+    grid->SetColumnCount(cols);
+    grid->SetFixedRowCount(1);
+    grid->SetFixedColumnCount(1);
+    for (int c = 0; c < cols; ++c) grid->SetColumnWidth(c, c == 0 ? 50 : 110);
+  }
+  QPoint At(int row, int col) {
+    CellRect r;
+    EXPECT_TRUE(grid->layout().GetCellRect(row, col, &r)) << row << "," << col;
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  void Click(int row, int col, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, At(row, col));
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid.get();
+    QTest::keyClick(target, key, mods);
+    Settle();
+  }
+  void Type(const QString& text) {
+    for (QChar c : text) {
+      QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid.get();
+      QTest::keyClicks(target, QString(c));
+    }
+    Settle();
+  }
+  CellId Focus() { return grid->core().focus(); }
+
+  MathContext ctx{};
+  std::unique_ptr<velamor::Calculator> calculator;
+  std::unique_ptr<CalculatorCellEvaluator> evaluator;
+  TestCellSource doc;
+  std::unique_ptr<CDatasheet> grid;
+};
+
+QString OutputDir() {
+  const QByteArray dir = qgetenv("VELAMOR_TEST_OUTPUT");
+  const QString path = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+  QDir().mkpath(path);
+  return path;
+}
+
+int PdfPages(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray data = f.readAll();
+  return static_cast<int>(data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type /Page/") -
+                          0);
+}
+
+}  // namespace
+
+TEST_F(DatasheetTest, PaintsHeadingsValuesAndTheOutsideArea) {
+  const QImage picture = grid->grab().toImage();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_TRUE(picture.save(OutputDir() + "/datasheet.png"));
+  // Right of the last column the outside colour shows; the grid has no
+  // horizontal bar since its columns fit.
+  EXPECT_FALSE(grid->layout().hbar_shown());
+  EXPECT_TRUE(grid->layout().vbar_shown());
+  const int right = 50 + 3 * 110;
+  EXPECT_EQ(dc_color_of(picture.pixelColor(right + 5, 40)), grid->cells().outside_color);
+  // Some pixel of the masked cell is pure red, and none of its neighbour's.
+  auto has_red = [&](int row, int col) {
+    CellRect r;
+    grid->layout().GetCellRect(row, col, &r);
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= r.right; ++x)
+        if (picture.pixelColor(x, y) == QColor(255, 0, 0)) return true;
+    return false;
+  };
+  EXPECT_TRUE(has_red(4, 2));
+  EXPECT_FALSE(has_red(5, 2));
+  EXPECT_EQ(grid->CellText(0, 1), L"F (Hz)");
+  EXPECT_EQ(grid->CellText(5, 3), L"");
+  EXPECT_EQ(grid->CellText(7, 0), L"7");
+}
+
+TEST_F(DatasheetTest, ClicksShiftClicksCtrlClicksAndHeadings) {
+  Click(2, 1);
+  EXPECT_EQ(Focus(), (CellId{2, 1}));
+  Click(5, 3, Qt::ShiftModifier);
+  EXPECT_EQ(grid->core().GetSelectedCellRange(), (CellRange{2, 1, 5, 3}));
+  Click(3, 2, Qt::ControlModifier);
+  EXPECT_EQ(Focus(), (CellId{3, 2}));
+  EXPECT_EQ(grid->core().selection().size(), 12u);
+  Click(0, 2);
+  EXPECT_EQ(grid->core().GetSelectedCellRange(), (CellRange{1, 2, 100, 2}));
+  Click(6, 0);
+  EXPECT_EQ(grid->core().GetSelectedCellRange(), (CellRange{6, 1, 6, 3}));
+  Click(0, 0);
+  EXPECT_EQ(grid->core().GetSelectedCellRange(), (CellRange{1, 1, 100, 3}));
+}
+
+TEST_F(DatasheetTest, KeysAtTheEdgesAndPages) {
+  Click(1, 3);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Focus(), (CellId{1, 3})) << "right at the last column stays";
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focus(), (CellId{2, 1})) << "tab wraps to the next row";
+  Key(Qt::Key_Backtab);
+  EXPECT_EQ(Focus(), (CellId{1, 3})) << "shift tab wraps back";
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Focus(), (CellId{100, 3}));
+  EXPECT_TRUE(grid->layout().IsCellVisible(100, 3));
+  EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Focus(), (CellId{100, 3})) << "tab on the last cell does nothing";
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Focus(), (CellId{100, 3}));
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(Focus(), (CellId{1, 1}));
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+  Key(Qt::Key_PageDown);
+  const int top = grid->layout().GetTopLeftNonFixedCell().row;
+  EXPECT_GT(top, 1);
+  EXPECT_EQ(Focus().row, 1 + top - 1);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Focus().row, top);
+}
+
+TEST_F(DatasheetTest, ScrollBarsStepWholeRows) {
+  QScrollBar* bar = grid->verticalScrollBar();
+  const int h = grid->GetRowHeight(1);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(bar->value(), h);
+  EXPECT_EQ(grid->layout().GetTopLeftNonFixedCell().row, 2);
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_TRUE(grid->layout().IsCellVisible(100, 1));
+  const int end = bar->value();
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(bar->value(), end);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  grid->core().EnsureVisible(10, 1);
+  EXPECT_TRUE(grid->layout().IsCellVisible(10, 1));
+  EXPECT_EQ(bar->value(), grid->layout().vpos());
+}
+
+TEST_F(DatasheetTest, TypingADigitAndEnter) {
+  Click(2, 1);
+  Type("2");
+  ASSERT_NE(grid->editor(), nullptr);
+  EXPECT_EQ(grid->editor()->text(), "2") << "the digit replaces the text";
+  Key(Qt::Key_Return);
+  EXPECT_EQ(grid->editor(), nullptr);
+  EXPECT_EQ(doc.sets[0][0].values[1], 2.0);
+  EXPECT_EQ(grid->CellText(2, 1), L"2");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.undo_snapshots, 1);
+  EXPECT_EQ(Focus(), (CellId{2, 1})) << "Enter leaves the focus where it is";
+}
+
+TEST_F(DatasheetTest, AnExpressionAndTabMovesOn) {
+  Click(3, 1);
+  Type("2*pi");
+  Key(Qt::Key_Tab);
+  EXPECT_NEAR(doc.sets[0][0].values[2], 6.283, 1e-12) << "rounded to the column's format";
+  EXPECT_EQ(Focus(), (CellId{3, 2}));
+  ASSERT_NE(grid->editor(), nullptr) << "the next cell's editor opens";
+  EXPECT_EQ(grid->editor()->row(), 3);
+  EXPECT_EQ(grid->editor()->col(), 2);
+  EXPECT_EQ(grid->editor()->selectedText(), grid->editor()->text());
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(grid->editor(), nullptr);
+  EXPECT_EQ(doc.undo_snapshots, 1) << "Esc stores nothing";
+}
+
+TEST_F(DatasheetTest, CharactersThatShareKeyCodesAreKept) {
+  Click(2, 2);
+  Type("(");
+  ASSERT_NE(grid->editor(), nullptr);
+  EXPECT_EQ(grid->editor()->text(), "(");
+  Type("1+2)*3");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(doc.sets[0][1].values[1], 9.0);
+}
+
+TEST_F(DatasheetTest, RefusedExpressionIsReportedAndStoresNothing) {
+  Click(2, 1);
+  Type("2*");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(doc.sets[0][0].values[1], 1.0);
+  EXPECT_EQ(doc.undo_snapshots, 0);
+  EXPECT_FALSE(doc.modified);
+  ASSERT_FALSE(log.panes.empty());
+  EXPECT_FALSE(log.panes[0].empty()) << "the status bar tells why";
+  Type("1/0");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(doc.sets[0][0].values[1], 1.0) << "infinity is not stored";
+}
+
+TEST_F(DatasheetTest, FocusLossStoresAndClickOnTheFocusCellEdits) {
+  Click(4, 1);
+  Click(4, 1);
+  ASSERT_NE(grid->editor(), nullptr) << "a click on the focus cell opens the editor";
+  EXPECT_EQ(grid->editor()->cursorPosition(), grid->editor()->text().size()) << "caret at the end";
+  grid->editor()->setText("42");
+  Click(6, 2);
+  Settle();
+  EXPECT_EQ(grid->editor(), nullptr);
+  EXPECT_EQ(doc.sets[0][0].values[3], 42.0);
+  EXPECT_EQ(Focus(), (CellId{6, 2}));
+}
+
+TEST_F(DatasheetTest, MaskedPointsCannotBeEditedAndEmptyOnesBecomeValid) {
+  Click(4, 2);
+  Type("5");
+  EXPECT_EQ(grid->editor(), nullptr);
+  Click(5, 3);
+  Type("5");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(doc.sets[0][2].status[4], 0);
+  EXPECT_EQ(doc.sets[0][2].values[4], 5.0);
+  grid->SetEditable(false);
+  Click(6, 3);
+  Type("7");
+  EXPECT_EQ(grid->editor(), nullptr) << "the fit grid is read-only";
+}
+
+TEST_F(DatasheetTest, DeleteMakesEmptyPoints) {
+  Click(2, 1);
+  Click(3, 2, Qt::ShiftModifier);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(doc.sets[0][0].status[1] & 0x0F, 0x0F);
+  EXPECT_EQ(doc.sets[0][1].status[2] & 0x0F, 0x0F);
+  EXPECT_EQ(doc.undo_snapshots, 1);
+  EXPECT_EQ(grid->CellText(2, 1), L"");
+}
+
+TEST_F(DatasheetTest, ArrowsInAnEditorOpenedByTheMouseMoveTheCaret) {
+  Click(2, 1);
+  Key(Qt::Key_F2);
+  ASSERT_NE(grid->editor(), nullptr);
+  Key(Qt::Key_Left);
+  ASSERT_NE(grid->editor(), nullptr) << "the arrow moves the caret";
+  Key(Qt::Key_Down);
+  ASSERT_NE(grid->editor(), nullptr);
+  EXPECT_EQ(Focus(), (CellId{2, 1}));
+  grid->EndEditing();
+  Settle();
+  grid->setFocus();
+  Type("7");
+  Key(Qt::Key_Down);
+  EXPECT_EQ(doc.sets[0][0].values[1], 7.0);
+  EXPECT_EQ(Focus(), (CellId{3, 1}));
+  ASSERT_NE(grid->editor(), nullptr) << "an editor opened by typing moves on";
+  EXPECT_EQ(grid->editor()->row(), 3);
+}
+
+TEST_F(DatasheetTest, DividerDragAndDoubleClick) {
+  // The divider right of column 1 in the heading row.
+  const int x = 50 + 110 - 1;
+  const QPoint divider(x, 5);
+  QTest::mouseMove(grid->viewport(), divider);
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+  QTest::mouseMove(grid->viewport(), QPoint(x + 40, 5));
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x + 40, 5));
+  EXPECT_EQ(grid->GetColumnWidth(1), x + 40 - 50) << "the point's distance from the column's left edge";
+  const QPoint moved(50 + grid->GetColumnWidth(1) - 1, 5);
+  QTest::mouseMove(grid->viewport(), moved);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, moved);
+  EXPECT_LT(grid->GetColumnWidth(1), 149) << "a double click sizes the column to its cells";
+  EXPECT_GT(grid->GetColumnWidth(1), 20);
+}
+
+TEST_F(DatasheetTest, PrintsToPdfOnlyAfterTheSetUpCompleted) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(300);
+  const QString cancelled = dir.filePath("cancelled.pdf");
+  printer.setOutputFileName(cancelled);
+  prompter.ChoosePrint(0, 0, false);
+  EXPECT_FALSE(grid->Print(&printer));
+  EXPECT_FALSE(QFile::exists(cancelled)) << "nothing is printed without the set-up";
+  const QString path = dir.filePath("datasheet.pdf");
+  printer.setOutputFileName(path);
+  prompter.ChoosePrint();
+  ASSERT_TRUE(grid->Print(&printer));
+  ASSERT_EQ(prompter.prints.size(), 1u);
+  const int pages = grid->print_pages().page_count;
+  EXPECT_EQ(prompter.prints[0].max_page, pages);
+  EXPECT_GE(pages, 2) << "100 rows need more than one page";
+  EXPECT_EQ(PdfPages(path), pages);
+  QFile::copy(path, OutputDir() + "/datasheet.pdf");
+  // A range prints only those pages.
+  const QString two = dir.filePath("two.pdf");
+  printer.setOutputFileName(two);
+  ASSERT_TRUE(grid->PrintJob(&printer, 2, 2));
+  EXPECT_EQ(PdfPages(two), 1);
+}
+
+TEST_F(DatasheetTest, PrintedTitleIsTheNearestWindowTitle) {
+  QWidget frame;
+  frame.setWindowTitle("run1 : Datasheet");
+  grid->setParent(&frame);
+  EXPECT_EQ(grid->PrintTitle(), L"run1 : Datasheet");
+  grid->setParent(nullptr);
+}
