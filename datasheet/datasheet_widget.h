@@ -18,6 +18,7 @@
 #include "datasheet/cell_source.h"
 #include "datasheet/grid_cells.h"
 #include "datasheet/grid_core.h"
+#include "datasheet/in_edit_widget.h"
 #include "datasheet/print_pagination.h"
 #include "platform/services.h"
 
@@ -27,7 +28,6 @@ class ImageDc;
 
 namespace velamor::datasheet {
 
-class CInEdit;
 
 // The print information of one job: its page range and the current page.
 struct DatasheetPrintInfo {
