@@ -237,7 +237,25 @@ void CZeltaDoc::OnFileSaveAs() {
   SetOwnPath(path);
   if (Titled(path)) SetTitle(TitleFromPath(path));
   SetModifiedFlag(false);
+  RetitleFrames();
   host_->RetitleMainWindow();
+}
+
+void CZeltaDoc::RetitleFrames() {
+  ViewFrame* active = host_->ActiveChildFrame();
+  Document* doc = active != nullptr ? active->GetActiveDocument() : nullptr;
+  if (doc == nullptr) return;
+  const struct {
+    int kind;
+    const wchar_t* suffix;
+  } frames[] = {{kViewData, L" : Datasheet"},
+                {kViewDataFit, L" : Datasheet (Fit)"},
+                {kViewPlotA, L" : CP"},
+                {kViewPlotB, L" : G/w"}};
+  for (const auto& f : frames) {
+    View* v = doc->FindView(f.kind);
+    if (ViewFrame* frame = v != nullptr ? v->GetParentFrame() : nullptr) frame->SetFrameTitle(GetTitle() + f.suffix);
+  }
 }
 
 void CZeltaDoc::OnUpdateFileSave(CmdUi* ui) { ui->Enable(IsModified()); }

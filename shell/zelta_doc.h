@@ -126,6 +126,8 @@ class CZeltaDoc : public Document, public DocumentModel, public FramePlacementFl
   bool SaveToChosenName(const std::wstring& path);
   bool WriteFile(const std::wstring& path);
   void ShowGraphView(int view_kind);
+  // The frames of the active child frame's document after Save As.
+  void RetitleFrames();
 
   DocumentHost* host_;
   bool counted_in_ = false;

@@ -349,11 +349,15 @@ TEST(FileSaveAs, RetitlesByTheFileName) {
   EXPECT_EQ(host.recent.At(0), dir.wpath("sample.run.vlm"));
   EXPECT_TRUE(IsFileReadOnly(dir.wpath("sample.run.vlm").c_str()));
   EXPECT_EQ(host.main_retitles, 1);
+  Exec(doc, velamor::ID_VIEW_GRAPH_CONDUCTANCE);
+  host.active = host.frames[0].get();
+  EXPECT_EQ(host.frames[0]->title, L"sample : Datasheet");
   // Over an existing file only after Yes.
   doc->SetModifiedFlag(true);
   host.prompter.ChooseFile(dir.wpath("sample.run.vlm")).Answer(PromptAnswer::Yes);
   Exec(doc, velamor::ID_FILE_SAVE_AS);
   EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(host.frames.back()->title, L"sample : G/w");
 }
 
 // ---- Closing ----------------------------------------------------------------------------------
