@@ -1,5 +1,5 @@
 // The toolbar icons and the program icon (XPM arrays drawn by icons/make_icons.py),
-// by command id. Included by one Qt file only.
+// by command id.
 #pragma once
 
 #include "resources/command_ids.h"
@@ -35,7 +35,8 @@ struct ToolbarIconDef {
   const char* const* xpm;
 };
 
-inline const ToolbarIconDef kToolbarIcons[] = {
+// Internal to each file that includes this header, like the XPM arrays.
+const ToolbarIconDef kToolbarIcons[] = {
     {ID_FILE_NEW, icon_new_xpm},
     {ID_FILE_OPEN, icon_open_xpm},
     {ID_FILE_SAVE, icon_save_xpm},
@@ -60,6 +61,6 @@ inline const ToolbarIconDef kToolbarIcons[] = {
     {ID_GRAPH_OPTIONS, icon_graph_options_xpm},
 };
 
-inline const char* const* kProgramIcon = icon_program_xpm;
+const char* const* const kProgramIcon = icon_program_xpm;
 
 }  // namespace velamor

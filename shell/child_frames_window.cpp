@@ -1,6 +1,10 @@
 #include "shell/child_frames_window.h"
 
+#include <QIcon>
+#include <QPixmap>
+
 #include "resources/command_ids.h"
+#include "resources/toolbar_icons.h"
 #include "shell/main_frame_window.h"
 #include "shell/view_kinds.h"
 #include "shell/zelta_app.h"
@@ -14,6 +18,7 @@ constexpr int kPlotFirstWidth = 600, kPlotFirstHeight = 450;
 
 CZeltaChildFrame::CZeltaChildFrame(CZeltaApp* app, CMainFrame* main) : app_(app), main_(main) {
   setMinimumSize(kFrameMinWidth, kFrameMinHeight);
+  setWindowIcon(QIcon(QPixmap(kProgramIcon)));
   // The system menu's Close (Ctrl+F4) ends in closeEvent like the close box.
 }
 

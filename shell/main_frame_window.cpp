@@ -89,6 +89,9 @@ CMainFrame::CMainFrame(CZeltaApp* app) : app_(app) {
   if (app_) app_->min_size_requests += 2;
   actions_->SetUpdateInterval(kUpdateIntervalMs);
   router_.after_command = [this](int) { actions_->UpdateAll(); };
+  connect(qApp, &QApplication::focusChanged, this, [this] {
+    if (!closing_) actions_->UpdateAll();
+  });
   // The output window of the shell; its Escape and close box only hide it.
   SetOutputFactory(
       [](CMainFrame* main) {
@@ -109,6 +112,9 @@ CMainFrame::CMainFrame(CZeltaApp* app) : app_(app) {
 }
 
 CMainFrame::~CMainFrame() {
+  // Nothing may come back here while the frame comes apart.
+  disconnect(qApp, nullptr, this, nullptr);
+  closing_ = true;
   actions_->SetUpdateInterval(0);
   if (app_) app_->GetDocManager().on_title_changed = nullptr;
   // The child frames go while this frame is still whole: their going
@@ -298,6 +304,7 @@ void CMainFrame::SetMenuResource(int resource) {
 }
 
 ChildFrame* CMainFrame::ActiveChildFrame() const {
+  if (!mdi_) return nullptr;
   auto* f = qobject_cast<ChildFrame*>(mdi_->currentSubWindow());
   if (!f || f->IsBeingDestroyed() || !f->isVisible()) return nullptr;
   return f;

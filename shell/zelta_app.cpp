@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <new>
 #include <cwchar>
 
 #include "resources/command_ids.h"
@@ -131,7 +132,9 @@ bool CZeltaApp::InitInstance() {
   double lambda = 10.0;
   ml_fit_init(&iterations, &lambda);
 
-  plot_clipboard_ = std::make_unique<PlotRecord>();
+  // Without room for the plot-format clipboard the program still starts;
+  // Copy Format and Paste Format stay disabled.
+  plot_clipboard_.reset(new (std::nothrow) PlotRecord{});
   format_copied = 0;
   handed_over = 0;
 

@@ -585,3 +585,42 @@ TEST_F(MainFrameTest, ProgressBarSitsInItsPaneAndGivesTheTextBack) {
 
 }  // namespace
 }  // namespace velamor
+
+#include <QContextMenuEvent>
+
+namespace velamor {
+namespace {
+
+TEST_F(MainFrameTest, CaptionRightClickPopsUpTheFramesMenu) {
+  ASSERT_TRUE(Start());
+  FakeDoc* doc = NewDocument(L"Admittance 1");
+  auto* frame = static_cast<ChildFrame*>(FrameOf(doc, kViewData));
+  QStringList seen;
+  // The menu runs its own loop: read it and close it from a timer.
+  QTimer::singleShot(50, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      for (QAction* a : popup->actions()) seen << a->text();
+      popup->close();
+    }
+  });
+  const QPoint caption(40, frame->CaptionHeight() / 2);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, caption, frame->mapToGlobal(caption));
+  QApplication::sendEvent(frame, &event);
+  EXPECT_EQ(seen, QStringList{"&Duplicate"});
+  Main()->ShowDocumentView(app->Template(2), kViewPlotA, true, 0, 0);
+  Settle();
+  auto* graph = static_cast<ChildFrame*>(FrameOf(doc, kViewPlotA));
+  seen.clear();
+  QTimer::singleShot(50, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      for (QAction* a : popup->actions()) seen << a->text();
+      popup->close();
+    }
+  });
+  QContextMenuEvent on_graph(QContextMenuEvent::Mouse, caption, graph->mapToGlobal(caption));
+  QApplication::sendEvent(graph, &on_graph);
+  EXPECT_EQ(seen, (QStringList{"Copy &Format", "Paste &Format"}));
+}
+
+}  // namespace
+}  // namespace velamor
