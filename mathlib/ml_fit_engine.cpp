@@ -25,6 +25,10 @@ constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
 constexpr double kMinTolerance = 2.220446049250313e-15;
 constexpr double kLambdaLow = 1e-12;
 constexpr double kLambdaHigh = 1e12;
+// The most passes a fit makes, whatever limit it is given: the fitting
+// options' own maximum. With it every loop of the engine is bounded: the
+// trial loop ends once a finite damping value passes kLambdaHigh.
+constexpr int kMaxPasses = 2048;
 
 inline double alpha_at(const FitState* s, int i, int j) {
   return i >= j ? s->alpha[i][j] : s->alpha[j][i];
@@ -308,10 +312,16 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
 
   if (np <= 0 || parameters == nullptr || free_flags == nullptr)
     return fail(ctx, L"All fitting parameters are fixed.");
+  // The count is checked before any array is read: the models take at most
+  // 8 parameters and the trial storage holds 8, so a longer array always has
+  // too many. A damping value or a parameter that is not finite could only
+  // end in an endless trial loop or an evaluation error: refused at once.
+  if (np > ML_FIT_MAX_PARAMETERS) return fail(ctx, L"Too many parameters.");
+  if (!std::isfinite(*lambda)) return fail(ctx, L"Parameters evaluation error.");
+  for (int i = 0; i < np; ++i)
+    if (!std::isfinite(parameters[i])) return fail(ctx, L"Parameters evaluation error.");
   for (int i = 0; i < np; ++i) {
-    if (free_flags[i] == 0) continue;
-    if (s->m == ML_FIT_MAX_PARAMETERS) return fail(ctx, L"Too many parameters.");
-    s->index[s->m++] = i;
+    if (free_flags[i] != 0) s->index[s->m++] = i;
   }
   if (s->m == 0) return fail(ctx, L"All fitting parameters are fixed.");
 
@@ -320,9 +330,6 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
       if (weights[i] > 0.0) ++s->points;
   }
   if (s->m >= s->points) return fail(ctx, L"Insufficient number of points.");
-  // The models take at most 8 parameters; a longer array could only end in
-  // an evaluation error, and the trial storage holds 8.
-  if (np > ML_FIT_MAX_PARAMETERS) return fail(ctx, L"Parameters evaluation error.");
 
   bool ok = false;
   double result = 1.0;
@@ -350,8 +357,9 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     return result;
   }
 
+  const int pass_limit = *iterations < kMaxPasses ? *iterations : kMaxPasses;
   while (!s->done) {
-    if (s->passes >= *iterations) {
+    if (s->passes >= pass_limit) {
       // Stopped at the pass limit: the parameters are those of the last
       // accepted step; no standard errors are known.
       clear_errors(errors, np);

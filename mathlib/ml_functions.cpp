@@ -114,9 +114,12 @@ double erfc_tail(double a) {
   return std::exp(-t * t) * std::exp(-del) * r;
 }
 
-// Bessel order from a real: cut to an integer; NaN when it is not one.
+// Bessel order from a real: cut to an integer; NaN when it is not one, or
+// when its magnitude is above kMaxBesselOrder (the C library's recurrences
+// take seconds for an order of 1e9).
+constexpr double kMaxBesselOrder = 100000.0;
 bool bessel_order(double n, int* order) {
-  if (!(n > -2147483648.0 && n < 2147483648.0)) return false;
+  if (!(n > -(kMaxBesselOrder + 1.0) && n < kMaxBesselOrder + 1.0)) return false;
   *order = static_cast<int>(n);
   return true;
 }

@@ -62,6 +62,9 @@ const double* powers_of_ten() {
 
 int wlen(const wchar_t* s) { return static_cast<int>(std::wcslen(s)); }
 
+// Digits a number format's width and precision may have each.
+constexpr int kMaxFormatDigits = 2;
+
 }  // namespace
 
 int ml_format_one(wchar_t* text, size_t capacity, const wchar_t* format, double x) {
@@ -226,10 +229,14 @@ int ml_format_check(const wchar_t* format, int* width, int* precision) {
   while (i < len && std::wcschr(L"-+ #0", format[i]) != nullptr) ++i;
   const int w_begin = i;
   while (i < len && format[i] >= L'0' && format[i] <= L'9') ++i;
+  // A width or precision of more than two digits would make one value take
+  // gigabytes ("%.999999999f"): refused.
+  if (i - w_begin > kMaxFormatDigits) return -1;
   int point = -1;
   if (i < len && format[i] == L'.') {
     point = i++;
     while (i < len && format[i] >= L'0' && format[i] <= L'9') ++i;
+    if (i - point - 1 > kMaxFormatDigits) return -1;
   }
   if (i != len - 1 || std::wcschr(L"eEfFgG", format[i]) == nullptr) return -1;
 

@@ -1,6 +1,7 @@
 #include "platform/dc_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 
 namespace {
@@ -273,9 +274,21 @@ void RecordingDc::fill_rect(const DcRect& r, const DcBrush* brush) {
 
 // ----- Text ----------------------------------------------------------------------
 
+namespace {
+
+// The synthetic metrics are computed in 64 bits and saturate at the 32-bit
+// limits, so that a huge font gives huge sizes instead of overflowing.
+int32_t saturate(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
 int32_t RecordingDc::char_width(const DcFontSpec& font, wchar_t ch) {
-  const int32_t h = std::max<int32_t>(1, font.pixel_height);
-  int32_t w;
+  const int64_t h = std::max<int64_t>(1, font.pixel_height);
+  int64_t w;
   if (ch == L'W' || ch == L'M' || ch == L'm' || ch == L'w')
     w = (h * 9 + 5) / 10;
   else if (ch == L'.' || ch == L',' || ch == L'i' || ch == L'l' || ch == L'I' || ch == L' ' || ch == L'!')
@@ -283,16 +296,16 @@ int32_t RecordingDc::char_width(const DcFontSpec& font, wchar_t ch) {
   else
     w = (h * 6 + 5) / 10;
   if (font.weight >= 600) w += 1;
-  return std::max<int32_t>(1, w);
+  return saturate(std::max<int64_t>(1, w));
 }
 
 DcTextMetrics RecordingDc::metrics_for(const DcFontSpec& font) {
-  const int32_t h = std::max<int32_t>(1, font.pixel_height);
+  const int64_t h = std::max<int64_t>(1, font.pixel_height);
   DcTextMetrics m;
-  m.ascent = h;
-  m.descent = (h + 3) / 4;
-  m.height = m.ascent + m.descent;
-  m.internal_leading = m.height - h;
+  m.ascent = saturate(h);
+  m.descent = saturate((h + 3) / 4);
+  m.height = saturate(h + (h + 3) / 4);
+  m.internal_leading = saturate(int64_t{m.height} - h);
   m.external_leading = 0;
   m.ave_char_width = char_width(font, L'x');
   m.max_char_width = char_width(font, L'W');
@@ -323,9 +336,9 @@ int32_t RecordingDc::draw_text(const wchar_t* text, int32_t count, DcRect* rect,
   }
   const DcTextMetrics m = metrics_for(font_spec_);
   // Lines split at line feeds (or one line), carriage returns ignored.
-  int32_t lines = 1;
-  int32_t widest = 0;
-  int32_t width = 0;
+  int64_t lines = 1;
+  int64_t widest = 0;
+  int64_t width = 0;
   for (wchar_t ch : s) {
     if (ch == L'\r') continue;
     if (ch == L'\n' && (flags & DC_DT_SINGLELINE) == 0) {
@@ -338,10 +351,10 @@ int32_t RecordingDc::draw_text(const wchar_t* text, int32_t count, DcRect* rect,
     width += char_width(font_spec_, ch);
   }
   widest = std::max(widest, width);
-  const int32_t height = lines * m.height;
+  const int32_t height = saturate(lines * m.height);
   if ((flags & DC_DT_CALCRECT) != 0) {
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + height;
+    rect->right = saturate(int64_t{rect->left} + widest);
+    rect->bottom = saturate(int64_t{rect->top} + height);
   }
   return height;
 }
@@ -353,9 +366,9 @@ bool RecordingDc::text_extent(const wchar_t* text, int32_t count, DcSize* size) 
     c.failed = true;
     return false;
   }
-  int32_t w = 0;
+  int64_t w = 0;
   for (int32_t i = 0; i < n; ++i) w += char_width(font_spec_, text[i]);
-  size->cx = w;
+  size->cx = saturate(w);
   size->cy = metrics_for(font_spec_).height;
   return true;
 }

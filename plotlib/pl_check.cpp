@@ -14,8 +14,15 @@ void terminate(wchar_t* text, int capacity) { text[capacity - 1] = L'\0'; }
 
 int clamp_count(int32_t n) { return n < 0 ? 0 : (n > PL_MAX_ITEMS ? PL_MAX_ITEMS : n); }
 
-void detach_text(PlotText* t) {
+// A stored font size outside the range every font is made in becomes the
+// default size of that kind of font.
+void hold_font_size(PlotFont* font, int32_t default_points) {
+  if (font->size < PL_FONT_MIN_POINTS || font->size > PL_FONT_MAX_POINTS) font->size = default_points;
+}
+
+void detach_text(PlotText* t, int32_t default_points) {
   pl_font_release(&t->font);
+  hold_font_size(&t->font, default_points);
   terminate(t->text, PL_TEXT_CHARS);
   terminate(t->font.face, PL_FACE_CHARS);
   const int32_t n = static_cast<int32_t>(std::wcslen(t->text));
@@ -27,10 +34,11 @@ void detach_text(PlotText* t) {
 void detach(PlotRecord* p) {
   p->window = nullptr;
   p->dc = nullptr;
-  detach_text(&p->title);
+  detach_text(&p->title, PL_TITLE_POINTS);
   for (PlotAxis& a : p->axis) {
-    detach_text(&a.title);
+    detach_text(&a.title, PL_AXIS_TITLE_POINTS);
     pl_font_release(&a.label_font);
+    hold_font_size(&a.label_font, PL_AXIS_LABEL_POINTS);
     terminate(a.label_font.face, PL_FACE_CHARS);
     terminate(a.format, PL_FORMAT_CHARS);
     if (a.format[0] != L'\0' && ml_format_check(a.format, nullptr, nullptr) != 0)
@@ -43,10 +51,10 @@ void detach(PlotRecord* p) {
     c.points = 0;
     c.x = c.y = c.x_error = c.y_error = nullptr;
     c.x_id = c.y_id = 0;
-    detach_text(&c.legend);
+    detach_text(&c.legend, PL_LEGEND_POINTS);
     p->curve_slot_a[i] = p->curve_slot_b[i] = nullptr;
   }
-  for (PlotText& t : p->text) detach_text(&t);
+  for (PlotText& t : p->text) detach_text(&t, PL_TEXT_POINTS);
   for (wchar_t* link : p->link) terminate(link, PL_LINK_CHARS);
   terminate(p->error, PL_ERROR_CHARS);
   p->vref_count = clamp_count(p->vref_count);

@@ -83,7 +83,7 @@ void pl_init(PlotRecord* plot) {
 
   for (PlotText& t : plot->text) {
     t.font.handle = nullptr;
-    pl_font_describe(&t.font, L"Tahoma", 10, 0, 0, kBlack);
+    pl_font_describe(&t.font, L"Tahoma", PL_TEXT_POINTS, 0, 0, kBlack);
     t.style = 0;
     t.text[0] = L'\0';
     t.length = 0;
@@ -96,7 +96,7 @@ void pl_init(PlotRecord* plot) {
 
   plot->background = kWhite;
   plot->frame_color = kWhite;
-  pl_font_describe(&plot->title.font, L"Tahoma", 8, 0, 0, kBlack);
+  pl_font_describe(&plot->title.font, L"Tahoma", PL_TITLE_POINTS, 0, 0, kBlack);
   plot->title_shown = 0;
 
   for (int i = 0; i < 4; ++i) pl_axis_default(plot, i);
@@ -122,8 +122,8 @@ void pl_axis_default(PlotRecord* plot, int axis) {
   a->style = 0;
   pl_font_release(&a->label_font);
   pl_font_release(&a->title.font);
-  pl_font_describe(&a->label_font, L"Tahoma", 8, 0, 0, side);
-  pl_font_describe(&a->title.font, L"Tahoma", 10, 0, 0, side);
+  pl_font_describe(&a->label_font, L"Tahoma", PL_AXIS_LABEL_POINTS, 0, 0, side);
+  pl_font_describe(&a->title.font, L"Tahoma", PL_AXIS_TITLE_POINTS, 0, 0, side);
   ml_copy_text(a->format, L"%.3f", PL_FORMAT_CHARS);
   a->minimum = 0.0;
   a->maximum = 1.0;
@@ -175,7 +175,7 @@ void pl_curve_reset(PlotRecord* plot, int slot, uint8_t defaults) {
   c->h_drop = PlotStroke{0, 1, kBlack};
   c->v_drop = PlotStroke{0, 1, kBlack};
   c->legend_shown = 1;
-  pl_font_describe(&c->legend.font, L"Tahoma", 8, 0, 0, kBlack);
+  pl_font_describe(&c->legend.font, L"Tahoma", PL_LEGEND_POINTS, 0, 0, kBlack);
 
   const PlotRect& f = plot->frame_rect;
   PlotRect& r = c->legend_rect;

@@ -163,7 +163,10 @@ bool draw_curve(PlotRecord* p, int slot, DcBrush* frame_brush, LegendState* lege
   const double W = client_w(p), H = client_h(p);
   const PlotRect& f = p->frame_rect;
   double xlo, xhi, ylo, yhi;
-  const bool ranges = axis_range(&xa, &xlo, &xhi) & axis_range(&ya, &ylo, &yhi);
+  // Both ranges are taken, each one setting its log axis's decade count.
+  const bool x_range = axis_range(&xa, &xlo, &xhi);
+  const bool y_range = axis_range(&ya, &ylo, &yhi);
+  const bool ranges = x_range && y_range;
   const double xspan = xhi - xlo, yspan = yhi - ylo;
   const double sx = (f.x2 - f.x1) * W / xspan, sy = (f.y2 - f.y1) * H / yspan;
 

@@ -48,7 +48,8 @@ int32_t exponent_reduction(int32_t points) {
 DcFont* exponent_font(const PlotFont* font, int32_t escapement) {
   PlotFont small = *font;
   small.handle = nullptr;
-  small.size = font->size - exponent_reduction(font->size);
+  const int32_t points = pl_font_points(font);
+  small.size = points - exponent_reduction(points);
   return pl_font_create(&small, escapement);
 }
 

@@ -33,11 +33,16 @@ void pl_fail(PlotRecord* plot, const wchar_t* text) {
 // Fonts
 // ---------------------------------------------------------------------------
 
+int32_t pl_font_points(const PlotFont* font) {
+  if (font == nullptr || font->size < PL_FONT_MIN_POINTS) return PL_FONT_MIN_POINTS;
+  return font->size > PL_FONT_MAX_POINTS ? PL_FONT_MAX_POINTS : font->size;
+}
+
 DcFontSpec pl_font_spec(const PlotFont* font, int32_t escapement) {
   DcFontSpec desc;
   if (font == nullptr) return desc;
   ml_copy_text(desc.face, font->face, PL_FACE_CHARS);
-  desc.pixel_height = dc_muldiv(font->size, dc_screen_dpi_y(), 72);
+  desc.pixel_height = dc_muldiv(pl_font_points(font), dc_screen_dpi_y(), 72);
   desc.weight = (font->style & 0xF0) == PL_FONT_BOLD ? 700 : 400;
   desc.italic = (font->style & PL_FONT_ITALIC) != 0;
   desc.underline = (font->style & PL_FONT_UNDERLINE) != 0;

@@ -129,6 +129,16 @@ struct PlotFont {
   DcFont* handle;               // one reference, or null; stored 0
 };
 
+// Font sizes in points: the range every font is made in, and the default of
+// each kind of font (a stored size outside the range becomes its default).
+inline constexpr int32_t PL_FONT_MIN_POINTS = 1;
+inline constexpr int32_t PL_FONT_MAX_POINTS = 500;
+inline constexpr int32_t PL_TITLE_POINTS = 8;
+inline constexpr int32_t PL_AXIS_TITLE_POINTS = 10;
+inline constexpr int32_t PL_AXIS_LABEL_POINTS = 8;
+inline constexpr int32_t PL_LEGEND_POINTS = 8;
+inline constexpr int32_t PL_TEXT_POINTS = 10;
+
 inline constexpr uint8_t PL_FONT_BOLD = 0x10;
 inline constexpr uint8_t PL_FONT_ITALIC = 0x01;
 inline constexpr uint8_t PL_FONT_UNDERLINE = 0x02;
@@ -329,10 +339,13 @@ void pl_invalid_plot();
 
 // The one font rule: em height MulDiv(points, screen dpiY, 72) pixels, weight
 // 700 when the style's high nibble is 0x10 else 400, italic from bit 0,
-// underline from bit 1, a Swiss (sans-serif) face by name. `escapement` is in
+// underline from bit 1, a Swiss (sans-serif) face by name; the points are
+// held to PL_FONT_MIN_POINTS..PL_FONT_MAX_POINTS. `escapement` is in
 // tenths of a degree, 0 for horizontal text. Returns the new font with one
 // reference, or null when it cannot be made.
 DcFontSpec pl_font_spec(const PlotFont* font, int32_t escapement);
+// The points a description's font is made in: its size held to the range.
+int32_t pl_font_points(const PlotFont* font);
 DcFont* pl_font_create(const PlotFont* font, int32_t escapement = 0);
 // Releases the description's font, if any, and clears the handle.
 void pl_font_release(PlotFont* font);

@@ -216,6 +216,46 @@ TEST(LevMarq, FailuresReportTheirMessage) {
   }
 }
 
+// What a stored fitted model can hold: a count far beyond the arrays, a
+// damping value or a parameter that is not a finite number. Each is refused
+// before the engine reads an array past the count or starts a loop.
+TEST(LevMarq, RefusesAtOnceWhatItCannotFit) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    const char* what;
+    int np;
+    double lambda;
+    int bad;  // index of the parameter made bad, or -1
+    double bad_value;
+    const wchar_t* message;
+  } cases[] = {
+      {"count 1000", 1000, 0.001, -1, 0, L"Too many parameters."},
+      {"count 9", 9, 0.001, -1, 0, L"Too many parameters."},
+      {"lambda NaN", 8, nan, -1, 0, L"Parameters evaluation error."},
+      {"lambda infinite", 8, -inf, -1, 0, L"Parameters evaluation error."},
+      {"free parameter NaN", 8, 0.001, 4, nan, L"Parameters evaluation error."},
+      {"fixed parameter infinite", 8, 0.001, 7, inf, L"Parameters evaluation error."},
+      {"NaN with lambda 0", 8, 0.0, 0, nan, L"Parameters evaluation error."},
+  };
+  for (const Case& c : cases) {
+    Fixture t;
+    for (double f : log_sweep(100, 1e6, 20)) t.add(f, ml_admittance_cp(kTruth, f));
+    // Arrays as long as a stored model's: 8 entries, whatever the count says.
+    double p[8], err[8];
+    std::memcpy(p, kTruth, sizeof p);
+    if (c.bad >= 0) p[c.bad] = c.bad_value;
+    for (double& e : err) e = 7.0;
+    const int32_t free_flags[8] = {1, 1, 1, 1, 1, 1, 0, 0};
+    int iterations = 50;
+    double lambda = c.lambda;
+    EXPECT_EQ(t.fit(ML_MODEL_CP, p, err, free_flags, c.np, &iterations, &lambda), 1.0) << c.what;
+    EXPECT_STREQ(t.ctx.message, c.message) << c.what;
+    EXPECT_EQ(t.ctx.status, 1) << c.what;
+    EXPECT_EQ(iterations, 50) << c.what;
+    for (double e : err) EXPECT_EQ(e, 7.0) << c.what;
+  }
+}
+
 TEST(LevMarq, EightFreeParametersNeedNinePoints) {
   Fixture t;
   double truth[8];

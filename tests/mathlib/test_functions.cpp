@@ -111,6 +111,15 @@ TEST_F(Functions, RunTimeFunctionsAgreeWithTheCLibrary) {
   }
   EXPECT_TRUE(std::isnan(call(L"jn", std::nan(""), 1.0)));
   EXPECT_TRUE(std::isnan(call(L"yn", 1e300, 1.0)));
+  // Orders up to 100000 in magnitude are computed; beyond, the C library
+  // would take seconds for one value (jn(1e9, x)), so they give NaN.
+  EXPECT_NEAR(call(L"jn", 100000.5, 2e5), ::jn(100000, 2e5), 1e-14);
+  EXPECT_NEAR(call(L"yn", -100000, 2e5), ::yn(-100000, 2e5), 1e-14);
+  for (const wchar_t* name : {L"jn", L"yn"}) {
+    for (double order : {1e9, -1e9, 100001.0, -100001.0, 2147483647.0}) {
+      EXPECT_TRUE(std::isnan(call(name, order, 1.5))) << order;
+    }
+  }
 }
 
 TEST_F(Functions, ConstantsHaveTheirValuesAndAliases) {

@@ -236,7 +236,14 @@ TEST(FormatCheck, AcceptsOnlyOneRealConversion) {
       {L"x%.3f", -1, 0, 0},
       {L"%%.3f", -1, 0, 0},
       {L"%1.2.3f", -1, 0, 0},
-      {L"%12345678901.f", 0, 0, 0},
+      {L"%99.99f", 0, 99, 99},
+      {L"%-05.10e", 0, 5, 10},
+      {L"%100f", -1, 0, 0},
+      {L"%.100f", -1, 0, 0},
+      {L"%.099f", -1, 0, 0},
+      {L"%.999999999f", -1, 0, 0},
+      {L"%999999999.1f", -1, 0, 0},
+      {L"%12345678901.f", -1, 0, 0},
       {L"%1234567890123.f", -1, 0, 0},
       {L"", -1, 0, 0},
   };
@@ -261,6 +268,13 @@ TEST(FormatCheck, FormatOneRefusesWhatTheCheckRefuses) {
   EXPECT_EQ(ml_format_one(text, 32, L"%.2f", 2.345), 4);
   EXPECT_STREQ(text, L"2.35");
   EXPECT_EQ(ml_format_one(text, 4, L"%.6f", 2.0), -1);
+  // A huge precision is refused before anything is formatted, so it costs
+  // neither gigabytes nor seconds.
+  EXPECT_EQ(ml_format_one(text, 32, L"%.999999999f", 1.0), -1);
+  EXPECT_STREQ(text, L"");
+  EXPECT_EQ(ml_format_one(text, 32, L"%.99f", 1.0), -1);  // fits no 32 characters
+  wchar_t wide[256];
+  EXPECT_EQ(ml_format_one(wide, 256, L"%99.2f", 1.0), 99);
 }
 
 TEST(RemoveSpaces, KeepsOrderOfTheRest) {

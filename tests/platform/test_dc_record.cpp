@@ -2,6 +2,7 @@
 // the failures it makes on request.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cwchar>
 
 #include "platform/dc_record.h"
@@ -150,6 +151,30 @@ TEST(RecordingDc, SyntheticMetricsAddUpAndFollowTheFont) {
   EXPECT_EQ(abc.a + abc.b + abc.c, RecordingDc::char_width(desc(16, true), L'W'));
   dc.select_font(old);
   it->release();
+}
+
+TEST(RecordingDc, MetricsOfHugeFontsSaturate) {
+  // A font of the largest pixel height: every size is the 32-bit maximum
+  // instead of an overflow, and a measured rectangle stays ordered.
+  RecordingDc dc;
+  DcFont* f = dc_create_font(desc(INT32_MAX));
+  DcFont* old = dc.select_font(f);
+  DcTextMetrics m;
+  ASSERT_TRUE(dc.text_metrics(&m));
+  EXPECT_EQ(m.ascent, INT32_MAX);
+  EXPECT_EQ(m.height, INT32_MAX);
+  EXPECT_GE(m.descent, 0);
+  EXPECT_GE(m.internal_leading, 0);
+  DcSize size;
+  ASSERT_TRUE(dc.text_extent(L"WWWW", 4, &size));
+  EXPECT_EQ(size.cx, INT32_MAX);
+  EXPECT_EQ(size.cy, INT32_MAX);
+  DcRect r{100, 100, 100, 100};
+  EXPECT_EQ(dc.draw_text(L"WW\nWW", -1, &r, DC_DT_CALCRECT), INT32_MAX);
+  EXPECT_EQ(r.right, INT32_MAX);
+  EXPECT_EQ(r.bottom, INT32_MAX);
+  dc.select_font(old);
+  f->release();
 }
 
 TEST(RecordingDc, ClipBoxFollowsClippingAndTheWindowOrigin) {

@@ -476,6 +476,42 @@ TEST(PlotDetach, ClearsHandlesReferencesAndReleasesFonts) {
   EXPECT_EQ(p->text[4].font.handle, nullptr);
 }
 
+// A stored record may hold any font size (1e9 and the most negative 32-bit
+// value overflowed the drawing's pixel arithmetic). The detach holds every
+// size to 1..500 points; a size outside becomes that font's default.
+TEST(PlotDetach, FontSizesOutsideOneToFiveHundredPointsBecomeTheirDefaults) {
+  const int32_t hostile[] = {0, -1, 501, 1000000000, std::numeric_limits<int32_t>::min(),
+                             std::numeric_limits<int32_t>::max()};
+  for (int32_t size : hostile) {
+    auto p = make_plot();
+    p->title.font.size = size;
+    for (PlotAxis& a : p->axis) {
+      a.title.font.size = size;
+      a.label_font.size = size;
+    }
+    for (PlotCurve& c : p->curve) c.legend.font.size = size;
+    for (PlotText& t : p->text) t.font.size = size;
+    pl_check(p.get(), 1);
+    ASSERT_EQ(p->busy, 0) << size;
+    EXPECT_EQ(p->title.font.size, 8) << size;
+    for (const PlotAxis& a : p->axis) {
+      EXPECT_EQ(a.title.font.size, 10) << size;
+      EXPECT_EQ(a.label_font.size, 8) << size;
+    }
+    for (const PlotCurve& c : p->curve) EXPECT_EQ(c.legend.font.size, 8) << size;
+    for (const PlotText& t : p->text) EXPECT_EQ(t.font.size, 10) << size;
+  }
+  // The limits themselves are kept.
+  for (int32_t size : {1, 500}) {
+    auto p = make_plot();
+    p->title.font.size = size;
+    p->text[3].font.size = size;
+    pl_check(p.get(), 1);
+    EXPECT_EQ(p->title.font.size, size);
+    EXPECT_EQ(p->text[3].font.size, size);
+  }
+}
+
 TEST(PlotDetach, AStoredCopyHoldsNoHandles) {
   FontTracker fonts;
   ReadyPlot p;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "test_draw_util.h"
 
@@ -426,4 +427,38 @@ TEST(PlotItems, ABusyRecordDrawsNothingAndAFailureLeavesItBusy) {
   EXPECT_EQ(f.dc.live_brushes(), 0);
   pl_draw_rects(nullptr);
   EXPECT_EQ(PlotErrorFlag, 1);
+}
+
+// Fonts of 1e9 points and of the most negative 32-bit size, made without a
+// detaching check: the font rule holds them to 1..500 points, so no pixel
+// computation of the drawing overflows (the sanitizers would stop here).
+TEST(PlotTexts, HugeFontSizesDrawWithinTheirLimits) {
+  for (int32_t size : {1000000000, std::numeric_limits<int32_t>::min()}) {
+    DrawFixture f;
+    f->title.font.size = size;
+    ml_copy_text(f->title.text, L"Title 10^12", PL_TEXT_CHARS);
+    f->title_shown = 1;
+    for (PlotAxis& a : f->axis) {
+      a.title.font.size = size;
+      a.label_font.size = size;
+      ml_copy_text(a.title.text, L"F (Hz)", PL_TEXT_CHARS);
+    }
+    f->text_count = 1;
+    f->text[0].font.size = size;
+    ml_copy_text(f->text[0].text, L"x^2\nline", PL_TEXT_CHARS);
+    f->text[0].rect = {0.25, 0.25, 0.5, 0.5};
+    pl_font_renew(&f->title.font);
+    for (PlotAxis& a : f->axis) {
+      pl_font_renew(&a.title.font);
+      pl_font_renew(&a.label_font);
+    }
+    pl_font_renew(&f->text[0].font);
+    f.curve({0.1, 0.5, 0.9}, {0.2, 0.4, 0.8});
+    f.check_and_draw();
+    EXPECT_EQ(f->busy, 0) << size;
+    for (const DcCall& c : f.dc.calls(DcOp::draw_text)) {
+      EXPECT_GE(c.font.pixel_height, 1) << size;
+      EXPECT_LE(c.font.pixel_height, dc_muldiv(PL_FONT_MAX_POINTS, 96, 72)) << size;
+    }
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "test_record_util.h"
@@ -391,6 +392,24 @@ TEST(PlotFontRule, PixelHeightWeightItalicUnderline) {
     EXPECT_EQ(s.underline, c.underline) << int(c.style);
     EXPECT_STREQ(s.face, L"Tahoma");
     EXPECT_EQ(s.escapement, 0);
+  }
+  dc_screen_dpi_y_value = saved;
+}
+
+TEST(PlotFontRule, PointsAreHeldToOneToFiveHundred) {
+  const struct {
+    int32_t points;
+    int32_t pixels;  // at 96 pixels per inch
+  } cases[] = {
+      {1000000000, 667}, {std::numeric_limits<int32_t>::max(), 667}, {501, 667}, {500, 667},
+      {1, 1},            {0, 1},                                     {-5, 1},    {std::numeric_limits<int32_t>::min(), 1},
+  };
+  const int saved = dc_screen_dpi_y_value;
+  dc_screen_dpi_y_value = 96;
+  for (const auto& c : cases) {
+    PlotFont f{};
+    pl_font_describe(&f, L"Tahoma", c.points, 0, 0, pl_rgb(0, 0, 0));
+    EXPECT_EQ(pl_font_spec(&f, 0).pixel_height, c.pixels) << c.points;
   }
   dc_screen_dpi_y_value = saved;
 }
