@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make ninja-build pkg-config
+  clang libclang-rt-dev
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-liberation

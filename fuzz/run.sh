@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the fuzz harnesses of a built fuzz folder, one after another, each for
+# the given seconds (all harnesses, or those named after the seconds).
+#   fuzz/run.sh <build>/fuzz <seconds> [reader...]
+# New inputs go to <build>/fuzz/corpus/<reader>; every crash, leak, hang
+# (5 s) or out-of-memory (2 GB) input is kept in fuzz/regressions/<reader>/.
+set -uo pipefail
+bin=$1
+seconds=$2
+shift 2
+src=$(cd "$(dirname "$0")" && pwd)
+
+readers=("$@")
+if [ ${#readers[@]} -eq 0 ]; then
+  for f in "$src"/fuzz_*.cpp; do r=$(basename "$f" .cpp); readers+=("${r#fuzz_}"); done
+fi
+
+failed=()
+for r in "${readers[@]}"; do
+  work="$bin/corpus/$r"
+  kept="$src/regressions/$r"
+  mkdir -p "$work" "$kept"
+  args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1
+        -artifact_prefix="$kept/")
+  [ -f "$src/dict/$r.dict" ] && args+=(-dict="$src/dict/$r.dict")
+  dirs=("$work")
+  [ -d "$src/corpus/$r" ] && dirs+=("$src/corpus/$r")
+  echo "== fuzz_$r for $seconds s"
+  TMPDIR="$bin" "$bin/fuzz_$r" "${args[@]}" "${dirs[@]}" >"$bin/fuzz_$r.log" 2>&1
+  status=$?
+  grep -E '^(#[0-9]+[[:space:]]+DONE|==[0-9]+==ERROR|SUMMARY|stat::number_of_executed_units)' "$bin/fuzz_$r.log"
+  [ $status -ne 0 ] && failed+=("$r")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Faults found by: ${failed[*]} (inputs kept in fuzz/regressions/)"
+  exit 1
+fi
