@@ -140,10 +140,11 @@ TEST(AsciiExport, ReportsEveryFailure) {
   Columns bad(1, 2);
   ml_copy_text(bad[0].format, L"%s%n", 16);
   EXPECT_EQ(export_columns(dir.wpath("b.txt"), bad.data(), 1, L'\t').message, L"Invalid column.");
-  // A value too long for a line.
+  // A precision of more than two digits is no format: no value can grow
+  // too long for a line.
   Columns wide(1, 1);
   fill(wide[0], L"w", L"%.900f", {1e300});
-  EXPECT_EQ(export_columns(dir.wpath("w.txt"), wide.data(), 1, L'\t').message, L"Data format not valid.");
+  EXPECT_EQ(export_columns(dir.wpath("w.txt"), wide.data(), 1, L'\t').message, L"Invalid column.");
   EXPECT_FALSE(fl_test::exists(dir.path("w.txt")));
 
   fl_trace = 1;
