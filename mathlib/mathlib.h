@@ -83,8 +83,15 @@ inline constexpr wchar_t ML_INFINITY_SIGN = L'\u221E';
 // outside 1..256). Ends with ctx->status 0.
 int ml_format_real(wchar_t* text, int capacity, wchar_t* format_used, int* exponent,
                    MathContext* ctx, double x);
-// Tidies a formatted number in place; returns the new length, or 0 when the
-// text was left as it was or replaced by a special text.
+// The one tidying of number texts, on a text of 2..64 characters: an
+// infinity becomes ML_INFINITY_SIGN, a not-a-number "?", a zero "0" (each a
+// replacement, `*replaced` set); otherwise trailing zeros of the mantissa
+// (and a bare point) go and the exponent is shortened ("1.500000e+005"
+// becomes "1.5e+5", "2.000" becomes "2"). Returns the new length (1 for a
+// replacement), or 0 when the text was left as it was.
+int ml_tidy_text(wchar_t* text, bool* replaced);
+// ml_tidy_text for the number texts of the house style: returns the new
+// length, or 0 when the text was left as it was or replaced by a special text.
 int ml_number_tidy(wchar_t* text);
 // Removes white space in place from a text of 1..4096 characters; returns the
 // number of characters removed.

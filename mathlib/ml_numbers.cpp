@@ -104,32 +104,78 @@ int ml_format_real(wchar_t* text, int capacity, wchar_t* format_used, int* expon
   return wlen(text);
 }
 
-int ml_number_tidy(wchar_t* text) {
+namespace {
+
+bool is_sign(wchar_t c) { return c == L'+' || c == L'-'; }
+bool is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Shortens an exponent part: `e` is the letter and what follows it. Writes
+// the shortened part into `out` (empty when the exponent goes whole) and
+// returns true, or returns false when the part stays as it is.
+bool shorten_exponent(const wchar_t* e, int elen, wchar_t* out) {
+  const wchar_t letter = e[0];
+  const wchar_t* r = e + 1;  // what follows the letter
+  const int n = elen - 1;
+  int k = 0;
+  auto keep = [&](wchar_t c) { out[k++] = c; };
+  if (n == 2) {
+    if (is_sign(r[0]) && r[1] == L'0') {
+    } else if (r[0] == L'0' && is_digit(r[1])) {
+      keep(letter), keep(r[1]);
+    } else {
+      return false;
+    }
+  } else if (n == 3) {
+    if (is_sign(r[0]) && r[1] == L'0' && r[2] == L'0') {
+    } else if (is_sign(r[0]) && r[1] == L'0' && is_digit(r[2])) {
+      keep(letter), keep(r[0]), keep(r[2]);
+    } else if (r[0] == L'0' && r[1] == L'0' && r[2] == L'0') {
+    } else if (r[0] == L'0' && r[1] == L'0' && is_digit(r[2])) {
+      keep(letter), keep(r[2]);
+    } else {
+      return false;
+    }
+  } else if (n == 4) {
+    if (is_sign(r[0]) && r[1] == L'0' && r[2] == L'0' && r[3] == L'0') {
+    } else if (is_sign(r[0]) && r[1] == L'0' && r[2] == L'0' && is_digit(r[3])) {
+      keep(letter), keep(r[0]), keep(r[3]);
+    } else if (is_sign(r[0]) && r[1] == L'0' && is_digit(r[2]) && is_digit(r[3])) {
+      keep(letter), keep(r[0]), keep(r[2]), keep(r[3]);
+    } else if (r[0] == L'0' && r[1] == L'0' && is_digit(r[2]) && is_digit(r[3])) {
+      keep(letter), keep(r[2]), keep(r[3]);
+    } else {
+      return false;
+    }
+  } else {
+    return false;
+  }
+  out[k] = L'\0';
+  return true;
+}
+
+}  // namespace
+
+int ml_tidy_text(wchar_t* text, bool* replaced) {
+  if (replaced != nullptr) *replaced = false;
   if (text == nullptr) return 0;
   const int len = wlen(text);
   if (len < 2 || len > 64) return 0;
+  auto replace = [&](wchar_t c) {
+    text[0] = c;
+    text[1] = L'\0';
+    if (replaced != nullptr) *replaced = true;
+    return 1;
+  };
 
   // Infinity and not-a-number, in this run time's spelling ("inf", "-nan")
   // and in the legacy one ("1.#INF00", "-1.#IND00", "1.#QNAN0").
-  if (contains_nocase(text, L"inf")) {
-    text[0] = ML_INFINITY_SIGN;
-    text[1] = L'\0';
-    return 0;
-  }
-  if (contains_nocase(text, L"nan") || contains_nocase(text, L"#ind")) {
-    text[0] = L'?';
-    text[1] = L'\0';
-    return 0;
-  }
+  if (contains_nocase(text, L"inf")) return replace(ML_INFINITY_SIGN);
+  if (contains_nocase(text, L"nan") || contains_nocase(text, L"#ind")) return replace(L'?');
 
   int overflow = 0;
   const double v = ml_strtod(text, &overflow, nullptr);
   if (overflow || std::isinf(v)) return 0;
-  if (v == 0.0) {
-    text[0] = L'0';
-    text[1] = L'\0';
-    return 0;
-  }
+  if (v == 0.0) return replace(L'0');
 
   int mark = -1;
   for (int i = len - 1; i >= 0; --i) {
@@ -138,63 +184,19 @@ int ml_number_tidy(wchar_t* text) {
       break;
     }
   }
-  if (mark < 0) return 0;
+  if (mark < 0) return 0;  // an integer text
+  if (text[mark] != L'.' && mark <= 1) return 0;
 
-  if (text[mark] == L'.') {
-    int end = len;
-    while (end > mark && text[end - 1] == L'0') --end;
-    if (end == mark + 1) end = mark;
-    text[end] = L'\0';
-    return end;
-  }
-
-  if (mark <= 1) return 0;
-
-  // Shorten the exponent part: the letter and what follows it.
-  const wchar_t* e = text + mark;
-  const int elen = len - mark;
   wchar_t exp[8] = {0};
-  auto is_sign = [](wchar_t c) { return c == L'+' || c == L'-'; };
-  bool keep_as_is = false;
-  if (elen == 3) {
-    if (e[1] == L'0') {
-      exp[0] = e[0]; exp[1] = e[2];
-    } else if (is_sign(e[1]) && e[2] == L'0') {
-      exp[0] = L'\0';
-    } else {
-      keep_as_is = true;
-    }
-  } else if (elen == 4) {
-    if (is_sign(e[1]) && e[2] == L'0') {
-      if (e[3] != L'0') { exp[0] = e[0]; exp[1] = e[1]; exp[2] = e[3]; }
-    } else if (e[1] == L'0' && e[2] == L'0') {
-      if (e[3] != L'0') { exp[0] = e[0]; exp[1] = e[3]; }
-    } else {
-      keep_as_is = true;
-    }
-  } else if (elen == 5) {
-    if (is_sign(e[1]) && e[2] == L'0') {
-      if (e[3] == L'0' && e[4] == L'0') {
-      } else if (e[3] == L'0') {
-        exp[0] = e[0]; exp[1] = e[1]; exp[2] = e[4];
-      } else {
-        exp[0] = e[0]; exp[1] = e[1]; exp[2] = e[3]; exp[3] = e[4];
-      }
-    } else if (e[1] == L'0' && e[2] == L'0') {
-      exp[0] = e[0]; exp[1] = e[3]; exp[2] = e[4];
-    } else {
-      keep_as_is = true;
-    }
-  } else {
-    keep_as_is = true;
+  int end = len;
+  if (text[mark] != L'.') {
+    if (!shorten_exponent(text + mark, len - mark, exp)) ml_copy_text(exp, text + mark, 8);
+    end = mark;
   }
-  if (keep_as_is) ml_copy_text(exp, e, 8);
-
   // Trailing zeros of the mantissa go, and its point with them; a mantissa
   // without a point is an integer and keeps its zeros.
-  int end = mark;
   bool has_point = false;
-  for (int i = 0; i < mark; ++i) has_point = has_point || text[i] == L'.';
+  for (int i = 0; i < end; ++i) has_point = has_point || text[i] == L'.';
   if (has_point) {
     while (end > 0 && text[end - 1] == L'0') --end;
     if (end > 0 && text[end - 1] == L'.') --end;
@@ -203,6 +205,12 @@ int ml_number_tidy(wchar_t* text) {
   for (const wchar_t* s = exp; *s; ++s) text[n++] = *s;
   text[n] = L'\0';
   return n;
+}
+
+int ml_number_tidy(wchar_t* text) {
+  bool replaced = false;
+  const int n = ml_tidy_text(text, &replaced);
+  return replaced ? 0 : n;
 }
 
 int ml_remove_spaces(wchar_t* text) {

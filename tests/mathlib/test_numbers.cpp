@@ -152,6 +152,14 @@ TEST(NumberTidy, TableOfTexts) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.in)));
     EXPECT_EQ(ml_number_tidy(text), c.result);
     EXPECT_STREQ(text, c.out);
+    // The core that the axis labels share gives the same text and tells a
+    // replacement from a text left alone.
+    ml_copy_text(text, c.in, 80);
+    bool replaced = false;
+    const int n = ml_tidy_text(text, &replaced);
+    EXPECT_STREQ(text, c.out);
+    EXPECT_EQ(n, replaced ? 1 : c.result);
+    EXPECT_EQ(replaced, c.result == 0 && std::wcscmp(c.in, c.out) != 0);
   }
 }
 
