@@ -169,6 +169,22 @@ inline constexpr uint32_t DC_DT_NOPREFIX = 0x800;
 inline constexpr int32_t DC_ALTERNATE = 1;
 inline constexpr int32_t DC_WINDING = 2;
 
+// Marker shapes of DcContext::marker.
+enum DcMarker : int32_t {
+  DC_MARKER_DOT = 0,        // the ellipse in (x - 1, y - 1, x + 1, y + 1)
+  DC_MARKER_PLUS = 1,       // (x - s, y)-(x + s + 1, y) and (x, y - s)-(x, y + s + 1)
+  DC_MARKER_MINUS = 2,      // (x - s, y)-(x + s, y)
+  DC_MARKER_BAR = 3,        // (x, y - s)-(x, y + s)
+  DC_MARKER_CIRCLE = 4,     // the ellipse in (x - s, y - s, x + s, y + s)
+  DC_MARKER_SQUARE = 5,     // the rectangle (x - s, y - s, x + s + 1, y + s + 1)
+  DC_MARKER_DIAMOND = 6,    // (x - s, y), (x, y + s), (x + s, y), (x, y - s)
+  DC_MARKER_TRIANGLE_UP = 7,     // (x - s, y + s), (x + s, y + s), (x, y - s)
+  DC_MARKER_TRIANGLE_DOWN = 8,   // (x - s, y - s), (x + s, y - s), (x, y + s)
+  DC_MARKER_TRIANGLE_LEFT = 9,   // (x - s, y), (x + s, y + s), (x + s, y - s)
+  DC_MARKER_TRIANGLE_RIGHT = 10, // (x - s, y - s), (x - s, y + s), (x + s, y)
+};
+inline constexpr int32_t DC_MARKER_KINDS = 11;
+
 // Metrics of the selected font, in pixels.
 struct DcTextMetrics {
   int32_t height = 0;  // ascent + descent
@@ -328,6 +344,11 @@ class DcContext {
   virtual void ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
   // Fills [l,r) x [t,b) with the brush; no outline, selection unchanged.
   virtual void fill_rect(const DcRect& rect, const DcBrush* brush) = 0;
+  // One marker centred on (x, y) with half extent s, outlined with the pen
+  // and filled with the brush. By default it is drawn shape by shape with
+  // the calls above (the line markers move the current position as their
+  // lines do); an implementation may draw the same pixels another way.
+  virtual void marker(DcMarker kind, int32_t x, int32_t y, int32_t s) { draw_marker_shape(kind, x, y, s); }
   DcPoint current_position() const { return pos_; }
 
   // ----- Text -----------------------------------------------------------------
@@ -364,6 +385,53 @@ class DcContext {
   virtual bool is_printing() const { return false; }
 
  protected:
+  // The marker drawn with the shape calls.
+  void draw_marker_shape(DcMarker kind, int32_t x, int32_t y, int32_t s) {
+    switch (kind) {
+      case DC_MARKER_DOT: ellipse(x - 1, y - 1, x + 1, y + 1); return;
+      case DC_MARKER_PLUS:
+        move_to(x - s, y);
+        line_to(x + s + 1, y);
+        move_to(x, y - s);
+        line_to(x, y + s + 1);
+        return;
+      case DC_MARKER_MINUS:
+        move_to(x - s, y);
+        line_to(x + s, y);
+        return;
+      case DC_MARKER_BAR:
+        move_to(x, y - s);
+        line_to(x, y + s);
+        return;
+      case DC_MARKER_CIRCLE: ellipse(x - s, y - s, x + s, y + s); return;
+      case DC_MARKER_SQUARE: rectangle(x - s, y - s, x + s + 1, y + s + 1); return;
+      case DC_MARKER_DIAMOND: {
+        const DcPoint p[4] = {{x - s, y}, {x, y + s}, {x + s, y}, {x, y - s}};
+        polygon(p, 4);
+        return;
+      }
+      case DC_MARKER_TRIANGLE_UP: {
+        const DcPoint p[3] = {{x - s, y + s}, {x + s, y + s}, {x, y - s}};
+        polygon(p, 3);
+        return;
+      }
+      case DC_MARKER_TRIANGLE_DOWN: {
+        const DcPoint p[3] = {{x - s, y - s}, {x + s, y - s}, {x, y + s}};
+        polygon(p, 3);
+        return;
+      }
+      case DC_MARKER_TRIANGLE_LEFT: {
+        const DcPoint p[3] = {{x - s, y}, {x + s, y + s}, {x + s, y - s}};
+        polygon(p, 3);
+        return;
+      }
+      case DC_MARKER_TRIANGLE_RIGHT: {
+        const DcPoint p[3] = {{x - s, y - s}, {x - s, y + s}, {x + s, y}};
+        polygon(p, 3);
+        return;
+      }
+    }
+  }
   // Called after a change of the pen, brush or background; the font has its own.
   virtual void state_changed() {}
   virtual void font_changed() {}

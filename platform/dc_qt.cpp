@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPolygon>
 #include <QScreen>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -44,6 +46,44 @@ QBrush qbrush(const DcBrush& b) { return b.hollow ? QBrush(Qt::NoBrush) : QBrush
 
 // A rectangle given as left, top, right, bottom (right and bottom left out).
 QRect qrect(int32_t l, int32_t t, int32_t r, int32_t b) { return QRect(l, t, r - l, b - t); }
+
+// Fonts and their metrics, one entry per font description and resolution:
+// selecting a font again (labels, exponents and legends take turns) finds
+// its metrics instead of building them anew.
+bool same_font(const DcFontSpec& a, const DcFontSpec& b) {
+  return a.pixel_height == b.pixel_height && a.weight == b.weight && a.italic == b.italic &&
+         a.underline == b.underline && std::wcsncmp(a.face, b.face, 32) == 0;
+}
+
+constexpr size_t kFontCacheLimit = 64;
+
+std::shared_ptr<const DcQtFont> font_entry(const DcFontSpec& desc, const QPaintDevice* device);
+
+// Marker images: the shape drawn once in its pen and brush on a transparent
+// image, cut to the pixels it covers; (cx, cy) is the marker's centre in it.
+struct MarkerKey {
+  int32_t kind, size;
+  DcPen pen;
+  DcBrush brush;
+  int32_t fill_mode;
+  bool operator==(const MarkerKey& o) const {
+    return kind == o.kind && size == o.size && pen.style == o.pen.style && pen.width == o.pen.width &&
+           pen.color == o.pen.color && brush.hollow == o.brush.hollow &&
+           (brush.hollow || brush.color == o.brush.color) && fill_mode == o.fill_mode;
+  }
+};
+struct MarkerImage {
+  MarkerKey key;
+  QImage image;  // null when the shape covers no pixel
+  int cx = 0, cy = 0;
+};
+
+constexpr int32_t kMarkerSizeLimit = 64;
+// Wider pens are drawn by Qt's stroker in floating point, whose pixels can
+// differ by one from place to place: only 1-pixel pens (and no pen) draw a
+// shape the same wherever it is shifted by whole pixels.
+constexpr int32_t kMarkerPenLimit = 1;
+constexpr size_t kMarkerCacheLimit = 64;
 
 }  // namespace
 
@@ -98,8 +138,13 @@ void QtDc::attach(QPainter* painter, bool printing) {
   printing_ = printing;
   shape_state_ok_ = false;
   applied_ = false;
-  metrics_.reset();
+  metrics_ = nullptr;
+  qfont_ = nullptr;
+  raster_ = false;
+  stamp_area_ok_ = false;
   if (painter_ == nullptr) return;
+  raster_ = !printing_ && painter_->paintEngine() != nullptr &&
+            painter_->paintEngine()->type() == QPaintEngine::Raster;
   base_ = painter_->transform();
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -111,8 +156,9 @@ void QtDc::attach(QPainter* painter, bool printing) {
 void QtDc::resync() {
   shape_state_ok_ = false;
   applied_ = false;
-  qfont_.reset();
-  metrics_.reset();
+  qfont_ = nullptr;
+  metrics_ = nullptr;
+  stamp_area_ok_ = false;
   if (painter_ != nullptr) use_shape_state();
 }
 
@@ -156,10 +202,30 @@ void QtDc::use_shape_state() {
   shape_state_ok_ = true;
 }
 
+namespace {
+
+std::shared_ptr<const DcQtFont> font_entry(const DcFontSpec& desc, const QPaintDevice* device) {
+  thread_local std::vector<std::shared_ptr<const DcQtFont>> cache;
+  const int dpi_x = device != nullptr ? device->logicalDpiX() : 0;
+  const int dpi_y = device != nullptr ? device->logicalDpiY() : 0;
+  for (const auto& e : cache)
+    if (e->dpi_x == dpi_x && e->dpi_y == dpi_y && same_font(e->desc, desc)) return e;
+  // A full cache starts again; contexts hold what they use.
+  if (cache.size() >= kFontCacheLimit) cache.clear();
+  const QFont font = dc_qfont(desc);
+  // QFontMetrics reads only the device's resolution.
+  cache.push_back(std::make_shared<const DcQtFont>(
+      DcQtFont{desc, dpi_x, dpi_y, font, QFontMetrics(font, const_cast<QPaintDevice*>(device))}));
+  return cache.back();
+}
+
+}  // namespace
+
 const QFontMetrics& QtDc::metrics() {
-  if (!metrics_) {
-    qfont_ = dc_qfont(font_spec_);
-    metrics_.emplace(*qfont_, painter_ != nullptr ? painter_->device() : nullptr);
+  if (metrics_ == nullptr) {
+    font_entry_ = font_entry(font_spec_, painter_ != nullptr ? painter_->device() : nullptr);
+    qfont_ = &font_entry_->font;
+    metrics_ = &font_entry_->metrics;
   }
   return *metrics_;
 }
@@ -275,6 +341,114 @@ void QtDc::fill_rect(const DcRect& r, const DcBrush* brush) {
   if (painter_ == nullptr || brush == nullptr || brush->hollow) return;
   if (r.right <= r.left || r.bottom <= r.top) return;
   painter_->fillRect(qrect(r.left, r.top, r.right, r.bottom), qbrush(*brush));
+}
+
+// ----- Markers ----------------------------------------------------------------------
+
+bool QtDc::can_stamp_markers() const {
+  if (!marker_images_ || !raster_ || painter_ == nullptr) return false;
+  if (pen_value_.style != DC_PEN_SOLID && pen_value_.style != DC_PEN_NULL) return false;
+  if (pen_value_.width > kMarkerPenLimit) return false;
+  if (painter_->compositionMode() != QPainter::CompositionMode_SourceOver || painter_->opacity() != 1.0 ||
+      painter_->testRenderHint(QPainter::Antialiasing))
+    return false;
+  // Only a whole-pixel shift moves a shape exactly as it moves an image.
+  const QTransform& t = painter_->transform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+// Qt cuts a shape that crosses the device's or the clip's edge before it
+// draws it, and that can move pixels of the shape inside: images go only
+// where the shape lies 2 pixels clear of both edges.
+const QRect& QtDc::stamp_area() {
+  if (!stamp_area_ok_) {
+    const QPaintDevice* d = painter_->device();
+    const QTransform& t = painter_->transform();
+    QRect area(0, 0, d != nullptr ? d->width() : 0, d != nullptr ? d->height() : 0);
+    area.translate(-static_cast<int>(t.dx()), -static_cast<int>(t.dy()));
+    if (painter_->hasClipping()) area &= painter_->clipBoundingRect().toAlignedRect();
+    stamp_area_ = area.adjusted(2, 2, -2, -2);
+    stamp_area_ok_ = true;
+  }
+  return stamp_area_;
+}
+
+namespace {
+
+// Draws the marker once with the shape calls of a context of its own, in
+// the pen, brush and fill mode of the key, and cuts the image to the
+// pixels drawn.
+MarkerImage make_marker_image(const MarkerKey& key) {
+  MarkerImage out;
+  out.key = key;
+  const int margin = key.size + key.pen.width + 4;
+  const int side = 2 * margin + 2;
+  QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter painter(&canvas);
+    QtDc dc(&painter);
+    dc.set_marker_images(false);
+    DcPen pen = key.pen;
+    DcBrush brush = key.brush;
+    dc.select_pen(&pen);
+    dc.select_brush(&brush);
+    dc.set_poly_fill_mode(key.fill_mode);
+    dc.marker(static_cast<DcMarker>(key.kind), margin, margin, key.size);
+    dc.detach();
+  }
+  int left = side, top = side, right = -1, bottom = -1;
+  for (int y = 0; y < side; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+    for (int x = 0; x < side; ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return out;
+  out.image = canvas.copy(left, top, right - left + 1, bottom - top + 1);
+  out.cx = margin - left;
+  out.cy = margin - top;
+  return out;
+}
+
+const MarkerImage& marker_image(const MarkerKey& key) {
+  thread_local std::vector<MarkerImage> cache;
+  for (const MarkerImage& m : cache)
+    if (m.key == key) return m;
+  if (cache.size() >= kMarkerCacheLimit) cache.clear();
+  cache.push_back(make_marker_image(key));
+  return cache.back();
+}
+
+}  // namespace
+
+void QtDc::marker(DcMarker kind, int32_t x, int32_t y, int32_t s) {
+  if (painter_ == nullptr) return;
+  if (kind < 0 || kind >= DC_MARKER_KINDS || s < 0 || s > kMarkerSizeLimit || !can_stamp_markers()) {
+    draw_marker_shape(kind, x, y, s);
+    return;
+  }
+  const MarkerKey key{kind, s, pen_value_, brush_value_, fill_mode_};
+  const MarkerImage& m = marker_image(key);
+  if (!m.image.isNull()) {
+    const QRect place(x - m.cx, y - m.cy, m.image.width(), m.image.height());
+    if (!stamp_area().contains(place)) {
+      draw_marker_shape(kind, x, y, s);
+      return;
+    }
+    painter_->drawImage(place.topLeft(), m.image);
+  }
+  // The line markers leave the current position where their last line ends.
+  switch (kind) {
+    case DC_MARKER_PLUS: pos_ = {x, y + s + 1}; break;
+    case DC_MARKER_MINUS: pos_ = {x + s, y}; break;
+    case DC_MARKER_BAR: pos_ = {x, y + s}; break;
+    default: break;
+  }
 }
 
 // ----- Text -----------------------------------------------------------------------
@@ -402,12 +576,14 @@ bool QtDc::text_metrics(DcTextMetrics* m) {
 
 void QtDc::intersect_clip_rect(const DcRect& r) {
   if (painter_ == nullptr) return;
+  stamp_area_ok_ = false;
   const QRect q = qrect(r.left, r.top, std::max(r.left, r.right), std::max(r.top, r.bottom));
   painter_->setClipRect(q, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 void QtDc::select_clip_rect(const DcRect* r) {
   if (painter_ == nullptr) return;
+  stamp_area_ok_ = false;
   if (r == nullptr) {
     painter_->setClipping(false);
     return;
@@ -433,6 +609,7 @@ DcRect QtDc::clip_box() {
 
 DcPoint QtDc::set_window_org(int32_t x, int32_t y) {
   const DcPoint old = DcContext::set_window_org(x, y);
+  stamp_area_ok_ = false;
   if (painter_ != nullptr) painter_->setTransform(QTransform::fromTranslate(-x, -y) * base_);
   return old;
 }

@@ -9,10 +9,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QRect>
 #include <QTransform>
 
 #include <memory>
-#include <optional>
 
 #include "platform/dc.h"
 
@@ -38,6 +38,15 @@ QPen dc_qpen(const DcPen& pen);
 // Installs the primary screen's vertical pixels per inch as the one that
 // font sizes in points are converted with.
 void dc_install_screen_dpi();
+
+// A font and its metrics at one resolution, shared through a cache by the
+// contexts that select it.
+struct DcQtFont {
+  DcFontSpec desc;
+  int dpi_x = 0, dpi_y = 0;
+  QFont font;
+  QFontMetrics metrics;
+};
 
 class QtDc : public DcContext {
  public:
@@ -68,6 +77,15 @@ class QtDc : public DcContext {
   void rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void fill_rect(const DcRect& rect, const DcBrush* brush) override;
+  // On a raster target whose transform is a whole-pixel shift, a marker of
+  // a solid (or no) pen is stamped from a cached image of the same shape,
+  // drawn once through the shape calls: the same pixels, without handing
+  // the marker's pen and brush to the painter. Other targets (printers)
+  // draw the shapes.
+  void marker(DcMarker kind, int32_t x, int32_t y, int32_t s) override;
+  // Marker images on or off (on by default); off draws every marker shape
+  // by shape, as pictures are compared against.
+  void set_marker_images(bool on) { marker_images_ = on; }
   bool text_out(int32_t x, int32_t y, const wchar_t* text, int32_t count) override;
   int32_t draw_text(const wchar_t* text, int32_t count, DcRect* rect, uint32_t flags) override;
   bool text_extent(const wchar_t* text, int32_t count, DcSize* size) override;
@@ -81,7 +99,10 @@ class QtDc : public DcContext {
 
  protected:
   void state_changed() override { shape_state_ok_ = false; }
-  void font_changed() override { metrics_.reset(); }
+  void font_changed() override {
+    metrics_ = nullptr;
+    qfont_ = nullptr;
+  }
 
  private:
   // One straight piece with its last pixel left out.
@@ -90,9 +111,16 @@ class QtDc : public DcContext {
   void use_shape_state();
   void use_text_state();
   const QFontMetrics& metrics();
+  bool can_stamp_markers() const;
+  const QRect& stamp_area();
 
   QPainter* painter_ = nullptr;
   bool printing_ = false;
+  bool raster_ = false;  // the painter paints with the raster engine
+  bool marker_images_ = true;
+  // Where marker images may go (logical coordinates), while stamp_area_ok_.
+  bool stamp_area_ok_ = false;
+  QRect stamp_area_;
   QTransform base_;
   bool shape_state_ok_ = false;
   // What the painter holds now, so that only changes reach it.
@@ -105,8 +133,11 @@ class QtDc : public DcContext {
   DcPen pen_cache_key_[2];
   bool pen_cache_used_[2] = {false, false};
   int pen_cache_next_ = 0;
-  std::optional<QFont> qfont_;
-  std::optional<QFontMetrics> metrics_;
+  // The selected font and its metrics, from a cache kept per font (see
+  // dc_qt.cpp); null until first needed after a font change.
+  std::shared_ptr<const DcQtFont> font_entry_;
+  const QFont* qfont_ = nullptr;
+  const QFontMetrics* metrics_ = nullptr;
   bool has_paint_box_ = false;
   DcRect paint_box_{};
 };

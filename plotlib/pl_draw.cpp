@@ -43,44 +43,21 @@ void segment(DcContext* dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 // selected brush.
 void draw_marker(DcContext* dc, uint8_t m, int32_t x, int32_t y, int32_t s) {
   switch (m) {
-    case PL_MARKER_DOT: dc->ellipse(x - 1, y - 1, x + 1, y + 1); return;
-    case PL_MARKER_PLUS:
-      segment(dc, x - s, y, x + s + 1, y);
-      segment(dc, x, y - s, x, y + s + 1);
-      return;
-    case PL_MARKER_MINUS: segment(dc, x - s, y, x + s, y); return;
-    case PL_MARKER_BAR: segment(dc, x, y - s, x, y + s); return;
+    case PL_MARKER_DOT: dc->marker(DC_MARKER_DOT, x, y, s); return;
+    case PL_MARKER_PLUS: dc->marker(DC_MARKER_PLUS, x, y, s); return;
+    case PL_MARKER_MINUS: dc->marker(DC_MARKER_MINUS, x, y, s); return;
+    case PL_MARKER_BAR: dc->marker(DC_MARKER_BAR, x, y, s); return;
     default: break;
   }
   if (m < 0x10) return;
   switch (m & 0xFE) {
-    case PL_MARKER_CIRCLE: dc->ellipse(x - s, y - s, x + s, y + s); return;
-    case PL_MARKER_SQUARE: dc->rectangle(x - s, y - s, x + s + 1, y + s + 1); return;
-    case PL_MARKER_DIAMOND: {
-      const DcPoint p[4] = {{x - s, y}, {x, y + s}, {x + s, y}, {x, y - s}};
-      dc->polygon(p, 4);
-      return;
-    }
-    case PL_MARKER_TRIANGLE_UP: {
-      const DcPoint p[3] = {{x - s, y + s}, {x + s, y + s}, {x, y - s}};
-      dc->polygon(p, 3);
-      return;
-    }
-    case PL_MARKER_TRIANGLE_DOWN: {
-      const DcPoint p[3] = {{x - s, y - s}, {x + s, y - s}, {x, y + s}};
-      dc->polygon(p, 3);
-      return;
-    }
-    case PL_MARKER_TRIANGLE_LEFT: {
-      const DcPoint p[3] = {{x - s, y}, {x + s, y + s}, {x + s, y - s}};
-      dc->polygon(p, 3);
-      return;
-    }
-    case PL_MARKER_TRIANGLE_RIGHT: {
-      const DcPoint p[3] = {{x - s, y - s}, {x - s, y + s}, {x + s, y}};
-      dc->polygon(p, 3);
-      return;
-    }
+    case PL_MARKER_CIRCLE: dc->marker(DC_MARKER_CIRCLE, x, y, s); return;
+    case PL_MARKER_SQUARE: dc->marker(DC_MARKER_SQUARE, x, y, s); return;
+    case PL_MARKER_DIAMOND: dc->marker(DC_MARKER_DIAMOND, x, y, s); return;
+    case PL_MARKER_TRIANGLE_UP: dc->marker(DC_MARKER_TRIANGLE_UP, x, y, s); return;
+    case PL_MARKER_TRIANGLE_DOWN: dc->marker(DC_MARKER_TRIANGLE_DOWN, x, y, s); return;
+    case PL_MARKER_TRIANGLE_LEFT: dc->marker(DC_MARKER_TRIANGLE_LEFT, x, y, s); return;
+    case PL_MARKER_TRIANGLE_RIGHT: dc->marker(DC_MARKER_TRIANGLE_RIGHT, x, y, s); return;
     default: return;
   }
 }

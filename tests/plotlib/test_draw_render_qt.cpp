@@ -226,3 +226,46 @@ TEST(PlotRender, EveryItemKind) {
   auto green = [](DcColor c) { return c == dc_rgb(0, 150, 0); };
   EXPECT_GT(count_pixels(img, p.hit_frame, green), 300);
 }
+
+TEST(PlotRender, MarkerImagesDrawTheSamePictureAsShapes) {
+  // Curves with every marker kind, open and filled, in several sizes, with
+  // lines, drop lines and legends: drawn once with marker images and once
+  // shape by shape, the two pictures are the same pixel for pixel.
+  const uint8_t markers[] = {0x02, 0x04, 0x06, 0x08, 0x10, 0x11, 0x20, 0x21, 0x30, 0x31,
+                             0x40, 0x41, 0x50, 0x51, 0x60, 0x61, 0x70, 0x71};
+  auto render = [&](bool images, size_t first) {
+    RenderedGraph g;
+    g.dc.set_marker_images(images);
+    PlotRecord& p = *g.plot;
+    for (size_t m = first; m < first + 9; ++m) {
+      std::vector<double> x, y;
+      for (int i = 0; i < 40; ++i) {
+        x.push_back(i / 39.0);
+        y.push_back(0.5 + 0.45 * std::sin(i * 0.3 + static_cast<double>(m)));
+      }
+      wchar_t label[16];
+      std::swprintf(label, 16, L"m %02x", markers[m]);
+      const int slot = g.curve(x, y, label);
+      PlotCurve& c = p.curve[slot];
+      c.marker.style = markers[m];
+      c.marker.width = 1 + static_cast<int32_t>(m % 7);
+      c.marker.color = pl_rgb(static_cast<uint8_t>(20 * m), 0, static_cast<uint8_t>(250 - 10 * m));
+      c.line.style = m % 3 == 0 ? 0x00 : (m % 3 == 1 ? 0x11 : 0x21);
+      c.line.color = pl_rgb(0, static_cast<uint8_t>(12 * m), 90);
+      if (m == 5) c.v_drop.style = 0x10;
+      c.legend_shown = 1;
+    }
+    pl_autoscale(&p);
+    return g.draw().copy();
+  };
+  for (size_t first : {size_t{0}, size_t{9}}) {
+    const QImage shapes = render(false, first);
+    const QImage stamped = render(true, first);
+    keep_picture(stamped, first == 0 ? "marker_kinds_graph_1" : "marker_kinds_graph_2");
+    ASSERT_EQ(shapes.size(), stamped.size());
+    int differing = 0;
+    for (int y = 0; y < shapes.height(); ++y)
+      for (int x = 0; x < shapes.width(); ++x) differing += shapes.pixel(x, y) != stamped.pixel(x, y);
+    EXPECT_EQ(differing, 0) << first;
+  }
+}
