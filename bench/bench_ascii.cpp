@@ -1,13 +1,26 @@
 // The ASCII import and export of an 8192-row file of three columns, next to
-// a plain loop that only reads the same bytes and converts every field with
-// strtod (the floor that the import is measured against).
+// plain loops that only read the same bytes and convert every field, with
+// std::from_chars (the floor that the import is measured against: it should
+// stay within 2x of it) and with strtod.
+//
+// Measured on the development machine (CPU time, medians of 5, 8 shared
+// cores under load): the import into full columns takes 1.8x to 2.0x the
+// from_chars floor and into a new document 1.9x to 2.5x (its new columns
+// cost page faults); before the import read with from_chars after the
+// syntax check, in place for ASCII lines, without a zero-filled copy of
+// new columns and with its staging area sized once, these were 9.3x and
+// 8.9x. A comparison with numpy.loadtxt on the same file could not be
+// measured on this machine: numpy is not installed for python3 here and no
+// package index can be reached.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "filelib/filelib.h"
@@ -111,6 +124,37 @@ static void BM_PlainReadStrtod(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows);
 }
 BENCHMARK(BM_PlainReadStrtod)->Unit(benchmark::kMicrosecond);
+
+// The floor: read the whole file and convert every field with from_chars,
+// stepping over the tabs and line ends between them.
+static void BM_PlainReadFromChars(benchmark::State& state) {
+  const SampleFile& file = sample();
+  std::vector<char> buf(file.bytes + 1);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.path.c_str(), "rb");
+    const size_t got = std::fread(buf.data(), 1, file.bytes, f);
+    std::fclose(f);
+    double sum = 0;
+    int fields = 0;
+    const char* p = buf.data();
+    const char* end = p + got;
+    while (p < end) {
+      while (p < end && (*p == '\t' || *p == '\n' || *p == '\r' || *p == ' ')) ++p;
+      if (p == end) break;
+      double v = 0;
+      const auto r = std::from_chars(p, end, v);
+      if (r.ec != std::errc()) break;
+      sum += v;
+      ++fields;
+      p = r.ptr;
+    }
+    if (fields != 3 * kRows) state.SkipWithError("wrong field count");
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows);
+}
+BENCHMARK(BM_PlainReadFromChars)->Unit(benchmark::kMicrosecond);
 
 // Into the columns of a new document (100 points each): the columns grow.
 static void BM_ImportIntoNewDocument(benchmark::State& state) { import_into(state, 100); }

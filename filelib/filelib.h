@@ -126,6 +126,14 @@ int fl_read_line(std::FILE* file, wchar_t* buffer);
 int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count, int* row_count,
                      wchar_t* note, wchar_t separator, int skip, int titles, MathContext* ctx);
 
+// Reads one field of an import (1 to 31 characters, not terminated) as the
+// import reads it: a one-character field is a digit (its character code
+// minus 48); a longer one reads as ml_strtod reads it (the decimal number at
+// its start after white space, 0 when there is none). False for a value
+// beyond the range of a double and for a field that names infinity or
+// not-a-number.
+bool fl_read_field(const wchar_t* field, int length, double* value);
+
 // Writes `count` columns of equal length as a heading line of their labels
 // and one line per point, fields separated by `separator`; empty points
 // leave their field empty. The file is written beside its final name and

@@ -1,5 +1,7 @@
 // ASCII column files: the import of 1 to 26 columns from a text file of rows
 // and the export of equal-length columns as text.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "filelib/filelib.h"
 
@@ -41,19 +44,77 @@ int fail_export(MathContext* ctx, const wchar_t* text) {
   return 0;
 }
 
-bool is_blank(wchar_t c) { return c == L' ' || c == L'\t'; }
+template <typename C>
+bool is_blank(C c) {
+  return c == C(' ') || c == C('\t');
+}
 
-// Removes the run of blanks, tabs, CR and LF after the last other character
-// of a line (when that character is not the first) and ends the line there
-// with one LF. Returns the position of the LF.
-int trim_line_end(wchar_t* line, int len) {
-  int e = len;
-  while (e > 0 && (is_blank(line[e - 1]) || line[e - 1] == L'\r' || line[e - 1] == L'\n')) --e;
+// The end of a line's last field: the run of blanks, tabs and CR before
+// the LF at len - 1 counts as the line end, when the character before it is
+// not the line's first. Returns the position where the line ends. Only the
+// characters before the LF are read.
+template <typename C>
+int trimmed_end(const C* line, int len) {
+  int e = len - 1;
+  while (e > 0 && (is_blank(line[e - 1]) || line[e - 1] == C('\r') || line[e - 1] == C('\n'))) --e;
   if (e <= 1) return len - 1;  // nothing but white space, or one character: left as it is
-  line[e] = L'\n';
-  line[e + 1] = L'\0';
   return e;
 }
+
+// True when every byte is below 0x80.
+bool plain_ascii(const uint8_t* p, const uint8_t* end) {
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) return false;
+  }
+  for (; p < end; ++p)
+    if (*p >= 0x80) return false;
+  return true;
+}
+
+// The data lines of a file, from where the skipped and title lines end. A
+// line of plain ASCII in UTF-8 text is used in place, as its bytes: the
+// decoder would give the same characters, so the row is read straight from
+// the file's bytes. Any other line goes through the decoder into the line
+// buffer. Lengths are those of TextLines::next: the characters with one LF
+// (a CR before the LF is no character), 0 at the end, FL_LINE_TOO_LONG.
+class DataLines {
+ public:
+  DataLines(const uint8_t* bytes, size_t size, size_t offset, TextEncoding encoding, wchar_t* buffer)
+      : p_(bytes + offset), end_(bytes + size), encoding_(encoding), buffer_(buffer) {}
+
+  // The next line: *narrow points at its bytes, or is null when the line is
+  // in the buffer.
+  int next(const char** narrow) {
+    *narrow = nullptr;
+    buffer_[0] = L'\0';
+    if (p_ == end_) return 0;
+    if (encoding_ == TextEncoding::kUtf8) {
+      const auto* lf = static_cast<const uint8_t*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+      const uint8_t* stop = lf != nullptr ? lf : end_;
+      if (plain_ascii(p_, stop)) {
+        size_t n = static_cast<size_t>(stop - p_);
+        if (lf != nullptr && n > 0 && p_[n - 1] == '\r') --n;
+        const char* line = reinterpret_cast<const char*>(p_);
+        p_ = lf != nullptr ? lf + 1 : end_;
+        if (n >= static_cast<size_t>(FL_LINE_CAPACITY - 1)) return FL_LINE_TOO_LONG;
+        *narrow = line;
+        return static_cast<int>(n) + 1;
+      }
+    }
+    TextLines rest(p_, static_cast<size_t>(end_ - p_), encoding_);
+    const int len = rest.next(buffer_, FL_LINE_CAPACITY);
+    p_ += rest.offset();
+    return len;
+  }
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+  TextEncoding encoding_;
+  wchar_t* buffer_;
+};
 
 // The program-wide formats as the import picks them for a column. Reading
 // the fixed format once lets a value in the fixed range take it without
@@ -71,12 +132,17 @@ class FormatChooser {
 
   // Sets the column's format from the value; true once the value needs
   // the exponent format.
-  bool choose(DataColumn& column, double x) const {
+  // `last` remembers the format the column was given last, so that the
+  // same choice again costs no comparison of texts.
+  bool choose(DataColumn& column, double x, const wchar_t** last) const {
     if (fast_) {
       const double a = std::fabs(x);
       const bool fixed = (a > 1e-4 && a < 1e4) || x == 0.0;
       const wchar_t* format = fixed ? ml_fixed_format : ml_exp_format;
-      if (std::wcscmp(column.format, format) != 0) ml_copy_text(column.format, format, 16);
+      if (*last != format) {
+        if (std::wcscmp(column.format, format) != 0) ml_copy_text(column.format, format, 16);
+        *last = format;
+      }
       return !fixed;
     }
     wchar_t text[64];
@@ -92,12 +158,12 @@ class FormatChooser {
 };
 
 // A field that names a value that is no number ("nan", "inf", "infinity").
-bool names_non_finite(const wchar_t* text) {
-  const wchar_t* s = text;
-  while (*s == L' ' || (*s >= L'\t' && *s <= L'\r')) ++s;
-  if (*s == L'+' || *s == L'-') ++s;
-  auto starts = [s](const char* word) {
+bool names_non_finite(const wchar_t* s, const wchar_t* end) {
+  while (s < end && (*s == L' ' || (*s >= L'\t' && *s <= L'\r'))) ++s;
+  if (s < end && (*s == L'+' || *s == L'-')) ++s;
+  auto starts = [s, end](const char* word) {
     for (int i = 0; word[i]; ++i) {
+      if (s + i >= end) return false;
       const wchar_t c = s[i] >= L'A' && s[i] <= L'Z' ? static_cast<wchar_t>(s[i] + 32) : s[i];
       if (c != static_cast<wchar_t>(word[i])) return false;
     }
@@ -106,23 +172,88 @@ bool names_non_finite(const wchar_t* text) {
   return starts("nan") || starts("inf");
 }
 
-// Reads a field of 1..31 characters; false for a value out of range or one
-// that is not a finite number.
-bool read_field(const wchar_t* start, int len, double* value) {
+// The field read by ml_strtod itself, from a terminated copy.
+template <typename C>
+bool read_field_by_strtod(const C* start, int len, double* value) {
   wchar_t text[kFieldLimit];
-  std::wmemcpy(text, start, static_cast<size_t>(len));
+  for (int k = 0; k < len; ++k) text[k] = static_cast<wchar_t>(start[k]);
   text[len] = L'\0';
   int overflow = 0;
   const double v = ml_strtod(text, &overflow, nullptr);
   if (overflow != 0 || !std::isfinite(v)) return false;
-  if (len > 1 && names_non_finite(text)) return false;
+  if (len > 1 && names_non_finite(text, text + len)) return false;
   *value = v;
   return true;
 }
 
-// The state of one import. Rows are read into a staging area first (row
-// after row, grown by doubling), and the columns take them in one step at
-// the end, so no column grows point by point.
+template <typename C>
+bool is_digit(C c) {
+  return c >= C('0') && c <= C('9');
+}
+
+// A field whose text after its blanks and tabs begins a decimal number (a
+// digit, or a sign or point before one) is read by std::from_chars, whose
+// subject sequence is that of strtod's decimal numbers less the leading
+// white space and the plus sign (both stepped over here); its value is the
+// correctly rounded one that strtod gives, and it stops where ml_strtod's
+// scan stops (so "0x10" reads as its leading 0). Every other field (one
+// that starts with other white space, a word or no number at all) and every
+// value that from_chars refuses as out of range goes to ml_strtod itself,
+// so each field reads as it always did.
+template <typename C>
+bool read_number(const C* field, int len, double* value) {
+  if (len == 1) {
+    *value = static_cast<double>(static_cast<int>(field[0]) - static_cast<int>(L'0'));
+    return true;
+  }
+  const C* end = field + len;
+  const C* s = field;
+  while (s < end && (*s == C(' ') || *s == C('\t'))) ++s;
+  if (s == end) return read_field_by_strtod(field, len, value);
+  const C* number = s;
+  if (*s == C('+') || *s == C('-')) ++s;
+  if (s == end) return read_field_by_strtod(field, len, value);
+  const bool starts_number = is_digit(*s) || (*s == C('.') && s + 1 < end && is_digit(s[1]));
+  if (!starts_number) return read_field_by_strtod(field, len, value);
+  if (*number == C('+')) ++number;
+  double v = 0.0;
+  bool ok = false;
+  if constexpr (sizeof(C) == 1) {
+    const auto r = std::from_chars(reinterpret_cast<const char*>(number), reinterpret_cast<const char*>(end), v);
+    ok = r.ec == std::errc();
+  } else {
+    // The characters up to the first one beyond ASCII, which ends the
+    // number anyway.
+    char text[kFieldLimit];
+    int n = 0;
+    for (const C* k = number; k < end && *k >= 0 && *k < 0x80; ++k) text[n++] = static_cast<char>(*k);
+    const auto r = std::from_chars(text, text + n, v);
+    ok = r.ec == std::errc();
+  }
+  if (!ok) return read_field_by_strtod(field, len, value);
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+bool fl_read_field(const wchar_t* field, int len, double* value) {
+  if (field == nullptr || value == nullptr || len < 1 || len >= kFieldLimit) return false;
+  return read_number(field, len, value);
+}
+
+namespace {
+
+// Reads a field of 1..31 characters; false for a value out of range or one
+// that is not a finite number.
+template <typename C>
+bool read_field(const C* start, int len, double* value) {
+  return read_number(start, len, value);
+}
+
+// The state of one import. Rows are read into a staging area first, and
+// the columns take them in one step at the end, so no column grows point by
+// point. The area is sized once, for as many rows as the file can hold.
 struct Import {
   DataColumn* columns;
   int count;
@@ -133,11 +264,21 @@ struct Import {
   std::unique_ptr<uint8_t, decltype(&std::free)> status{nullptr, &std::free};
   int capacity = 0;  // rows the staging area holds
   bool exponent[FL_MAX_COLUMNS] = {};
+  const wchar_t* chosen[FL_MAX_COLUMNS] = {};  // the format each column was given last
 
-  // Room for row r; false when memory runs out.
-  bool reserve(int r) {
+  // Every data line takes at least kMinLine bytes with its line end (the
+  // last one, whose LF may be missing, one less), so a file of `bytes`
+  // bytes holds at most bytes / kMinLine + 1 rows.
+  static int rows_for(size_t bytes) {
+    const size_t rows = bytes / kMinLine + 1;
+    return rows > static_cast<size_t>(ML_MAX_POINTS) ? ML_MAX_POINTS : static_cast<int>(rows);
+  }
+
+  // Room for row r; false when memory runs out. The first call sizes the
+  // area for the whole file; it grows only should a row go beyond that.
+  bool reserve(int r, int rows_expected) {
     if (r < capacity) return true;
-    int rows = capacity == 0 ? 256 : 2 * capacity;
+    int rows = capacity == 0 ? std::max(rows_expected, 1) : 2 * capacity;
     while (rows <= r) rows *= 2;
     if (rows > ML_MAX_POINTS) rows = ML_MAX_POINTS;
     const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(count);
@@ -152,13 +293,14 @@ struct Import {
     capacity = rows;
     return true;
   }
+  int rows_expected = 1;
 
   // Point r of column c gets a value (status 0) or an empty point.
   void put(int c, int r, double v, uint8_t point_status) {
     const size_t at = static_cast<size_t>(r) * static_cast<size_t>(count) + static_cast<size_t>(c);
     values.get()[at] = v;
     status.get()[at] = point_status;
-    if (point_status == ML_POINT_VALID && !exponent[c]) exponent[c] = chooser.choose(columns[c], v);
+    if (point_status == ML_POINT_VALID && !exponent[c]) exponent[c] = chooser.choose(columns[c], v, &chosen[c]);
   }
 
   // The columns take the first `rows` rows. With `exact` every column ends
@@ -168,13 +310,16 @@ struct Import {
     if (rows < 1) return true;
     for (int c = 0; c < count; ++c) {
       DataColumn& col = columns[c];
+      const double* v = values.get() + c;
+      const uint8_t* s = status.get() + c;
       if (col.length < rows) {
-        // A new pair of arrays of the final size, the record's attributes kept.
+        // A new pair of arrays of the final size, filled straight from the
+        // staging area; the record's attributes are kept.
         const DataColumn kept = col;
         ctx->status = 0;
         if (ml_vector_delete(&col, ctx) != 0) return false;
         ctx->status = 0;
-        if (ml_vector_create(&col, rows, kept.id, kept.name, ctx) != 0) {
+        if (ml_vector_create_from(&col, rows, kept.id, kept.name, v, s, count, ctx) != 0) {
           // Out of memory: the record keeps its attributes, without points.
           col = kept;
           col.values = nullptr;
@@ -182,23 +327,23 @@ struct Import {
           col.length = col.first = col.last = 0;
           return false;
         }
-        double* v = col.values;
-        uint8_t* s = col.status;
+        double* new_values = col.values;
+        uint8_t* new_status = col.status;
         col = kept;
-        col.values = v;
-        col.status = s;
+        col.values = new_values;
+        col.status = new_status;
         col.length = rows;
         col.first = 0;
         col.last = rows - 1;
-      } else if (exact && col.length > rows) {
-        ctx->status = 0;
-        if (ml_vector_rem(&col, rows, col.length - 1, ctx) != 0) return false;
-      }
-      const double* v = values.get() + c;
-      const uint8_t* s = status.get() + c;
-      for (int r = 0; r < rows; ++r) {
-        col.values[r] = v[static_cast<size_t>(r) * static_cast<size_t>(count)];
-        col.status[r] = s[static_cast<size_t>(r) * static_cast<size_t>(count)];
+      } else {
+        if (exact && col.length > rows) {
+          ctx->status = 0;
+          if (ml_vector_rem(&col, rows, col.length - 1, ctx) != 0) return false;
+        }
+        for (int r = 0; r < rows; ++r) {
+          col.values[r] = v[static_cast<size_t>(r) * static_cast<size_t>(count)];
+          col.status[r] = s[static_cast<size_t>(r) * static_cast<size_t>(count)];
+        }
       }
       if (exact) col.empty = 0;
     }
@@ -214,18 +359,31 @@ struct Import {
   // Where the first field of a line begins: after the blanks and tabs that
   // open it, except that with a tab separator a tab there ends an empty
   // first field.
-  int first_field(const wchar_t* line, int end) const {
+  template <typename C>
+  int first_field(const C* line, int end) const {
     int i = 0;
-    while (i < end && (line[i] == L' ' || (line[i] == L'\t' && separator != L'\t'))) ++i;
+    while (i < end && (line[i] == C(' ') || (line[i] == C('\t') && separator != L'\t'))) ++i;
     return i;
+  }
+
+  // The position of the next separator at or after `i`, or `end`.
+  int find_separator(const char* line, int i, int end) const {
+    if (separator >= 0x80) return end;  // an ASCII line holds none
+    const void* at = std::memchr(line + i, static_cast<int>(separator), static_cast<size_t>(end - i));
+    return at != nullptr ? static_cast<int>(static_cast<const char*>(at) - line) : end;
+  }
+  int find_separator(const wchar_t* line, int i, int end) const {
+    const wchar_t* at = std::wmemchr(line + i, separator, static_cast<size_t>(end - i));
+    return at != nullptr ? static_cast<int>(at - line) : end;
   }
 
   // The position after the separator at `i`, past the whole run of them
   // where runs count as one.
-  int next_field(const wchar_t* line, int i, int end) const {
+  template <typename C>
+  int next_field(const C* line, int i, int end) const {
     ++i;
     if (collapses()) {
-      while (i < end && line[i] == separator) ++i;
+      while (i < end && static_cast<wchar_t>(line[i]) == separator) ++i;
     }
     return i;
   }
@@ -233,16 +391,17 @@ struct Import {
   // Splits a trimmed line (its LF at `end`) into row r. Fills the columns
   // that the line does not reach with empty points. Returns null on
   // success, else the failure's message.
-  const wchar_t* read_row(const wchar_t* line, int end, int r) {
+  template <typename C>
+  const wchar_t* read_row(const C* line, int end, int r) {
     int blank = 0;
     while (blank < end && is_blank(line[blank])) ++blank;
     if (blank == end && r == 0) return kBadFormat;  // a first row without a value
-    if (!reserve(r)) return kNoMemory;
+    if (!reserve(r, rows_expected)) return kNoMemory;
     int i = first_field(line, end);
     int c = 0;
     while (c < count) {
       const int start = i;
-      while (i < end && line[i] != separator) ++i;
+      i = find_separator(line, i, end);
       const int len = i - start;
       if (len >= kFieldLimit) return kBadFormat;
       if (len == 0) {
@@ -261,7 +420,8 @@ struct Import {
   }
 
   // The number of fields of the first line.
-  int field_count(const wchar_t* line, int end) const {
+  template <typename C>
+  int field_count(const C* line, int end) const {
     int i = first_field(line, end);
     int fields = 1;
     while (i < end) {
@@ -354,6 +514,7 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
   file.reset();
 
   Import im{columns, count, separator, ctx, FormatChooser{}};
+  im.rows_expected = Import::rows_for(got);
   TextLines chars(bytes.get(), got);
   wchar_t* buf = line.get();
 
@@ -371,16 +532,22 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
   }
 
   // The first row decides how many fields a row has.
-  int len = chars.next(buf, FL_LINE_CAPACITY);
+  DataLines data(bytes.get(), got, chars.offset(), chars.encoding(), buf);
+  const char* narrow = nullptr;
+  int len = data.next(&narrow);
   if (len < kMinLine || len > kLineLimit) return fail_import(ctx, kReading);
-  int end = trim_line_end(buf, len);
-  const int fields = im.field_count(buf, end);
+  const int fields = narrow != nullptr ? im.field_count(narrow, trimmed_end(narrow, len))
+                                       : im.field_count(buf, trimmed_end(buf, len));
   if (fields < 1 || fields > count) return fail_import(ctx, kSizeLimits);
   for (int c = 0; c < count; ++c) {
     const DataColumn& col = columns[c];
     if (col.length < 1 || col.values == nullptr || col.status == nullptr) return fail_import(ctx, kInvalidColumn);
   }
-  if (const wchar_t* error = im.read_row(buf, end, 0)) return fail_import(ctx, error);
+  auto read_row = [&](int r) {
+    return narrow != nullptr ? im.read_row(narrow, trimmed_end(narrow, len), r)
+                             : im.read_row(buf, trimmed_end(buf, len), r);
+  };
+  if (const wchar_t* error = read_row(0)) return fail_import(ctx, error);
 
   int rows = 1;
   bool limit = false;
@@ -389,10 +556,9 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
       limit = true;
       break;
     }
-    len = chars.next(buf, FL_LINE_CAPACITY);
+    len = data.next(&narrow);
     if (len < kMinLine) break;
-    end = trim_line_end(buf, len);
-    if (const wchar_t* error = im.read_row(buf, end, rows)) {
+    if (const wchar_t* error = read_row(rows)) {
       // The rows before the faulty one stay in the columns.
       if (!im.apply(rows, false)) return fail_import(ctx, nullptr);
       return fail_import(ctx, error);

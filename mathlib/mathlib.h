@@ -178,6 +178,11 @@ void ml_vector_encode(const DataColumn* column, uint8_t* image);
 void ml_vector_decode(DataColumn* column, const uint8_t* image);
 
 int ml_vector_create(DataColumn* column, int count, int id, const wchar_t* name, MathContext* ctx);
+// Like ml_vector_create, with the points taken from arrays instead of set to
+// 0 and "no value yet" first: point i gets values[i * stride] and
+// status[i * stride] (stride 1 or more).
+int ml_vector_create_from(DataColumn* column, int count, int id, const wchar_t* name, const double* values,
+                          const uint8_t* status, int stride, MathContext* ctx);
 int ml_vector_delete(DataColumn* column, MathContext* ctx);
 int ml_vector_add(DataColumn* column, double value, MathContext* ctx);
 int ml_vector_insert(DataColumn* column, int after, double value, MathContext* ctx);

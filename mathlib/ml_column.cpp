@@ -127,18 +127,30 @@ void ml_vector_decode(DataColumn* c, const uint8_t* b) {
   c->heading = ml_get_u8(b + 301);
 }
 
-int ml_vector_create(DataColumn* c, int count, int id, const wchar_t* name, MathContext* ctx) {
-  if (!ml_enter(ctx)) return -1;
-  if (c == nullptr) return fail(ctx, kInvalidColumn, kTagCreate);
-  if (c->values != nullptr || !valid_length(count)) return fail(ctx, kSizeLimits, kTagCreate);
+namespace {
+
+// The checks and the new arrays of a column of `count` points, whose points
+// the caller then fills; false (with the failure reported) when they fail.
+bool create_arrays(DataColumn* c, int count, MathContext* ctx) {
+  if (c == nullptr) {
+    fail(ctx, kInvalidColumn, kTagCreate);
+    return false;
+  }
+  if (c->values != nullptr || !valid_length(count)) {
+    fail(ctx, kSizeLimits, kTagCreate);
+    return false;
+  }
   zero_record(c);
   if (!reallocate(c, count, 0)) {
     zero_record(c);
-    return fail(ctx, kNoMemory, kTagCreate);
+    fail(ctx, kNoMemory, kTagCreate);
+    return false;
   }
-  // New points are defined: value 0, status "no value yet".
-  for (int i = 0; i < count; ++i) c->values[i] = 0.0;
-  std::memset(c->status, ML_POINT_NEW, static_cast<size_t>(count));
+  return true;
+}
+
+// The attributes of a new column.
+void set_new_attributes(DataColumn* c, int count, int id, const wchar_t* name) {
   c->length = count;
   c->first = 0;
   c->last = count - 1;
@@ -146,6 +158,31 @@ int ml_vector_create(DataColumn* c, int count, int id, const wchar_t* name, Math
   c->id = id;
   ml_copy_text(c->format, L"%.3f", 16);
   if (name != nullptr) ml_copy_text(c->name, name, 16);
+}
+
+}  // namespace
+
+int ml_vector_create_from(DataColumn* c, int count, int id, const wchar_t* name, const double* values,
+                          const uint8_t* status, int stride, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (values == nullptr || status == nullptr || stride < 1) return fail(ctx, kInvalidColumn, kTagCreate);
+  if (!create_arrays(c, count, ctx)) return -1;
+  const size_t step = static_cast<size_t>(stride);
+  for (int i = 0; i < count; ++i) {
+    c->values[i] = values[static_cast<size_t>(i) * step];
+    c->status[i] = status[static_cast<size_t>(i) * step];
+  }
+  set_new_attributes(c, count, id, name);
+  return succeed(ctx);
+}
+
+int ml_vector_create(DataColumn* c, int count, int id, const wchar_t* name, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (!create_arrays(c, count, ctx)) return -1;
+  // New points are defined: value 0, status "no value yet".
+  for (int i = 0; i < count; ++i) c->values[i] = 0.0;
+  std::memset(c->status, ML_POINT_NEW, static_cast<size_t>(count));
+  set_new_attributes(c, count, id, name);
   return succeed(ctx);
 }
 

@@ -78,6 +78,50 @@ TEST_F(Columns, CreateFailures) {
   EXPECT_EQ(a.length, 2);
 }
 
+TEST_F(Columns, CreateFromTakesThePointsOfInterleavedArrays) {
+  // Two columns interleaved, as an import stages its rows: the second one's
+  // points at every other place.
+  const double v[6] = {1.5, -2, 3.25, 0, 1e-9, 7};
+  const uint8_t s[6] = {ML_POINT_VALID, ML_POINT_NEW, ML_POINT_MASKED, ML_POINT_VALID, ML_POINT_VALID, ML_POINT_EMPTY};
+  a.mark = 99;
+  ASSERT_EQ(ml_vector_create_from(&a, 3, 4, L"from", v + 1, s + 1, 2, &ctx), 0);
+  EXPECT_EQ(ctx.status, 0);
+  EXPECT_EQ(values(a), (std::vector<double>{-2, 0, 7}));
+  EXPECT_EQ(statuses(a), (std::vector<int>{ML_POINT_NEW, ML_POINT_VALID, ML_POINT_EMPTY}));
+  // The record is set as a created one is.
+  EXPECT_EQ(a.length, 3);
+  EXPECT_EQ(a.first, 0);
+  EXPECT_EQ(a.last, 2);
+  EXPECT_EQ(a.kind, ML_KIND_Y);
+  EXPECT_EQ(a.id, 4);
+  EXPECT_EQ(a.mark, 0);
+  EXPECT_STREQ(a.format, L"%.3f");
+  EXPECT_STREQ(a.name, L"from");
+
+  const struct {
+    DataColumn* column;
+    int count;
+    const double* values;
+    int stride;
+    const wchar_t* message;
+  } failures[] = {
+      {nullptr, 3, v, 1, L"Invalid column."},
+      {&b, 3, nullptr, 1, L"Invalid column."},
+      {&b, 3, v, 0, L"Invalid column."},
+      {&b, 0, v, 1, L"Data size outside limits."},
+      {&b, 8193, v, 1, L"Data size outside limits."},
+      {&a, 3, v, 1, L"Data size outside limits."},  // already holds points
+  };
+  for (const auto& f : failures) {
+    ctx.status = 0;
+    EXPECT_EQ(ml_vector_create_from(f.column, f.count, 1, nullptr, f.values, s, f.stride, &ctx), -1) << f.count;
+    EXPECT_EQ(ctx.status, 1);
+    EXPECT_STREQ(ctx.message, f.message);
+  }
+  EXPECT_EQ(b.values, nullptr);
+  EXPECT_EQ(a.length, 3);
+}
+
 TEST_F(Columns, CallWhileStatusSetDoesNothing) {
   fill(&a, {1, 2});
   ml_message(&ctx, L"earlier");
