@@ -5,8 +5,8 @@
 //
 // Measured on the development machine (CPU time, medians of 5, 8 shared
 // cores under load): the import into full columns takes 1.8x to 2.0x the
-// from_chars floor and into a new document 1.9x to 2.5x (its new columns
-// cost page faults); before the import read with from_chars after the
+// from_chars floor and into a new document 1.9x to 3.0x, most runs near
+// 2x (its new columns cost page faults, which vary with the load); before the import read with from_chars after the
 // syntax check, in place for ASCII lines, without a zero-filled copy of
 // new columns and with its staging area sized once, these were 9.3x and
 // 8.9x. A comparison with numpy.loadtxt on the same file could not be
