@@ -1,0 +1,161 @@
+// The grid clipboard: copied blocks as Tab-separated text, pastes through
+// the expression-only evaluator, empty points as empty fields, one undo
+// snapshot per paste or clear.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datasheet/grid_cells.h"
+#include "datasheet/grid_clipboard.h"
+#include "support/test_cell_source.h"
+
+using namespace velamor::datasheet;
+using velamor::testing::TestCellSource;
+
+namespace {
+
+// An evaluator that refuses anything but a plain number, standing for the
+// calculator's expression-only mode (which gives "! Invalid expression."
+// for a command word).
+class NumbersOnly : public CellEvaluator {
+ public:
+  bool Evaluate(const wchar_t* text, const wchar_t* format, wchar_t* result, int capacity, double* value,
+                std::wstring* message) override {
+    ++calls;
+    wchar_t* end = nullptr;
+    const double v = std::wcstod(text, &end);
+    if (end == text || *end != L'\0') {
+      if (message) *message = L"! Invalid expression.";
+      return false;
+    }
+    FormatCellValue(v, format, result, capacity);
+    if (value) *value = v;
+    return true;
+  }
+  int calls = 0;
+};
+
+struct Sheet {
+  explicit Sheet(int cols = 3, int points = 10) {
+    source.sets[0] = TestCellSource::Columns(cols, points);
+    for (auto& c : source.sets[0]) c.format = L"%.1f";
+    grid.SetRowCount(points + 1, 20);
+    grid.SetColumnCount(cols + 1, 60);
+    grid.SetFixedRowCount(1, 20);
+    grid.SetFixedColumnCount(1, 40);
+  }
+  GridCellTarget Target() { return GridCellTarget{&grid, &source, &eval, 0}; }
+  std::wstring Text(int row, int col) {
+    wchar_t t[CELL_TEXT_CAPACITY] = {};
+    CellTextFromSource(&source, 0, row, col, t, nullptr);
+    return t;
+  }
+  std::wstring Copy() {
+    auto text = CopyTextFromGrid(grid, [this](int r, int c) { return Text(r, c); });
+    return text ? *text : L"<none>";
+  }
+  TestCellSource source;
+  NumbersOnly eval;
+  GridHost host;
+  GridCore grid{&host};
+};
+
+}  // namespace
+
+TEST(GridClipboard, CopyGivesTabsAndCrLfWithEmptyPointsEmpty) {
+  Sheet s;
+  s.source.sets[0][1].status[1] = 0xFF;  // point 1 of column 1 empty
+  s.grid.SetSelectedRange(1, 1, 3, 2);
+  EXPECT_EQ(s.Copy(), L"0\t1000\r\n1\t\r\n2\t1002");
+  s.grid.layout().SetColumnWidthRaw(2, 0);
+  s.grid.layout().SetRowHeightRaw(2, 0);
+  s.grid.SetSelectedRange(1, 1, 3, 3);
+  EXPECT_EQ(s.Copy(), L"0\t2000\r\n2\t2002") << "hidden rows and columns are left out";
+  s.grid.ResetSelectedRange();
+  EXPECT_EQ(s.Copy(), L"<none>");
+}
+
+TEST(GridClipboard, PasteRoundTripsACopiedBlock) {
+  Sheet s;
+  s.source.sets[0][0].status[2] = 0xFF;
+  s.grid.SetSelectedRange(1, 1, 3, 2);
+  const std::wstring copied = s.Copy();
+  ASSERT_EQ(PasteTextToGrid(s.Target(), 5, 2, copied, true), 1);
+  EXPECT_EQ(s.source.undo_snapshots, 1);
+  EXPECT_EQ(s.source.sets[0][1].values[4], 0.0);
+  EXPECT_EQ(s.source.sets[0][2].values[4], 1000.0);
+  EXPECT_EQ(s.source.sets[0][1].status[6], 0xFF) << "an empty field pastes as an empty point";
+  EXPECT_EQ(s.source.sets[0][2].values[6], 1002.0) << "a leading Tab is an empty first field";
+  EXPECT_EQ(s.grid.GetSelectedCellRange(), (CellRange{5, 2, 7, 3}));
+}
+
+TEST(GridClipboard, PasteSeparatorsAndLimits) {
+  struct Case {
+    const wchar_t* text;
+    int row, col;
+    int result;
+    std::vector<std::pair<int, double>> expect;  // (grid column in row `row`, value)
+  } cases[] = {
+      {L"5;6", 1, 1, 1, {{1, 5}, {2, 6}}},
+      {L"5 6", 1, 1, 1, {{1, 5}, {2, 6}}},
+      {L";5;6", 1, 1, 1, {{1, 5}, {2, 6}}},   // a leading ";" or space is skipped
+      {L" 5 6", 1, 1, 1, {{1, 5}, {2, 6}}},
+      {L"\t5\t6", 1, 1, 1, {{2, 5}, {3, 6}}},  // a leading Tab is an empty first field
+      {L"5;;7", 1, 1, 1, {{1, 5}, {3, 7}}},
+      {L"5;6;7;8;9", 1, 2, 1, {{2, 5}, {3, 6}}},  // beyond the grid: dropped
+      {L"", 1, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    Sheet s;
+    EXPECT_EQ(PasteTextToGrid(s.Target(), c.row, c.col, c.text, false), c.result);
+    for (auto [col, v] : c.expect) EXPECT_EQ(s.source.sets[0][col - 1].values[c.row - 1], v);
+  }
+  Sheet two;
+  ASSERT_EQ(PasteTextToGrid(two.Target(), 1, 1, L"5;;7", false), 1);
+  EXPECT_EQ(two.source.sets[0][1].status[0], 0xFF) << "two semicolons give an empty middle value";
+  Sheet big;
+  EXPECT_EQ(PasteTextToGrid(big.Target(), 1, 1, std::wstring(kPasteMaxBytes, L'1'), false), 0);
+  EXPECT_EQ(big.source.undo_snapshots, 0);
+}
+
+TEST(GridClipboard, PasteOfCommandWordsChangesNothing) {
+  Sheet s;
+  const std::vector<double> before = s.source.sets[0][0].values;
+  ASSERT_EQ(PasteTextToGrid(s.Target(), 1, 1, L"reset\r\nclear\r\nquit", false), 1);
+  EXPECT_EQ(s.source.sets[0][0].values, before);
+  EXPECT_EQ(s.eval.calls, 3);
+}
+
+TEST(GridClipboard, PasteSkipsMaskedCellsAndStopsAtTheLastRow) {
+  Sheet s(2, 12);
+  s.source.sets[0][0].status[3] = 0x01;
+  std::wstring column;
+  for (int i = 0; i < 20; ++i) column += std::to_wstring(100 + i) + L"\r\n";
+  ASSERT_EQ(PasteTextToGrid(s.Target(), 2, 1, column, true), 1);
+  EXPECT_EQ(s.source.sets[0][0].values[1], 100.0);
+  EXPECT_EQ(s.source.sets[0][0].values[3], 3.0) << "the masked cell keeps its value";
+  EXPECT_EQ(s.source.sets[0][0].values[11], 110.0);
+  EXPECT_EQ(s.grid.GetSelectedCellRange().max_row, 12);
+  Sheet masked(2, 12);
+  masked.source.sets[0][0].status[0] = 0x01;
+  EXPECT_EQ(PasteTextToGrid(masked.Target(), 1, 1, L"1", false), 0) << "the paste cell itself is masked";
+}
+
+TEST(GridClipboard, PasteRefusesColumnsOver512Points) {
+  Sheet ok(1, 512);
+  EXPECT_EQ(PasteTextToGrid(ok.Target(), 1, 1, L"1", false), 1);
+  Sheet over(1, 513);
+  EXPECT_EQ(PasteTextToGrid(over.Target(), 1, 1, L"1", false), 0);
+}
+
+TEST(GridClipboard, ClearEmptiesSelectedCellsWithOneSnapshot) {
+  Sheet s;
+  s.grid.SetSelectedRange(2, 1, 4, 2);
+  ASSERT_TRUE(ClearSelectedCells(s.Target()));
+  EXPECT_EQ(s.source.undo_snapshots, 1);
+  EXPECT_EQ(s.source.sets[0][0].status[1], 0xFF);
+  EXPECT_EQ(s.source.sets[0][1].status[3], 0xFF);
+  EXPECT_EQ(s.source.sets[0][0].status[4], 0x00);
+  s.grid.editable = false;
+  EXPECT_FALSE(ClearSelectedCells(s.Target()));
+}
