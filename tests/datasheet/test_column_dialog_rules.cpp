@@ -309,7 +309,9 @@ TEST(ImportPreviewRules, FileSizesAndInformation) {
   kb.size = 1025;
   EXPECT_EQ(FileInfoLine(kb).substr(0, 20), L"Size: 1 KB, Created:");
   EXPECT_FALSE(ReadTextFilePreview(std::wstring(dir, dir + std::strlen(dir)) + L"/missing.txt", true, &log).ok);
-  EXPECT_NE(log.All().find(L"Couldn't read file: No such file"), std::wstring::npos);
+  ASSERT_FALSE(log.entries.empty());
+  EXPECT_EQ(log.entries.back().text.substr(0, 20), L"Couldn't read file: ") << "with the system's description";
+  EXPECT_EQ(log.entries.back().box, 1);
   EXPECT_EQ(FormatFileTime(0).size(), 19u);
   EXPECT_EQ(SeparatorIndex(L';'), 1);
   EXPECT_EQ(SeparatorOfIndex(2, L'\t'), L' ');
