@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "console/console_app.h"
+#include "datasheet/datasheet_view.h"
 #include "platform/pump_qt.h"
 #include "platform/services_qt.h"
 #include "resources/command_ids.h"
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
   velamor::RegisterConsole(&theApp, &calculator);
   theApp.SetDocumentFactory([] { return std::make_unique<velamor::CZeltaDoc>(&theShellHost); });
   theApp.AddCommandTarget(&theAppCommands);
+  velamor::datasheet::RegisterDataViews(&theApp);
   return velamor::RunApplication(theApp);
 }

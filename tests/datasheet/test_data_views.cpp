@@ -1,0 +1,62 @@
+// The data views' rules: grid shape of a data set, titles, placement.
+#include <gtest/gtest.h>
+
+#include "datasheet/data_views.h"
+#include "support/test_cell_source.h"
+
+using namespace velamor::datasheet;
+using velamor::testing::TestCellSource;
+
+TEST(DataViews, ShapeOfADataSet) {
+  TestCellSource doc;
+  doc.sets[0] = TestCellSource::Columns(3, 100);
+  doc.sets[1] = TestCellSource::Columns(3, 0);
+  EXPECT_EQ(DataSetShapeOf(&doc, 0).rows, 101);
+  EXPECT_EQ(DataSetShapeOf(&doc, 0).cols, 4);
+  EXPECT_EQ(DataSetShapeOf(&doc, 1).rows, 1) << "a first column of 0 points gives the heading row";
+  doc.sets[1].clear();
+  EXPECT_EQ(DataSetShapeOf(&doc, 1).rows, 1) << "no columns: the heading row";
+  EXPECT_EQ(DataSetShapeOf(&doc, 1).cols, 1);
+  EXPECT_EQ(DataSetShapeOf(nullptr, 0).rows, 1);
+}
+
+TEST(DataViews, Titles) {
+  struct Case {
+    const wchar_t* title;
+    int kind;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"Admittance 1**", 0, L"Admittance 1 : Datasheet"},
+      {L"run*2", 1, L"run*2 : Datasheet (Fit)"},
+      {L"run", 0, L"run : Datasheet"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DatasheetTitle(c.title, c.kind), c.expected);
+}
+
+TEST(DataViews, Placement) {
+  int px = 0, py = 0;
+  const GridPoint wanted{300, 200};
+  FramePlacement p = PlaceDatasheetFrame(&px, &py, 22, false, wanted);
+  EXPECT_EQ(p.x, 22);
+  EXPECT_EQ(p.y, 22);
+  EXPECT_EQ(p.width, 344);
+  p = PlaceDatasheetFrame(&px, &py, 22, false, wanted);
+  EXPECT_EQ(p.x, 44) << "the next one further by the caption";
+  p = PlaceDatasheetFrame(&px, &py, 22, true, wanted);
+  EXPECT_EQ(p.x, 44) << "a document that placed a frame puts the next one exactly on P";
+  EXPECT_EQ(p.width, 300);
+  EXPECT_EQ(px, 44);
+}
+
+TEST(DataViews, NewRowsTakeRowOnesHeight) {
+  GridLayout g;
+  g.SetRowCount(5, 20);
+  g.SetRowHeight(1, 33);
+  g.SetRowHeight(3, 40);
+  g.SetRowCount(8, 20);
+  GrowNewRows(&g, 5);
+  EXPECT_EQ(g.GetRowHeight(6), 33);
+  EXPECT_EQ(g.GetRowHeight(3), 40) << "old rows keep their heights";
+  GridPoint s = WantedClientSize(g);
+  EXPECT_EQ(s.y, 20 + 33 + 20 + 40 + 20 + 33 + 33 + 33);
+}
