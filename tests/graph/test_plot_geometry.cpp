@@ -1,0 +1,292 @@
+// Graph geometry: decades, window points to data, the zooms as tables of
+// ranges, the print fit and metrics, the cascade of new frames, frame handles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "graph/plot_geometry.h"
+
+namespace velamor {
+namespace {
+
+std::unique_ptr<PlotRecord> MakePlot() {
+  auto p = std::make_unique<PlotRecord>();
+  std::memset(static_cast<void*>(p.get()), 0, sizeof(PlotRecord));
+  pl_init(p.get());
+  p->hit_window = {0, 0, 400, 300};
+  p->hit_frame = {100, 50, 300, 250};
+  return p;
+}
+
+void SetAxes(PlotRecord* p, int blog, double bmin, double bmax, int llog, double lmin, double lmax) {
+  p->axis[PL_AXIS_BOTTOM].log = uint8_t(blog);
+  p->axis[PL_AXIS_BOTTOM].minimum = bmin;
+  p->axis[PL_AXIS_BOTTOM].maximum = bmax;
+  p->axis[PL_AXIS_LEFT].log = uint8_t(llog);
+  p->axis[PL_AXIS_LEFT].minimum = lmin;
+  p->axis[PL_AXIS_LEFT].maximum = lmax;
+}
+
+TEST(DecadeBounds, Table) {
+  struct Case { double mn, mx, lo, hi; };
+  const Case cases[] = {{1, 1000, 0, 3}, {0.5, 200, -1, 3}, {0, 100, 1, 2}, {0, 0, -14, -13}, {10, 10, 1, 2},
+                        {2, 9, 0, 1}};
+  for (const Case& c : cases) {
+    const DecadeBounds d = LogDecadeBounds(c.mn, c.mx);
+    EXPECT_EQ(d.low, c.lo) << c.mn << ".." << c.mx;
+    EXPECT_EQ(d.high, c.hi) << c.mn << ".." << c.mx;
+  }
+}
+
+TEST(PixelToData, LinearEdgesAndInside) {
+  auto p = MakePlot();
+  SetAxes(p.get(), 0, 0, 10, 0, -5, 5);
+  double x = -1, y = -1;
+  EXPECT_FALSE(PixelToData(p.get(), 100, 100, &x, &y)) << "the left edge gives false";
+  EXPECT_FALSE(PixelToData(p.get(), 99, 100, &x, &y));
+  EXPECT_FALSE(PixelToData(p.get(), 150, 251, &x, &y));
+  ASSERT_TRUE(PixelToData(p.get(), 300, 250, &x, &y));
+  EXPECT_DOUBLE_EQ(x, 10);
+  EXPECT_DOUBLE_EQ(y, -5);
+  ASSERT_TRUE(PixelToData(p.get(), 200, 150, &x, &y));
+  EXPECT_DOUBLE_EQ(x, 5);
+  EXPECT_DOUBLE_EQ(y, 0);
+}
+
+TEST(PixelToData, LogarithmicAxes) {
+  auto p = MakePlot();
+  SetAxes(p.get(), 1, 0.5, 200, 1, 1, 100);
+  double x = 0, y = 0;
+  ASSERT_TRUE(PixelToData(p.get(), 300, 50, &x, &y));
+  EXPECT_NEAR(x, 1000, 1e-9) << "decades 10^-1..10^3";
+  EXPECT_NEAR(y, 100, 1e-9);
+  ASSERT_TRUE(PixelToData(p.get(), 200, 150, &x, &y));
+  EXPECT_NEAR(x, 10, 1e-9);
+  EXPECT_NEAR(y, 10, 1e-9);
+}
+
+TEST(PixelToData, LogarithmicAxisWithoutPositiveMinimumFails) {
+  auto p = MakePlot();
+  const double minima[] = {0.0, -1.0};
+  for (double mn : minima) {
+    SetAxes(p.get(), 1, mn, 100, 0, 0, 1);
+    EXPECT_FALSE(PixelToData(p.get(), 200, 150, nullptr, nullptr)) << mn;
+    SetAxes(p.get(), 0, 0, 1, 1, mn, 100);
+    EXPECT_FALSE(PixelToData(p.get(), 200, 150, nullptr, nullptr)) << mn;
+  }
+}
+
+TEST(PixelToData, DegenerateFrame) {
+  auto p = MakePlot();
+  SetAxes(p.get(), 0, 0, 1, 0, 0, 1);
+  p->hit_frame = {100, 50, 100, 250};
+  EXPECT_FALSE(PixelToData(p.get(), 100, 60, nullptr, nullptr));
+  EXPECT_FALSE(PixelToData(nullptr, 100, 60, nullptr, nullptr));
+}
+
+// Expected values after the library's outward rounding.
+double Down(double v) { ml_round_down(&v); return v; }
+double Up(double v) { ml_round_up(&v); return v; }
+
+TEST(ZoomOut, TableOfRanges) {
+  struct Case {
+    int log;
+    double mn, mx;
+    double want_min, want_max;
+  };
+  const Case cases[] = {
+      {0, 0, 1, Down(-0.2), Up(1.2)},
+      {1, 1, 1000, Down(std::pow(10.0, -0.6)), Up(std::pow(10.0, 3.6))},
+      {0, 10, 20, Down(8), Up(22)},
+      // Straddling 0 with both sides beyond 30%: symmetric on the larger side.
+      {0, -4, 6, -Up(8), Up(8)},
+      {0, -6, 4, Down(-8), -Down(-8)},
+  };
+  for (const Case& c : cases) {
+    auto p = MakePlot();
+    SetAxes(p.get(), c.log, c.mn, c.mx, 0, 0, 1);
+    ZoomReference ref;
+    ASSERT_TRUE(ZoomOutPlot(p.get(), ref));
+    EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_BOTTOM].minimum, c.want_min) << c.mn << ".." << c.mx;
+    EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_BOTTOM].maximum, c.want_max) << c.mn << ".." << c.mx;
+  }
+}
+
+TEST(ZoomOut, NeverNarrowsASymmetricRange) {
+  for (double mn : {-9.0, -5.0, -3.5}) {
+    auto p = MakePlot();
+    SetAxes(p.get(), 0, mn, 5, 0, 0, 1);
+    ASSERT_TRUE(ZoomOutPlot(p.get(), ZoomReference{}));
+    const PlotAxis& a = p->axis[PL_AXIS_BOTTOM];
+    EXPECT_LE(a.minimum, mn);
+    EXPECT_GE(a.maximum, 5.0);
+    EXPECT_DOUBLE_EQ(a.minimum, -a.maximum);
+  }
+}
+
+TEST(ZoomOut, StopsBeyondTheReferenceSpan) {
+  struct Case { int log; double mn, mx; bool zooms; };
+  const Case cases[] = {{0, 0, 10, true}, {0, 0, 10.5, false}, {1, 1, 1000, true}, {1, 1, 1100, false}};
+  for (const Case& c : cases) {
+    auto p = MakePlot();
+    SetAxes(p.get(), c.log, c.mn, c.mx, 0, 0, 1);
+    ZoomReference ref{true, 0, 1, 0, 1};
+    EXPECT_EQ(ZoomOutPlot(p.get(), ref), c.zooms) << c.mx;
+  }
+}
+
+TEST(ZoomOut, DegenerateBottomChangesNothingLeftIsSkipped) {
+  auto p = MakePlot();
+  SetAxes(p.get(), 0, 1, 1, 0, 0, 1);
+  EXPECT_FALSE(ZoomOutPlot(p.get(), ZoomReference{}));
+  EXPECT_EQ(p->axis[PL_AXIS_LEFT].maximum, 1.0);
+  SetAxes(p.get(), 0, 0, 1, 0, 2, 2);
+  EXPECT_TRUE(ZoomOutPlot(p.get(), ZoomReference{}));
+  EXPECT_EQ(p->axis[PL_AXIS_LEFT].minimum, 2.0);
+}
+
+TEST(ZoomToRect, TableOfRectangles) {
+  struct Case {
+    int x1, y1, x2, y2;
+    bool zooms;
+    double bmin, bmax, lmin, lmax;
+  };
+  // Frame 100..300 x 50..250, axes 0..100 both.
+  const Case cases[] = {
+      {150, 100, 250, 200, true, Down(25), Up(75), Down(25), Up(75)},
+      {250, 200, 150, 100, true, Down(25), Up(75), Down(25), Up(75)},
+      {150, 100, 160, 200, false, 0, 100, 0, 100},
+      {150, 100, 250, 110, false, 0, 100, 0, 100},
+      {100, 50, 300, 250, true, Down(0.5), Up(99.5), Down(0.5), Up(99.5)},
+  };
+  for (const Case& c : cases) {
+    auto p = MakePlot();
+    SetAxes(p.get(), 0, 0, 100, 0, 0, 100);
+    EXPECT_EQ(ZoomPlotToRect(p.get(), c.x1, c.y1, c.x2, c.y2), c.zooms);
+    EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_BOTTOM].minimum, c.bmin) << c.x1;
+    EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_BOTTOM].maximum, c.bmax) << c.x1;
+    EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_LEFT].minimum, c.lmin) << c.x1;
+    EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_LEFT].maximum, c.lmax) << c.x1;
+  }
+}
+
+TEST(ZoomToRect, LogarithmicBottomAndTopOfScreenIsHighEnd) {
+  auto p = MakePlot();
+  SetAxes(p.get(), 1, 1, 10000, 0, 0, 100);
+  ASSERT_TRUE(ZoomPlotToRect(p.get(), 150, 50 + 20, 250, 50 + 100));
+  EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_BOTTOM].minimum, Down(10));
+  EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_BOTTOM].maximum, Up(1000));
+  EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_LEFT].minimum, Down(50));
+  EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_LEFT].maximum, Up(90));
+}
+
+TEST(PrintFit, WholeGraphInsideThePageBoxOneScale) {
+  struct Case { double cw, ch; int w, h; double want_w, want_h; };
+  const Case cases[] = {
+      {400, 200, 600, 800, 600, 300},   // twice as wide as high: full width, half height
+      {200, 400, 600, 800, 400, 800},   // tall window on a page wider in proportion: full height
+      {300, 300, 600, 400, 400, 400},
+      {600, 300, 500, 200, 400, 200},   // width-first would overflow the height
+      {0, 300, 500, 200, 500, 200},
+  };
+  for (const Case& c : cases) {
+    double cw = c.cw, ch = c.ch;
+    FitClientToBox(&cw, &ch, c.w, c.h);
+    EXPECT_DOUBLE_EQ(cw, c.want_w) << c.cw << "x" << c.ch << " on " << c.w << "x" << c.h;
+    EXPECT_DOUBLE_EQ(ch, c.want_h) << c.cw << "x" << c.ch << " on " << c.w << "x" << c.h;
+    EXPECT_LE(cw, c.w);
+    EXPECT_LE(ch, c.h);
+  }
+}
+
+TEST(PrintMetrics, PageAndPrintableSizes) {
+  PrintDevice d{600, 600, 96, 96, 4800, 6600, 52 * 7, 14};
+  PrintMetrics m;
+  ASSERT_TRUE(ComputePrintMetrics(d, PrintLayout{}, &m));
+  EXPECT_EQ(m.char_width, 7);
+  EXPECT_EQ(m.char_height, 14);
+  EXPECT_EQ(m.page_width, 4800 * 96 / 600 * 3 / 4);
+  EXPECT_EQ(m.page_height, 6600 * 96 / 600 * 3 / 4);
+  EXPECT_EQ(m.printable_width, m.page_width - 8 * 7);
+  EXPECT_EQ(m.printable_height, m.page_height - 6 * 14);
+  for (int i = 0; i < 4; ++i) {
+    PrintDevice z = d;
+    (&z.printer_dpi_x)[i] = 0;
+    EXPECT_FALSE(ComputePrintMetrics(z, PrintLayout{}, &m)) << i;
+  }
+}
+
+TEST(Cascade, FramesStepAndResetWhenTooSmall) {
+  int32_t c[4] = {0, 0, 0, 0};
+  const ClientBox big{0, 0, 1200, 900};
+  ClientBox f = CascadeFramePlacement(c, big);
+  EXPECT_EQ(f.left, 80);
+  EXPECT_EQ(f.top, 80);
+  EXPECT_EQ(f.right - f.left, 400);
+  EXPECT_EQ(f.bottom - f.top, 300);
+  f = CascadeFramePlacement(c, big);
+  EXPECT_EQ(f.left, 100);
+  EXPECT_EQ(f.top, 100);
+  EXPECT_EQ(f.right - f.left, 400);
+
+  int32_t s[4] = {0, 0, 0, 0};
+  const ClientBox small{0, 0, 900, 600};
+  for (int i = 0; i < 3; ++i) {
+    f = CascadeFramePlacement(s, small);
+    EXPECT_EQ(f.left, 80) << i;
+    EXPECT_EQ(f.top, 80) << i;
+  }
+}
+
+TEST(FrameHandles, SizesAndBoxes) {
+  EXPECT_EQ(FrameHandleHalfSize({0, 0, 100, 100}), 4.0);
+  EXPECT_EQ(FrameHandleHalfSize({0, 0, 3000, 3000}), 8.0);
+  EXPECT_DOUBLE_EQ(FrameHandleHalfSize({0, 0, 1000, 600}), 5.6);
+  PlotHitRect b[5];
+  FrameHandleBoxes({100, 50, 300, 250}, b);
+  EXPECT_EQ(b[0].left, 196);
+  EXPECT_EQ(b[0].top, 246);
+  EXPECT_EQ(b[1].left, 96);
+  EXPECT_EQ(b[1].top, 146);
+  EXPECT_EQ(b[4].right, 204);
+}
+
+TEST(FrameHandles, DragLimits) {
+  struct Case { int handle, dx, dy; PlotHitRect want; };
+  // Window 400x300: margins 16 and 12.
+  const Case cases[] = {
+      {0, 0, 200, {100, 50, 300, 288}},
+      {0, 0, -150, {100, 50, 300, 170}},
+      {1, -200, 0, {16, 50, 300, 250}},
+      {1, 150, 0, {180, 50, 300, 250}},
+      {2, 0, -100, {100, 12, 300, 250}},
+      {3, 200, 0, {100, 50, 384, 250}},
+      {4, 10, 5, {110, 55, 310, 255}},
+      {4, 500, 0, {184, 50, 384, 250}},
+  };
+  for (const Case& c : cases) {
+    auto p = MakePlot();
+    DragFrameHandle(p.get(), c.handle, c.dx, c.dy);
+    EXPECT_EQ(p->hit_frame.left, c.want.left) << c.handle << " " << c.dx;
+    EXPECT_EQ(p->hit_frame.top, c.want.top) << c.handle << " " << c.dy;
+    EXPECT_EQ(p->hit_frame.right, c.want.right) << c.handle << " " << c.dx;
+    EXPECT_EQ(p->hit_frame.bottom, c.want.bottom) << c.handle << " " << c.dy;
+  }
+}
+
+TEST(FrameHandles, CentreMovesTitlesOnlyWhenUnlimited) {
+  auto p = MakePlot();
+  const PlotRect before = p->axis[PL_AXIS_BOTTOM].title_rect;
+  DragFrameHandle(p.get(), 4, 40, 0);
+  EXPECT_NEAR(p->axis[PL_AXIS_BOTTOM].title_rect.x1, before.x1 + 0.1, 1e-12);
+  const PlotRect moved = p->axis[PL_AXIS_BOTTOM].title_rect;
+  DragFrameHandle(p.get(), 4, 500, 0);
+  EXPECT_EQ(p->axis[PL_AXIS_BOTTOM].title_rect.x1, moved.x1) << "stopped at the edge: the titles stay";
+  ApplyFrameHandle(p.get(), 4);
+  EXPECT_DOUBLE_EQ(p->frame_rect.x2, 384.0 / 400);
+}
+
+}  // namespace
+}  // namespace velamor
