@@ -58,7 +58,9 @@ std::wstring ReadoutNumber(double v, MathContext* ctx) {
   const double a = std::fabs(v);
   const wchar_t* format = (v == 0.0 || (a > 1e-4 && a < 1e4)) ? ml_fixed_format : ml_exp_format;
   wchar_t text[kReadoutNumberChars + 1] = {};
-  if (std::swprintf(text, kReadoutNumberChars + 1, format, v) < 0) text[0] = 0;
+  // The program-wide formats are checked formats; numbers are written in
+  // the C locale whatever the user's locale.
+  if (ml_format_one(text, kReadoutNumberChars + 1, format, v) < 0) text[0] = 0;
   ml_number_tidy(text);
   return text;
 }
