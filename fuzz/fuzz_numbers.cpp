@@ -23,7 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   wchar_t tidy[80];
   ml_copy_text(tidy, text.c_str(), 80);
-  ml_number_tidy(tidy);
+  // Tidying a number text (one the reader takes whole) only drops
+  // characters that do not count: the value read back stays the same.
+  const wchar_t* whole = nullptr;
+  const double before = ml_strtod(tidy, nullptr, &whole);
+  const bool plain = text.size() >= 2 && text.size() <= 64 && whole == tidy + text.size();
+  if (ml_number_tidy(tidy) > 0 && plain && std::isfinite(before) &&
+      ml_strtod(tidy, nullptr, nullptr) != before)
+    __builtin_trap();
 
   std::wstring spaced = text;
   ml_remove_spaces(spaced.data());

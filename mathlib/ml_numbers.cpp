@@ -187,10 +187,12 @@ int ml_tidy_text(wchar_t* text, bool* replaced) {
   if (mark < 0) return 0;  // an integer text
   if (text[mark] != L'.' && mark <= 1) return 0;
 
-  wchar_t exp[8] = {0};
+  // Room for an exponent part of any length a tidied text can hold: one
+  // that is not shortened is kept whole, so the value stays what it was.
+  wchar_t exp[65] = {0};
   int end = len;
   if (text[mark] != L'.') {
-    if (!shorten_exponent(text + mark, len - mark, exp)) ml_copy_text(exp, text + mark, 8);
+    if (!shorten_exponent(text + mark, len - mark, exp)) ml_copy_text(exp, text + mark, 65);
     end = mark;
   }
   // Trailing zeros of the mantissa go, and its point with them; a mantissa
