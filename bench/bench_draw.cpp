@@ -56,11 +56,7 @@ struct Graph {
     p.max_points = max_points;
     p.client_width = kW;
     p.client_height = kH;
-    p.title.font.handle = pl_font_create(&p.title.font);
-    for (PlotAxis& a : p.axis) {
-      a.title.font.handle = pl_font_create(&a.title.font);
-      a.label_font.handle = pl_font_create(&a.label_font);
-    }
+    pl_fonts_create(&p);
     std::vector<double> x(kPoints);
     for (int i = 0; i < kPoints; ++i) x[static_cast<size_t>(i)] = double(i) / (kPoints - 1);
     for (int c = 0; c < kCurves; ++c) {
@@ -76,14 +72,7 @@ struct Graph {
       p.curve[slot].line.color = pl_rgb(static_cast<uint8_t>(c * 15), 0, 200);
     }
   }
-  ~Graph() {
-    for (int i = 0; i < PL_MAX_CURVES; ++i) pl_curve_reset(plot.get(), i, 0);
-    pl_font_release(&plot->title.font);
-    for (PlotAxis& a : plot->axis) {
-      pl_font_release(&a.title.font);
-      pl_font_release(&a.label_font);
-    }
-  }
+  ~Graph() { pl_fonts_release(plot.get()); }
 };
 
 void BM_PlotLibraryDraw(benchmark::State& state) {

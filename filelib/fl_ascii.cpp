@@ -312,42 +312,18 @@ struct Import {
       DataColumn& col = columns[c];
       const double* v = values.get() + c;
       const uint8_t* s = status.get() + c;
-      if (col.length < rows) {
-        // A new pair of arrays of the final size, filled straight from the
-        // staging area; the record's attributes are kept.
-        const DataColumn kept = col;
-        ctx->status = 0;
-        if (ml_vector_delete(&col, ctx) != 0) return false;
-        ctx->status = 0;
-        if (ml_vector_create_from(&col, rows, kept.id, kept.name, v, s, count, ctx) != 0) {
-          // Out of memory: the record keeps its attributes, without points.
-          col = kept;
-          col.values = nullptr;
-          col.status = nullptr;
-          col.length = col.first = col.last = 0;
-          return false;
-        }
-        double* new_values = col.values;
-        uint8_t* new_status = col.status;
-        col = kept;
-        col.values = new_values;
-        col.status = new_status;
-        col.length = rows;
-        col.first = 0;
-        col.last = rows - 1;
-      } else {
-        if (exact && col.length > rows) {
-          ctx->status = 0;
-          if (ml_vector_rem(&col, rows, col.length - 1, ctx) != 0) return false;
-        }
-        for (int r = 0; r < rows; ++r) {
-          col.values[r] = v[static_cast<size_t>(r) * static_cast<size_t>(count)];
-          col.status[r] = s[static_cast<size_t>(r) * static_cast<size_t>(count)];
-        }
+      // A column grows when it is shorter than the rows read; with `exact`
+      // a longer one loses its later points. Attributes stay either way.
+      if ((col.length < rows || (exact && col.length > rows)) && ml_vector_resize(&col, rows) != 0) {
+        ml_message(ctx, kNoMemory);
+        return false;
+      }
+      for (int r = 0; r < rows; ++r) {
+        col.values[r] = v[static_cast<size_t>(r) * static_cast<size_t>(count)];
+        col.status[r] = s[static_cast<size_t>(r) * static_cast<size_t>(count)];
       }
       if (exact) col.empty = 0;
     }
-    ctx->status = 1;
     return true;
   }
 

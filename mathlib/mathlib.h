@@ -47,6 +47,8 @@ void ml_init(MathContext* ctx);
 // application installs; returns at once while none is installed.
 using MlPumpCallback = void (*)();
 void ml_set_pump_callback(MlPumpCallback callback);
+// The installed callback, or null.
+MlPumpCallback ml_pump_callback();
 void ml_pump_messages();
 
 // Writes the text to standard output as it stands.
@@ -131,6 +133,52 @@ void ml_put_text(uint8_t* p, const wchar_t* text, int units);
 // Reads such a field into a wide text of `units` characters, terminated.
 void ml_get_text(wchar_t* text, const uint8_t* p, int units);
 
+// ---------------------------------------------------------------------------
+// One field list per stored record. A record's fields are listed once, each
+// with its offset, in a function template over a codec:
+//
+//   template <class Codec, class Column>
+//   void column_fields(const Codec& c, Column& r) {
+//     c.i32(0, r.id);
+//     c.text(22, r.name, 16);
+//     c.pointer(292, r.values);
+//   }
+//
+// Run over a const record with an ImageWriter it encodes, over a record
+// with an ImageReader it decodes, so no offset is written twice. A part
+// stored inside the record is listed by its own field list over
+// codec.at(offset). Bytes no field names stay 0 (the writer's image is
+// zero-filled first).
+// ---------------------------------------------------------------------------
+
+struct ImageWriter {
+  uint8_t* image;
+  ImageWriter at(size_t offset) const { return ImageWriter{image + offset}; }
+  template <class T> void u8(size_t at, const T& v) const { ml_put_u8(image + at, static_cast<uint8_t>(v)); }
+  template <class T> void u16(size_t at, const T& v) const { ml_put_u16(image + at, static_cast<uint16_t>(v)); }
+  template <class T> void i16(size_t at, const T& v) const { ml_put_i16(image + at, static_cast<int16_t>(v)); }
+  template <class T> void i32(size_t at, const T& v) const { ml_put_i32(image + at, static_cast<int32_t>(v)); }
+  template <class T> void u32(size_t at, const T& v) const { ml_put_u32(image + at, static_cast<uint32_t>(v)); }
+  void f64(size_t at, double v) const { ml_put_f64(image + at, v); }
+  void text(size_t at, const wchar_t* text, int units) const { ml_put_text(image + at, text, units); }
+  // A pointer or handle: 0 in the image.
+  template <class T> void pointer(size_t, T* const&) const {}
+};
+
+struct ImageReader {
+  const uint8_t* image;
+  ImageReader at(size_t offset) const { return ImageReader{image + offset}; }
+  template <class T> void u8(size_t at, T& v) const { v = static_cast<T>(ml_get_u8(image + at)); }
+  template <class T> void u16(size_t at, T& v) const { v = static_cast<T>(ml_get_u16(image + at)); }
+  template <class T> void i16(size_t at, T& v) const { v = static_cast<T>(ml_get_i16(image + at)); }
+  template <class T> void i32(size_t at, T& v) const { v = static_cast<T>(ml_get_i32(image + at)); }
+  template <class T> void u32(size_t at, T& v) const { v = static_cast<T>(ml_get_u32(image + at)); }
+  void f64(size_t at, double& v) const { v = ml_get_f64(image + at); }
+  void text(size_t at, wchar_t* text, int units) const { ml_get_text(text, image + at, units); }
+  // A stored pointer or handle means nothing in this run.
+  template <class T> void pointer(size_t, T*& p) const { p = nullptr; }
+};
+
 // ===========================================================================
 // Data columns
 // ===========================================================================
@@ -190,6 +238,13 @@ int ml_vector_rem(DataColumn* column, int a, int b, MathContext* ctx);
 int ml_vector_dup(DataColumn* destination, const DataColumn* source, MathContext* ctx);
 int ml_vector_dup_attr(DataColumn* destination, const DataColumn* source, MathContext* ctx);
 int ml_vector_check(DataColumn* column);
+// Gives both arrays of a column `length` points (1..ML_MAX_POINTS), keeping
+// its first points and its attributes; points beyond the old length are
+// empty (value 0, ML_POINT_NEW). The active range becomes the whole column.
+// Takes no context, for callers inside the libraries that resize as one
+// step of their own work: returns 0, or -1 for an invalid length or when
+// memory runs out, with the column as it was.
+int ml_vector_resize(DataColumn* column, int length);
 int ml_vector_sort(DataColumn* columns, int count, int key, int ascending, const uint8_t* moves,
                    int end, MathContext* ctx);
 int ml_vector_rev(DataColumn* column, int count, MathContext* ctx);

@@ -67,6 +67,43 @@ bool grow_by_one(DataColumn* c) {
   return true;
 }
 
+// Reverses the first `count` points (2 or more); empty points at both ends
+// stay where they are.
+void reverse_points(DataColumn* c, int count) {
+  if (count == 2) {
+    std::swap(c->values[0], c->values[1]);
+    std::swap(c->status[0], c->status[1]);
+    return;
+  }
+  int lo = 0;
+  while (lo <= count - 2 && c->status[lo] == ML_POINT_NEW) ++lo;
+  if (lo > count - 2) lo = 0;
+  int hi = count - 1;
+  while (hi > lo && c->status[hi] == ML_POINT_NEW) --hi;
+  if (hi == lo) hi = count - 1;
+  for (; lo < hi; ++lo, --hi) {
+    std::swap(c->values[lo], c->values[hi]);
+    std::swap(c->status[lo], c->status[hi]);
+  }
+}
+
+// The attributes of a column, without its points or length.
+void copy_attributes(DataColumn* d, const DataColumn* s) {
+  d->id = s->id;
+  d->xid = s->xid;
+  d->pairid = s->pairid;
+  d->linkid = s->linkid;
+  d->mark = s->mark;
+  ml_copy_text(d->name, s->name, 16);
+  ml_copy_text(d->label, s->label, 32);
+  ml_copy_text(d->format, s->format, 16);
+  d->empty = s->empty;
+  d->kind = s->kind;
+  d->first = s->first;
+  d->last = s->last;
+  d->heading = s->heading;
+}
+
 // Swaps points i and j of the key and of every moving column, values and
 // status bytes together.
 struct SortSet {
@@ -88,43 +125,40 @@ struct SortSet {
 
 }  // namespace
 
+namespace {
+
+// The stored image of a column, 302 bytes used of ML_COLUMN_IMAGE_SIZE.
+template <class Codec, class Column>
+void column_fields(const Codec& c, Column& r) {
+  c.i32(0, r.id);
+  c.i32(4, r.xid);
+  c.i32(8, r.pairid);
+  c.i32(12, r.linkid);
+  c.i32(16, r.mark);
+  c.u8(20, r.kind);
+  c.text(22, r.name, 16);
+  c.text(54, r.label, 32);
+  c.text(118, r.format, 16);
+  c.text(150, r.formula, 64);
+  c.i32(280, r.length);
+  c.i32(284, r.first);
+  c.i32(288, r.last);
+  c.pointer(292, r.values);
+  c.pointer(296, r.status);
+  c.u8(300, r.empty);
+  c.u8(301, r.heading);
+}
+
+}  // namespace
+
 void ml_vector_encode(const DataColumn* c, uint8_t* b) {
   std::memset(b, 0, ML_COLUMN_IMAGE_SIZE);
-  ml_put_i32(b + 0, c->id);
-  ml_put_i32(b + 4, c->xid);
-  ml_put_i32(b + 8, c->pairid);
-  ml_put_i32(b + 12, c->linkid);
-  ml_put_i32(b + 16, c->mark);
-  ml_put_u8(b + 20, c->kind);
-  ml_put_text(b + 22, c->name, 16);
-  ml_put_text(b + 54, c->label, 32);
-  ml_put_text(b + 118, c->format, 16);
-  ml_put_text(b + 150, c->formula, 64);
-  ml_put_i32(b + 280, c->length);
-  ml_put_i32(b + 284, c->first);
-  ml_put_i32(b + 288, c->last);
-  // 292 and 296: the array pointers, always 0 in the image.
-  ml_put_u8(b + 300, c->empty);
-  ml_put_u8(b + 301, c->heading);
+  column_fields(ImageWriter{b}, *c);
 }
 
 void ml_vector_decode(DataColumn* c, const uint8_t* b) {
   zero_record(c);
-  c->id = ml_get_i32(b + 0);
-  c->xid = ml_get_i32(b + 4);
-  c->pairid = ml_get_i32(b + 8);
-  c->linkid = ml_get_i32(b + 12);
-  c->mark = ml_get_i32(b + 16);
-  c->kind = ml_get_u8(b + 20);
-  ml_get_text(c->name, b + 22, 16);
-  ml_get_text(c->label, b + 54, 32);
-  ml_get_text(c->format, b + 118, 16);
-  ml_get_text(c->formula, b + 150, 64);
-  c->length = ml_get_i32(b + 280);
-  c->first = ml_get_i32(b + 284);
-  c->last = ml_get_i32(b + 288);
-  c->empty = ml_get_u8(b + 300);
-  c->heading = ml_get_u8(b + 301);
+  column_fields(ImageReader{b}, *c);
 }
 
 namespace {
@@ -275,19 +309,7 @@ int ml_vector_rem(DataColumn* c, int a, int b, MathContext* ctx) {
 int ml_vector_dup_attr(DataColumn* d, const DataColumn* s, MathContext* ctx) {
   if (!ml_enter(ctx)) return -1;
   if (d == nullptr || s == nullptr) return fail(ctx, kInvalidColumn, kTagDup);
-  d->id = s->id;
-  d->xid = s->xid;
-  d->pairid = s->pairid;
-  d->linkid = s->linkid;
-  d->mark = s->mark;
-  ml_copy_text(d->name, s->name, 16);
-  ml_copy_text(d->label, s->label, 32);
-  ml_copy_text(d->format, s->format, 16);
-  d->empty = s->empty;
-  d->kind = s->kind;
-  d->first = s->first;
-  d->last = s->last;
-  d->heading = s->heading;
+  copy_attributes(d, s);
   return succeed(ctx);
 }
 
@@ -296,23 +318,28 @@ int ml_vector_dup(DataColumn* d, const DataColumn* s, MathContext* ctx) {
   if (d == nullptr || s == nullptr) return fail(ctx, kInvalidColumn, kTagDup);
   if (d->values == nullptr || s->values == nullptr || !valid_length(d->length) || !valid_length(s->length))
     return fail(ctx, kSizeLimits, kTagDup);
-  const int common = d->length < s->length ? d->length : s->length;
-  std::memcpy(d->values, s->values, sizeof(double) * static_cast<size_t>(common));
-  std::memcpy(d->status, s->status, static_cast<size_t>(common));
-  if (d->length > s->length) {
-    ctx->status = 0;
-    if (ml_vector_rem(d, s->length, d->length - 1, ctx) != 0) return -1;
-    ctx->status = 1;
-  }
-  while (d->length < s->length) {
-    ctx->status = 0;
-    if (ml_vector_add(d, s->values[d->length], ctx) != 0) return -1;
-    d->status[d->length - 1] = s->status[d->length - 1];
-    ctx->status = 1;
-  }
+  if (d->length != s->length && ml_vector_resize(d, s->length) != 0) return fail(ctx, kNoMemory, kTagDup);
+  std::memcpy(d->values, s->values, sizeof(double) * static_cast<size_t>(s->length));
+  std::memcpy(d->status, s->status, static_cast<size_t>(s->length));
   // The attributes come last, so the active range is the source's too.
-  ctx->status = 0;
-  return ml_vector_dup_attr(d, s, ctx);
+  copy_attributes(d, s);
+  return succeed(ctx);
+}
+
+int ml_vector_resize(DataColumn* c, int length) {
+  if (c == nullptr || !valid_length(length) || (c->values == nullptr) != (c->status == nullptr)) return -1;
+  const int old = c->values == nullptr || c->length < 0 ? 0 : c->length;
+  if (length != old || c->values == nullptr) {
+    if (!reallocate(c, length, old < length ? old : length)) return -1;
+    for (int i = old; i < length; ++i) {
+      c->values[i] = 0.0;
+      c->status[i] = ML_POINT_NEW;
+    }
+  }
+  c->length = length;
+  c->first = 0;
+  c->last = length - 1;
+  return 0;
 }
 
 int ml_vector_check(DataColumn* c) {
@@ -331,23 +358,8 @@ int ml_vector_rev(DataColumn* c, int count, MathContext* ctx) {
   if (c == nullptr) return fail(ctx, kInvalidColumn, kTagSort);
   if (!valid_length(count) || count > c->length || c->values == nullptr || c->status == nullptr)
     return fail(ctx, kSizeLimits, kTagSort);
-  if (count == 2) {
-    std::swap(c->values[0], c->values[1]);
-    std::swap(c->status[0], c->status[1]);
-    ml_message(ctx, L"Done.");
-  } else if (count > 2) {
-    // Empty points at both ends stay where they are.
-    int lo = 0;
-    while (lo <= count - 2 && c->status[lo] == ML_POINT_NEW) ++lo;
-    if (lo > count - 2) lo = 0;
-    int hi = count - 1;
-    while (hi > lo && c->status[hi] == ML_POINT_NEW) --hi;
-    if (hi == lo) hi = count - 1;
-    for (; lo < hi; ++lo, --hi) {
-      std::swap(c->values[lo], c->values[hi]);
-      std::swap(c->status[lo], c->status[hi]);
-    }
-  }
+  if (count >= 2) reverse_points(c, count);
+  if (count == 2) ml_message(ctx, L"Done.");
   return succeed(ctx);
 }
 
@@ -368,11 +380,8 @@ int ml_vector_sort(DataColumn* columns, int count, int key, int ascending, const
 
   auto reverse_all = [&]() {
     for (int c = 0; c < count; ++c) {
-      if (!set.moving(c)) continue;
-      ctx->status = 0;
-      if (ml_vector_rev(&columns[c], columns[c].length, ctx) != 0) return false;
+      if (set.moving(c) && columns[c].length >= 2) reverse_points(&columns[c], columns[c].length);
     }
-    ctx->status = 1;
     return true;
   };
 

@@ -32,6 +32,7 @@ void ml_init(MathContext* ctx) {
 }
 
 void ml_set_pump_callback(MlPumpCallback callback) { g_pump = callback; }
+MlPumpCallback ml_pump_callback() { return g_pump; }
 
 void ml_pump_messages() {
   if (g_pump != nullptr) g_pump();

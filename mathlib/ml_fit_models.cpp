@@ -325,50 +325,42 @@ double ml_fit_evaluate(int code, double* parameters, double* derivatives, int co
   return evaluate(code, parameters, derivatives, count, x);
 }
 
+namespace {
+
+template <class Codec, class Model>
+void fit_model_fields(const Codec& c, Model& m) {
+  c.i32(kOffYid, m.yid);
+  c.i32(kOffCode, m.code);
+  c.text(kOffName, m.name, 32);
+  c.text(kOffText, m.text, 32);
+  c.text(kOffFormula, m.formula, 256);
+  c.text(kOffCountText, m.count_text, 32);
+  c.i32(kOffCount, m.count);
+  for (int i = 0; i < 8; ++i) {
+    c.f64(kOffParameters + 8 * i, m.parameters[i]);
+    c.f64(kOffErrors + 8 * i, m.errors[i]);
+    c.i32(kOffFree + 4 * i, m.free_flags[i]);
+    c.f64(kOffReserved + 8 * i, m.reserved_reals[i]);
+  }
+  c.i32(kOffIterations, m.iterations);
+  c.f64(kOffLambda, m.lambda);
+  c.f64(kOffResult, m.result);
+  c.u8(kOffReservedByte, m.reserved_byte);
+  c.i32(kOffPoints, m.points);
+}
+
+}  // namespace
+
 void ml_fit_model_encode(const FitModel* m, uint8_t* image) {
   if (m == nullptr || image == nullptr) return;
   std::memset(image, 0, ML_FIT_MODEL_IMAGE_SIZE);
-  ml_put_i32(image + kOffYid, m->yid);
-  ml_put_i32(image + kOffCode, m->code);
-  ml_put_text(image + kOffName, m->name, 32);
-  ml_put_text(image + kOffText, m->text, 32);
-  ml_put_text(image + kOffFormula, m->formula, 256);
-  ml_put_text(image + kOffCountText, m->count_text, 32);
-  ml_put_i32(image + kOffCount, m->count);
-  for (int i = 0; i < 8; ++i) {
-    ml_put_f64(image + kOffParameters + 8 * i, m->parameters[i]);
-    ml_put_f64(image + kOffErrors + 8 * i, m->errors[i]);
-    ml_put_i32(image + kOffFree + 4 * i, m->free_flags[i]);
-    ml_put_f64(image + kOffReserved + 8 * i, m->reserved_reals[i]);
-  }
-  ml_put_i32(image + kOffIterations, m->iterations);
-  ml_put_f64(image + kOffLambda, m->lambda);
-  ml_put_f64(image + kOffResult, m->result);
-  ml_put_u8(image + kOffReservedByte, m->reserved_byte);
-  ml_put_i32(image + kOffPoints, m->points);
+  fit_model_fields(ImageWriter{image}, *m);
 }
 
 void ml_fit_model_decode(FitModel* m, const uint8_t* image) {
   if (m == nullptr || image == nullptr) return;
   *m = FitModel{};
-  m->yid = ml_get_i32(image + kOffYid);
-  m->code = ml_get_i32(image + kOffCode);
-  ml_get_text(m->name, image + kOffName, 32);
-  ml_get_text(m->text, image + kOffText, 32);
-  ml_get_text(m->formula, image + kOffFormula, 256);
-  ml_get_text(m->count_text, image + kOffCountText, 32);
-  m->count = ml_get_i32(image + kOffCount);
-  for (int i = 0; i < 8; ++i) {
-    m->parameters[i] = ml_get_f64(image + kOffParameters + 8 * i);
-    m->errors[i] = ml_get_f64(image + kOffErrors + 8 * i);
-    m->free_flags[i] = ml_get_i32(image + kOffFree + 4 * i);
-    m->reserved_reals[i] = ml_get_f64(image + kOffReserved + 8 * i);
-  }
-  m->iterations = ml_get_i32(image + kOffIterations);
-  m->lambda = ml_get_f64(image + kOffLambda);
-  m->result = ml_get_f64(image + kOffResult);
-  m->reserved_byte = ml_get_u8(image + kOffReservedByte);
-  m->points = ml_get_i32(image + kOffPoints);
+  fit_model_fields(ImageReader{image}, *m);
 }
 
 int ml_fit_model_copy(FitModel* destination, const FitModel* source) {

@@ -23,28 +23,39 @@ int fail_silently(MathContext* ctx, const wchar_t* tag) {
 
 }  // namespace
 
+namespace {
+
+template <class Codec, class Stats>
+void stats_fields(const Codec& c, Stats& r) {
+  c.i32(0, r.reserved);
+  c.u8(4, r.computed);
+  c.u8(5, r.sorted);
+  c.i32(8, r.count);
+  c.f64(16, r.minimum);
+  c.f64(24, r.maximum);
+  c.f64(32, r.sum);
+  c.f64(40, r.mean);
+  c.f64(48, r.median);
+  c.f64(56, r.rms);
+  c.f64(64, r.variance);
+  c.f64(72, r.deviation);
+  c.f64(80, r.variation);
+  c.f64(88, r.skewness);
+  c.f64(96, r.kurtosis);
+}
+
+}  // namespace
+
 void ml_stats_encode(const ColumnStatistics* r, uint8_t* image) {
   if (r == nullptr || image == nullptr) return;
   std::memset(image, 0, ML_STATS_IMAGE_SIZE);
-  ml_put_i32(image + 0, r->reserved);
-  ml_put_u8(image + 4, r->computed);
-  ml_put_u8(image + 5, r->sorted);
-  ml_put_i32(image + 8, r->count);
-  const double fields[11] = {r->minimum,  r->maximum,  r->sum,       r->mean,     r->median,  r->rms,
-                             r->variance, r->deviation, r->variation, r->skewness, r->kurtosis};
-  for (int k = 0; k < 11; ++k) ml_put_f64(image + 16 + 8 * k, fields[k]);
+  stats_fields(ImageWriter{image}, *r);
 }
 
 void ml_stats_decode(ColumnStatistics* r, const uint8_t* image) {
   if (r == nullptr || image == nullptr) return;
   *r = ColumnStatistics{};
-  r->reserved = ml_get_i32(image + 0);
-  r->computed = ml_get_u8(image + 4);
-  r->sorted = ml_get_u8(image + 5);
-  r->count = ml_get_i32(image + 8);
-  double* fields[11] = {&r->minimum,  &r->maximum,   &r->sum,       &r->mean,     &r->median,  &r->rms,
-                        &r->variance, &r->deviation, &r->variation, &r->skewness, &r->kurtosis};
-  for (int k = 0; k < 11; ++k) *fields[k] = ml_get_f64(image + 16 + 8 * k);
+  stats_fields(ImageReader{image}, *r);
 }
 
 ColumnStatistics* ml_stats(const double* values, int n, ColumnStatistics* r, MathContext* ctx) {

@@ -24,6 +24,36 @@ int slots_in_use(const PlotRecord* p) {
   return p->curve_count < 0 || p->curve_count > PL_MAX_CURVES ? 0 : p->curve_count;
 }
 
+// Copies curve slot `source` onto slot `destination` (both in use): the
+// columns, ids, styles, legend description and rectangle, with a legend font
+// of the destination's own. The work of pl_curve_copy, without its protocol,
+// for the operations that move slots as one step of their own.
+void copy_slot(PlotRecord* p, int destination, int source) {
+  PlotCurve& a = p->curve[destination];
+  const PlotCurve& b = p->curve[source];
+  a.points = b.points;
+  a.x = b.x;
+  a.y = b.y;
+  a.x_error = b.x_error;
+  a.y_error = b.y_error;
+  a.x_id = b.x_id;
+  a.y_id = b.y_id;
+  a.style = b.style;
+  a.axes = b.axes;
+  a.line = b.line;
+  a.x_bar = b.x_bar;
+  a.y_bar = b.y_bar;
+  a.marker = b.marker;
+  a.h_drop = b.h_drop;
+  a.v_drop = b.v_drop;
+  a.legend_shown = b.legend_shown;
+  copy_font_description(&a.legend.font, &b.legend.font);
+  a.legend_rect = b.legend_rect;
+  p->curve_slot_a[destination] = p->curve_slot_a[source];
+  p->curve_slot_b[destination] = p->curve_slot_b[source];
+  pl_font_renew(&a.legend.font);
+}
+
 }  // namespace
 
 int pl_curve_add(PlotRecord* plot, DataColumn* x, DataColumn* y) {
@@ -75,8 +105,7 @@ void pl_curve_remove(PlotRecord* plot, int index) {
   if (index >= 0 && index < n) {
     for (int k = index; k < n - 1; ++k) {
       pl_curve_reset(p, k, 0);
-      p->busy = 0;
-      pl_curve_copy(p, k, k + 1);
+      copy_slot(p, k, k + 1);
     }
     pl_curve_reset(p, n - 1, 0);
     p->curve_count = n - 1;
@@ -85,11 +114,7 @@ void pl_curve_remove(PlotRecord* plot, int index) {
 }
 
 void pl_curve_remove_by_id(PlotRecord* plot, int id) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   const int n = slots_in_use(plot);
   for (int i = 0; i < n; ++i) {
     if (plot->curve[i].y_id == id) {
@@ -108,58 +133,18 @@ void pl_curve_copy(PlotRecord* plot, int destination, int source) {
     p->busy = 0;
     return;
   }
-  PlotCurve& a = p->curve[destination];
-  const PlotCurve& b = p->curve[source];
-  a.points = b.points;
-  a.x = b.x;
-  a.y = b.y;
-  a.x_error = b.x_error;
-  a.y_error = b.y_error;
-  a.x_id = b.x_id;
-  a.y_id = b.y_id;
-  a.style = b.style;
-  a.axes = b.axes;
-  a.line = b.line;
-  a.x_bar = b.x_bar;
-  a.y_bar = b.y_bar;
-  a.marker = b.marker;
-  a.h_drop = b.h_drop;
-  a.v_drop = b.v_drop;
-  a.legend_shown = b.legend_shown;
-  copy_font_description(&a.legend.font, &b.legend.font);
-  a.legend_rect = b.legend_rect;
-  p->curve_slot_a[destination] = p->curve_slot_a[source];
-  p->curve_slot_b[destination] = p->curve_slot_b[source];
-  pl_font_renew(&a.legend.font);
+  copy_slot(p, destination, source);
   p->busy = 0;
 }
 
-namespace {
-
-// Every font a record holds, for releasing them all.
-void release_all_fonts(PlotRecord* p) {
-  pl_font_release(&p->title.font);
-  for (PlotAxis& a : p->axis) {
-    pl_font_release(&a.title.font);
-    pl_font_release(&a.label_font);
-  }
-  for (PlotCurve& c : p->curve) pl_font_release(&c.legend.font);
-  for (PlotText& t : p->text) pl_font_release(&t.font);
-}
-
-}  // namespace
 
 void pl_copy(PlotRecord* destination, PlotRecord* source) {
-  PlotErrorFlag = 0;
-  if (destination == nullptr || source == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(destination) || !pl_present(source)) return;
   PlotErrorText[0] = L'\0';
   PlotRecord* d = destination;
   d->busy = 1;
   // The destination's own fonts are its references; they go before the copy.
-  release_all_fonts(d);
+  pl_fonts_release(d);
   if (d != source) {
     std::memset(static_cast<void*>(d), 0, sizeof *d);
     *d = *source;
@@ -184,11 +169,7 @@ void pl_copy(PlotRecord* destination, PlotRecord* source) {
 }
 
 void pl_copy_format(PlotRecord* destination, PlotRecord* source) {
-  PlotErrorFlag = 0;
-  if (destination == nullptr || source == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(destination) || !pl_present(source)) return;
   PlotRecord* d = destination;
   const PlotRecord* s = source;
   if (d->busy != 0) return;

@@ -49,11 +49,7 @@ void reference_default(PlotLineItem* l) {
 }  // namespace
 
 void pl_init(PlotRecord* plot) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   // A new record owns nothing yet: its handles are cleared, not released.
   plot->busy = 0;
   plot->guard = 1;

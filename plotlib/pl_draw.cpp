@@ -375,11 +375,7 @@ bool draw_axis_marks(PlotRecord* p, const LegendState& legends) {
 }  // namespace
 
 void pl_draw(PlotRecord* plot) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   if (plot->busy != 0) return;
   if (plot->guard != 0) {
     plot->busy = 1;

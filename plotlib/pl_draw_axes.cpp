@@ -64,11 +64,7 @@ struct TickGeometry {
 // ---------------------------------------------------------------------------
 
 void pl_draw_background(PlotRecord* plot) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   const double W = client_w(plot), H = client_h(plot);
   const PlotRect& w = plot->window_rect;
   const PlotHitRect win{px(w.x1, W), px(w.y1, H), px(w.x2, W), px(w.y2, H)};
@@ -90,11 +86,7 @@ void pl_draw_background(PlotRecord* plot) {
 }
 
 void pl_draw_axes(PlotRecord* plot, int bottom, int top, int left, int right, int int_bottom, int int_top) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   pl_draw_background(plot);
   static const int kTickOrder[4] = {PL_AXIS_BOTTOM, PL_AXIS_LEFT, PL_AXIS_TOP, PL_AXIS_RIGHT};
   for (int a : kTickOrder) {
@@ -111,11 +103,7 @@ void pl_draw_axes(PlotRecord* plot, int bottom, int top, int left, int right, in
 }
 
 void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int left, int right) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   if (axis < 0 || axis > 3) return;
   PlotAxis& ax = plot->axis[axis];
   // A secondary axis shows no grid while the primary one carries curves.
@@ -263,11 +251,7 @@ void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int lef
 }
 
 void pl_draw_axis_line(PlotRecord* plot, int axis) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   if (axis < 0 || axis > 3) return;
   const PlotAxis& ax = plot->axis[axis];
   if (plot->busy != 0 || (ax.style & 0x0F) == 0x0F) return;
@@ -371,11 +355,7 @@ int32_t text_len(const wchar_t* t, size_t capacity) {
 }  // namespace
 
 void pl_draw_axis_labels(PlotRecord* plot, int axis) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   if (axis < 0 || axis > 3) return;
   PlotAxis& ax = plot->axis[axis];
   if (plot->busy != 0 || !axis_drawable_style(ax.style)) return;

@@ -173,11 +173,7 @@ void pl_draw_reflines(PlotRecord* plot, int bottom_tally, int left_tally) {
 }
 
 void pl_draw_text(PlotRecord* plot, PlotText* text, PlotHitRect* hit) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   if (text == nullptr || plot->dc == nullptr) return;
   const PlotRect& r = text->rect;
   if (text->font.handle == nullptr || pl_is_hidden(text->style)) return;
@@ -258,11 +254,7 @@ void pl_draw_texts(PlotRecord* plot) {
 }
 
 void pl_draw_arrowheads(PlotRecord* plot, int index) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   if (index < 0 || index >= PL_MAX_ITEMS || plot->dc == nullptr) return;
   const PlotLineItem& l = plot->line[index];
   const uint8_t where = l.arrows >> 4;
@@ -433,11 +425,7 @@ void pl_draw_ellipses(PlotRecord* plot) {
 }
 
 void pl_draw_partial(PlotRecord* plot, const int tallies[4]) {
-  PlotErrorFlag = 0;
-  if (plot == nullptr) {
-    pl_invalid_plot();
-    return;
-  }
+  if (!pl_present(plot)) return;
   const int t[4] = {tallies != nullptr ? tallies[0] : 0, tallies != nullptr ? tallies[1] : 0,
                     tallies != nullptr ? tallies[2] : 0, tallies != nullptr ? tallies[3] : 0};
   // Nothing can be seen of a client area without width or height.

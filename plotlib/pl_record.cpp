@@ -12,12 +12,17 @@ void pl_invalid_plot() {
   PlotErrorFlag = 1;
 }
 
-bool pl_enter(PlotRecord* plot) {
+bool pl_present(const PlotRecord* plot) {
   PlotErrorFlag = 0;
   if (plot == nullptr) {
     pl_invalid_plot();
     return false;
   }
+  return true;
+}
+
+bool pl_enter(PlotRecord* plot) {
+  if (!pl_present(plot)) return false;
   if (plot->busy != 0) return false;
   plot->busy = 1;
   return true;
@@ -67,6 +72,41 @@ void pl_font_renew(PlotFont* font) {
   font->handle = pl_font_create(font, 0);
 }
 
+namespace {
+
+int slots(int32_t count, int most) { return count < 0 || count > most ? 0 : count; }
+
+// Renews one font; 1 when it could not be made.
+int renewed(PlotFont* font) {
+  pl_font_renew(font);
+  return font->handle == nullptr ? 1 : 0;
+}
+
+}  // namespace
+
+int pl_fonts_create(PlotRecord* plot) {
+  if (plot == nullptr) return 0;
+  int failed = renewed(&plot->title.font);
+  for (PlotAxis& a : plot->axis) {
+    failed += renewed(&a.title.font);
+    failed += renewed(&a.label_font);
+  }
+  for (int i = 0; i < slots(plot->curve_count, PL_MAX_CURVES); ++i) failed += renewed(&plot->curve[i].legend.font);
+  for (int i = 0; i < slots(plot->text_count, PL_MAX_ITEMS); ++i) failed += renewed(&plot->text[i].font);
+  return failed;
+}
+
+void pl_fonts_release(PlotRecord* plot) {
+  if (plot == nullptr) return;
+  pl_font_release(&plot->title.font);
+  for (PlotAxis& a : plot->axis) {
+    pl_font_release(&a.title.font);
+    pl_font_release(&a.label_font);
+  }
+  for (PlotCurve& c : plot->curve) pl_font_release(&c.legend.font);
+  for (PlotText& t : plot->text) pl_font_release(&t.font);
+}
+
 void pl_font_describe(PlotFont* font, const wchar_t* face, int32_t size, int32_t orientation,
                       uint8_t style, PlotRgb color) {
   if (font == nullptr) return;
@@ -83,39 +123,143 @@ void pl_font_describe(PlotFont* font, const wchar_t* face, int32_t size, int32_t
 
 namespace {
 
-void put_rgb(uint8_t* p, PlotRgb c) {
-  p[0] = c.r;
-  p[1] = c.g;
-  p[2] = c.b;
-}
-PlotRgb get_rgb(const uint8_t* p) { return PlotRgb{p[0], p[1], p[2]}; }
+// Field lists of the stored image: each part's fields once, with their
+// offsets, run by both the encoder and the decoder.
 
-void put_rect(uint8_t* p, const PlotRect& r) {
-  ml_put_f64(p + 0, r.x1);
-  ml_put_f64(p + 8, r.y1);
-  ml_put_f64(p + 16, r.x2);
-  ml_put_f64(p + 24, r.y2);
-}
-PlotRect get_rect(const uint8_t* p) {
-  return PlotRect{ml_get_f64(p + 0), ml_get_f64(p + 8), ml_get_f64(p + 16), ml_get_f64(p + 24)};
+template <class Codec, class Rgb>
+void rgb_fields(const Codec& c, Rgb& v) {
+  c.u8(0, v.r);
+  c.u8(1, v.g);
+  c.u8(2, v.b);
 }
 
-void put_hit(uint8_t* p, const PlotHitRect& r) {
-  ml_put_i32(p + 0, r.left);
-  ml_put_i32(p + 4, r.top);
-  ml_put_i32(p + 8, r.right);
-  ml_put_i32(p + 12, r.bottom);
-}
-PlotHitRect get_hit(const uint8_t* p) {
-  return PlotHitRect{ml_get_i32(p + 0), ml_get_i32(p + 4), ml_get_i32(p + 8), ml_get_i32(p + 12)};
+template <class Codec, class Rect>
+void rect_fields(const Codec& c, Rect& r) {
+  c.f64(0, r.x1);
+  c.f64(8, r.y1);
+  c.f64(16, r.x2);
+  c.f64(24, r.y2);
 }
 
-void put_stroke(uint8_t* p, const PlotStroke& s) {
-  p[0] = s.style;
-  p[1] = s.width;
-  put_rgb(p + 2, s.color);
+template <class Codec, class Hit>
+void hit_fields(const Codec& c, Hit& r) {
+  c.i32(0, r.left);
+  c.i32(4, r.top);
+  c.i32(8, r.right);
+  c.i32(12, r.bottom);
 }
-PlotStroke get_stroke(const uint8_t* p) { return PlotStroke{p[0], p[1], get_rgb(p + 2)}; }
+
+template <class Codec, class Stroke>
+void stroke_fields(const Codec& c, Stroke& s) {
+  c.u8(0, s.style);
+  c.u8(1, s.width);
+  rgb_fields(c.at(2), s.color);
+}
+
+template <class Codec, class Font>
+void font_fields(const Codec& c, Font& f) {
+  c.text(0, f.face, PL_FACE_CHARS);
+  rgb_fields(c.at(64), f.color);
+  c.i32(68, f.size);
+  c.i32(72, f.orientation);
+  c.u8(76, f.style);
+  c.pointer(80, f.handle);
+}
+
+template <class Codec, class Text>
+void text_fields(const Codec& c, Text& t) {
+  c.i32(0, t.owner);
+  c.u8(4, t.selected);
+  c.u8(5, t.style);
+  c.text(6, t.text, PL_TEXT_CHARS);
+  c.i32(520, t.length);
+  rect_fields(c.at(528), t.rect);
+  font_fields(c.at(560), t.font);
+  c.i32(644, t.mark);
+}
+
+template <class Codec, class Axis>
+void axis_fields(const Codec& c, Axis& a) {
+  c.u8(0, a.style);
+  c.f64(8, a.minimum);
+  c.f64(16, a.maximum);
+  c.u8(24, a.absolute);
+  text_fields(c.at(32), a.title);
+  c.text(680, a.format, PL_FORMAT_CHARS);
+  c.u8(744, a.log);
+  c.u8(745, a.line_width);
+  rgb_fields(c.at(746), a.line_color);
+  c.f64(752, a.tick_step);
+  c.u8(761, a.major_divisions);
+  rgb_fields(c.at(762), a.major_grid_color);
+  c.u8(765, a.major_grid_width);
+  c.u8(767, a.minor_divisions);
+  rgb_fields(c.at(768), a.minor_grid_color);
+  c.u8(771, a.minor_grid_width);
+  c.u8(772, a.tick_side);
+  c.u8(773, a.major_tick_width);
+  c.u8(774, a.major_tick_length);
+  rgb_fields(c.at(775), a.major_tick_color);
+  c.u8(778, a.ticks_inward);
+  c.u8(779, a.minor_tick_width);
+  c.u8(780, a.reserved780);
+  rgb_fields(c.at(781), a.minor_tick_color);
+  font_fields(c.at(784), a.label_font);
+  rect_fields(c.at(904), a.title_rect);
+  c.u8(936, a.major_grid_shown);
+  c.u8(937, a.minor_grid_shown);
+  c.u8(938, a.major_ticks_shown);
+  c.u8(939, a.minor_ticks_shown);
+  c.u8(940, a.title_shown);
+  c.u8(941, a.labels_shown);
+}
+
+template <class Codec, class Curve>
+void curve_fields(const Codec& c, Curve& v) {
+  c.u8(0, v.style);
+  c.i32(4, v.points);
+  c.pointer(8, v.x);
+  c.pointer(12, v.y);
+  c.pointer(16, v.x_error);
+  c.pointer(20, v.y_error);
+  c.i32(24, v.x_id);
+  c.i32(28, v.y_id);
+  c.u8(32, v.axes);
+  text_fields(c.at(40), v.legend);
+  rect_fields(c.at(688), v.legend_rect);
+  stroke_fields(c.at(720), v.line);
+  stroke_fields(c.at(725), v.x_bar);
+  stroke_fields(c.at(730), v.y_bar);
+  stroke_fields(c.at(735), v.marker);
+  stroke_fields(c.at(740), v.h_drop);
+  stroke_fields(c.at(745), v.v_drop);
+  c.u8(750, v.legend_shown);
+}
+
+template <class Codec, class Line>
+void line_fields(const Codec& c, Line& l) {
+  c.i32(0, l.reserved0);
+  c.u8(4, l.style);
+  rect_fields(c.at(8), l.pos);
+  rgb_fields(c.at(40), l.color);
+  c.u8(43, l.line_style);
+  c.i32(44, l.width);
+  c.i32(48, l.reserved48);
+  c.i32(52, l.reserved52);
+  c.u8(56, l.arrows);
+  c.u8(57, l.direction);
+}
+
+template <class Codec, class Shape>
+void shape_fields(const Codec& c, Shape& s) {
+  c.i32(0, s.reserved0);
+  c.u8(4, s.style);
+  rect_fields(c.at(8), s.pos);
+  rgb_fields(c.at(40), s.line_color);
+  rgb_fields(c.at(43), s.fill_color);
+  c.u8(46, s.shape_style);
+  c.i32(48, s.width);
+}
 
 // Offsets of the record's parts.
 constexpr int kTitle = 120;
@@ -131,330 +275,141 @@ constexpr int kEllipses = 31992;
 constexpr int kSteps = 32896;
 constexpr int kHits = 32976;
 constexpr int kHitTexts = 33936;
+constexpr int kCurveSlots = 34960;
 constexpr int kBusy = 35088;
 constexpr int kError = 35092;
 constexpr int kMaxPoints = 35604;
+
+// The frame, title, axes and links.
+template <class Codec, class Record>
+void record_head_fields(const Codec& c, Record& p) {
+  c.u8(0, p.format);
+  c.pointer(4, p.window);
+  c.pointer(8, p.dc);
+  rgb_fields(c.at(12), p.background);
+  rgb_fields(c.at(15), p.frame_color);
+  rect_fields(c.at(24), p.window_rect);
+  rect_fields(c.at(56), p.frame_rect);
+  rect_fields(c.at(88), p.title_rect);
+  text_fields(c.at(kTitle), p.title);
+  c.u8(768, p.title_shown);
+  for (int i = 0; i < 4; ++i) axis_fields(c.at(kAxes + i * PL_AXIS_IMAGE_SIZE), p.axis[i]);
+  c.text(kLinks, p.link[0], PL_LINK_CHARS);
+  c.text(kLinks + 2 * PL_LINK_CHARS, p.link[1], PL_LINK_CHARS);
+}
+
+// The curves and the items.
+template <class Codec, class Record>
+void record_item_fields(const Codec& c, Record& p) {
+  c.i32(5576, p.curve_count);
+  c.i32(5580, p.current_curve);
+  for (int i = 0; i < PL_MAX_CURVES; ++i) curve_fields(c.at(kCurves + i * PL_CURVE_IMAGE_SIZE), p.curve[i]);
+  c.i32(17616, p.vref_count);
+  c.i32(17620, p.href_count);
+  for (int i = 0; i < PL_MAX_ITEMS; ++i) {
+    line_fields(c.at(kVref + i * PL_LINE_IMAGE_SIZE), p.vref[i]);
+    line_fields(c.at(kHref + i * PL_LINE_IMAGE_SIZE), p.href[i]);
+  }
+  c.i32(19672, p.text_count);
+  for (int i = 0; i < PL_MAX_ITEMS; ++i) text_fields(c.at(kTexts + i * PL_TEXT_IMAGE_SIZE), p.text[i]);
+  c.i32(30048, p.line_count);
+  for (int i = 0; i < PL_MAX_ITEMS; ++i) line_fields(c.at(kLines + i * PL_LINE_IMAGE_SIZE), p.line[i]);
+  c.i32(31080, p.rect_count);
+  for (int i = 0; i < PL_MAX_ITEMS; ++i) shape_fields(c.at(kRects + i * PL_SHAPE_IMAGE_SIZE), p.rect[i]);
+  c.i32(31984, p.ellipse_count);
+  for (int i = 0; i < PL_MAX_ITEMS; ++i) shape_fields(c.at(kEllipses + i * PL_SHAPE_IMAGE_SIZE), p.ellipse[i]);
+}
+
+// The drawing's results: steps, client size, hit rectangles, state.
+template <class Codec, class Record>
+void record_drawing_fields(const Codec& c, Record& p) {
+  c.u8(32888, p.guard);
+  c.f64(kSteps + 0, p.steps_bottom.major);
+  c.f64(kSteps + 8, p.steps_bottom.minor);
+  c.f64(kSteps + 16, p.steps_top.major);
+  c.f64(kSteps + 24, p.steps_top.minor);
+  c.f64(kSteps + 32, p.steps_left.major);
+  c.f64(kSteps + 40, p.steps_left.minor);
+  c.f64(kSteps + 48, p.steps_right.major);
+  c.f64(kSteps + 56, p.steps_right.minor);
+  c.f64(32960, p.client_width);
+  c.f64(32968, p.client_height);
+  hit_fields(c.at(kHits + 0), p.hit_window);
+  hit_fields(c.at(kHits + 16), p.hit_frame);
+  hit_fields(c.at(kHits + 32), p.hit_title);
+  for (int i = 0; i < 4; ++i) {
+    hit_fields(c.at(33024 + 16 * i), p.hit_axis_title[i]);
+    hit_fields(c.at(33088 + 16 * i), p.hit_axis_labels[i]);
+  }
+  hit_fields(c.at(33152), p.hit_legend_box);
+  for (int i = 0; i < PL_MAX_CURVES; ++i) hit_fields(c.at(33168 + 16 * i), p.hit_legend[i]);
+  // 33424: 512 reserved bytes.
+  for (int i = 0; i < PL_MAX_ITEMS; ++i) {
+    hit_fields(c.at(kHitTexts + 16 * i), p.hit_text[i]);
+    hit_fields(c.at(34192 + 16 * i), p.hit_line[i]);
+    hit_fields(c.at(34448 + 16 * i), p.hit_rect[i]);
+    hit_fields(c.at(34704 + 16 * i), p.hit_ellipse[i]);
+  }
+  for (int i = 0; i < PL_MAX_CURVES; ++i) {
+    c.pointer(kCurveSlots + 4 * i, p.curve_slot_a[i]);
+    c.pointer(kCurveSlots + 64 + 4 * i, p.curve_slot_b[i]);
+  }
+  c.i32(kBusy, p.busy);
+  c.text(kError, p.error, PL_ERROR_CHARS);
+  c.i32(kMaxPoints, p.max_points);
+  // 35608: 8 reserved bytes.
+}
 
 }  // namespace
 
 void pl_font_encode(const PlotFont* f, uint8_t* b) {
   std::memset(b, 0, PL_FONT_IMAGE_SIZE);
-  ml_put_text(b + 0, f->face, PL_FACE_CHARS);
-  put_rgb(b + 64, f->color);
-  ml_put_i32(b + 68, f->size);
-  ml_put_i32(b + 72, f->orientation);
-  ml_put_u8(b + 76, f->style);
-  // 80: the font handle, 0 in the image.
+  font_fields(ImageWriter{b}, *f);
 }
-
-void pl_font_decode(PlotFont* f, const uint8_t* b) {
-  ml_get_text(f->face, b + 0, PL_FACE_CHARS);
-  f->color = get_rgb(b + 64);
-  f->size = ml_get_i32(b + 68);
-  f->orientation = ml_get_i32(b + 72);
-  f->style = ml_get_u8(b + 76);
-  f->handle = nullptr;
-}
+void pl_font_decode(PlotFont* f, const uint8_t* b) { font_fields(ImageReader{b}, *f); }
 
 void pl_text_encode(const PlotText* t, uint8_t* b) {
   std::memset(b, 0, PL_TEXT_IMAGE_SIZE);
-  ml_put_i32(b + 0, t->owner);
-  ml_put_u8(b + 4, t->selected);
-  ml_put_u8(b + 5, t->style);
-  ml_put_text(b + 6, t->text, PL_TEXT_CHARS);
-  ml_put_i32(b + 520, t->length);
-  put_rect(b + 528, t->rect);
-  pl_font_encode(&t->font, b + 560);
-  ml_put_i32(b + 644, t->mark);
+  text_fields(ImageWriter{b}, *t);
 }
-
-void pl_text_decode(PlotText* t, const uint8_t* b) {
-  t->owner = ml_get_i32(b + 0);
-  t->selected = ml_get_u8(b + 4);
-  t->style = ml_get_u8(b + 5);
-  ml_get_text(t->text, b + 6, PL_TEXT_CHARS);
-  t->length = ml_get_i32(b + 520);
-  t->rect = get_rect(b + 528);
-  pl_font_decode(&t->font, b + 560);
-  t->mark = ml_get_i32(b + 644);
-}
+void pl_text_decode(PlotText* t, const uint8_t* b) { text_fields(ImageReader{b}, *t); }
 
 void pl_axis_encode(const PlotAxis* a, uint8_t* b) {
   std::memset(b, 0, PL_AXIS_IMAGE_SIZE);
-  ml_put_u8(b + 0, a->style);
-  ml_put_f64(b + 8, a->minimum);
-  ml_put_f64(b + 16, a->maximum);
-  ml_put_u8(b + 24, a->absolute);
-  pl_text_encode(&a->title, b + 32);
-  ml_put_text(b + 680, a->format, PL_FORMAT_CHARS);
-  ml_put_u8(b + 744, a->log);
-  ml_put_u8(b + 745, a->line_width);
-  put_rgb(b + 746, a->line_color);
-  ml_put_f64(b + 752, a->tick_step);
-  ml_put_u8(b + 761, a->major_divisions);
-  put_rgb(b + 762, a->major_grid_color);
-  ml_put_u8(b + 765, a->major_grid_width);
-  ml_put_u8(b + 767, a->minor_divisions);
-  put_rgb(b + 768, a->minor_grid_color);
-  ml_put_u8(b + 771, a->minor_grid_width);
-  ml_put_u8(b + 772, a->tick_side);
-  ml_put_u8(b + 773, a->major_tick_width);
-  ml_put_u8(b + 774, a->major_tick_length);
-  put_rgb(b + 775, a->major_tick_color);
-  ml_put_u8(b + 778, a->ticks_inward);
-  ml_put_u8(b + 779, a->minor_tick_width);
-  ml_put_u8(b + 780, a->reserved780);
-  put_rgb(b + 781, a->minor_tick_color);
-  pl_font_encode(&a->label_font, b + 784);
-  put_rect(b + 904, a->title_rect);
-  ml_put_u8(b + 936, a->major_grid_shown);
-  ml_put_u8(b + 937, a->minor_grid_shown);
-  ml_put_u8(b + 938, a->major_ticks_shown);
-  ml_put_u8(b + 939, a->minor_ticks_shown);
-  ml_put_u8(b + 940, a->title_shown);
-  ml_put_u8(b + 941, a->labels_shown);
+  axis_fields(ImageWriter{b}, *a);
 }
-
-void pl_axis_decode(PlotAxis* a, const uint8_t* b) {
-  a->style = ml_get_u8(b + 0);
-  a->minimum = ml_get_f64(b + 8);
-  a->maximum = ml_get_f64(b + 16);
-  a->absolute = ml_get_u8(b + 24);
-  pl_text_decode(&a->title, b + 32);
-  ml_get_text(a->format, b + 680, PL_FORMAT_CHARS);
-  a->log = ml_get_u8(b + 744);
-  a->line_width = ml_get_u8(b + 745);
-  a->line_color = get_rgb(b + 746);
-  a->tick_step = ml_get_f64(b + 752);
-  a->major_divisions = ml_get_u8(b + 761);
-  a->major_grid_color = get_rgb(b + 762);
-  a->major_grid_width = ml_get_u8(b + 765);
-  a->minor_divisions = ml_get_u8(b + 767);
-  a->minor_grid_color = get_rgb(b + 768);
-  a->minor_grid_width = ml_get_u8(b + 771);
-  a->tick_side = ml_get_u8(b + 772);
-  a->major_tick_width = ml_get_u8(b + 773);
-  a->major_tick_length = ml_get_u8(b + 774);
-  a->major_tick_color = get_rgb(b + 775);
-  a->ticks_inward = ml_get_u8(b + 778);
-  a->minor_tick_width = ml_get_u8(b + 779);
-  a->reserved780 = ml_get_u8(b + 780);
-  a->minor_tick_color = get_rgb(b + 781);
-  pl_font_decode(&a->label_font, b + 784);
-  a->title_rect = get_rect(b + 904);
-  a->major_grid_shown = ml_get_u8(b + 936);
-  a->minor_grid_shown = ml_get_u8(b + 937);
-  a->major_ticks_shown = ml_get_u8(b + 938);
-  a->minor_ticks_shown = ml_get_u8(b + 939);
-  a->title_shown = ml_get_u8(b + 940);
-  a->labels_shown = ml_get_u8(b + 941);
-}
+void pl_axis_decode(PlotAxis* a, const uint8_t* b) { axis_fields(ImageReader{b}, *a); }
 
 void pl_curve_encode(const PlotCurve* c, uint8_t* b) {
   std::memset(b, 0, PL_CURVE_IMAGE_SIZE);
-  ml_put_u8(b + 0, c->style);
-  ml_put_i32(b + 4, c->points);
-  // 8, 12, 16, 20: the column references, 0 in the image.
-  ml_put_i32(b + 24, c->x_id);
-  ml_put_i32(b + 28, c->y_id);
-  ml_put_u8(b + 32, c->axes);
-  pl_text_encode(&c->legend, b + 40);
-  put_rect(b + 688, c->legend_rect);
-  put_stroke(b + 720, c->line);
-  put_stroke(b + 725, c->x_bar);
-  put_stroke(b + 730, c->y_bar);
-  put_stroke(b + 735, c->marker);
-  put_stroke(b + 740, c->h_drop);
-  put_stroke(b + 745, c->v_drop);
-  ml_put_u8(b + 750, c->legend_shown);
+  curve_fields(ImageWriter{b}, *c);
 }
-
-void pl_curve_decode(PlotCurve* c, const uint8_t* b) {
-  c->style = ml_get_u8(b + 0);
-  c->points = ml_get_i32(b + 4);
-  c->x = c->y = c->x_error = c->y_error = nullptr;
-  c->x_id = ml_get_i32(b + 24);
-  c->y_id = ml_get_i32(b + 28);
-  c->axes = ml_get_u8(b + 32);
-  pl_text_decode(&c->legend, b + 40);
-  c->legend_rect = get_rect(b + 688);
-  c->line = get_stroke(b + 720);
-  c->x_bar = get_stroke(b + 725);
-  c->y_bar = get_stroke(b + 730);
-  c->marker = get_stroke(b + 735);
-  c->h_drop = get_stroke(b + 740);
-  c->v_drop = get_stroke(b + 745);
-  c->legend_shown = ml_get_u8(b + 750);
-}
+void pl_curve_decode(PlotCurve* c, const uint8_t* b) { curve_fields(ImageReader{b}, *c); }
 
 void pl_line_encode(const PlotLineItem* l, uint8_t* b) {
   std::memset(b, 0, PL_LINE_IMAGE_SIZE);
-  ml_put_i32(b + 0, l->reserved0);
-  ml_put_u8(b + 4, l->style);
-  put_rect(b + 8, l->pos);
-  put_rgb(b + 40, l->color);
-  ml_put_u8(b + 43, l->line_style);
-  ml_put_i32(b + 44, l->width);
-  ml_put_i32(b + 48, l->reserved48);
-  ml_put_i32(b + 52, l->reserved52);
-  ml_put_u8(b + 56, l->arrows);
-  ml_put_u8(b + 57, l->direction);
+  line_fields(ImageWriter{b}, *l);
 }
-
-void pl_line_decode(PlotLineItem* l, const uint8_t* b) {
-  l->reserved0 = ml_get_i32(b + 0);
-  l->style = ml_get_u8(b + 4);
-  l->pos = get_rect(b + 8);
-  l->color = get_rgb(b + 40);
-  l->line_style = ml_get_u8(b + 43);
-  l->width = ml_get_i32(b + 44);
-  l->reserved48 = ml_get_i32(b + 48);
-  l->reserved52 = ml_get_i32(b + 52);
-  l->arrows = ml_get_u8(b + 56);
-  l->direction = ml_get_u8(b + 57);
-}
+void pl_line_decode(PlotLineItem* l, const uint8_t* b) { line_fields(ImageReader{b}, *l); }
 
 void pl_shape_encode(const PlotShape* s, uint8_t* b) {
   std::memset(b, 0, PL_SHAPE_IMAGE_SIZE);
-  ml_put_i32(b + 0, s->reserved0);
-  ml_put_u8(b + 4, s->style);
-  put_rect(b + 8, s->pos);
-  put_rgb(b + 40, s->line_color);
-  put_rgb(b + 43, s->fill_color);
-  ml_put_u8(b + 46, s->shape_style);
-  ml_put_i32(b + 48, s->width);
+  shape_fields(ImageWriter{b}, *s);
 }
-
-void pl_shape_decode(PlotShape* s, const uint8_t* b) {
-  s->reserved0 = ml_get_i32(b + 0);
-  s->style = ml_get_u8(b + 4);
-  s->pos = get_rect(b + 8);
-  s->line_color = get_rgb(b + 40);
-  s->fill_color = get_rgb(b + 43);
-  s->shape_style = ml_get_u8(b + 46);
-  s->width = ml_get_i32(b + 48);
-}
+void pl_shape_decode(PlotShape* s, const uint8_t* b) { shape_fields(ImageReader{b}, *s); }
 
 void pl_record_encode(const PlotRecord* p, uint8_t* b) {
   std::memset(b, 0, PL_RECORD_IMAGE_SIZE);
-  ml_put_u8(b + 0, p->format);
-  // 4 and 8: window and device context, 0 in the image.
-  put_rgb(b + 12, p->background);
-  put_rgb(b + 15, p->frame_color);
-  put_rect(b + 24, p->window_rect);
-  put_rect(b + 56, p->frame_rect);
-  put_rect(b + 88, p->title_rect);
-  pl_text_encode(&p->title, b + kTitle);
-  ml_put_u8(b + 768, p->title_shown);
-  for (int i = 0; i < 4; ++i) pl_axis_encode(&p->axis[i], b + kAxes + i * PL_AXIS_IMAGE_SIZE);
-  ml_put_text(b + kLinks, p->link[0], PL_LINK_CHARS);
-  ml_put_text(b + kLinks + 2 * PL_LINK_CHARS, p->link[1], PL_LINK_CHARS);
-  ml_put_i32(b + 5576, p->curve_count);
-  ml_put_i32(b + 5580, p->current_curve);
-  for (int i = 0; i < PL_MAX_CURVES; ++i)
-    pl_curve_encode(&p->curve[i], b + kCurves + i * PL_CURVE_IMAGE_SIZE);
-  ml_put_i32(b + 17616, p->vref_count);
-  ml_put_i32(b + 17620, p->href_count);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) {
-    pl_line_encode(&p->vref[i], b + kVref + i * PL_LINE_IMAGE_SIZE);
-    pl_line_encode(&p->href[i], b + kHref + i * PL_LINE_IMAGE_SIZE);
-  }
-  ml_put_i32(b + 19672, p->text_count);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) pl_text_encode(&p->text[i], b + kTexts + i * PL_TEXT_IMAGE_SIZE);
-  ml_put_i32(b + 30048, p->line_count);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) pl_line_encode(&p->line[i], b + kLines + i * PL_LINE_IMAGE_SIZE);
-  ml_put_i32(b + 31080, p->rect_count);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) pl_shape_encode(&p->rect[i], b + kRects + i * PL_SHAPE_IMAGE_SIZE);
-  ml_put_i32(b + 31984, p->ellipse_count);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i)
-    pl_shape_encode(&p->ellipse[i], b + kEllipses + i * PL_SHAPE_IMAGE_SIZE);
-  ml_put_u8(b + 32888, p->guard);
-  const PlotSteps* steps[4] = {&p->steps_bottom, &p->steps_top, &p->steps_left, &p->steps_right};
-  for (int i = 0; i < 4; ++i) {
-    ml_put_f64(b + kSteps + 16 * i, steps[i]->major);
-    ml_put_f64(b + kSteps + 16 * i + 8, steps[i]->minor);
-  }
-  ml_put_f64(b + 32960, p->client_width);
-  ml_put_f64(b + 32968, p->client_height);
-  put_hit(b + kHits + 0, p->hit_window);
-  put_hit(b + kHits + 16, p->hit_frame);
-  put_hit(b + kHits + 32, p->hit_title);
-  for (int i = 0; i < 4; ++i) {
-    put_hit(b + 33024 + 16 * i, p->hit_axis_title[i]);
-    put_hit(b + 33088 + 16 * i, p->hit_axis_labels[i]);
-  }
-  put_hit(b + 33152, p->hit_legend_box);
-  for (int i = 0; i < PL_MAX_CURVES; ++i) put_hit(b + 33168 + 16 * i, p->hit_legend[i]);
-  // 33424: 512 reserved bytes.
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) {
-    put_hit(b + kHitTexts + 16 * i, p->hit_text[i]);
-    put_hit(b + 34192 + 16 * i, p->hit_line[i]);
-    put_hit(b + 34448 + 16 * i, p->hit_rect[i]);
-    put_hit(b + 34704 + 16 * i, p->hit_ellipse[i]);
-  }
-  // 34960 and 35024: the reserved per-curve handles, 0 in the image.
-  ml_put_i32(b + kBusy, p->busy);
-  ml_put_text(b + kError, p->error, PL_ERROR_CHARS);
-  ml_put_i32(b + kMaxPoints, p->max_points);
-  // 35608: 8 reserved bytes.
+  const ImageWriter c{b};
+  record_head_fields(c, *p);
+  record_item_fields(c, *p);
+  record_drawing_fields(c, *p);
 }
 
 void pl_record_decode(PlotRecord* p, const uint8_t* b) {
   *p = PlotRecord{};
-  p->format = ml_get_u8(b + 0);
-  p->background = get_rgb(b + 12);
-  p->frame_color = get_rgb(b + 15);
-  p->window_rect = get_rect(b + 24);
-  p->frame_rect = get_rect(b + 56);
-  p->title_rect = get_rect(b + 88);
-  pl_text_decode(&p->title, b + kTitle);
-  p->title_shown = ml_get_u8(b + 768);
-  for (int i = 0; i < 4; ++i) pl_axis_decode(&p->axis[i], b + kAxes + i * PL_AXIS_IMAGE_SIZE);
-  ml_get_text(p->link[0], b + kLinks, PL_LINK_CHARS);
-  ml_get_text(p->link[1], b + kLinks + 2 * PL_LINK_CHARS, PL_LINK_CHARS);
-  p->curve_count = ml_get_i32(b + 5576);
-  p->current_curve = ml_get_i32(b + 5580);
-  for (int i = 0; i < PL_MAX_CURVES; ++i)
-    pl_curve_decode(&p->curve[i], b + kCurves + i * PL_CURVE_IMAGE_SIZE);
-  p->vref_count = ml_get_i32(b + 17616);
-  p->href_count = ml_get_i32(b + 17620);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) {
-    pl_line_decode(&p->vref[i], b + kVref + i * PL_LINE_IMAGE_SIZE);
-    pl_line_decode(&p->href[i], b + kHref + i * PL_LINE_IMAGE_SIZE);
-  }
-  p->text_count = ml_get_i32(b + 19672);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) pl_text_decode(&p->text[i], b + kTexts + i * PL_TEXT_IMAGE_SIZE);
-  p->line_count = ml_get_i32(b + 30048);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) pl_line_decode(&p->line[i], b + kLines + i * PL_LINE_IMAGE_SIZE);
-  p->rect_count = ml_get_i32(b + 31080);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) pl_shape_decode(&p->rect[i], b + kRects + i * PL_SHAPE_IMAGE_SIZE);
-  p->ellipse_count = ml_get_i32(b + 31984);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i)
-    pl_shape_decode(&p->ellipse[i], b + kEllipses + i * PL_SHAPE_IMAGE_SIZE);
-  p->guard = ml_get_u8(b + 32888);
-  PlotSteps* steps[4] = {&p->steps_bottom, &p->steps_top, &p->steps_left, &p->steps_right};
-  for (int i = 0; i < 4; ++i) {
-    steps[i]->major = ml_get_f64(b + kSteps + 16 * i);
-    steps[i]->minor = ml_get_f64(b + kSteps + 16 * i + 8);
-  }
-  p->client_width = ml_get_f64(b + 32960);
-  p->client_height = ml_get_f64(b + 32968);
-  p->hit_window = get_hit(b + kHits + 0);
-  p->hit_frame = get_hit(b + kHits + 16);
-  p->hit_title = get_hit(b + kHits + 32);
-  for (int i = 0; i < 4; ++i) {
-    p->hit_axis_title[i] = get_hit(b + 33024 + 16 * i);
-    p->hit_axis_labels[i] = get_hit(b + 33088 + 16 * i);
-  }
-  p->hit_legend_box = get_hit(b + 33152);
-  for (int i = 0; i < PL_MAX_CURVES; ++i) p->hit_legend[i] = get_hit(b + 33168 + 16 * i);
-  for (int i = 0; i < PL_MAX_ITEMS; ++i) {
-    p->hit_text[i] = get_hit(b + kHitTexts + 16 * i);
-    p->hit_line[i] = get_hit(b + 34192 + 16 * i);
-    p->hit_rect[i] = get_hit(b + 34448 + 16 * i);
-    p->hit_ellipse[i] = get_hit(b + 34704 + 16 * i);
-  }
-  p->busy = ml_get_i32(b + kBusy);
-  ml_get_text(p->error, b + kError, PL_ERROR_CHARS);
-  p->max_points = ml_get_i32(b + kMaxPoints);
+  const ImageReader c{b};
+  record_head_fields(c, *p);
+  record_item_fields(c, *p);
+  record_drawing_fields(c, *p);
 }

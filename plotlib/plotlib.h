@@ -327,6 +327,10 @@ struct PlotRecord {
 extern int32_t PlotErrorFlag;
 extern wchar_t PlotErrorText[PL_ERROR_CHARS];
 
+// The entry of every public operation: clears PlotErrorFlag and, without a
+// record, writes "Invalid plot." and sets the flag. Returns whether the
+// record is there; busy or not is the caller's matter.
+bool pl_present(const PlotRecord* plot);
 // The library protocol, shared by every public operation that keeps it.
 // Clears PlotErrorFlag; without a record writes "Invalid plot." and sets the
 // flag; returns false when the record is missing or busy, else marks it busy.
@@ -351,6 +355,14 @@ DcFont* pl_font_create(const PlotFont* font, int32_t escapement = 0);
 void pl_font_release(PlotFont* font);
 // Releases the old font and makes a new one from the description (escapement 0).
 void pl_font_renew(PlotFont* font);
+// Makes every font of a record from its description, in place of any it
+// held: the title, the axis titles and labels, the legends of the curves in
+// use and the texts in use. Returns how many could not be made (their
+// handles stay null). The owner of the record calls it once the record is
+// described and pl_fonts_release before the record goes.
+int pl_fonts_create(PlotRecord* plot);
+// Releases every font a record holds, in every slot, and clears each handle.
+void pl_fonts_release(PlotRecord* plot);
 // Sets a description's face, size, orientation, style and colour.
 void pl_font_describe(PlotFont* font, const wchar_t* face, int32_t size, int32_t orientation,
                       uint8_t style, PlotRgb color);

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the file library's tests: a scratch folder, files written from
-// bytes, wide paths and sets of columns that free themselves.
+// bytes, wide paths, a file-size limit and the shared owned columns.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "filelib/filelib.h"
+#include "support/owned_columns.h"
 
 namespace fl_test {
 
@@ -85,34 +86,7 @@ class FileSizeLimit {
   void (*old_handler_)(int) = nullptr;
 };
 
-// `count` columns of `length` points each, made by the math library.
-class Columns {
- public:
-  Columns(int count, int length) : cols_(static_cast<size_t>(count)) {
-    ml_init(&ctx_);
-    for (int c = 0; c < count; ++c) {
-      ctx_.status = 0;
-      if (length > 0) {
-        EXPECT_EQ(ml_vector_create(&cols_[static_cast<size_t>(c)], length, c + 1, nullptr, &ctx_), 0);
-      }
-    }
-  }
-  ~Columns() {
-    for (auto& c : cols_) {
-      ctx_.status = 0;
-      ml_vector_delete(&c, &ctx_);
-    }
-  }
-  Columns(const Columns&) = delete;
-  Columns& operator=(const Columns&) = delete;
-
-  DataColumn* data() { return cols_.data(); }
-  DataColumn& operator[](int i) { return cols_[static_cast<size_t>(i)]; }
-  int count() const { return static_cast<int>(cols_.size()); }
-
- private:
-  MathContext ctx_{};
-  std::vector<DataColumn> cols_;
-};
+// Sets of columns that free themselves, shared with the other tests.
+using Columns = velamor::testing::OwnedColumns;
 
 }  // namespace fl_test

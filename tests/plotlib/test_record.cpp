@@ -435,6 +435,39 @@ TEST(PlotFontRule, CreateAndReleaseKeepTheCount) {
   EXPECT_EQ(f.handle, nullptr);
 }
 
+TEST(PlotFontRule, EveryFontOfARecordMadeAndReleasedAsOnePair) {
+  FontTracker fonts;
+  auto p = make_plot();
+  p->curve_count = 2;
+  p->text_count = 3;
+  // Title, 4 axis titles, 4 label fonts, 2 legends in use, 3 texts in use.
+  EXPECT_EQ(pl_fonts_create(p.get()), 0);
+  EXPECT_EQ(fonts.made(), 14);
+  EXPECT_EQ(fonts.live(), 14);
+  EXPECT_EQ(FontTracker::held(p->axis[PL_AXIS_LEFT].label_font.handle), 1);
+  EXPECT_EQ(p->curve[2].legend.font.handle, nullptr);
+  EXPECT_EQ(p->text[3].font.handle, nullptr);
+  // Made again, the old fonts go: no reference is left behind.
+  EXPECT_EQ(pl_fonts_create(p.get()), 0);
+  EXPECT_EQ(fonts.made(), 28);
+  EXPECT_EQ(fonts.live(), 14);
+  pl_fonts_release(p.get());
+  EXPECT_EQ(fonts.live(), 0);
+  EXPECT_EQ(p->title.font.handle, nullptr);
+  // Fonts that cannot be made are counted; counts out of range make none.
+  fonts.fail_from_now(true);
+  EXPECT_EQ(pl_fonts_create(p.get()), 14);
+  fonts.fail_from_now(false);
+  p->curve_count = 99;
+  p->text_count = -1;
+  EXPECT_EQ(pl_fonts_create(p.get()), 0);
+  EXPECT_EQ(fonts.live(), 9);
+  pl_fonts_release(p.get());
+  EXPECT_EQ(fonts.live(), 0);
+  EXPECT_EQ(pl_fonts_create(nullptr), 0);
+  pl_fonts_release(nullptr);
+}
+
 TEST(PlotProtocol, CallsWithoutARecordReportInvalidPlot) {
   PlotErrorFlag = 0;
   PlotErrorText[0] = L'\0';

@@ -12,15 +12,7 @@
 #include "plotlib/plotlib.h"
 
 // Releases every font a record holds (records themselves never do).
-inline void release_fonts(PlotRecord* p) {
-  pl_font_release(&p->title.font);
-  for (PlotAxis& a : p->axis) {
-    pl_font_release(&a.title.font);
-    pl_font_release(&a.label_font);
-  }
-  for (PlotCurve& c : p->curve) pl_font_release(&c.legend.font);
-  for (PlotText& t : p->text) pl_font_release(&t.font);
-}
+inline void release_fonts(PlotRecord* p) { pl_fonts_release(p); }
 
 inline std::unique_ptr<PlotRecord> make_zeroed_plot() { return std::unique_ptr<PlotRecord>(new PlotRecord{}); }
 
