@@ -194,6 +194,8 @@ inline constexpr uint8_t ML_POINT_NEW = 0xFF; // what the program gives points w
 // Column kinds (high nibble of `kind`).
 inline constexpr uint8_t ML_KIND_X = 0x10;
 inline constexpr uint8_t ML_KIND_Y = 0x20;
+inline constexpr uint8_t ML_KIND_X_ERROR = 0x30;  // error bars along x
+inline constexpr uint8_t ML_KIND_Y_ERROR = 0x40;  // error bars along y
 
 // Heading modes (high nibble of `heading`).
 inline constexpr uint8_t ML_HEADING_LABEL = 0x00;
@@ -206,7 +208,7 @@ struct DataColumn {
   int32_t pairid;       // id of a paired column
   int32_t linkid;       // id of a linked column
   int32_t mark;         // scratch mark of the document writer
-  uint8_t kind;         // ML_KIND_X, ML_KIND_Y, 0x30, 0x40 in the high nibble
+  uint8_t kind;         // ML_KIND_X, ML_KIND_Y, ML_KIND_X_ERROR, ML_KIND_Y_ERROR in the high nibble
   wchar_t name[16];
   wchar_t label[32];
   wchar_t format[16];   // printf format of the values ("%.3f" after creation)

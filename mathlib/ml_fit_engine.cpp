@@ -95,8 +95,9 @@ int normalise_and_invert(FitState* s, double root[8]) {
 
 // The end of a fit at its final parameters: curvature matrix (unless the
 // state already holds it for these parameters), its undamped normalised
-// inverse, the fit result and the standard errors. Sets ok and returns the
-// result when the errors can be computed.
+// inverse, the fit result and the standard errors. Returns the fit result
+// (the root of the reduced chi-square) with ok set; when the matrix cannot be
+// inverted or a diagonal is not positive, ok stays false and 1.0 is returned.
 double finish(FitState* s, int code, const double* x, const double* y, const double* w, int n,
               double* parameters, double* errors, int np, bool coefficients_current, bool* ok) {
   s->lambda = 0.0;

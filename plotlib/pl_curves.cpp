@@ -362,7 +362,7 @@ struct AxisTally {
   double max = 0;
   double measure = 0;    // sum over curves of their mean new extreme
   int curves = 0;
-  bool whole = false;    // set by a curve whose X column has id 125
+  bool whole = false;    // set by a curve whose X column asks for whole divisions
 };
 
 bool point_usable(uint8_t status) {
@@ -445,7 +445,7 @@ void pl_autoscale(PlotRecord* plot) {
       if (!tx.set) {
         tx.set = true;
         tx.min = tx.max = x;
-        if (c.x->id == 125) tx.whole = true;
+        if (c.x->id == PL_X_ID_WHOLE_DIVISIONS) tx.whole = true;
       } else if (widen(&tx, xlog, j == 0, x)) {
         sum_x += x;
       }

@@ -182,7 +182,7 @@ bool draw_curve(PlotRecord* p, int slot, DcBrush* frame_brush, LegendState* lege
   };
   DcPen* x_bar_pen = nullptr;
   DcPen* y_bar_pen = nullptr;
-  if (!bar_pen(c.x_error, 0x30, c.x_bar, &x_bar_pen) || !bar_pen(c.y_error, 0x40, c.y_bar, &y_bar_pen)) return false;
+  if (!bar_pen(c.x_error, ML_KIND_X_ERROR, c.x_bar, &x_bar_pen) || !bar_pen(c.y_error, ML_KIND_Y_ERROR, c.y_bar, &y_bar_pen)) return false;
   DcPen* h_drop = nullptr;
   DcPen* v_drop = nullptr;
   if (c.h_drop.style != 0) {
@@ -392,7 +392,7 @@ void pl_draw(PlotRecord* plot) {
     const int xa = pl_curve_x_axis(&c);
     ++tally[xa];
     ++tally[pl_curve_y_axis(&c)];
-    if (c.x->id == 125) (xa == PL_AXIS_TOP ? int_top : int_bottom) = 1;
+    if (c.x->id == PL_X_ID_WHOLE_DIVISIONS) (xa == PL_AXIS_TOP ? int_top : int_bottom) = 1;
   }
   for (int a = 0; a < 4; ++a)
     plot->axis[a].style = static_cast<uint8_t>((plot->axis[a].style & 0x0F) | (tally[a] == 0 ? 0xF0 : 0x00));

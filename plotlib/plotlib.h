@@ -30,6 +30,17 @@ inline constexpr int PL_LINE_IMAGE_SIZE = 64;
 inline constexpr int PL_SHAPE_IMAGE_SIZE = 56;
 
 inline constexpr int PL_MAX_CURVES = 16;  // curve slots
+// A curve whose X column has this id asks for whole-number divisions on its
+// x axis (auto scale and tick labels).
+inline constexpr int PL_X_ID_WHOLE_DIVISIONS = 125;
+
+// What drawing writes into the record it is given (everything else it only
+// reads): `busy` and the error text by the status protocol; `guard`; the
+// high nibble of each axis's `style` (0xF0 while no curve uses the axis);
+// and every hit rectangle
+// (`hit_window`, `hit_frame`, `hit_title`, `hit_axis_title`,
+// `hit_axis_labels`, `hit_legend_box`, `hit_legend`, `hit_text`, `hit_line`,
+// `hit_rect`, `hit_ellipse`), which the mouse editing of a graph reads back.
 inline constexpr int PL_MAX_ITEMS = 16;   // texts, line items, rectangles, ellipses, reference lines
 inline constexpr int PL_TEXT_CHARS = 257; // a text item's text, terminator included
 inline constexpr int PL_FACE_CHARS = 32;  // a font's face name, terminator included
