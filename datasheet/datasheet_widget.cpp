@@ -59,16 +59,16 @@ GridModifiers ModsOf(Qt::KeyboardModifiers m) {
 
 GridPoint PointOf(const QPointF& p) { return GridPoint{static_cast<int>(p.x()), static_cast<int>(p.y())}; }
 
-DcFontSpec SpecOfFont(const QFont& font) {
-  DcFontSpec spec;
+DcFontSpec DescOfFont(const QFont& font) {
+  DcFontSpec desc;
   const std::wstring face = font.family().left(31).toStdWString();
-  std::wcsncpy(spec.face, face.c_str(), 31);
+  std::wcsncpy(desc.face, face.c_str(), 31);
   const QFontInfo info(font);
-  spec.pixel_height = std::max(1, info.pixelSize());
-  spec.weight = font.weight();
-  spec.italic = font.italic();
-  spec.underline = font.underline();
-  return spec;
+  desc.pixel_height = std::max(1, info.pixelSize());
+  desc.weight = font.weight();
+  desc.italic = font.italic();
+  desc.underline = font.underline();
+  return desc;
 }
 
 int ScreenDpi(bool vertical) {
@@ -143,8 +143,8 @@ void CDatasheet::ApplyPalette() {
 }
 
 void CDatasheet::ApplyFont() {
-  const DcFontSpec spec = SpecOfFont(font());
-  cells_.SetFont(spec, &core_.layout());
+  const DcFontSpec desc = DescOfFont(font());
+  cells_.SetFont(desc, &core_.layout());
   Refresh();
 }
 

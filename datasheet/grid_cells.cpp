@@ -218,8 +218,8 @@ DcSize CCellBase::GetTextExtent(const wchar_t* text, DcContext* dc) {
   whole.cy += 2 * m;
   five.cx += 2 * m;
   five.cy += 2 * m;
-  const DcFontSpec* spec = GetFont();
-  if (spec != nullptr && (spec->escapement == 900 || spec->escapement == -900)) {
+  const DcFontSpec* desc = GetFont();
+  if (desc != nullptr && (desc->escapement == 900 || desc->escapement == -900)) {
     whole = DcSize{whole.cy, whole.cx + 4 * m};
     five = DcSize{five.cy, five.cx + 4 * m};
   }

@@ -160,13 +160,13 @@ int CreateNewDocumentColumns(DocumentData* data, MathContext* ctx) {
     DataColumn* columns = set == 0 ? data->data : data->fit;
     for (int i = 0; i < DOC_DATA_COLUMNS; ++i) {
       DataColumn* c = &columns[i];
-      const NewColumn& spec = kNewColumns[i];
-      if (!LibraryCall(ctx, [&] { ml_vector_create(c, DOC_NEW_POINTS, data->next_id, spec.name, ctx); }))
+      const NewColumn& kind_of = kNewColumns[i];
+      if (!LibraryCall(ctx, [&] { ml_vector_create(c, DOC_NEW_POINTS, data->next_id, kind_of.name, ctx); }))
         return 0;
       ++data->next_id;
-      ml_copy_text(c->label, spec.label, 32);
-      ml_copy_text(c->format, spec.format, 16);
-      c->kind = spec.kind;
+      ml_copy_text(c->label, kind_of.label, 32);
+      ml_copy_text(c->format, kind_of.format, 16);
+      c->kind = kind_of.kind;
     }
     if (set == 0) data->data_count = DOC_DATA_COLUMNS;
     else data->fit_count = DOC_FIT_COLUMNS;

@@ -208,14 +208,14 @@ TEST(DcFontCache, MetricsStayRightAcrossManyFontsAndContexts) {
   DcSize before{};
   ASSERT_TRUE(a.text_extent(L"Held font", -1, &before));
   for (int h = 6; h < 90; ++h) {
-    DcFontSpec spec = DcContext::default_font_spec();
-    spec.pixel_height = h;
-    spec.italic = h % 2 == 0;
-    DcFont* f = dc_create_font(spec);
+    DcFontSpec desc = DcContext::default_font_spec();
+    desc.pixel_height = h;
+    desc.italic = h % 2 == 0;
+    DcFont* f = dc_create_font(desc);
     b.select_font(f);
     DcSize size{};
     ASSERT_TRUE(b.text_extent(L"Wq 0.5e-3", -1, &size));
-    const QFontMetrics fresh(dc_qfont(spec), &b.image());
+    const QFontMetrics fresh(dc_qfont(desc), &b.image());
     EXPECT_EQ(size.cx, fresh.horizontalAdvance(QStringLiteral("Wq 0.5e-3"))) << h;
     EXPECT_EQ(size.cy, fresh.height()) << h;
     b.select_font(b.default_font());
