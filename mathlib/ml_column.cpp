@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "mathlib/mathlib.h"
+#include "mathlib/ml_quicksort.h"
 
 namespace {
 
@@ -393,60 +394,9 @@ int ml_vector_sort(DataColumn* columns, int count, int key, int ascending, const
     return succeed(ctx);
   }
 
-  // Quicksort with median-of-three partitioning; ranges shorter than 7 are
-  // finished by straight insertion. The larger sub-range waits on the stack.
-  constexpr int kStack = 50;
-  constexpr int kSmall = 7;
-  int stack[kStack];
-  int top = -1;
-  int l = 0;
-  int r = end;
-  // Only partitions count as rounds: each one puts its pivot in its final
-  // place, so an 8192-point column needs fewer than 8192 of them, and the
-  // finished small ranges are bounded by the partitions that pushed them.
-  bool sorted = false;
-  for (int rounds = 0; rounds < ML_MAX_POINTS;) {
-    if (r - l < kSmall) {
-      for (int j = l + 1; j <= r; ++j) {
-        for (int i = j; i > l && set.at(i - 1) > set.at(i); --i) set.swap(i - 1, i);
-      }
-      if (top < 0) {
-        sorted = true;
-        break;
-      }
-      r = stack[top--];
-      l = stack[top--];
-      continue;
-    }
-    ++rounds;
-    set.swap((l + r + 1) / 2, l + 1);
-    if (set.at(l) > set.at(r)) set.swap(l, r);
-    if (set.at(l + 1) > set.at(r)) set.swap(l + 1, r);
-    if (set.at(l) > set.at(l + 1)) set.swap(l, l + 1);
-    int i = l + 1;
-    int j = r;
-    const double pivot = set.at(l + 1);
-    for (int inner = 0; inner < ML_MAX_POINTS; ++inner) {
-      do ++i; while (i < r && set.at(i) < pivot);
-      do --j; while (j > l && set.at(j) > pivot);
-      if (j < i) break;
-      set.swap(i, j);
-    }
-    set.swap(l + 1, j);
-    if (top + 2 >= kStack) return fail(ctx, L"Vector sorting limit reached.", kTagSort);
-    if (r - i + 1 >= j - l) {
-      stack[++top] = i;
-      stack[++top] = r;
-      r = j - 1;
-    } else {
-      stack[++top] = l;
-      stack[++top] = j - 1;
-      l = i;
-    }
-  }
-  // Running out of rounds leaves the range partly sorted: a failure, never
-  // a success.
-  if (!sorted) return fail(ctx, L"Vector sorting limit reached.", kTagSort);
+  // Running out of stack or rounds leaves the range partly sorted: a
+  // failure, never a success.
+  if (!ml_detail::quicksort(set, end)) return fail(ctx, L"Vector sorting limit reached.", kTagSort);
   if (!ascending && !reverse_all()) return -1;
   return succeed(ctx);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "mathlib/mathlib.h"
+#include "mathlib/ml_quicksort.h"
 
 namespace {
 
@@ -19,6 +20,22 @@ bool valid_count(int n) { return n >= 1 && n <= ML_MAX_POINTS; }
 int fail_silently(MathContext* ctx, const wchar_t* tag) {
   ml_fail(ctx, nullptr, tag, ml_trace);
   return -1;
+}
+
+// A plain array of reals as the quicksort's set: the values are the keys.
+struct ArraySet {
+  double* values;
+  double at(int i) const { return values[i]; }
+  void swap(int i, int j) const { std::swap(values[i], values[j]); }
+};
+
+// Sorts n reals (1..8192) ascending in place: the work of ml_sort without
+// its protocol, for ml_sort and for the median of ml_stats. False when the
+// sort ran out of room (the values are then partly sorted).
+bool sort_values(double* values, int n) {
+  if (n == 2 && values[0] > values[1]) std::swap(values[0], values[1]);
+  if (n <= 2) return true;
+  return ml_detail::quicksort(ArraySet{values}, n - 1);
 }
 
 }  // namespace
@@ -95,13 +112,12 @@ ColumnStatistics* ml_stats(const double* values, int n, ColumnStatistics* r, Mat
   }
   const double mean = sum / n;
   if (r->sorted != 1) {
-    ctx->status = 0;
-    if (ml_sort(copy, n, ctx) != 0) {
+    if (!sort_values(copy, n)) {
       std::free(copy);
-      ctx->status = 1;
+      fail_silently(ctx, kTagSort);
       return nullptr;
     }
-    ctx->status = 1;
+    ml_message(ctx, L"Done.");  // what the array sort leaves
   }
   const double median = n % 2 == 1 ? copy[n / 2] : (copy[n / 2 - 1] + copy[n / 2]) / 2;
   double m2 = 0, m3 = 0, m4 = 0;
@@ -140,34 +156,9 @@ int ml_stats_copy(ColumnStatistics* destination, const ColumnStatistics* source)
 int ml_sort(double* values, int n, MathContext* ctx) {
   if (!ml_enter(ctx)) return -1;
   if (values == nullptr || !valid_count(n)) return fail_silently(ctx, kTagSort);
-  if (n == 1) {
-    ctx->status = 0;
-    return 0;
-  }
-  if (n == 2) {
-    if (values[0] > values[1]) std::swap(values[0], values[1]);
-    ctx->status = 0;
-    return 0;
-  }
-  // The column sort does the work on a column that borrows the array; its
-  // status bytes are scratch (they do not move).
-  auto* scratch = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(n), 1));
-  if (scratch == nullptr) return fail_silently(ctx, kTagSort);
-  DataColumn column{};
-  column.length = n;
-  column.last = n - 1;
-  column.values = values;
-  column.status = scratch;
-  wchar_t kept[256];
-  ml_copy_text(kept, ctx->message, 256);
+  if (!sort_values(values, n)) return fail_silently(ctx, kTagSort);
+  if (n > 2) ml_message(ctx, L"Done.");
   ctx->status = 0;
-  const int result = ml_vector_sort(&column, 1, 0, 1, nullptr, n - 1, ctx);
-  std::free(scratch);
-  if (result != 0 || ctx->status != 0) {
-    ml_copy_text(ctx->message, kept, 256);
-    return fail_silently(ctx, kTagSort);
-  }
-  ml_message(ctx, L"Done.");
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mathlib/mathlib.h"
+#include "mathlib/ml_quicksort.h"
 
 namespace {
 
@@ -227,6 +228,92 @@ TEST_F(Stats, SortFailuresLeaveTheMessage) {
   EXPECT_EQ(ml_sort(nullptr, 3, &ctx_), -1);
   EXPECT_EQ(ctx_.status, 1);
   EXPECT_EQ(v[0], 3.0);
+}
+
+// The sorts share one quicksort that takes no context: the statistics sort
+// their copy with it inside their own call, so the status word stays the
+// statistics' own (busy while they run) and the message is the one a sort
+// leaves; with the sorted-input flag nothing is sorted and the message stays.
+TEST_F(Stats, StatisticsSortInsideTheirOwnCall) {
+  const double v[] = {9, 1, 2, 3, 7, 5};
+  for (uint8_t sorted : {0, 1}) {
+    ColumnStatistics r{};
+    r.sorted = sorted;
+    ctx_.status = 0;
+    ml_copy_text(ctx_.message, L"kept", 256);
+    ASSERT_EQ(ml_stats(v, 6, &r, &ctx_), &r);
+    EXPECT_EQ(ctx_.status, 0);
+    EXPECT_STREQ(ctx_.message, sorted ? L"kept" : L"Done.");
+    EXPECT_EQ(r.median, sorted ? 2.5 : 4.0);  // (2 + 3) / 2 in place, (3 + 5) / 2 sorted
+  }
+}
+
+// A set whose keys are the values and that counts its exchanges.
+struct CountingSet {
+  std::vector<double>* values;
+  int* swaps;
+  double at(int i) const { return (*values)[static_cast<size_t>(i)]; }
+  void swap(int i, int j) const {
+    std::swap((*values)[static_cast<size_t>(i)], (*values)[static_cast<size_t>(j)]);
+    ++*swaps;
+  }
+};
+
+TEST_F(Stats, SharedQuicksortSortsUpToItsEnd) {
+  struct Case {
+    std::vector<double> values;
+    int end;
+  };
+  std::vector<double> descending(ML_MAX_POINTS);
+  for (int i = 0; i < ML_MAX_POINTS; ++i) descending[static_cast<size_t>(i)] = ML_MAX_POINTS - i;
+  std::vector<double> organ(ML_MAX_POINTS);  // rising then falling
+  for (int i = 0; i < ML_MAX_POINTS; ++i) organ[static_cast<size_t>(i)] = i < ML_MAX_POINTS / 2 ? i : ML_MAX_POINTS - i;
+  const Case cases[] = {
+      {{3, 1, 2}, 2},
+      {{8, 7, 6, 5, 4, 3, 2, 1, 0}, 8},
+      {{8, 7, 6, 5, 4, 3, 2, 1, 0}, 4},  // only the first five points
+      {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 9},
+      {descending, ML_MAX_POINTS - 1},
+      {organ, ML_MAX_POINTS - 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> v = c.values;
+    std::vector<double> expected = c.values;
+    std::sort(expected.begin(), expected.begin() + c.end + 1);
+    int swaps = 0;
+    ASSERT_TRUE(ml_detail::quicksort(CountingSet{&v, &swaps}, c.end)) << c.values.size();
+    EXPECT_EQ(v, expected) << c.values.size() << " " << c.end;
+  }
+}
+
+// The public sorts keep their guards: a set status refuses and moves
+// nothing; bad input fails with status 1.
+TEST_F(Stats, PublicSortsKeepTheirGuards) {
+  std::vector<double> v = {3, 2, 1, 0};
+  ColumnStatistics r{};
+  ctx_.status = 1;
+  ml_copy_text(ctx_.message, L"kept", 256);
+  EXPECT_EQ(ml_sort(v.data(), 4, &ctx_), -1);
+  EXPECT_EQ(ml_stats(v.data(), 4, &r, &ctx_), nullptr);
+  DataColumn column{};
+  ml_init(&ctx_);
+  ASSERT_EQ(ml_vector_create(&column, 4, 1, L"c", &ctx_), 0);
+  for (int i = 0; i < 4; ++i) {
+    column.values[i] = 3 - i;
+    column.status[i] = 0;
+  }
+  ctx_.status = 1;
+  EXPECT_EQ(ml_vector_sort(&column, 1, 0, 1, nullptr, 0, &ctx_), -1);
+  EXPECT_EQ(ctx_.status, 1);
+  EXPECT_STREQ(ctx_.message, L"");
+  EXPECT_EQ(column.values[0], 3.0);
+  EXPECT_EQ(v, (std::vector<double>{3, 2, 1, 0}));
+  EXPECT_EQ(r.computed, 0);
+  EXPECT_EQ(ml_sort(v.data(), 4, nullptr), -1);
+  EXPECT_EQ(ml_stats(v.data(), 4, &r, nullptr), nullptr);
+  EXPECT_EQ(ml_vector_sort(&column, 1, 0, 1, nullptr, 0, nullptr), -1);
+  ctx_.status = 0;
+  ml_vector_delete(&column, &ctx_);
 }
 
 TEST_F(Stats, TraceTagsFollowTheMessageWhileTracing) {
