@@ -17,40 +17,16 @@
 
 #include "filelib/filelib.h"
 #include "support/owned_columns.h"
+#include "support/scratch_dir.h"
 
 namespace fl_test {
 
-inline std::wstring widen(const std::string& s) {
-  // Test paths are ASCII.
-  return std::wstring(s.begin(), s.end());
-}
+using velamor::testing::widen;
 
-class ScratchDir {
+// A scratch folder of the test, /tmp/velamor-filelib-XXXXXX.
+class ScratchDir : public velamor::testing::ScratchDir {
  public:
-  ScratchDir() {
-    char pattern[] = "/tmp/velamor-filelib-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    dir_ = made != nullptr ? made : "/tmp";
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::wstring wpath(const std::string& name) const { return widen(path(name)); }
-
-  std::wstring write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path(name), std::ios::binary);
-    out << bytes;
-    return wpath(name);
-  }
-
- private:
-  std::string dir_;
+  ScratchDir() : velamor::testing::ScratchDir("velamor-filelib") {}
 };
 
 inline std::string read_bytes(const std::string& path) {

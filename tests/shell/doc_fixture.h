@@ -4,7 +4,6 @@
 // scratch folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,41 +15,18 @@
 #include <vector>
 
 #include "support/fake_services.h"
+#include "support/scratch_dir.h"
 #include "mathlib/mathlib.h"
 #include "plotlib/plotlib.h"
 #include "shell/document_model.h"
 
 namespace doc_test {
 
-inline std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-class Scratch {
+using velamor::testing::widen;
+// A scratch folder of the test, /tmp/velamor-doc-XXXXXX.
+class Scratch : public velamor::testing::ScratchDir {
  public:
-  Scratch() {
-    char pattern[] = "/tmp/velamor-doc-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    dir_ = made != nullptr ? made : "/tmp";
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::wstring wpath(const std::string& name) const { return widen(path(name)); }
-  std::wstring write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path(name), std::ios::binary);
-    out << bytes;
-    return wpath(name);
-  }
-  std::wstring write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    return write(name, std::string(bytes.begin(), bytes.end()));
-  }
-
- private:
-  std::string dir_;
+  Scratch() : velamor::testing::ScratchDir("velamor-doc") {}
 };
 
 inline std::vector<uint8_t> read_bytes(const std::string& path) {
