@@ -4,40 +4,16 @@
 // than the record is written as it stands and must be ignored. Whatever was
 // read, the repaired record holds only values the program can use, and
 // writing and reading it again gives the same record.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "shell/settings.h"
+#include "settings_file_harness.h"
 
 namespace {
 
 using velamor::AppOptions;
 using velamor::SettingsFiles;
-
-const std::string& scratch_folder() {
-  static const std::string folder = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string p = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/velamor-fuzz-options-" +
-                    std::to_string(::getpid()) + "/";
-    ::mkdir(p.c_str(), 0700);
-    return p;
-  }();
-  return folder;
-}
-
-SettingsFiles scratch_files() {
-  SettingsFiles files;
-  const std::string& f = scratch_folder();
-  ml_copy_text(files.data_folder, std::wstring(f.begin(), f.end()).c_str(), velamor::kFolderCapacity);
-  return files;
-}
 
 std::vector<uint8_t> default_image() {
   MathContext ctx;
@@ -47,13 +23,6 @@ std::vector<uint8_t> default_image() {
   std::vector<uint8_t> image(velamor::kAppOptionsImageSize);
   velamor::EncodeAppOptions(&o, image.data());
   return image;
-}
-
-void write_file(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) __builtin_trap();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) __builtin_trap();
-  std::fclose(f);
 }
 
 void check_usable(const AppOptions& o, const MathContext& ctx) {
@@ -69,38 +38,36 @@ void check_usable(const AppOptions& o, const MathContext& ctx) {
   if (ctx.tol != o.tol || ctx.reltol != o.reltol || ctx.maxiter != o.fit.iterations) __builtin_trap();
 }
 
+std::vector<uint8_t> image_of(const AppOptions& o) {
+  std::vector<uint8_t> image(velamor::kAppOptionsImageSize);
+  velamor::EncodeAppOptions(&o, image.data());
+  return image;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const SettingsFileHarness harness("options", velamor::kOptionsFileName);
   static const std::vector<uint8_t> defaults = default_image();
-  const std::string path = scratch_folder() + "options.par";
-  SettingsFiles files = scratch_files();
+  SettingsFiles files = harness.Files();
   MathContext ctx;
   ml_init(&ctx);
   AppOptions options;
 
-  if (size > velamor::kAppOptionsImageSize) {
-    write_file(path, data, size);
+  if (harness.WriteInput(defaults, data, size)) {
     if (velamor::LoadOptions(&files, &options, &ctx)) __builtin_trap();
     return 0;
   }
-  std::vector<uint8_t> image = defaults;
-  std::memcpy(image.data(), data, size);
-  write_file(path, image.data(), image.size());
   if (!velamor::LoadOptions(&files, &options, &ctx)) __builtin_trap();
   check_usable(options, ctx);
 
   // Written and read again, the repaired record comes back unchanged.
-  std::vector<uint8_t> first(velamor::kAppOptionsImageSize);
-  velamor::EncodeAppOptions(&options, first.data());
   if (!velamor::SaveOptions(&files, &options)) __builtin_trap();
-  SettingsFiles next = scratch_files();
+  SettingsFiles next = harness.Files();
   MathContext ctx2;
   ml_init(&ctx2);
   AppOptions again;
   if (!velamor::LoadOptions(&next, &again, &ctx2)) __builtin_trap();
-  std::vector<uint8_t> second(velamor::kAppOptionsImageSize);
-  velamor::EncodeAppOptions(&again, second.data());
-  if (first != second) __builtin_trap();
+  if (image_of(options) != image_of(again)) __builtin_trap();
   return 0;
 }

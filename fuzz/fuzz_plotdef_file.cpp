@@ -4,39 +4,14 @@
 // than the record is written as it stands and must leave the defaults. The
 // default graph never holds a count past its 16 slots nor a handle, and
 // survives Set as default and the next start.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "shell/settings.h"
+#include "settings_file_harness.h"
 
 namespace {
 
 using velamor::SettingsFiles;
-
-const std::string& scratch_folder() {
-  static const std::string folder = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string p = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/velamor-fuzz-plotdef-" +
-                    std::to_string(::getpid()) + "/";
-    ::mkdir(p.c_str(), 0700);
-    return p;
-  }();
-  return folder;
-}
-
-SettingsFiles scratch_files() {
-  SettingsFiles files;
-  const std::string& f = scratch_folder();
-  ml_copy_text(files.data_folder, std::wstring(f.begin(), f.end()).c_str(), velamor::kFolderCapacity);
-  return files;
-}
 
 const std::vector<uint8_t>& new_graph_image() {
   static const std::vector<uint8_t> image = [] {
@@ -47,13 +22,6 @@ const std::vector<uint8_t>& new_graph_image() {
     return b;
   }();
   return image;
-}
-
-void write_file(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) __builtin_trap();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) __builtin_trap();
-  std::fclose(f);
 }
 
 bool in_slots(int32_t n, int32_t slots) { return n >= 0 && n <= slots; }
@@ -73,16 +41,9 @@ void check_usable(const PlotRecord* p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = scratch_folder() + "plotdef.par";
-  SettingsFiles files = scratch_files();
-  const bool too_long = size > static_cast<size_t>(PL_RECORD_IMAGE_SIZE);
-  if (too_long) {
-    write_file(path, data, size);
-  } else {
-    std::vector<uint8_t> image = new_graph_image();
-    std::memcpy(image.data(), data, size);
-    write_file(path, image.data(), image.size());
-  }
+  static const SettingsFileHarness harness("plotdef", velamor::kPlotDefaultsFileName);
+  SettingsFiles files = harness.Files();
+  const bool too_long = harness.WriteInput(new_graph_image(), data, size);
   PlotRecord* plot = velamor::LoadPlotDefaults(&files);
   if (plot == nullptr) __builtin_trap();
   check_usable(plot);
@@ -95,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Set as default, then the next start.
   if (!velamor::SavePlotDefaults(&files, plot)) __builtin_trap();
   velamor::DeletePlotRecord(plot);
-  SettingsFiles next = scratch_files();
+  SettingsFiles next = harness.Files();
   PlotRecord* again = velamor::LoadPlotDefaults(&next);
   if (again == nullptr) __builtin_trap();
   check_usable(again);
