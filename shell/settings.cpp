@@ -23,64 +23,47 @@ namespace {
 
 // ---- The one field list of the stored record ------------------------------
 
+// A placement: four fractions.
+template <class Codec, class Place>
+void PlacementFields(const Codec& c, Place& p) {
+  c.f64(0, p.left);
+  c.f64(8, p.top);
+  c.f64(16, p.right);
+  c.f64(24, p.bottom);
+}
+
+// The parts that the libraries store with their own codecs, each run in the
+// direction of the codec.
+void FontPart(const ImageWriter& c, size_t off, const PlotFont& f) { pl_font_encode(&f, c.image + off); }
+void FontPart(const ImageReader& c, size_t off, PlotFont& f) {
+  pl_font_decode(&f, c.image + off);  // a stored handle means nothing in this run
+}
+void FitPart(const ImageWriter& c, size_t off, const FitModel& m) { ml_fit_model_encode(&m, c.image + off); }
+void FitPart(const ImageReader& c, size_t off, FitModel& m) { ml_fit_model_decode(&m, c.image + off); }
+
 // Runs the field list of AppOptions over a codec: the encoder and the
 // decoder walk the same list, so no offset is written twice.
 template <class Codec, class Options>
-void VisitOptionFields(Codec& c, Options& o) {
-  c.U8(kOptOffWindowState, o.window_state);
-  c.Place(kOptOffConsolePlace, o.console_place);
-  c.Place(kOptOffOutputPlace, o.output_place);
-  c.Place(kOptOffNotePlace, o.note_place);
-  for (int i = 0; i < 8; ++i) c.F64(kOptOffReserved104 + 8 * i, o.reserved104[i]);
-  c.I32(kOptOffReserved168, o.reserved168);
-  c.U16(kOptOffSeparator, o.import_separator);
-  c.I32(kOptOffSkip, o.import_skip);
-  c.I32(kOptOffTitles, o.import_titles);
-  c.I32(kOptOffImportOption, o.import_option);
-  c.I32(kOptOffImportRows, o.import_rows);
-  c.I32(kOptOffReserved192, o.reserved192);
-  c.I32(kOptOffImportAsk, o.import_ask);
-  c.U8(kOptOffAngleUnit, o.angle_unit);
-  c.Font(kOptOffConsoleFont, o.console_font);
-  c.F64(kOptOffTol, o.tol);
-  c.F64(kOptOffReltol, o.reltol);
-  c.Fit(kOptOffFit, o.fit);
+void OptionFields(const Codec& c, Options& o) {
+  c.u8(kOptOffWindowState, o.window_state);
+  PlacementFields(c.at(kOptOffConsolePlace), o.console_place);
+  PlacementFields(c.at(kOptOffOutputPlace), o.output_place);
+  PlacementFields(c.at(kOptOffNotePlace), o.note_place);
+  for (int i = 0; i < 8; ++i) c.f64(kOptOffReserved104 + 8 * i, o.reserved104[i]);
+  c.i32(kOptOffReserved168, o.reserved168);
+  c.u16(kOptOffSeparator, o.import_separator);
+  c.i32(kOptOffSkip, o.import_skip);
+  c.i32(kOptOffTitles, o.import_titles);
+  c.i32(kOptOffImportOption, o.import_option);
+  c.i32(kOptOffImportRows, o.import_rows);
+  c.i32(kOptOffReserved192, o.reserved192);
+  c.i32(kOptOffImportAsk, o.import_ask);
+  c.u8(kOptOffAngleUnit, o.angle_unit);
+  FontPart(c, kOptOffConsoleFont, o.console_font);
+  c.f64(kOptOffTol, o.tol);
+  c.f64(kOptOffReltol, o.reltol);
+  FitPart(c, kOptOffFit, o.fit);
 }
-
-struct OptionsEncoder {
-  uint8_t* image;
-  void U8(size_t off, uint8_t v) { ml_put_u8(image + off, v); }
-  void U16(size_t off, uint16_t v) { ml_put_u16(image + off, v); }
-  void I32(size_t off, int32_t v) { ml_put_i32(image + off, v); }
-  void F64(size_t off, double v) { ml_put_f64(image + off, v); }
-  void Place(size_t off, const Placement& p) {
-    F64(off, p.left);
-    F64(off + 8, p.top);
-    F64(off + 16, p.right);
-    F64(off + 24, p.bottom);
-  }
-  void Font(size_t off, const PlotFont& f) { pl_font_encode(&f, image + off); }
-  void Fit(size_t off, const FitModel& m) { ml_fit_model_encode(&m, image + off); }
-};
-
-struct OptionsDecoder {
-  const uint8_t* image;
-  void U8(size_t off, uint8_t& v) { v = ml_get_u8(image + off); }
-  void U16(size_t off, uint16_t& v) { v = ml_get_u16(image + off); }
-  void I32(size_t off, int32_t& v) { v = ml_get_i32(image + off); }
-  void F64(size_t off, double& v) { v = ml_get_f64(image + off); }
-  void Place(size_t off, Placement& p) {
-    F64(off, p.left);
-    F64(off + 8, p.top);
-    F64(off + 16, p.right);
-    F64(off + 24, p.bottom);
-  }
-  void Font(size_t off, PlotFont& f) {
-    pl_font_decode(&f, image + off);
-    f.handle = nullptr;  // a stored handle means nothing in this run
-  }
-  void Fit(size_t off, FitModel& m) { ml_fit_model_decode(&m, image + off); }
-};
 
 // ---- Paths and files --------------------------------------------------------
 
@@ -104,28 +87,19 @@ bool ReadExactFile(const std::wstring& path, size_t size, std::vector<uint8_t>* 
   return whole;
 }
 
-// Bytes of a path as UTF-8; a byte that is not part of a valid sequence
-// keeps its Latin-1 value.
+// Bytes of a path as UTF-8 through the one text decoder: a byte that is not
+// part of a valid sequence keeps its Latin-1 value. The decoder reads lines;
+// an LF inside the path is kept, and the LF it adds at the end is dropped.
+// (A CR LF pair reads as one LF, as in every text the program reads.)
 std::wstring FromUtf8(const char* bytes, size_t n) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes);
+  TextLines lines(data, n, TextEncoding::kUtf8);
+  std::vector<wchar_t> buffer(n + 2);
   std::wstring wide;
-  for (size_t i = 0; i < n;) {
-    const uint8_t lead = static_cast<uint8_t>(bytes[i]);
-    const size_t len = lead < 0x80 ? 1 : (lead >= 0xC2 && lead <= 0xDF) ? 2 : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                     : (lead >= 0xF0 && lead <= 0xF4) ? 4 : 0;
-    uint32_t c = lead;
-    bool ok = len > 0 && i + len <= n;
-    if (ok && len > 1) {
-      c = lead & (0xFFu >> (len + 1));
-      for (size_t k = 1; k < len && ok; ++k) {
-        const uint8_t b = static_cast<uint8_t>(bytes[i + k]);
-        ok = (b & 0xC0) == 0x80;
-        c = (c << 6) | (b & 0x3F);
-      }
-      ok = ok && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF &&
-           c >= (len == 2 ? 0x80u : len == 3 ? 0x800u : 0x10000u);
-    }
-    wide += static_cast<wchar_t>(ok ? c : lead);
-    i += ok ? len : 1;
+  for (int got; (got = lines.next(buffer.data(), static_cast<int>(buffer.size()))) > 0;)
+    wide.append(buffer.data(), static_cast<size_t>(got));
+  if (n == 0 || data[n - 1] != '\n') {
+    if (!wide.empty()) wide.pop_back();
   }
   return wide;
 }
@@ -171,13 +145,11 @@ void RepairTolerance(double* stored, double* context_value) {
 
 void EncodeAppOptions(const AppOptions* options, uint8_t* image) {
   std::memset(image, 0, kAppOptionsImageSize);
-  OptionsEncoder c{image};
-  VisitOptionFields(c, *options);
+  OptionFields(ImageWriter{image}, *options);
 }
 
 void DecodeAppOptions(AppOptions* options, const uint8_t* image) {
-  OptionsDecoder c{image};
-  VisitOptionFields(c, *options);
+  OptionFields(ImageReader{image}, *options);
 }
 
 // ---- Defaults and repairs --------------------------------------------------------
@@ -364,14 +336,7 @@ bool SavePlotDefaults(const SettingsFiles* files, PlotRecord* p) {
 
 void DeletePlotRecord(PlotRecord* p) {
   if (p == nullptr) return;
-  const auto bounded = [](int32_t n) { return n < 0 ? 0 : (n > PL_MAX_ITEMS ? PL_MAX_ITEMS : n); };
-  for (int i = 0; i < bounded(p->text_count); ++i) pl_font_release(&p->text[i].font);
-  pl_font_release(&p->title.font);
-  for (PlotAxis& a : p->axis) {
-    pl_font_release(&a.title.font);
-    pl_font_release(&a.label_font);
-  }
-  for (int i = 0; i < bounded(p->curve_count); ++i) pl_font_release(&p->curve[i].legend.font);
+  pl_fonts_release(p);
   delete p;
 }
 

@@ -15,24 +15,20 @@
 #include <vector>
 
 #include "shell/settings.h"
+#include "support/scratch_dir.h"
 
 namespace velamor {
 namespace {
 
-// A fresh folder under /tmp, removed with its files afterwards.
+// A fresh folder under /tmp, removed with its files afterwards; its path
+// with a trailing "/", as the data folder has one.
 class TempFolder {
  public:
-  TempFolder() {
-    char pattern[] = "/tmp/velamor-settings-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-    path_ += '/';
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-  std::wstring wide() const { return std::wstring(path_.begin(), path_.end()); }
+  std::string path() const { return dir_.dir() + "/"; }
+  std::wstring wide() const { return testing::widen(path()); }
 
  private:
-  std::string path_;
+  testing::ScratchDir dir_{"velamor-settings"};
 };
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -386,6 +382,38 @@ TEST_F(SettingsTest, DataFolderFailures) {
   EXPECT_STREQ(program, L"");
 }
 
+// The profile folder's bytes are read as UTF-8, with every byte outside a
+// valid sequence taken as its Latin-1 character; an LF in the name stays.
+TEST_F(SettingsTest, ProfileFolderBytesReadAsUtf8) {
+  struct Case {
+    const char* name;
+    const wchar_t* wide;
+  } cases[] = {
+      {"caf\xC3\xA9", L"caf\u00E9"},
+      {"a\xFF" "b", L"a\u00FF" L"b"},           // not UTF-8
+      {"cut\xE2\x82", L"cut\u00E2\u0082"},      // a cut sequence
+      {"over\xC0\xAF", L"over\u00C0\u00AF"},    // an overlong form
+      {"sur\xED\xA0\x80", L"sur\u00ED\u00A0\u0080"},  // an encoded surrogate
+      {"two\nlines", L"two\nlines"},
+      {"end\n", L"end\n"},
+  };
+  const char* old_home = std::getenv("HOME");
+  const std::string kept = old_home != nullptr ? old_home : "";
+  for (const Case& c : cases) {
+    const std::string home = folder.path() + c.name;
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0) << c.name;
+    ASSERT_EQ(::setenv("HOME", home.c_str(), 1), 0);
+    wchar_t data[256], program[256];
+    int capacity = 256;
+    ASSERT_EQ(GetDataFolder(data, program, &capacity), 1) << c.name;
+    std::wstring expected = folder.wide() + c.wide;
+    if (expected.back() != L'/') expected += L'/';
+    EXPECT_EQ(std::wstring(data), expected + L"Velamor/") << c.name;
+  }
+  if (old_home != nullptr) ::setenv("HOME", kept.c_str(), 1);
+  else ::unsetenv("HOME");
+}
+
 TEST(DataFolder, ProgramPathIsTheRunningFile) {
   wchar_t path[256];
   GetProgramPath(path, 256);
@@ -508,7 +536,11 @@ TEST(DeletePlotRecord, ReleasesEveryFontItHolds) {
   plot->text[0].font.handle = shared->add_ref();
   plot->curve_count = 1;
   plot->curve[0].legend.font.handle = shared->add_ref();
-  EXPECT_EQ(shared->refs(), 6);
+  // Slots beyond the counts hold fonts too (a removed curve, a text past a
+  // held count): they are released as well.
+  plot->curve[5].legend.font.handle = shared->add_ref();
+  plot->text[9].font.handle = shared->add_ref();
+  EXPECT_EQ(shared->refs(), 8);
   DeletePlotRecord(plot);
   EXPECT_EQ(shared->refs(), 1);
   shared->release();
