@@ -10,6 +10,7 @@
 
 #include "console/console_app.h"
 #include "datasheet/datasheet_view.h"
+#include "graph/graph_view.h"
 #include "platform/pump_qt.h"
 #include "platform/services_qt.h"
 #include "resources/command_ids.h"
@@ -56,5 +57,6 @@ int main(int argc, char** argv) {
   theApp.SetDocumentFactory([] { return std::make_unique<velamor::CZeltaDoc>(&theShellHost); });
   theApp.AddCommandTarget(&theAppCommands);
   velamor::datasheet::RegisterDataViews(&theApp);
+  velamor::graph::RegisterGraphViews(&theApp);
   return velamor::RunApplication(theApp);
 }

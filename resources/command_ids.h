@@ -145,6 +145,9 @@ enum MenuResource : int {
   IDR_TOOLBAR_GRAPH = 213,
   IDR_MENU_DATASHEET_CAPTION = 332,
   IDR_MENU_GRAPH_CAPTION = 334,
+  IDR_MENU_GRAPH_ITEM = 323,
+  IDR_MENU_GRAPH_CURVE = 325,
+  IDR_MENU_GRAPH_CONTEXT = 204,
 };
 
 // Ids of the toolbars, the status bar and its panes.

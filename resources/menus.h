@@ -152,6 +152,33 @@ inline constexpr MenuLineDef kMenuDatasheetCaption[] = {VLM_ITEM(ID_WINDOW_DUPLI
 inline constexpr MenuLineDef kMenuGraphCaption[] = {VLM_ITEM(ID_COPY_FORMAT, L"Copy &Format"),
                                                     VLM_ITEM(ID_PASTE_FORMAT, L"Paste &Format")};
 
+// Context menus of the graph view: an item (323), a curve's legend (325)
+// and the graph (204).
+inline constexpr MenuLineDef kMenuGraphItem[] = {VLM_ITEM(ID_GRAPH_REMOVE_ITEM, L"&Remove")};
+inline constexpr MenuLineDef kMenuGraphCurve[] = {VLM_ITEM(ID_GRAPH_CURVE_PROPERTIES, L"&Properties")};
+inline constexpr MenuLineDef kMenuGraphContext[] = {
+    VLM_ITEM(ID_GRAPH_ZOOM_IN, L"&Zoom In"),
+    VLM_ITEM(ID_GRAPH_ZOOM_OUT, L"Zoom Out"),
+    VLM_SEP,
+    VLM_ITEM(ID_GRAPH_ADD_TEXT, L"Add &Text"),
+    VLM_ITEM(ID_GRAPH_ADD_LINE, L"Add &Line"),
+    VLM_ITEM(ID_GRAPH_ADD_RECTANGLE, L"Add &Rectangle"),
+    VLM_ITEM(ID_GRAPH_ADD_ELLIPSE, L"Add &Ellipse"),
+    VLM_SEP,
+    VLM_ITEM(ID_GRAPH_AUTO_SCALE, L"A&uto Scale"),
+    VLM_SEP,
+    VLM_ITEM(ID_GRAPH_OPTIONS, L"Graph &Options..."),
+    VLM_SEP,
+    VLM_ITEM(ID_VIEW_DATASHEET, L"View &Data"),
+    VLM_SEP,
+    VLM_POPUP(L"&Guess Fit Parameters"),
+    VLM_ITEM(ID_GUESS_TAU1, L">> Tau1"),
+    VLM_ITEM(ID_GUESS_TAU2, L">> Tau2"),
+    VLM_ITEM(ID_GUESS_CHF, L"CHF"),
+    VLM_ITEM(ID_GUESS_L, L">>  L"),
+    VLM_END,
+};
+
 #undef VLM_DOC_FILE_MENU
 #undef VLM_DOC_EDIT_VIEW_MENUS
 #undef VLM_DOC_CALC_MENU
@@ -178,6 +205,9 @@ inline constexpr MenuDef kMenus[] = {
     MakeMenuDef(IDR_GRAPH, kMenuGraph),
     MakeMenuDef(IDR_MENU_DATASHEET_CAPTION, kMenuDatasheetCaption),
     MakeMenuDef(IDR_MENU_GRAPH_CAPTION, kMenuGraphCaption),
+    MakeMenuDef(IDR_MENU_GRAPH_ITEM, kMenuGraphItem),
+    MakeMenuDef(IDR_MENU_GRAPH_CURVE, kMenuGraphCurve),
+    MakeMenuDef(IDR_MENU_GRAPH_CONTEXT, kMenuGraphContext),
 };
 
 // ---- Toolbars: button ids in order, 0 a separator -----------------------------

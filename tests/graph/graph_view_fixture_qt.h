@@ -1,0 +1,159 @@
+// The running application offscreen with the data and graph views
+// registered, and a document that holds a measured admittance spectrum and
+// its fit, for the tests of the graph views.
+#pragma once
+
+// The calculator names a field "slots", which Qt defines as a macro: it goes first.
+#include "console/calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+#include "datasheet/datasheet_view.h"
+#include "graph/graph_view.h"
+#include "resources/command_ids.h"
+#include "shell/app_commands.h"
+#include "shell/main_frame_window.h"
+#include "shell/shell_host_qt.h"
+#include "shell/zelta_app.h"
+#include "shell/zelta_doc.h"
+#include "support/widget_test_qt.h"
+
+namespace velamor::testing {
+
+// The engine behind the calculator service, as the console folder gives it.
+class EngineService : public CalculatorService {
+ public:
+  explicit EngineService(MathContext* ctx) : calc_(ctx, nullptr) {}
+  int Evaluate(const wchar_t* t, wchar_t* r, double* v, const wchar_t* f) override { return calc_.Evaluate(t, r, v, f); }
+  void FormatNumber(wchar_t* text, int capacity, double value) override { calc_.FormatNumber(text, capacity, value); }
+  void Reset() override { calc_.Reset(); }
+  void ResetFormats() override { calc_.ResetFormats(); }
+  int EvaluateExpression(const wchar_t* t, wchar_t* r, double* v, const wchar_t* f) override {
+    return calc_.EvaluateExpression(t, r, v, f);
+  }
+  bool Variable(wchar_t l, double* v) const override { return calc_.Variable(l, v); }
+  void BindVariable(wchar_t l, double v) override { calc_.BindVariable(l, v); }
+  void RestoreVariable(wchar_t l, double v, bool s) override { calc_.RestoreVariable(l, v, s); }
+
+ private:
+  Calculator calc_;
+};
+
+// A clock that moves 60 ms at every reading, so every mouse move passes
+// the throttle.
+class SteppingClock {
+ public:
+  int64_t operator()() { return now_ += step; }
+  int64_t step = 60000;
+
+ private:
+  int64_t now_ = 1000000;
+};
+
+class GraphViewTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    ml_init(&engine_ctx);
+    engine = std::make_unique<EngineService>(&engine_ctx);
+    app = std::make_unique<CZeltaApp>();
+    host = std::make_unique<ShellHost>(app.get());
+    commands = std::make_unique<AppCommands>(host.get());
+    app->SetPrompter(&prompter);
+    app->SetArguments({L"velamor"});
+    app->SetCalculator(engine.get());
+    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
+    datasheet::RegisterDataViews(app.get());
+    graph::RegisterGraphViews(app.get());
+    app->AddCommandTarget(commands.get());
+    ASSERT_TRUE(app->InitInstance());
+    app->MainFrame()->resize(1100, 820);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+  }
+  void TearDown() override {
+    if (app) {
+      for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
+      app->ExitInstance();
+    }
+    Settle();
+    app.reset();
+    commands.reset();
+    host.reset();
+    WidgetTest::TearDown();
+  }
+
+  CMainFrame* Main() { return app->MainFrame(); }
+  void Execute(int id) {
+    Main()->Router().Execute(id);
+    Settle();
+  }
+  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
+  graph::CZeltaViewPlot* GraphOf(Document* doc, int view_kind) {
+    return dynamic_cast<graph::CZeltaViewPlot*>(doc->FindView(view_kind));
+  }
+  QMdiSubWindow* FrameOf(QWidget* view) {
+    for (QWidget* w = view; w != nullptr; w = w->parentWidget())
+      if (auto* f = qobject_cast<QMdiSubWindow*>(w)) return f;
+    return nullptr;
+  }
+
+  // A new document whose measured columns hold a two-branch relaxation
+  // spectrum of `points` points from 100 Hz to 1e8 Hz and whose fit
+  // columns hold the model of slightly different parameters, with the fit
+  // curves in both graphs; both graphs are shown and auto scaled.
+  CZeltaDoc* NewMeasuredDocument() {
+    Execute(ID_FILE_NEW);
+    CZeltaDoc* doc = Active();
+    if (doc == nullptr) return nullptr;
+    double measured[8] = {10.0, 1e-7, 1e-6, 1e-10, 5e-10, 1e-4, 2e-10, 1e-6};
+    double fit[8] = {10.0, 1e-7, 1.1e-6, 1.05e-10, 4.8e-10, 1.1e-4, 2.1e-10, 0.9e-6};
+    Fill(doc, DOC_SET_DATA, measured);
+    Fill(doc, DOC_SET_FIT, fit);
+    DocumentData* d = doc->Data();
+    for (int g = 0; g < 2; ++g) {
+      PlotRecord* p = doc->Plot(g);
+      p->busy = 0;
+      pl_curve_add(p, &d->fit[DOC_COL_F], &d->fit[g == 0 ? DOC_COL_CP : DOC_COL_GW]);
+      p->busy = 0;
+      doc->SetRescaleFlag(g, 1);
+    }
+    Execute(ID_VIEW_GRAPH_CONDUCTANCE);
+    doc->UpdateAllViews(nullptr);
+    Settle();
+    return doc;
+  }
+  static void Fill(CZeltaDoc* doc, int set, const double* parameters) {
+    const int n = doc->GetRowCount(set, 0);
+    for (int i = 0; i < n; ++i) {
+      const double f = 100.0 * std::pow(10.0, 6.0 * i / (n - 1));
+      const double values[3] = {f, ml_admittance_cp(parameters, f), ml_admittance_gw(parameters, f)};
+      for (int c = 0; c < 3; ++c) {
+        doc->SetValue(set, c, i, values[c]);
+        doc->SetMask(set, c, i, 0);
+      }
+    }
+    for (int c = 0; c < 3; ++c) doc->ClearColumnEmptyFlag(set, c);
+  }
+  static void SavePicture(const QImage& image, const QString& name) {
+    const QByteArray out = qgetenv("VELAMOR_TEST_OUTPUT");
+    if (out.isEmpty()) return;
+    QDir().mkpath(QString::fromLocal8Bit(out));
+    image.save(QString::fromLocal8Bit(out) + "/" + name);
+  }
+
+  MathContext engine_ctx{};
+  std::unique_ptr<EngineService> engine;
+  std::unique_ptr<CZeltaApp> app;
+  std::unique_ptr<ShellHost> host;
+  std::unique_ptr<AppCommands> commands;
+};
+
+}  // namespace velamor::testing

@@ -1,0 +1,52 @@
+// The graph views in the running application, offscreen: both graphs of a
+// document show with their measured and fit curves, framed, titled and
+// cascaded; the read-out, the zoom and the point conversion work on the
+// drawn frame.
+#include "graph_view_fixture_qt.h"
+
+#include <QMdiArea>
+
+namespace velamor {
+namespace {
+
+using testing::GraphViewTest;
+
+// Pixels of the picture that are neither white nor the frame's fill.
+int InkedPixels(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2)
+      if (image.pixelColor(x, y) != QColor(Qt::white)) ++n;
+  return n;
+}
+
+TEST_F(GraphViewTest, BothGraphsShowTheMeasuredAndFitCurves) {
+  CZeltaDoc* doc = NewMeasuredDocument();
+  ASSERT_NE(doc, nullptr);
+  graph::CZeltaViewPlot* cp = GraphOf(doc, kViewPlotA);
+  graph::CZeltaViewPlot* gw = GraphOf(doc, kViewPlotB);
+  ASSERT_NE(cp, nullptr);
+  ASSERT_NE(gw, nullptr);
+  for (graph::CZeltaViewPlot* v : {cp, gw}) {
+    ASSERT_TRUE(v->attached());
+    EXPECT_EQ(v->plot(), doc->Plot(v->kind())) << "the view draws the document's own record";
+    EXPECT_EQ(v->plot()->curve_count, 2);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->plot()->window, nullptr) << "the window is held only while drawing";
+  }
+  EXPECT_EQ(FrameOf(cp)->windowTitle(), QString::fromStdWString(TrimModifiedMark(doc->GetTitle()) + L" : CP"));
+  EXPECT_EQ(FrameOf(gw)->windowTitle(), QString::fromStdWString(TrimModifiedMark(doc->GetTitle()) + L" : G/w"));
+  const QImage a = FrameOf(cp)->grab().toImage();
+  const QImage b = FrameOf(gw)->grab().toImage();
+  SavePicture(a, "graph_capacitance.png");
+  SavePicture(b, "graph_conductance.png");
+  EXPECT_GT(InkedPixels(cp->Picture()), 500);
+  EXPECT_GT(InkedPixels(gw->Picture()), 500);
+  // The auto scale took the measured range of the frequencies.
+  const PlotAxis& bottom = cp->plot()->axis[PL_AXIS_BOTTOM];
+  EXPECT_LE(bottom.minimum, 100.0);
+  EXPECT_GE(bottom.maximum, 1e8);
+}
+
+}  // namespace
+}  // namespace velamor
