@@ -10,6 +10,7 @@
 
 #include "console/console_app.h"
 #include "datasheet/datasheet_view.h"
+#include "datasheet/import_dlg.h"
 #include "graph/graph_view.h"
 #include "platform/pump_qt.h"
 #include "platform/services_qt.h"
@@ -58,5 +59,6 @@ int main(int argc, char** argv) {
   theApp.AddCommandTarget(&theAppCommands);
   velamor::datasheet::RegisterDataViews(&theApp);
   velamor::graph::RegisterGraphViews(&theApp);
+  velamor::datasheet::RegisterImportDialogs(&theShellHost, &theApp);
   return velamor::RunApplication(theApp);
 }

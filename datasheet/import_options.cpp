@@ -50,21 +50,8 @@ std::wstring FileInfoLine(const FileStatus& s) {
 
 namespace {
 
-std::string Narrow(const std::wstring& path) {
-  std::string out;
-  for (wchar_t c : path) {
-    // Paths are UTF-8 on the desktop.
-    char buf[8];
-    std::mbstate_t st{};
-    const size_t n = std::wcrtomb(buf, c, &st);
-    if (n == static_cast<size_t>(-1)) {
-      out += '?';
-    } else {
-      out.append(buf, n);
-    }
-  }
-  return out;
-}
+// Paths are UTF-8 on the desktop, whatever the C library's locale.
+std::string Narrow(const std::wstring& path) { return ml_to_utf8(path.c_str()); }
 
 std::wstring Widen(const char* text) {
   std::wstring out;

@@ -79,9 +79,11 @@ void ShellHost::ShowNoteWindow(CZeltaDoc* doc) {
                           app_->Services().prompter);
 }
 
-// The import dialogs belong to the datasheet folder; until one is
+// The import dialogs belong to the datasheet folder; until they are
 // registered a handed-over file is imported directly.
-ImportDialogOutcome ShellHost::RunImportDialog(CZeltaDoc*, bool) { return ImportDialogOutcome::Unavailable; }
+ImportDialogOutcome ShellHost::RunImportDialog(CZeltaDoc* doc, bool drop) {
+  return import_dialog_ ? import_dialog_(doc, drop) : ImportDialogOutcome::Unavailable;
+}
 
 DocManager& ShellHost::Documents() { return app_->GetDocManager(); }
 int32_t& ShellHost::HandedOver() { return app_->handed_over; }

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,7 +45,10 @@ class ShellHost : public AppCommandHost {
   void CloseNoteWindow(CZeltaDoc* doc) override;
   void ShowNoteWindow(CZeltaDoc* doc) override;
   ImportDialogOutcome RunImportDialog(CZeltaDoc* doc, bool drop) override;
-  bool HasImportDialog() const override { return false; }
+  bool HasImportDialog() const override { return static_cast<bool>(import_dialog_); }
+  // The import dialogs of the datasheet folder (app/main.cpp registers them).
+  using ImportDialogRunner = std::function<ImportDialogOutcome(CZeltaDoc* doc, bool drop)>;
+  void SetImportDialogRunner(ImportDialogRunner runner) { import_dialog_ = std::move(runner); }
 
   DocManager& Documents() override;
   int32_t& HandedOver() override;
@@ -68,6 +72,7 @@ class ShellHost : public AppCommandHost {
   CZeltaApp* app_;
   std::vector<std::unique_ptr<WaitCursor>> waits_;
   std::map<CZeltaDoc*, std::unique_ptr<Note>> notes_;
+  ImportDialogRunner import_dialog_;
 };
 
 }  // namespace velamor

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace velamor::testing {
 
@@ -52,6 +57,16 @@ void WidgetTest::Settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+}
+
+void SavePicture(QWidget* widget, const char* name) {
+  const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
+  const QString dir = env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env)
+                                                      : QDir::current().absoluteFilePath("test-output");
+  QDir().mkpath(dir);
+  const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
+  const QString suffix = locale != nullptr && *locale != '\0' ? "_decimal_comma" : "";
+  EXPECT_TRUE(widget->grab().toImage().save(QString("%1/%2%3.png").arg(dir, QString(name), suffix), "PNG"));
 }
 
 }  // namespace velamor::testing

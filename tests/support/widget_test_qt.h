@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class QWidget;
+
 #include "platform/recent_file_list.h"
 #include "platform/services.h"
 #include "platform/services_qt.h"
@@ -41,6 +43,11 @@ class ModalWatchdog {
   std::unique_ptr<QTimer> timer_;
   int caught_ = 0;
 };
+
+// Writes the widget's picture to the test-output folder (VELAMOR_TEST_OUTPUT,
+// else ./test-output) as <name>.png; the decimal-comma pass adds
+// "_decimal_comma" to the name.
+void SavePicture(QWidget* widget, const char* name);
 
 class WidgetTest : public ::testing::Test {
  protected:
