@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "datasheet/column_commands.h"
 #include "datasheet/data_views.h"
+#include "datasheet/stats_dlg.h"
 #include "platform/child_frame_qt.h"
 #include "platform/prompter_qt.h"
 #include "resources/command_ids.h"
@@ -161,6 +163,7 @@ bool CZeltaViewDataBase::OnCmdMsg(int id, CmdPhase phase, CmdUi* ui) {
       OnCommand(ID_FILE_PRINT, &CZeltaViewDataBase::OnFilePrint),
       OnCommand(ID_FILE_PRINT_DIRECT, &CZeltaViewDataBase::OnFilePrint),
       OnCommand(ID_FILE_PRINT_PREVIEW, &CZeltaViewDataBase::OnFilePrintPreview),
+      OnCommand(ID_DATASHEET_STATISTICS, &CZeltaViewDataBase::OnDatasheetStatistics),
   };
   return DispatchCommand(this, table, id, phase, ui) || View::OnCmdMsg(id, phase, ui);
 }
@@ -173,6 +176,25 @@ void CZeltaViewDataBase::OnFilePrint() {
 }
 
 void CZeltaViewDataBase::OnFilePrintPreview() { grid_->PrintPreview(DatasheetPrinter()); }
+
+void CZeltaViewDataBase::OnDatasheetStatistics() {
+  CZeltaDoc* doc = document();
+  if (doc == nullptr || app_ == nullptr) return;
+  // The first selected column, valid against the grid's column count.
+  const ColumnCommands commands(&grid_->core(), kind_, nullptr);
+  if (!commands.FirstSelectedValidForGrid()) return;
+  const int index = commands.FirstSelectedIndex();
+  DataColumn* column = doc->GetColumn(kind_, index, 0);
+  if (column == nullptr) return;
+  CZeltaApp* app = app_;
+  auto format = [app](double v) {
+    wchar_t text[32] = {};
+    app->FormatNumber(text, 32, v);
+    return std::wstring(text);
+  };
+  RunColumnStatistics(column, doc->GetColumnStatistics(kind_, index), doc->GetBusyFlag(), app_->Services(),
+                      app_->Context(), format, this);
+}
 
 void RegisterDataViews(CZeltaApp* app) {
   if (app == nullptr) return;

@@ -49,6 +49,8 @@ class CZeltaViewDataBase : public QWidget, public View {
 
   void OnFilePrint();
   void OnFilePrintPreview();
+  // Statistics of the first selected column (also in the read-only grid).
+  void OnDatasheetStatistics();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
