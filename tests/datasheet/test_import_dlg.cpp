@@ -178,6 +178,13 @@ TEST_F(ImportDlgTest, PreviewCutsLongLinesAndStopsAtAnEmptyLine) {
   EXPECT_EQ(shown[3], "1\t2\t3");
   EXPECT_EQ(dlg.preview_edit->text().count('\n'), 4);  // the empty line ends it
   EXPECT_TRUE(Logged(L"Text file read: 5 lines.\r\n"));
+
+  // A line of exactly 93 characters: the line feed that only ends it is no
+  // empty line, so the preview goes on.
+  prompter.ChooseFile(dir.write("exact.txt", std::string(93, '8') + "\n1\t2\t3\n4\t5\t6\n"));
+  Click(&dlg, "import_1687");
+  EXPECT_EQ(dlg.preview_edit->text(), QString(93, '8') + "\n1\t2\t3\n4\t5\t6\n");
+  EXPECT_EQ(dlg.rows_edit->text(), "3");
 }
 
 TEST_F(ImportDlgTest, OkStoresTheOptionsAndImports) {

@@ -19,9 +19,10 @@ using namespace velamor::datasheet;
 
 namespace {
 
+// "%.6g" in the C locale, as the program writes its numbers.
 std::wstring Plain(double v) {
-  wchar_t text[32];
-  std::swprintf(text, 32, L"%g", v);
+  wchar_t text[32] = {};
+  ml_format_one(text, 32, L"%.6g", v);
   return text;
 }
 
