@@ -56,6 +56,11 @@ QRect Ordered(DcPoint a, DcPoint b) {
 
 }  // namespace
 
+void CZeltaViewPlot::EnsureReadoutCalculator() {
+  if (!readout_calc_ && app_ != nullptr && app_->Calc() != nullptr)
+    readout_calc_ = std::make_unique<ServiceReadoutCalculator>(app_->Calc());
+}
+
 int64_t CZeltaViewPlot::NowMicros() const {
   if (micros_) return micros_();
   static QElapsedTimer timer;
@@ -75,8 +80,7 @@ void CZeltaViewPlot::ShowReadout(DcPoint p) {
     log->SetStatusText(L"", 2);
     return;
   }
-  if (!readout_calc_ && app_->Calc() != nullptr)
-    readout_calc_ = std::make_unique<ServiceReadoutCalculator>(app_->Calc());
+  EnsureReadoutCalculator();
   CZeltaDoc* doc = document();
   std::wstring bottom, left;
   const bool ok = GetLinkReadout(readout_calc_.get(), doc != nullptr ? doc->GetBusyFlag() : nullptr, app_->IsBusy(),

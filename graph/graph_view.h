@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "graph/plot_edit_target.h"
 #include "graph/plot_editor_hooks.h"
 #include "graph/plot_geometry.h"
 #include "graph/plot_mouse.h"
@@ -43,7 +44,7 @@ inline constexpr int kGraphConductance = 1;
 // The resources of the three context menus.
 enum GraphContextMenu : int { kMenuItem = 323, kMenuCurve = 325, kMenuGraph = 204 };
 
-class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public PlotEditSite {
+class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public PlotEditSite, public PlotEditTarget {
   Q_OBJECT
 
  public:
@@ -66,6 +67,17 @@ class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public Pl
   void MarkModified() override;
   void Redraw() override { Repaint(); }
   QWidget* DialogParent() override { return this; }
+
+  // ---- PlotEditTarget: what the editor's dialogs and pages use -----------------------------
+  PlotRecord* Plot() override { return plot_; }
+  bool HasDocument() const override { return GetDocument() != nullptr; }
+  void SetModified() override { MarkModified(); }
+  bool StoreAsDefaultGraph(PlotRecord* plot) override;
+  Prompter* Questions() override;
+  ReadoutCalculator* Calculator() override;
+  int32_t* DocumentBusy() override;
+  bool ApplicationBusy() const override;
+  MathContext* Context() override;
 
   // ---- The graph ----------------------------------------------------------------------
   // Takes the document's record of the view's kind, makes its fonts and
@@ -152,6 +164,7 @@ class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public Pl
   void PaintOutline(QPainter* painter);
   // Mouse.
   int64_t NowMicros() const;
+  void EnsureReadoutCalculator();
   void ShowReadout(DcPoint p);
   void CarryOut(const MouseOutcome& out);
   void RunTextDialog(int index, DcPoint anchor);
@@ -214,7 +227,12 @@ class CZeltaViewPlotB : public CZeltaViewPlot {
 // The printer the graphs print on (the application's default printer).
 QPrinter* GraphPrinter();
 
-// Registers both graph views with the application (app/main.cpp calls it).
+// Connects the item dialogs of the graph editor to the view's hooks (the
+// text, line and rectangle or ellipse dialogs).
+void InstallItemDialogs();
+
+// Registers both graph views with the application (app/main.cpp calls it)
+// and connects the editor's dialogs.
 void RegisterGraphViews(CZeltaApp* app);
 
 }  // namespace velamor::graph

@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMouseEvent>
 #include <QMdiSubWindow>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "datasheet/datasheet_view.h"
 #include "graph/graph_view.h"
@@ -73,6 +78,17 @@ class GraphViewTest : public WidgetTest {
     app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
     datasheet::RegisterDataViews(app.get());
     graph::RegisterGraphViews(app.get());
+    // The editor's dialogs would wait for the user: the hooks record instead.
+    saved_hooks_ = GraphEditorHooks();
+    GraphEditorHooks().show_item = [this](PlotEditSite& site, const PlotItemCall& call) {
+      item_calls.push_back(call);
+      if (on_item) on_item(site, call);
+      return apply_items;
+    };
+    GraphEditorHooks().show_options = [this](PlotEditSite&, const PlotOptionsCall& call) {
+      options_calls.push_back(call);
+      return options_made;
+    };
     app->AddCommandTarget(commands.get());
     ASSERT_TRUE(app->InitInstance());
     app->MainFrame()->resize(1100, 820);
@@ -87,7 +103,73 @@ class GraphViewTest : public WidgetTest {
     app.reset();
     commands.reset();
     host.reset();
+    GraphEditorHooks() = saved_hooks_;
     WidgetTest::TearDown();
+  }
+
+  // ---- The mouse ----------------------------------------------------------------------------
+  // Every reading of the view's counter is 60 ms after the one before, so
+  // each move passes the throttle (tests of the throttle set the step).
+  void UseTestClock(graph::CZeltaViewPlot* v) {
+    v->SetMicrosClock([this] { return now_us += step_us; });
+  }
+  static void Press(QWidget* v, QPoint p) { QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, p); }
+  static void Release(QWidget* v, QPoint p) { QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, p); }
+  static void Move(QWidget* v, QPoint p, Qt::MouseButtons held = Qt::NoButton) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(v->mapToGlobal(p)), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(v, &e);
+  }
+  static void Drag(QWidget* v, QPoint from, QPoint to) {
+    Press(v, from);
+    Move(v, (from + to) / 2, Qt::LeftButton);
+    Move(v, to, Qt::LeftButton);
+    Release(v, to);
+  }
+  static void DoubleClick(QWidget* v, QPoint p) { QTest::mouseDClick(v, Qt::LeftButton, Qt::NoModifier, p); }
+  static QPoint Centre(const PlotHitRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+  // Makes the view's frame big enough for items and repaints.
+  void Enlarge(graph::CZeltaViewPlot* v, int w = 700, int h = 520) {
+    FrameOf(v)->resize(w, h);
+    Settle();
+    v->Repaint();
+  }
+  // Activates the view's frame and runs a command through the main route.
+  void RunOn(graph::CZeltaViewPlot* v, int id) {
+    Main()->MdiArea()->setActiveSubWindow(FrameOf(v));
+    Settle();
+    Execute(id);
+  }
+  CmdUi UpdateOn(graph::CZeltaViewPlot* v, int id) {
+    Main()->MdiArea()->setActiveSubWindow(FrameOf(v));
+    Settle();
+    return Main()->Router().Update(id);
+  }
+  // One text, line, rectangle and ellipse placed in the graph (fractions of
+  // the client area), with the text's font made; the view repaints.
+  void PlaceItems(graph::CZeltaViewPlot* v) {
+    PlotRecord* p = v->plot();
+    p->text_count = 1;
+    PlotText& t = p->text[0];
+    ml_copy_text(t.text, L"Label", PL_TEXT_CHARS);
+    t.style = 0;
+    t.owner = 0;
+    t.rect = PlotRect{0.30, 0.25, 0.42, 0.30};
+    p->line_count = 1;
+    p->line[0].pos = PlotRect{0.50, 0.22, 0.62, 0.40};
+    p->line[0].style = 0;
+    p->line[0].line_style = 0;
+    p->line[0].width = 1;
+    p->line[0].direction = 0;
+    p->rect_count = 1;
+    p->rect[0].pos = PlotRect{0.28, 0.50, 0.38, 0.64};
+    p->rect[0].style = 0;
+    p->rect[0].width = 1;
+    p->ellipse_count = 1;
+    p->ellipse[0].pos = PlotRect{0.52, 0.52, 0.64, 0.66};
+    p->ellipse[0].style = 0;
+    p->ellipse[0].width = 1;
+    v->CreatePlotFonts();
+    v->Repaint();
   }
 
   CMainFrame* Main() { return app->MainFrame(); }
@@ -149,11 +231,22 @@ class GraphViewTest : public WidgetTest {
     image.save(QString::fromLocal8Bit(out) + "/" + name);
   }
 
+  std::vector<PlotItemCall> item_calls;
+  std::vector<PlotOptionsCall> options_calls;
+  std::function<void(PlotEditSite&, const PlotItemCall&)> on_item;
+  bool apply_items = false;
+  bool options_made = true;
+  int64_t now_us = 1000000;
+  int64_t step_us = 60000;
+
   MathContext engine_ctx{};
   std::unique_ptr<EngineService> engine;
   std::unique_ptr<CZeltaApp> app;
   std::unique_ptr<ShellHost> host;
   std::unique_ptr<AppCommands> commands;
+
+ private:
+  PlotEditorHooks saved_hooks_;
 };
 
 }  // namespace velamor::testing
