@@ -1,0 +1,430 @@
+// The graph commands in the running application, offscreen: the modes and
+// their enabling, the three context menus, removing items (Delete on the
+// view only), the graph options on a chosen page, the BMP export read back,
+// printing to PDF with the graph fitted into the page, and print preview.
+#include "graph_view_fixture_qt.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace velamor {
+namespace {
+
+using testing::GraphViewTest;
+
+double Down(double v) {
+  ml_round_down(&v);
+  return v;
+}
+double Up(double v) {
+  ml_round_up(&v);
+  return v;
+}
+
+class GraphCommandsTest : public GraphViewTest {
+ protected:
+  void SetUp() override {
+    GraphViewTest::SetUp();
+    doc = NewMeasuredDocument();
+    ASSERT_NE(doc, nullptr);
+    cp = GraphOf(doc, kViewPlotA);
+    ASSERT_NE(cp, nullptr);
+    UseTestClock(cp);
+    Enlarge(cp);
+    PlaceItems(cp);
+    saved_runner_ = graph::CZeltaViewPlot::ContextMenuRunner();
+    graph::CZeltaViewPlot::ContextMenuRunner() = [this](QMenu* menu, const QPoint&) -> QAction* {
+      menus_shown++;
+      for (QAction* a : AllActions(menu))
+        if (a->text() == choose) return a;
+      return nullptr;
+    };
+  }
+  void TearDown() override {
+    graph::CZeltaViewPlot::ContextMenuRunner() = saved_runner_;
+    GraphViewTest::TearDown();
+  }
+  static QList<QAction*> AllActions(QMenu* menu) {
+    QList<QAction*> all;
+    for (QAction* a : menu->actions()) {
+      if (a->menu() != nullptr)
+        all += AllActions(a->menu());
+      else
+        all.append(a);
+    }
+    return all;
+  }
+  // A right click: the context menu at the point, answered by `choose`.
+  void RightClick(QPoint p) {
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, cp->mapToGlobal(p));
+    QApplication::sendEvent(cp, &e);
+    Settle();
+  }
+  PlotRecord* P() { return cp->plot(); }
+
+  CZeltaDoc* doc = nullptr;
+  graph::CZeltaViewPlot* cp = nullptr;
+  QString choose;
+  int menus_shown = 0;
+
+ private:
+  graph::CZeltaViewPlot::MenuRunner saved_runner_;
+};
+
+// ---- Modes and their enabling ------------------------------------------------------------------
+
+TEST_F(GraphCommandsTest, ZoomInTogglesAndTheAddModesExcludeIt) {
+  RunOn(cp, ID_GRAPH_ZOOM_IN);
+  EXPECT_EQ(UpdateOn(cp, ID_GRAPH_ZOOM_IN).Check().value_or(0), 1);
+  RunOn(cp, ID_GRAPH_ZOOM_IN);
+  EXPECT_EQ(UpdateOn(cp, ID_GRAPH_ZOOM_IN).Check().value_or(0), 0);
+  RunOn(cp, ID_GRAPH_ZOOM_IN);
+  RunOn(cp, ID_GRAPH_ADD_LINE);
+  EXPECT_EQ(UpdateOn(cp, ID_GRAPH_ZOOM_IN).Check().value_or(0), 0) << "an add mode ends zoom mode";
+  EXPECT_EQ(UpdateOn(cp, ID_GRAPH_ADD_LINE).Check().value_or(0), 1);
+  RunOn(cp, ID_GRAPH_ADD_RECTANGLE);
+  EXPECT_EQ(UpdateOn(cp, ID_GRAPH_ADD_LINE).Check().value_or(0), 0) << "one add mode at a time";
+  RunOn(cp, ID_GRAPH_ZOOM_IN);
+  EXPECT_EQ(UpdateOn(cp, ID_GRAPH_ADD_RECTANGLE).Check().value_or(0), 0) << "zoom mode ends the add modes";
+}
+
+TEST_F(GraphCommandsTest, AnAddCommandIsDisabledAtSixteenItemsAndItsModeEnds) {
+  RunOn(cp, ID_GRAPH_ADD_ELLIPSE);
+  ASSERT_EQ(UpdateOn(cp, ID_GRAPH_ADD_ELLIPSE).Check().value_or(0), 1);
+  P()->ellipse_count = PL_MAX_ITEMS;
+  const CmdUi ui = UpdateOn(cp, ID_GRAPH_ADD_ELLIPSE);
+  EXPECT_FALSE(ui.IsEnabled());
+  EXPECT_EQ(ui.Check().value_or(0), 0);
+  EXPECT_EQ(cp->state().add_mode[kAddEllipse], 0);
+  EXPECT_TRUE(UpdateOn(cp, ID_GRAPH_ADD_TEXT).IsEnabled());
+}
+
+TEST_F(GraphCommandsTest, GraphCommandsWantCurves) {
+  EXPECT_TRUE(UpdateOn(cp, ID_GRAPH_AUTO_SCALE).IsEnabled());
+  const int n = P()->curve_count;
+  P()->curve_count = 0;
+  for (int id : {ID_GRAPH_AUTO_SCALE, ID_GRAPH_ZOOM_IN, ID_GRAPH_ZOOM_OUT, ID_GRAPH_ADD_TEXT})
+    EXPECT_FALSE(UpdateOn(cp, id).IsEnabled()) << id;
+  for (int id : {ID_GRAPH_OPTIONS, ID_GRAPH_REMOVE_ITEM, ID_EXPORT_GRAPH, ID_FILE_PRINT})
+    EXPECT_TRUE(UpdateOn(cp, id).IsEnabled()) << id;
+  // Graph Options on a graph without curves opens on the Axes page.
+  RunOn(cp, ID_GRAPH_OPTIONS);
+  ASSERT_EQ(options_calls.size(), 1u);
+  EXPECT_EQ(options_calls[0].page, kOptionsAxes);
+  EXPECT_EQ(options_calls[0].axis, PL_AXIS_LEFT);
+  P()->curve_count = n;
+  RunOn(cp, ID_GRAPH_OPTIONS);
+  ASSERT_EQ(options_calls.size(), 2u);
+  EXPECT_EQ(options_calls[1].page, kOptionsCurve);
+  EXPECT_EQ(options_calls[1].curve, 0);
+}
+
+TEST_F(GraphCommandsTest, ASheetThatCannotBeMadeIsReported) {
+  options_made = false;
+  prompter.Answer(PromptAnswer::Ok);
+  RunOn(cp, ID_GRAPH_OPTIONS);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, L"Cannot show the 'Plot Options' dialog: insufficient memory.");
+  EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+}
+
+// ---- Zoom --------------------------------------------------------------------------------------
+
+TEST_F(GraphCommandsTest, ZoomOutWidensTheRangesAsATable) {
+  struct Case {
+    uint8_t log;
+    double mn, mx;
+    double want_min, want_max;
+  };
+  const Case cases[] = {
+      {0, 0, 1, Down(-0.2), Up(1.2)},
+      {1, 1, 1000, Down(std::pow(10.0, -0.6)), Up(std::pow(10.0, 3.6))},
+      {0, -4, 6, -Up(8), Up(8)},  // symmetric on the larger side
+  };
+  for (const Case& c : cases) {
+    cp->state().zoom_reference = ZoomReference{};
+    PlotAxis& a = P()->axis[PL_AXIS_BOTTOM];
+    a.log = c.log;
+    a.minimum = c.mn;
+    a.maximum = c.mx;
+    RunOn(cp, ID_GRAPH_ZOOM_OUT);
+    EXPECT_DOUBLE_EQ(a.minimum, c.want_min) << c.mn << ".." << c.mx;
+    EXPECT_DOUBLE_EQ(a.maximum, c.want_max) << c.mn << ".." << c.mx;
+  }
+  // Beyond 10 times the auto-scale span nothing more happens.
+  RunOn(cp, ID_GRAPH_AUTO_SCALE);
+  const double span = P()->axis[PL_AXIS_LEFT].maximum - P()->axis[PL_AXIS_LEFT].minimum;
+  for (int i = 0; i < 12; ++i) RunOn(cp, ID_GRAPH_ZOOM_OUT);
+  const double wide = P()->axis[PL_AXIS_LEFT].maximum - P()->axis[PL_AXIS_LEFT].minimum;
+  EXPECT_LE(wide, 10 * span * 1.4 * 1.4 + 1e-30);
+  RunOn(cp, ID_GRAPH_ZOOM_OUT);
+  EXPECT_EQ(P()->axis[PL_AXIS_LEFT].maximum - P()->axis[PL_AXIS_LEFT].minimum, wide);
+}
+
+TEST_F(GraphCommandsTest, ZoomInDragsARectangleOfTheFrame) {
+  RunOn(cp, ID_GRAPH_AUTO_SCALE);
+  P()->axis[PL_AXIS_BOTTOM].log = 0;
+  P()->axis[PL_AXIS_BOTTOM].minimum = 0;
+  P()->axis[PL_AXIS_BOTTOM].maximum = 100;
+  P()->axis[PL_AXIS_LEFT].log = 0;
+  P()->axis[PL_AXIS_LEFT].minimum = 0;
+  P()->axis[PL_AXIS_LEFT].maximum = 100;
+  cp->Repaint();
+  const PlotHitRect f = P()->hit_frame;
+  const int fw = f.right - f.left, fh = f.bottom - f.top;
+  const QPoint a(f.left + fw / 4, f.top + fh / 4), b(f.left + 3 * fw / 4, f.top + 3 * fh / 4);
+  RunOn(cp, ID_GRAPH_ZOOM_IN);
+  doc->SetModifiedFlag(false);
+  Drag(cp, b, a);
+  const PlotAxis& x = P()->axis[PL_AXIS_BOTTOM];
+  const PlotAxis& y = P()->axis[PL_AXIS_LEFT];
+  EXPECT_DOUBLE_EQ(x.minimum, Down(100.0 * (fw / 4) / fw));
+  EXPECT_DOUBLE_EQ(x.maximum, Up(100.0 - 100.0 * (fw - 3 * fw / 4) / fw));
+  EXPECT_DOUBLE_EQ(y.minimum, Down(100.0 * (fh - 3 * fh / 4) / fh));
+  EXPECT_DOUBLE_EQ(y.maximum, Up(100.0 - 100.0 * (fh / 4) / fh));
+  EXPECT_FALSE(doc->IsModified()) << "zooming does not modify the document";
+  // A rectangle of 10 pixels or less changes nothing.
+  const double before = x.minimum;
+  Drag(cp, a, a + QPoint(8, 40));
+  EXPECT_EQ(x.minimum, before);
+}
+
+TEST_F(GraphCommandsTest, PixelToDataOnLinearAndLogarithmicAxes) {
+  PlotAxis& x = P()->axis[PL_AXIS_BOTTOM];
+  PlotAxis& y = P()->axis[PL_AXIS_LEFT];
+  x.log = 0;
+  x.minimum = 2;
+  x.maximum = 10;
+  y.log = 0;
+  y.minimum = -1;
+  y.maximum = 1;
+  cp->Repaint();
+  const PlotHitRect f = P()->hit_frame;
+  double dx = 0, dy = 0;
+  EXPECT_FALSE(cp->PixelToData(f.left, f.top + 5, &dx, &dy)) << "the left edge";
+  EXPECT_FALSE(cp->PixelToData(f.right + 1, f.top + 5, &dx, &dy)) << "outside";
+  ASSERT_TRUE(cp->PixelToData(f.right, f.bottom, &dx, &dy));
+  EXPECT_DOUBLE_EQ(dx, 10);
+  EXPECT_DOUBLE_EQ(dy, -1);
+  ASSERT_TRUE(cp->PixelToData((f.left + f.right) / 2, f.top, &dx, &dy));
+  EXPECT_DOUBLE_EQ(dy, 1);
+  // A logarithmic axis is read over its whole decades.
+  x.log = 1;
+  x.minimum = 0.5;
+  x.maximum = 200;
+  cp->Repaint();
+  ASSERT_TRUE(cp->PixelToData(P()->hit_frame.right, P()->hit_frame.bottom, &dx, &dy));
+  EXPECT_DOUBLE_EQ(dx, 1000);
+  // A logarithmic axis whose minimum is not above 0 has no decades.
+  x.minimum = 0;
+  EXPECT_FALSE(cp->PixelToData(P()->hit_frame.right, P()->hit_frame.bottom, &dx, &dy));
+  x.minimum = -5;
+  EXPECT_FALSE(cp->PixelToData(P()->hit_frame.right, P()->hit_frame.bottom, &dx, &dy));
+}
+
+// ---- Context menus -----------------------------------------------------------------------------
+
+TEST_F(GraphCommandsTest, RightClicksShowTheItemCurveOrGraphMenu) {
+  const PlotHitRect line = P()->hit_line[0];
+  RightClick(Centre(line));
+  EXPECT_EQ(cp->LastMenuResource(), graph::kMenuItem);
+  EXPECT_EQ(cp->LastMenuTexts(), QStringList{"&Remove line"});
+  RightClick(Centre(P()->hit_text[0]));
+  EXPECT_EQ(cp->LastMenuTexts(), QStringList{"&Remove text"});
+  RightClick(Centre(P()->hit_legend[0]));
+  EXPECT_EQ(cp->LastMenuResource(), graph::kMenuCurve);
+  EXPECT_EQ(cp->LastMenuTexts(), QStringList{"&Properties"});
+  const QPoint empty(P()->hit_frame.left + 6, P()->hit_frame.bottom - 6);
+  RightClick(empty);
+  EXPECT_EQ(cp->LastMenuResource(), graph::kMenuGraph);
+  EXPECT_TRUE(cp->LastMenuTexts().contains(">> Tau1"));
+  EXPECT_TRUE(cp->LastMenuTexts().contains("View &Data"));
+  EXPECT_EQ(cp->RightClickPoint().x, empty.x()) << "the guess commands read the click's point";
+  EXPECT_EQ(menus_shown, 4);
+}
+
+TEST_F(GraphCommandsTest, PropertiesOnTheSecondLegendOpenTheCurvePageOnCurveOne) {
+  choose = "&Properties";
+  RightClick(Centre(P()->hit_legend[1]));
+  ASSERT_EQ(options_calls.size(), 1u);
+  EXPECT_EQ(options_calls[0].page, kOptionsCurve);
+  EXPECT_EQ(options_calls[0].curve, 1);
+}
+
+TEST_F(GraphCommandsTest, TheGraphMenuRunsItsCommandsOnThisView) {
+  choose = "&Zoom In";
+  RightClick(QPoint(P()->hit_frame.left + 6, P()->hit_frame.bottom - 6));
+  EXPECT_EQ(cp->state().zoom_mode, 1);
+}
+
+// ---- Removing ----------------------------------------------------------------------------------
+
+TEST_F(GraphCommandsTest, RemovingTheFirstOfThreeTextsMovesTheOthersDown) {
+  PlotRecord* p = P();
+  p->text_count = 3;
+  const wchar_t* names[] = {L"first", L"second", L"third"};
+  for (int i = 0; i < 3; ++i) {
+    ml_copy_text(p->text[i].text, names[i], PL_TEXT_CHARS);
+    p->text[i].style = 0;
+    p->text[i].rect = PlotRect{0.2 + 0.15 * i, 0.15, 0.3 + 0.15 * i, 0.2};
+  }
+  cp->CreatePlotFonts();
+  cp->Repaint();
+  DcFont* removed_font = p->text[0].font.handle;
+  ASSERT_NE(removed_font, nullptr);
+  removed_font->add_ref();
+  const int refs = removed_font->refs();
+  choose = "&Remove text";
+  doc->SetModifiedFlag(false);
+  RightClick(Centre(p->hit_text[0]));
+  EXPECT_EQ(p->text_count, 2);
+  EXPECT_EQ(std::wstring(p->text[0].text), L"second");
+  EXPECT_EQ(std::wstring(p->text[1].text), L"third");
+  EXPECT_EQ(std::wstring(p->text[2].text), std::wstring(app->DefaultGraph()->text[0].text));
+  EXPECT_EQ(removed_font->refs(), refs - 1) << "the removed text's font is released";
+  EXPECT_NE(p->text[0].font.handle, removed_font);
+  EXPECT_TRUE(doc->IsModified());
+  removed_font->release();
+}
+
+TEST_F(GraphCommandsTest, DeleteRemovesOnTheViewOnlyAndNothingSelectedModifiesNothing) {
+  doc->SetModifiedFlag(false);
+  cp->setFocus();
+  Settle();
+  QTest::keyClick(cp, Qt::Key_Delete);
+  EXPECT_EQ(P()->rect_count, 1);
+  EXPECT_FALSE(doc->IsModified()) << "nothing was selected";
+  // A press on the rectangle selects it; Delete removes it.
+  Press(cp, Centre(P()->hit_rect[0]));
+  Release(cp, Centre(P()->hit_rect[0]));
+  ASSERT_EQ(cp->state().index[kSelectedRect], 0);
+  cp->setFocus();
+  QTest::keyClick(cp, Qt::Key_Delete);
+  EXPECT_EQ(P()->rect_count, 0);
+  // Delete in an edit elsewhere stays the edit's.
+  Press(cp, Centre(P()->hit_ellipse[0]));
+  Release(cp, Centre(P()->hit_ellipse[0]));
+  QLineEdit edit;
+  edit.setText("abc");
+  edit.show();
+  edit.activateWindow();
+  edit.setFocus();
+  edit.setCursorPosition(0);
+  QTest::keyClick(&edit, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), "bc");
+  EXPECT_EQ(P()->ellipse_count, 1);
+}
+
+// ---- BMP export -----------------------------------------------------------------------------------
+
+TEST_F(GraphCommandsTest, ExportWritesTheGraphAsABmpFile) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/graph.bmp";
+  prompter.ChooseFile(path.toStdWString());
+  RunOn(cp, ID_EXPORT_GRAPH);
+  ASSERT_EQ(prompter.files.size(), 1u);
+  EXPECT_FALSE(prompter.files[0].open);
+  EXPECT_EQ(prompter.files[0].filter, L"Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||");
+  EXPECT_EQ(prompter.files[0].default_ext, L"bmp");
+  EXPECT_EQ(prompter.files[0].initial_name, L"*.bmp");
+  QImage read(path, "BMP");
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read.size(), cp->size());
+  const QImage shown = cp->RenderImage().convertToFormat(QImage::Format_RGB32);
+  int differ = 0;
+  for (int y = 0; y < read.height(); ++y)
+    for (int x = 0; x < read.width(); ++x)
+      if (read.pixel(x, y) != shown.pixel(x, y)) ++differ;
+  EXPECT_EQ(differ, 0);
+  EXPECT_NE(app->Log()->Log().find(L"Graph exported."), std::wstring::npos);
+  SavePicture(read, "graph_export_read_back.png");
+}
+
+TEST_F(GraphCommandsTest, AFailedExportShowsItsOwnReason) {
+  prompter.ChooseFile(L"/nonexistent-folder/graph.bmp").Answer(PromptAnswer::Ok);
+  RunOn(cp, ID_EXPORT_GRAPH);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  const std::wstring& text = prompter.messages[0].text;
+  EXPECT_EQ(text.rfind(L"Cannot export graph: ", 0), 0u) << std::string(text.begin(), text.end());
+  EXPECT_GT(text.size(), std::wstring(L"Cannot export graph: \r\n").size());
+  EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+  // Cancelling the file dialog exports nothing and asks nothing more.
+  prompter.CancelFile();
+  RunOn(cp, ID_EXPORT_GRAPH);
+  EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
+// ---- Printing ------------------------------------------------------------------------------------------
+
+TEST_F(GraphCommandsTest, PrintFitsTheWholeGraphIntoThePageBox) {
+  struct Case {
+    int w, h;  // the view's client size
+  };
+  const Case cases[] = {{600, 300}, {300, 600}, {500, 500}};
+  QTemporaryDir dir;
+  for (const Case& c : cases) {
+    FrameOf(cp)->resize(c.w + 40, c.h + 60);
+    Settle();
+    cp->resize(c.w, c.h);
+    cp->Repaint();
+    const double held_w = P()->client_width, held_h = P()->client_height;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(300);
+    const QString pdf = dir.path() + QString("/graph_%1x%2.pdf").arg(c.w).arg(c.h);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(cp->PrintJob(&printer));
+    const PrintMetrics& m = cp->print_metrics();
+    ASSERT_GT(m.printable_width, 0);
+    // One scale, the smaller one: the graph lies inside the box and fills it one way.
+    const double scale = std::min(m.printable_width / held_w, m.printable_height / held_h);
+    EXPECT_NEAR(P()->client_width, held_w * scale, 1e-9) << c.w << "x" << c.h;
+    EXPECT_NEAR(P()->client_height, held_h * scale, 1e-9) << c.w << "x" << c.h;
+    EXPECT_LE(P()->client_width, m.printable_width + 1e-9);
+    EXPECT_LE(P()->client_height, m.printable_height + 1e-9);
+    EXPECT_GT(QFile(pdf).size(), 1000);
+  }
+}
+
+TEST_F(GraphCommandsTest, PrintAsksThePrintQuestionAndPreviewRerunsTheJob) {
+  QTemporaryDir dir;
+  QPrinter* printer = graph::GraphPrinter();
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setResolution(300);
+  printer->setOutputFileName(dir.path() + "/print.pdf");
+  prompter.ChoosePrint();
+  RunOn(cp, ID_FILE_PRINT);
+  ASSERT_EQ(prompter.prints.size(), 1u);
+  EXPECT_EQ(prompter.prints[0].min_page, 1);
+  EXPECT_EQ(prompter.prints[0].max_page, 1);
+  EXPECT_GT(QFile(dir.path() + "/print.pdf").size(), 1000);
+  // A cancelled print dialog prints nothing.
+  printer->setOutputFileName(dir.path() + "/cancelled.pdf");
+  prompter.ChoosePrint(0, 0, false);
+  RunOn(cp, ID_FILE_PRINT);
+  EXPECT_FALSE(QFile::exists(dir.path() + "/cancelled.pdf"));
+  // The preview reruns the whole job at each refresh.
+  auto saved = graph::CZeltaViewPlot::PrintPreviewRunner();
+  int runs = 0;
+  graph::CZeltaViewPlot::PrintPreviewRunner() = [&](QWidget*, QPrinter*, const std::function<void(QPrinter*)>& job) {
+    for (int i = 0; i < 2; ++i) {
+      QPrinter p(QPrinter::HighResolution);
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setResolution(150);
+      p.setOutputFileName(dir.path() + QString("/preview%1.pdf").arg(i));
+      job(&p);
+      ++runs;
+    }
+  };
+  RunOn(cp, ID_FILE_PRINT_PREVIEW);
+  graph::CZeltaViewPlot::PrintPreviewRunner() = saved;
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(QFile(dir.path() + "/preview0.pdf").size() > 1000, true);
+  EXPECT_EQ(QFile(dir.path() + "/preview1.pdf").size() > 1000, true);
+}
+
+}  // namespace
+}  // namespace velamor
