@@ -99,6 +99,12 @@ bool CZeltaViewPlot::AttachPlot() {
   return true;
 }
 
+void CZeltaViewPlot::AttachRecord(PlotRecord* plot) {
+  plot_ = plot;
+  attached_ = plot != nullptr ? 1 : 0;
+  Repaint();
+}
+
 void CZeltaViewPlot::CreatePlotFonts() {
   if (plot_ != nullptr) pl_fonts_create(plot_);
 }

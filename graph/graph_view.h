@@ -83,6 +83,9 @@ class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public Pl
   // Takes the document's record of the view's kind, makes its fonts and
   // gives it the view's window; false without a document or record.
   bool AttachPlot();
+  // Shows a record that no document holds (benchmarks, previews); the
+  // caller keeps it, with its fonts, while the view shows it.
+  void AttachRecord(PlotRecord* plot);
   void CreatePlotFonts();
   // Draws for the window (dc null) into the view's picture, or on a given
   // device context (a printed page of width x height).
