@@ -8,7 +8,11 @@
 //   deriv_ns      time of one evaluation with derivatives, measured alone
 //   value_ns      time of one value evaluation, measured alone
 //   ratio         fit time / (deriv_evals x deriv_ns + value_evals x value_ns):
-//                 how far the fit's time is that of its model evaluations
+//                 how far the fit's time is that of its model evaluations. The
+//                 replay evaluates point by point with all eight derivatives;
+//                 the engine evaluates the admittance model over blocks of
+//                 points with the free parameters' derivatives only, so the
+//                 ratio can be below 1 (about 0.65 to 0.9 here).
 // The evaluation times come from replaying the fit's evaluations right after
 // each fit, so that fit and replay see the same load on the machine.
 //   allocs        heap allocations made during one fit
@@ -25,8 +29,25 @@
 //   ref_low       reference fits at the lowest chi-square
 //   lost          problems the reference converged on and the engine failed
 //   time_ratio    engine time / reference time over the whole set
+//   deriv_ratio   engine / reference model evaluations with derivatives
+//   value_ratio   engine / reference model evaluations of values alone
 // "At the lowest" allows 1e-6 of it plus 1e-14 of the sum of squared data
 // (a residual of 1e-7 of the data for exact data, where both end at noise).
+//
+// Measured on the 8-core development machine (Release, shared with other
+// builds, so the ratios move by about 0.1 from run to run):
+//   lambda 10:    time_ratio 0.63 to 0.80, lost 0, engine_low 282 of 288
+//   lambda 0.001: time_ratio 0.50 to 0.62, lost 0, engine_low 288 of 288
+// (before the block evaluation and the trials that make the next pass's
+// coefficients: 1.54 and 1.15). The engine still makes more passes than the
+// reference: its damping moves by factors of 10 from a start of 10 x lambda
+// and its convergence test is the relative change of chi-square, so it
+// evaluates the model with derivatives 1.5 to 1.7 times as often from
+// lambda 10 and 1.2 to 1.3 times from 0.001; its time is below the
+// reference's because each of those evaluations costs less, and because an
+// accepted trial's evaluation also serves as the next pass's coefficients
+// (value_ratio about 0.04 to 0.1). The 6 fits from lambda 10 that end above
+// the lowest chi-square end there with "Done." as they did before.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -206,6 +227,7 @@ void fit_set_benchmark(benchmark::State& state, double start_lambda, double ref_
   std::vector<double> engine_chisq(count), ref_chisq(count);
   std::vector<char> engine_done(count), ref_converged(count);
   double engine_ns = 0.0, ref_ns = 0.0;
+  int64_t engine_deriv = 0, engine_value = 0, ref_deriv = 0, ref_value = 0;
   MathContext ctx;
   ml_init(&ctx);
   FitState fs;
@@ -236,6 +258,10 @@ void fit_set_benchmark(benchmark::State& state, double start_lambda, double ref_
       state.ResumeTiming();
       ref_chisq[i] = ref.chisq;
       ref_converged[i] = ref.converged;
+      engine_deriv += fs.derivative_evaluations;
+      engine_value += fs.value_evaluations;
+      ref_deriv += ref.derivative_evaluations;
+      ref_value += ref.value_evaluations;
     }
   }
   int done = 0, engine_low = 0, ref_conv = 0, ref_low = 0, lost = 0;
@@ -258,6 +284,8 @@ void fit_set_benchmark(benchmark::State& state, double start_lambda, double ref_
   state.counters["ref_low"] = ref_low;
   state.counters["lost"] = lost;
   state.counters["time_ratio"] = engine_ns / ref_ns;
+  state.counters["deriv_ratio"] = static_cast<double>(engine_deriv) / static_cast<double>(ref_deriv);
+  state.counters["value_ratio"] = static_cast<double>(engine_value) / static_cast<double>(ref_value);
 }
 
 }  // namespace

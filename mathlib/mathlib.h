@@ -399,8 +399,8 @@ double ml_fit_levmarq_state(FitState* state, int code, const double* x, const do
                             double* lambda, MathContext* ctx);
 
 // The steps of the engine, over a state whose m and index are set.
-// Chi-square, beta and alpha at the parameters (derivatives into scratch,
-// room for 8); returns 0.
+// Chi-square, beta and alpha at the parameters (scratch: room for 8, the
+// point derivatives of the models other than the admittance); returns 0.
 int ml_fit_coef(FitState* state, int code, const double* x, const double* y, const double* weights,
                 int n, double* parameters, double* scratch, int np);
 // Normalises and inverts the matrix with the state's lambda on its diagonal,

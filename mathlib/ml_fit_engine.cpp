@@ -12,12 +12,20 @@
 // that moves no parameter by more than the tolerance ends the fit as
 // converged, rather than raising the damping past its limit first.
 //
-// All working storage is the fixed-size FitState; nothing is allocated while
-// a fit runs.
+// The first trial of each pass is evaluated with the derivatives, so that an
+// accepted trial hands its coefficients to the next pass (and to the finish)
+// instead of the model being evaluated twice at the same parameters. The
+// admittance model is evaluated over blocks of points, with only the free
+// parameters' derivatives. Both leave every number as it was: the same sums
+// in the same order over the same model values.
+//
+// All working storage is the fixed-size FitState and the stack; nothing is
+// allocated while a fit runs.
 #include <cmath>
 #include <cwchar>
 
 #include "mathlib/mathlib.h"
+#include "mathlib/ml_admittance.h"
 
 namespace {
 
@@ -118,51 +126,208 @@ double finish(FitState* s, int code, const double* x, const double* y, const dou
   return result;
 }
 
-// The point loop of the coefficients for M free parameters. The model is
-// evaluated for a block of points first and the block is then accumulated:
-// no call interrupts the accumulation, so its sums stay in registers instead
-// of going through memory at every point. Each sum still takes its points in
-// order, one at a time, exactly as a plain loop would.
+// The points are taken in blocks: the usable points of a block (weight above
+// 0) are gathered, the model is evaluated for all of them, and then the
+// block is accumulated. No call interrupts the accumulation, so its sums stay
+// in registers, and the admittance model runs over the block's points as
+// plain loops over arrays, which the compiler turns into vector arithmetic.
+// Each sum still takes its points in order, one at a time, exactly as a
+// plain loop would, and each value and derivative is the number the model
+// of ml_fit_models.cpp gives for that point.
 constexpr int kBlock = 16;
 
+struct Block {
+  int count;
+  double x[kBlock], y[kBlock], w[kBlock];
+  double f[kBlock];          // model values
+  double d[8][kBlock];       // derivative of each free parameter
+};
+
+// Gathers the next usable points from i on; returns the index after them.
+int gather(Block& b, const double* x, const double* y, const double* weights, int n, int i) {
+  b.count = 0;
+  for (; i < n && b.count < kBlock; ++i) {
+    const double wt = weights[i];
+    if (!(wt > 0.0)) continue;
+    b.x[b.count] = x[i];
+    b.y[b.count] = y[i];
+    b.w[b.count] = wt;
+    ++b.count;
+  }
+  return i;
+}
+
+// The circuit quantities of a block's points, one array per quantity.
+struct CircuitBlock {
+  double w[kBlock], w2[kBlock], d1[kBlock], d2[kBlock], C[kBlock], G[kBlock], R[kBlock],
+      I[kBlock], D[kBlock];
+  ml_admittance::Circuit at(int b) const {
+    return {w[b], w2[b], d1[b], d2[b], C[b], G[b], R[b], I[b], D[b]};
+  }
+};
+
+// The loops below take the model and the parameter as template arguments,
+// so that each is one straight run of arithmetic over the block's arrays.
+template <bool GW, bool KEEP>
+void admittance_values(Block& b, const double* p, CircuitBlock* cb) {
+  const int count = b.count;
+  for (int k = 0; k < count; ++k) {
+    const ml_admittance::Circuit c = ml_admittance::circuit(p, b.x[k]);
+    b.f[k] = ml_admittance::value(c, p, GW);
+    if (KEEP) {
+      cb->w[k] = c.w;
+      cb->w2[k] = c.w2;
+      cb->d1[k] = c.d1;
+      cb->d2[k] = c.d2;
+      cb->C[k] = c.C;
+      cb->G[k] = c.G;
+      cb->R[k] = c.R;
+      cb->I[k] = c.I;
+      cb->D[k] = c.D;
+    }
+  }
+}
+
+// The derivative of parameter PAR at every point of the block into out.
+template <bool GW, int PAR>
+void admittance_derivative(const Block& b, const CircuitBlock& cb, const double* p, double* out) {
+  const int count = b.count;
+  for (int k = 0; k < count; ++k) {
+    const ml_admittance::Circuit c = cb.at(k);
+    if (PAR == ML_PAR_R) {
+      out[k] = ml_admittance::d_r(c, p, GW, b.f[k]);
+    } else if (PAR == ML_PAR_L) {
+      out[k] = ml_admittance::d_L(c, p, GW, b.f[k]);
+    } else {
+      double dC[8], dG[8];
+      ml_admittance::partials(c, p, dC, dG);
+      out[k] = ml_admittance::d_branch(c, p, GW, b.f[k], dC[PAR], dG[PAR]);
+    }
+  }
+}
+
+template <bool GW>
+void admittance_block(Block& b, const double* p, const int* index, int m, bool derivatives) {
+  if (!derivatives) {
+    admittance_values<GW, false>(b, p, nullptr);
+    return;
+  }
+  CircuitBlock cb;
+  admittance_values<GW, true>(b, p, &cb);
+  for (int j = 0; j < m; ++j) {
+    double* out = b.d[j];
+    switch (index[j]) {
+      case ML_PAR_R: admittance_derivative<GW, ML_PAR_R>(b, cb, p, out); break;
+      case ML_PAR_L: admittance_derivative<GW, ML_PAR_L>(b, cb, p, out); break;
+      case ML_PAR_GLF: admittance_derivative<GW, ML_PAR_GLF>(b, cb, p, out); break;
+      case ML_PAR_CHF: admittance_derivative<GW, ML_PAR_CHF>(b, cb, p, out); break;
+      case ML_PAR_C1: admittance_derivative<GW, ML_PAR_C1>(b, cb, p, out); break;
+      case ML_PAR_TAU1: admittance_derivative<GW, ML_PAR_TAU1>(b, cb, p, out); break;
+      case ML_PAR_C2: admittance_derivative<GW, ML_PAR_C2>(b, cb, p, out); break;
+      default: admittance_derivative<GW, ML_PAR_TAU2>(b, cb, p, out); break;
+    }
+  }
+}
+
+// Model values (and, with derivatives, the derivatives of the m free
+// parameters) at the block's points. Other models go point by point through
+// the library's model, with the derivatives of all parameters into scratch
+// (which may keep a previous point's entries where a model leaves some
+// unwritten, as a plain loop would).
+void evaluate_block(Block& b, int code, double* p, int np, const int* index, int m,
+                    bool derivatives, double* scratch) {
+  if (code == ML_MODEL_CP) return admittance_block<false>(b, p, index, m, derivatives);
+  if (code == ML_MODEL_GW) return admittance_block<true>(b, p, index, m, derivatives);
+  for (int k = 0; k < b.count; ++k) {
+    b.f[k] = ml_fit_evaluate(code, p, derivatives ? scratch : nullptr, np, b.x[k]);
+    if (derivatives)
+      for (int j = 0; j < m; ++j) b.d[j][k] = scratch[index[j]];
+  }
+}
+
+// Chi-square, beta and alpha (lower triangle) over the m free parameters.
+struct Sums {
+  double chisq;
+  double beta[8];
+  double alpha[8][8];
+};
+
+// The point loop of the coefficients for M free parameters; returns the
+// number of model evaluations.
 template <int M>
 int64_t coef_points(const int* index, int code, const double* x, const double* y,
                     const double* weights, int n, double* parameters, double* scratch, int np,
-                    double* chisq_out, double* beta_out, double (*alpha_out)[8]) {
+                    Sums* out) {
   double chisq = 0.0;
   double beta[M > 0 ? M : 1] = {};
   double alpha[M > 0 ? M : 1][M > 0 ? M : 1] = {};
-  double bw[kBlock], bdy[kBlock], bd[kBlock][M > 0 ? M : 1];
+  Block blk;
   int64_t evaluations = 0;
   int i = 0;
   while (i < n) {
-    int filled = 0;
-    for (; i < n && filled < kBlock; ++i) {
-      const double wt = weights[i];
-      if (!(wt > 0.0)) continue;
-      const double f = ml_fit_evaluate(code, parameters, scratch, np, x[i]);
-      bw[filled] = wt;
-      bdy[filled] = y[i] - f;
-      for (int j = 0; j < M; ++j) bd[filled][j] = scratch[index[j]];
-      ++filled;
-    }
-    evaluations += filled;
-    for (int b = 0; b < filled; ++b) {
-      const double wt = bw[b], dy = bdy[b];
+    i = gather(blk, x, y, weights, n, i);
+    evaluate_block(blk, code, parameters, np, index, M, true, scratch);
+    evaluations += blk.count;
+    for (int b = 0; b < blk.count; ++b) {
+      const double wt = blk.w[b], dy = blk.y[b] - blk.f[b];
       chisq += wt * dy * dy;
       for (int j = 0; j < M; ++j) {
-        const double wd = wt * bd[b][j];
+        const double wd = wt * blk.d[j][b];
         beta[j] += wd * dy;
-        for (int k = 0; k <= j; ++k) alpha[j][k] += wd * bd[b][k];
+        for (int k = 0; k <= j; ++k) alpha[j][k] += wd * blk.d[k][b];
       }
     }
   }
-  *chisq_out = chisq;
+  out->chisq = chisq;
   for (int j = 0; j < 8; ++j) {
-    beta_out[j] = j < M ? beta[j] : 0.0;
-    for (int k = 0; k < 8; ++k) alpha_out[j][k] = j < M && k <= j ? alpha[j][k] : 0.0;
+    out->beta[j] = j < M ? beta[j] : 0.0;
+    for (int k = 0; k < 8; ++k) out->alpha[j][k] = j < M && k <= j ? alpha[j][k] : 0.0;
   }
   return evaluations;
+}
+
+using CoefPoints = int64_t (*)(const int*, int, const double*, const double*, const double*, int,
+                               double*, double*, int, Sums*);
+const CoefPoints kCoefPoints[9] = {coef_points<0>, coef_points<1>, coef_points<2>,
+                                   coef_points<3>, coef_points<4>, coef_points<5>,
+                                   coef_points<6>, coef_points<7>, coef_points<8>};
+
+// Chi-square, beta and alpha at the parameters into out; returns the number
+// of model evaluations.
+int64_t coefficients(const FitState* s, int code, const double* x, const double* y,
+                     const double* weights, int n, double* parameters, double* scratch, int np,
+                     Sums* out) {
+  const int m = s->m < 0 ? 0 : (s->m > 8 ? 8 : s->m);
+  int index[8];
+  for (int j = 0; j < m; ++j) index[j] = s->index[j];
+  for (int k = 0; k < 8; ++k) scratch[k] = 0.0;
+  return kCoefPoints[m](index, code, x, y, weights, n, parameters, scratch, np, out);
+}
+
+void store(FitState* s, const Sums& sums) {
+  s->chisq = sums.chisq;
+  for (int j = 0; j < 8; ++j) {
+    s->beta[j] = sums.beta[j];
+    for (int k = 0; k < 8; ++k) s->alpha[j][k] = sums.alpha[j][k];
+  }
+}
+
+// Chi-square at the parameters from the model values alone.
+double chi_square(int code, const double* x, const double* y, const double* weights, int n,
+                  double* parameters, int np, int64_t* evaluations) {
+  double chisq = 0.0;
+  Block blk;
+  int i = 0;
+  while (i < n) {
+    i = gather(blk, x, y, weights, n, i);
+    evaluate_block(blk, code, parameters, np, nullptr, 0, false, nullptr);
+    *evaluations += blk.count;
+    for (int b = 0; b < blk.count; ++b) {
+      const double dy = blk.y[b] - blk.f[b];
+      chisq += blk.w[b] * dy * dy;
+    }
+  }
+  return chisq;
 }
 
 // Raises each free parameter's scale to its diagonal element of alpha when
@@ -185,28 +350,57 @@ bool step_within_tolerance(const FitState* s, const double* parameters) {
   return true;
 }
 
-using CoefPoints = int64_t (*)(const int*, int, const double*, const double*, const double*, int,
-                               double*, double*, int, double*, double*, double (*)[8]);
-const CoefPoints kCoefPoints[9] = {coef_points<0>, coef_points<1>, coef_points<2>,
-                                   coef_points<3>, coef_points<4>, coef_points<5>,
-                                   coef_points<6>, coef_points<7>, coef_points<8>};
+// The trial parameters: a copy of the parameters moved by the damped step
+// of the normalised matrix; 0, or -5, -6 or -7 as ml_fit_trial.
+int trial_step(FitState* s, const double* parameters, double* trial, int np) {
+  const int m = s->m;
+  if (m < 0 || m > ML_FIT_MAX_PARAMETERS || np > ML_FIT_MAX_PARAMETERS) return -7;
+  double root[8];
+  const int rc = normalise_and_invert(s, root);
+  if (rc < 0) return rc;
+
+  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
+  for (int i = 0; i < m; ++i) {
+    double delta = 0.0;
+    for (int j = 0; j < m; ++j) {
+      if (!(s->alpha[i][i] > 0.0) || !(s->alpha[j][j] > 0.0)) return -7;
+      delta += s->matrix[i][j] * s->beta[j] / (root[i] * root[j]);
+    }
+    trial[s->index[i]] += delta;
+  }
+  return 0;
+}
+
+// Whether a pass's trial number `attempt` (0 first) also makes the
+// coefficients at its parameters. A pass's first trial is usually accepted,
+// and then its coefficients are the next pass's, which it would otherwise
+// evaluate again; a retry after a rejection is less often accepted and takes
+// the values alone, which cost about a third.
+bool trial_makes_coefficients(int attempt) { return attempt == 0; }
+
+// A trial that also makes the coefficients at the trial parameters, into
+// next: when the trial is accepted, the next pass needs exactly these and
+// does not evaluate the model again. Its chi-square is the same number as a
+// trial from the values alone.
+int trial_with_coefficients(FitState* s, int code, const double* x, const double* y,
+                            const double* weights, int n, const double* parameters, int np,
+                            Sums* next) {
+  const int rc = trial_step(s, parameters, s->trial, np);
+  if (rc < 0) return rc;
+  s->derivative_evaluations +=
+      coefficients(s, code, x, y, weights, n, s->trial, s->derivatives, np, next);
+  s->chisq_trial = next->chisq;
+  return 0;
+}
 
 }  // namespace
 
 int ml_fit_coef(FitState* s, int code, const double* x, const double* y, const double* weights,
                 int n, double* parameters, double* scratch, int np) {
-  const int m = s->m < 0 ? 0 : (s->m > 8 ? 8 : s->m);
-  int index[8];
-  for (int j = 0; j < m; ++j) index[j] = s->index[j];
-  for (int k = 0; k < 8; ++k) scratch[k] = 0.0;
-  double chisq = 0.0, beta[8], alpha[8][8];
-  s->derivative_evaluations += kCoefPoints[m](index, code, x, y, weights, n, parameters, scratch,
-                                              np, &chisq, beta, alpha);
-  s->chisq = chisq;
-  for (int j = 0; j < 8; ++j) {
-    s->beta[j] = beta[j];
-    for (int k = 0; k < 8; ++k) s->alpha[j][k] = alpha[j][k];
-  }
+  Sums sums;
+  s->derivative_evaluations += coefficients(s, code, x, y, weights, n, parameters, scratch, np,
+                                            &sums);
+  store(s, sums);
   return 0;
 }
 
@@ -259,33 +453,9 @@ int ml_gauss_jordan(FitState* s) {
 
 int ml_fit_trial(FitState* s, int code, const double* x, const double* y,
                  const double* weights, int n, const double* parameters, double* trial, int np) {
-  const int m = s->m;
-  if (m < 0 || m > ML_FIT_MAX_PARAMETERS || np > ML_FIT_MAX_PARAMETERS) return -7;
-  double root[8];
-  const int rc = normalise_and_invert(s, root);
+  const int rc = trial_step(s, parameters, trial, np);
   if (rc < 0) return rc;
-
-  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
-  for (int i = 0; i < m; ++i) {
-    double delta = 0.0;
-    for (int j = 0; j < m; ++j) {
-      if (!(s->alpha[i][i] > 0.0) || !(s->alpha[j][j] > 0.0)) return -7;
-      delta += s->matrix[i][j] * s->beta[j] / (root[i] * root[j]);
-    }
-    trial[s->index[i]] += delta;
-  }
-
-  double chisq = 0.0;
-  int64_t evaluations = 0;
-  for (int i = 0; i < n; ++i) {
-    const double wt = weights[i];
-    if (!(wt > 0.0)) continue;
-    const double dy = y[i] - ml_fit_evaluate(code, trial, nullptr, np, x[i]);
-    ++evaluations;
-    chisq += wt * dy * dy;
-  }
-  s->value_evaluations += evaluations;
-  s->chisq_trial = chisq;
+  s->chisq_trial = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
   return 0;
 }
 
@@ -359,6 +529,9 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
   }
 
   const int pass_limit = *iterations < kMaxPasses ? *iterations : kMaxPasses;
+  // Set while the state holds the coefficients of the current parameters.
+  bool current = false;
+  Sums next;
   while (!s->done) {
     if (s->passes >= pass_limit) {
       // Stopped at the pass limit: the parameters are those of the last
@@ -371,13 +544,18 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     }
     ++s->passes;
 
-    ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
+    if (!current) ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
+    current = true;
     raise_scales(s);
     if (s->lambda > kLambdaLow) s->lambda /= 10.0;
 
-    bool stalled = false;
-    for (;;) {
-      if (ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np) < 0) {
+    bool stalled = false, with_coefficients = false;
+    for (int attempt = 0;; ++attempt) {
+      with_coefficients = trial_makes_coefficients(attempt);
+      const int rc = with_coefficients
+                         ? trial_with_coefficients(s, code, x, y, weights, n, parameters, np, &next)
+                         : ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np);
+      if (rc < 0) {
         clear_errors(errors, np);
         return fail(ctx, L"Parameters evaluation error.");
       }
@@ -390,25 +568,33 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
       s->lambda *= 10.0;
     }
 
-    if (!stalled && s->lambda <= kLambdaHigh) {
-      for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
-    }
+    const bool accepted = !stalled && s->lambda <= kLambdaHigh;
     *lambda = s->lambda;
-
-    double shown = s->chisq;
-    if (stalled || s->chisq_trial * s->tolerance >= std::fabs(s->chisq - s->chisq_trial) ||
-        s->lambda > kLambdaHigh) {
-      // A stalled pass kept the parameters its coefficients were made at.
-      result = finish(s, code, x, y, weights, n, parameters, errors, np, stalled, &ok);
-      if (!ok) {
-        clear_errors(errors, np);
-        return fail(ctx, L"Parameters evaluation error.");
-      }
-      ctx->status = 0;
-      s->done = 1;
-      shown = result;
+    const double shown = s->chisq;
+    const bool converged = stalled ||
+                           s->chisq_trial * s->tolerance >= std::fabs(s->chisq - s->chisq_trial) ||
+                           s->lambda > kLambdaHigh;
+    if (accepted) {
+      for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
+      // The accepted trial's coefficients are those of the new parameters.
+      current = with_coefficients;
+      if (current) store(s, next);
     }
-    progress(ctx, s, shown);
+
+    if (!converged) {
+      progress(ctx, s, shown);
+      continue;
+    }
+    // A pass that kept its parameters, or whose accepted trial made its
+    // coefficients, finishes on the coefficients at hand.
+    result = finish(s, code, x, y, weights, n, parameters, errors, np, current, &ok);
+    if (!ok) {
+      clear_errors(errors, np);
+      return fail(ctx, L"Parameters evaluation error.");
+    }
+    ctx->status = 0;
+    s->done = 1;
+    progress(ctx, s, result);
   }
 
   ml_message(ctx, L"Done.");

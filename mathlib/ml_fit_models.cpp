@@ -6,105 +6,34 @@
 #include <cwchar>
 
 #include "mathlib/mathlib.h"
+#include "mathlib/ml_admittance.h"
 
 FitModel GenericFitModels[ML_GENERIC_MODEL_COUNT];
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSqrtPi = 1.772453850905516;
 constexpr double kLn2 = 0.6931471805599453;
 
 // ---------------------------------------------------------------------------
-// Admittance model
+// Admittance model (its arithmetic: ml_admittance.h)
 // ---------------------------------------------------------------------------
 
-// Series r and L in front of G and C in parallel, where
-//   C = CHF + C1/d1 + C2/d2,  G = GLF + w2 Tau1 C1/d1 + w2 Tau2 C2/d2,
-//   dk = 1 + w2 Tauk^2.
-// CP = (C - L G^2 - w2 L C^2) / D and G/w = (G + r G^2 + w2 r C^2) / (w D),
-// with R = 1 + r G - w2 L C, I = w (r C + L G), D = R^2 + I^2.
-struct Circuit {
-  double w, w2, d1, d2, C, G, R, I, D;
-};
-
-inline Circuit circuit(const double* p, double f) {
-  Circuit c;
-  const double r = p[ML_PAR_R], L = p[ML_PAR_L];
-  const double T1 = p[ML_PAR_TAU1], T2 = p[ML_PAR_TAU2];
-  c.w = kTwoPi * f;
-  c.w2 = c.w * c.w;
-  c.d1 = 1.0 + c.w2 * T1 * T1;
-  c.d2 = 1.0 + c.w2 * T2 * T2;
-  c.C = p[ML_PAR_CHF] + p[ML_PAR_C1] / c.d1 + p[ML_PAR_C2] / c.d2;
-  c.G = p[ML_PAR_GLF] + c.w2 * T1 * p[ML_PAR_C1] / c.d1 + c.w2 * T2 * p[ML_PAR_C2] / c.d2;
-  c.R = 1.0 + r * c.G - c.w2 * L * c.C;
-  c.I = c.w * (r * c.C + L * c.G);
-  c.D = c.R * c.R + c.I * c.I;
-  return c;
-}
-
-inline double cp_numerator(const Circuit& c, double L) {
-  return c.C - L * c.G * c.G - c.w2 * L * c.C * c.C;
-}
-
-inline double gw_numerator(const Circuit& c, double r) {
-  return c.G + r * c.G * c.G + c.w2 * r * c.C * c.C;
-}
-
-// The value of CP (gw false) or G/w (gw true) and, when d is given, its eight
+// The value of CP (GW false) or G/w (GW true) and, when d is given, its eight
 // partial derivatives, in one pass.
-double admittance(const double* p, double f, bool gw, double* d) {
+template <bool GW>
+double admittance(const double* p, double f, double* d) {
+  using namespace ml_admittance;
   const Circuit c = circuit(p, f);
-  const double r = p[ML_PAR_R], L = p[ML_PAR_L];
-  const double value = gw ? gw_numerator(c, r) / (c.w * c.D) : cp_numerator(c, L) / c.D;
-  if (d == nullptr) return value;
-
-  const double C1 = p[ML_PAR_C1], T1 = p[ML_PAR_TAU1];
-  const double C2 = p[ML_PAR_C2], T2 = p[ML_PAR_TAU2];
-  const double w = c.w, w2 = c.w2, C = c.C, G = c.G, R = c.R, I = c.I, D = c.D;
-
-  // dC/dp and dG/dp of the parameters GLF .. Tau2 (r and L do not enter C, G).
-  const double dd1 = c.d1 * c.d1, dd2 = c.d2 * c.d2;
-  const double dC[8] = {0.0, 0.0, 0.0, 1.0,
-                        1.0 / c.d1, -2.0 * C1 * w2 * T1 / dd1,
-                        1.0 / c.d2, -2.0 * C2 * w2 * T2 / dd2};
-  const double dG[8] = {0.0, 0.0, 1.0, 0.0,
-                        w2 * T1 / c.d1, C1 * w2 * (1.0 - w2 * T1 * T1) / dd1,
-                        w2 * T2 / c.d2, C2 * w2 * (1.0 - w2 * T2 * T2) / dd2};
-
-  // r and L: dR = G dr - w2 C dL, dI = w (C dr + G dL).
-  const double dR_r = G, dI_r = w * C;
-  const double dR_L = -w2 * C, dI_L = w * G;
-  const double dD_r = 2.0 * R * dR_r + 2.0 * I * dI_r;
-  const double dD_L = 2.0 * R * dR_L + 2.0 * I * dI_L;
-
-  if (!gw) {
-    // Numerator N: dN = dC - (2 L G dG + G^2 dL) - w2 (2 L C dC + C^2 dL).
-    d[ML_PAR_R] = (0.0 - value * dD_r) / D;
-    d[ML_PAR_L] = ((-(G * G) - w2 * (C * C)) - value * dD_L) / D;
-    for (int k = ML_PAR_GLF; k <= ML_PAR_TAU2; ++k) {
-      const double dR = r * dG[k] - w2 * L * dC[k];
-      const double dI = w * (r * dC[k] + L * dG[k]);
-      const double dD = 2.0 * R * dR + 2.0 * I * dI;
-      const double dN = dC[k] - 2.0 * L * G * dG[k] - w2 * 2.0 * L * C * dC[k];
-      d[k] = (dN - value * dD) / D;
-    }
-  } else {
-    // Numerator M: dM = dG + 2 r G dG + G^2 dr + w2 (2 r C dC + C^2 dr);
-    // G/w = M / (w D), so d(G/w) = (dM / w - (G/w) dD) / D.
-    d[ML_PAR_R] = ((G * G + w2 * C * C) / w - value * dD_r) / D;
-    d[ML_PAR_L] = (0.0 - value * dD_L) / D;
-    for (int k = ML_PAR_GLF; k <= ML_PAR_TAU2; ++k) {
-      const double dR = r * dG[k] - w2 * L * dC[k];
-      const double dI = w * (r * dC[k] + L * dG[k]);
-      const double dD = 2.0 * R * dR + 2.0 * I * dI;
-      const double dM = dG[k] + 2.0 * r * G * dG[k] + w2 * 2.0 * r * C * dC[k];
-      d[k] = (dM / w - value * dD) / D;
-    }
-  }
-  return value;
+  const double v = value(c, p, GW);
+  if (d == nullptr) return v;
+  double dC[8], dG[8];
+  partials(c, p, dC, dG);
+  d[ML_PAR_R] = d_r(c, p, GW, v);
+  d[ML_PAR_L] = d_L(c, p, GW, v);
+  for (int k = ML_PAR_GLF; k <= ML_PAR_TAU2; ++k) d[k] = d_branch(c, p, GW, v, dC[k], dG[k]);
+  return v;
 }
 
 // ---------------------------------------------------------------------------
@@ -285,8 +214,8 @@ double generic(int code, double* p, double x, double* d) {
 // The shared dispatch of the three entry points.
 double evaluate(int code, double* p, double* d, int count, double x) {
   if (count > ML_FIT_MAX_PARAMETERS || p == nullptr) return 0.0;
-  if (code == ML_MODEL_CP) return admittance(p, x, false, d);
-  if (code == ML_MODEL_GW) return admittance(p, x, true, d);
+  if (code == ML_MODEL_CP) return admittance<false>(p, x, d);
+  if (code == ML_MODEL_GW) return admittance<true>(p, x, d);
   if (code >= 0 && code < ML_GENERIC_MODEL_COUNT) return generic(code, p, x, d);
   return 0.0;
 }
@@ -303,13 +232,11 @@ constexpr size_t kOffResult = 960, kOffReservedByte = 968, kOffPoints = 972;
 }  // namespace
 
 double ml_admittance_cp(const double* parameters, double f) {
-  const Circuit c = circuit(parameters, f);
-  return cp_numerator(c, parameters[ML_PAR_L]) / c.D;
+  return ml_admittance::value(ml_admittance::circuit(parameters, f), parameters, false);
 }
 
 double ml_admittance_gw(const double* parameters, double f) {
-  const Circuit c = circuit(parameters, f);
-  return gw_numerator(c, parameters[ML_PAR_R]) / (c.w * c.D);
+  return ml_admittance::value(ml_admittance::circuit(parameters, f), parameters, true);
 }
 
 double ml_fit_function(int code, double* parameters, double x, int count) {

@@ -471,6 +471,67 @@ TEST(LevMarq, TraceTagFollowsTheMessageWhileTracing) {
   EXPECT_STREQ(t.ctx.message, L"All fitting parameters are fixed.");
 }
 
+// The coefficients of the admittance spectra are the sums of the model's own
+// point values and derivatives, in point order, to the last bit: whatever
+// way the engine evaluates the model, a fit takes the numbers of the model.
+TEST(LevMarq, AdmittanceCoefficientsAreThePointSumsOfTheModel) {
+  const double truth[8] = {20, 5e-8, 2e-9, 1e-9, 3e-9, 2e-6, 1e-9, 3e-4};
+  const int32_t free_sets[3][8] = {
+      {1, 1, 1, 1, 1, 1, 1, 1},  // every parameter
+      {0, 0, 0, 0, 1, 1, 0, 0},  // one branch
+      {1, 0, 1, 0, 0, 1, 0, 1},  // r with a spread of the others
+  };
+  for (const int code : {ML_MODEL_CP, ML_MODEL_GW}) {
+    for (const auto& free_flags : free_sets) {
+      // 37 points: two full blocks and a part; every fifth point left out.
+      Fixture t;
+      int i = 0;
+      for (double f : log_sweep(10, 1e7, 37)) {
+        t.add(f, ml_fit_function(code, const_cast<double*>(truth), f, 8) * (1 + noise(i, 0.01)),
+              i % 5 == 3 ? 0.0 : 1.0 + 0.1 * (i % 3));
+        ++i;
+      }
+      double p[8];
+      for (int k = 0; k < 8; ++k) p[k] = truth[k] * (1.0 + 0.1 * (k % 3));
+      FitState s{};
+      for (int k = 0; k < 8; ++k)
+        if (free_flags[k]) s.index[s.m++] = k;
+      double scratch[8];
+      ml_fit_coef(&s, code, t.x.data(), t.y.data(), t.w.data(), t.n(), p, scratch, 8);
+
+      double chisq = 0.0, beta[8] = {}, alpha[8][8] = {}, d[8];
+      for (int j = 0; j < t.n(); ++j) {
+        if (!(t.w[j] > 0.0)) continue;
+        const double dy = t.y[j] - ml_fit_evaluate(code, p, d, 8, t.x[j]);
+        chisq += t.w[j] * dy * dy;
+        for (int a = 0; a < s.m; ++a) {
+          const double wd = t.w[j] * d[s.index[a]];
+          beta[a] += wd * dy;
+          for (int b = 0; b <= a; ++b) alpha[a][b] += wd * d[s.index[b]];
+        }
+      }
+      EXPECT_EQ(s.chisq, chisq) << code;
+      for (int a = 0; a < s.m; ++a) {
+        EXPECT_EQ(s.beta[a], beta[a]) << code << " " << a;
+        for (int b = 0; b <= a; ++b) EXPECT_EQ(s.alpha[a][b], alpha[a][b]) << code << " " << a;
+      }
+
+      // A trial's chi-square is the sum of the model's values at the trial.
+      s.lambda = 0.01;
+      double trial[8];
+      ASSERT_EQ(ml_fit_trial(&s, code, t.x.data(), t.y.data(), t.w.data(), t.n(), p, trial, 8),
+                0);
+      double trial_chisq = 0.0;
+      for (int j = 0; j < t.n(); ++j) {
+        if (!(t.w[j] > 0.0)) continue;
+        const double dy = t.y[j] - ml_fit_function(code, trial, t.x[j], 8);
+        trial_chisq += t.w[j] * dy * dy;
+      }
+      EXPECT_EQ(s.chisq_trial, trial_chisq) << code;
+    }
+  }
+}
+
 TEST(GaussJordan, InvertsWithRowInterchangesAndRefusesAZeroPivot) {
   // The first column's largest entry is in the last row, and the middle
   // pivot is 0 until rows are interchanged.
