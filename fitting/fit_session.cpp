@@ -1,0 +1,535 @@
+// The fitting session's parameters page: Fit, Guess, Reset and the end of
+// the session.
+#include "fitting/fit_session.h"
+
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <vector>
+
+#include "fitting/analysis_log.h"
+#include "fitting/column_resize.h"
+#include "fitting/fit_texts.h"
+
+namespace velamor::fitting {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFourPiSquared = 39.47841760435743;
+constexpr double kIntervalShare = 0.9;
+constexpr double kReportOffset = 0.01;
+constexpr double kReportSize = 0.1;
+constexpr double kGuessR = 100.0;
+constexpr double kGuessFallbackC = 1e-9;
+constexpr int kNumberChars = 31;
+constexpr int kFitCurveSlot = 1;
+
+struct ResultRule {
+  int parameter;
+  double low;
+  double high;
+  bool zero_allowed;
+  const wchar_t* name;
+};
+
+// Bounds inclusive, in table order.
+constexpr ResultRule kResultRules[] = {
+    {ML_PAR_R, 0.0, 1e9, false, L"r "},          {ML_PAR_L, 0.0, 1000.0, false, L"L "},
+    {ML_PAR_GLF, 1e-15, 1000.0, false, L"GLF "}, {ML_PAR_CHF, 1e-15, 0.01, false, L"CHF "},
+    {ML_PAR_C1, 1e-15, 0.01, true, L"C1 "},      {ML_PAR_TAU1, 1e-12, 1000.0, true, L"Tau1 "},
+    {ML_PAR_C2, 1e-15, 0.01, false, L"C2 "},     {ML_PAR_TAU2, 1e-12, 1000.0, false, L"Tau2 "},
+};
+
+bool Usable(uint8_t status) {
+  const uint8_t low = status & 0x0F;
+  return low != ML_POINT_MASKED && low != ML_POINT_EMPTY;
+}
+
+std::wstring Number(double v, MathContext* ctx) {
+  wchar_t text[kNumberChars + 1] = L"";
+  ml_format_real(text, kNumberChars + 1, nullptr, nullptr, ctx, v);
+  return text;
+}
+
+// A quotient that is computed only when it can be: a non-zero divisor and a
+// finite result; else the target keeps its value.
+void SetQuotient(double* target, double numerator, double divisor) {
+  if (divisor == 0.0 || !std::isfinite(divisor)) return;
+  const double q = numerator / divisor;
+  if (std::isfinite(q)) *target = q;
+}
+
+bool ColumnOk(const DataColumn* c) { return c != nullptr && c->values != nullptr && c->status != nullptr; }
+
+}  // namespace
+
+// ---- Free rules ----------------------------------------------------------------------------
+
+int FitIterationLimit(int settings_limit) {
+  if (settings_limit < kFitMinIterations) return kFitMinIterations;
+  if (settings_limit > kFitMaxIterations) return kFitMaxIterations;
+  return settings_limit;
+}
+
+FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, MathContext* ctx) {
+  FitCheck check;
+  std::wstring invalid;
+  for (const ResultRule& r : kResultRules) {
+    const double v = model->parameters[r.parameter];
+    const bool ok = (r.zero_allowed && v == 0.0) || (v >= r.low && v <= r.high);
+    if (!ok) invalid += r.name;
+  }
+  check.valid = invalid.empty();
+  const std::wstring count = std::to_wstring(iterations);
+  const wchar_t* unit = iterations < 2 ? L" iteration." : L" iterations.";
+  if (too_many) {
+    // Stopped at the pass limit: no chi-square of a converged fit, no errors.
+    check.text = std::wstring(kTooManyIterations) + L"\r\nNo convergence after " + count + unit +
+                 L" The errors are not known.\r\n";
+  } else {
+    wchar_t chi[kNumberChars + 1] = L"";
+    if (ctx != nullptr) ctx->status = 0;
+    if (ml_format_one(chi, kNumberChars + 1, L"%.4e", model->result) < 0) chi[0] = L'\0';
+    ml_number_tidy(chi);
+    check.text = std::wstring(L"Chi\u00B2 = ") + chi + L" after " + count + unit + L"\r\n";
+  }
+  if (check.valid) {
+    check.text += L"OK.";
+  } else {
+    check.text += L"Invalid parameters: " + invalid + kFitInvalidTail;
+  }
+  return check;
+}
+
+void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataColumn* gwc, FitModel* model) {
+  if (!ColumnOk(fc) || !ColumnOk(cpc) || !ColumnOk(gwc) || model == nullptr) return;
+  // Only points that hold values in all three columns take part.
+  std::vector<double> F, CP, G;
+  const int length = std::min(fc->length, std::min(cpc->length, gwc->length));
+  for (int i = 0; i < length; ++i) {
+    if (!Usable(fc->status[i]) || !Usable(cpc->status[i]) || !Usable(gwc->status[i])) continue;
+    F.push_back(fc->values[i]);
+    CP.push_back(cpc->values[i]);
+    G.push_back(gwc->values[i]);
+  }
+  const int n = static_cast<int>(F.size());
+  if (n < 3) return;
+  const int mid = n / 2;
+  int c = mid, d = n - 3, e = n - 3, peaks = 0;
+  double f = F[mid], g = F[mid], a = 0.0;
+  if (n - 3 > 3) {
+    bool e_set = false;
+    for (int i = 3; i <= n - 4 && peaks < 3; ++i) {
+      if (!e_set && CP[i] <= 0.0) {
+        e = i - 3;
+        e_set = true;
+      }
+      const bool peak = G[i - 2] < G[i - 1] && G[i - 1] < G[i] && G[i] > G[i + 1] && G[i + 1] > G[i + 2];
+      if (!peak) continue;
+      ++peaks;
+      if (peaks == 1) {
+        c = i;
+        f = F[i];
+      } else if (peaks == 2) {
+        d = i;
+        g = F[i];
+      } else {
+        a = F[i];
+      }
+    }
+  }
+  if (peaks == 1 || peaks == 2) {
+    a = 10.0 * F[mid];
+  } else if (peaks == 0) {
+    c = mid;
+    f = F[mid];
+    d = e;
+    g = 10.0 * f;
+    a = 100.0 * f;
+  }
+  const double cp0 = CP[0];
+  double* p = model->parameters;
+  const int32_t* free_flag = model->free_flags;
+  if (free_flag[ML_PAR_TAU1]) SetQuotient(&p[ML_PAR_TAU1], 1.0, kTwoPi * f);
+  if (free_flag[ML_PAR_C1]) {
+    if (cp0 > CP[c]) p[ML_PAR_C1] = 2.0 * (cp0 - CP[c]);
+    else if (cp0 > CP[e]) p[ML_PAR_C1] = cp0 - CP[e];
+    else p[ML_PAR_C1] = kGuessFallbackC;
+  }
+  if (free_flag[ML_PAR_TAU2]) SetQuotient(&p[ML_PAR_TAU2], 1.0, kTwoPi * g);
+  if (free_flag[ML_PAR_C2]) {
+    if (CP[d] > CP[e]) p[ML_PAR_C2] = CP[d] - CP[e];
+    else if (CP[d] < CP[c]) p[ML_PAR_C2] = CP[c] - CP[d];
+    else p[ML_PAR_C2] = kGuessFallbackC;
+  }
+  if (free_flag[ML_PAR_R]) p[ML_PAR_R] = kGuessR;
+  if (free_flag[ML_PAR_L]) SetQuotient(&p[ML_PAR_L], 1.0, kFourPiSquared * a * a * cp0);
+  if (free_flag[ML_PAR_GLF]) {
+    const double glf = kTwoPi * F[0] * G[0];
+    if (std::isfinite(glf)) p[ML_PAR_GLF] = glf;
+  }
+}
+
+std::wstring GraphReportText(const FitModel* m, MathContext* ctx) {
+  struct Part {
+    const wchar_t* before;
+    int parameter;
+  } parts[] = {
+      {L"Admittance Spectroscopy\r\nr(Ohms) = ", ML_PAR_R}, {L" ; L(H) = ", ML_PAR_L},
+      {L"\r\nC1(F) = ", ML_PAR_C1},                       {L" ; Tau1(s) = ", ML_PAR_TAU1},
+      {L"\r\nC2(F) = ", ML_PAR_C2},                       {L" ; Tau2(s) = ", ML_PAR_TAU2},
+  };
+  std::wstring text;
+  for (const Part& p : parts) {
+    text += p.before;
+    text += Number(m->parameters[p.parameter], ctx);
+    if (m->free_flags[p.parameter] == 0) text += L" (fixed)";
+  }
+  if (text.size() > PL_TEXT_CHARS - 2) text.resize(PL_TEXT_CHARS - 2);
+  return text;
+}
+
+// ---- The session ----------------------------------------------------------------------------
+
+FitSession::FitSession(CZeltaDoc* doc, int graph, FitModel* model, DataColumn* const* data, DataColumn* const* fit,
+                       int32_t* data_changed, int32_t* busy, const double* weights)
+    : doc_(doc),
+      graph_(graph),
+      model_(model),
+      data_{data != nullptr ? data[0] : nullptr, data != nullptr ? data[1] : nullptr,
+            data != nullptr ? data[2] : nullptr},
+      fit_{fit != nullptr ? fit[0] : nullptr, fit != nullptr ? fit[1] : nullptr, fit != nullptr ? fit[2] : nullptr},
+      data_changed_(data_changed),
+      busy_(busy),
+      weights_(weights) {
+  NoteGraphsBefore();
+}
+
+FitSession::~FitSession() {
+  if (kept_ != nullptr) FreeDocumentData(kept_.get(), doc_ != nullptr ? doc_->Context() : nullptr);
+}
+
+AppOptions& FitSession::Settings() const { return doc_->Host()->Options(); }
+
+PlotRecord* FitSession::Graph() const { return doc_ != nullptr ? doc_->Plot(graph_) : nullptr; }
+
+bool FitSession::OnInitSheet() const {
+  if (doc_ == nullptr || data_changed_ == nullptr || busy_ == nullptr || model_ == nullptr) return false;
+  for (const DataColumn* c : data_)
+    if (!ColumnOk(c) || c->length < kFitMinPoints || c->length > kFitMaxPoints) return false;
+  return data_[1]->length == data_[0]->length && data_[2]->length == data_[0]->length;
+}
+
+void FitSession::OnInitPage() {
+  fields.points = fit_[0] != nullptr ? fit_[0]->length : 0;
+  if (const PlotRecord* g = Graph()) {
+    fields.from = g->axis[PL_AXIS_BOTTOM].minimum;
+    fields.to = g->axis[PL_AXIS_BOTTOM].maximum;
+    ShowPage();
+  }
+}
+
+void FitSession::ReadPage() {
+  for (int i = 0; i < ML_FIT_MAX_PARAMETERS; ++i) {
+    model_->parameters[i] = fields.parameters[i];
+    model_->free_flags[i] = fields.fixed[i] == 1 ? 0 : 1;
+  }
+}
+
+void FitSession::ShowPage() {
+  for (int i = 0; i < ML_FIT_MAX_PARAMETERS; ++i) {
+    fields.parameters[i] = model_->parameters[i];
+    fields.fixed[i] = model_->free_flags[i] == 0 ? 1 : 0;
+  }
+}
+
+void FitSession::SetFromSettings() {
+  model_->iterations = FitIterationLimit(Settings().fit.iterations);
+  model_->lambda = Settings().fit.lambda;
+}
+
+void FitSession::Fail(const wchar_t* text) {
+  LogFailure(doc_->Host()->Services().log, text);
+  *busy_ = 0;
+}
+
+void FitSession::Fit() {
+  PlotRecord* graph = Graph();
+  if (graph == nullptr || doc_->CapacitancePlot() == nullptr || doc_->ConductancePlot() == nullptr) {
+    LogFailure(doc_ != nullptr ? doc_->Host()->Services().log : nullptr, kFitBadGraph);
+    return;
+  }
+  if (*busy_ == 1) return;
+  *busy_ = 1;
+  ReadPage();
+  int free_count = 0;
+  for (int i = 0; i < model_->count && i < ML_FIT_MAX_PARAMETERS; ++i)
+    if (model_->free_flags[i] != 0) ++free_count;
+  if (fields.show_report == 0 && FindReport(graph) >= 0) fields.show_report = 1;
+  if (fields.points < kFitMinPoints || fields.points > kFitMaxPoints) return Fail(kFitBadPoints);
+  MathContext* ctx = doc_->Context();
+  if (!ResizeColumns(fit_, 3, fields.points, ctx)) {
+    LogLibraryFailure(doc_->Host()->Services().log, kFitError, ctx->message);
+    ctx->status = 0;
+    *busy_ = 0;
+    return;
+  }
+  const PlotAxis& bottom = graph->axis[PL_AXIS_BOTTOM];
+  if (fields.from < bottom.minimum || fields.to > bottom.maximum || fields.from > kIntervalShare * fields.to) {
+    fields.from = bottom.minimum;
+    fields.to = bottom.maximum;
+  }
+  // The fit curve is a logarithmic sweep: it needs a positive start.
+  if (!(fields.from > 0.0) || !(fields.to > fields.from)) return Fail(kFitBadInterval);
+  ComputeFitCurve();
+  fitted = 0;
+  if (free_count == 0) {
+    fitted = 1;
+    ReplaceFitCurves();
+    KeepFit();
+    doc_->SetModifiedFlag(true);
+    doc_->UpdateAllViews(nullptr);
+    *busy_ = 0;
+    return;
+  }
+  FitFreeParameters();
+}
+
+void FitSession::ComputeFitCurve() {
+  DataColumn* f = fit_[DOC_COL_F];
+  DataColumn* cp = fit_[DOC_COL_CP];
+  DataColumn* gw = fit_[DOC_COL_GW];
+  const int n = fields.points;
+  const double step = std::log10(fields.to / fields.from) / (n - 1);
+  for (int j = 0; j < n; ++j) {
+    double x = fields.from * std::pow(10.0, j * step);
+    if (j == 0) x = fields.from;
+    if (j == n - 1) x = fields.to;
+    f->values[j] = x;
+    const bool none = model_->count == 0;
+    cp->values[j] = none ? 0.0 : ml_fit_function(ML_MODEL_CP, model_->parameters, x, model_->count);
+    gw->values[j] = none ? 0.0 : ml_fit_function(ML_MODEL_GW, model_->parameters, x, model_->count);
+    f->status[j] = cp->status[j] = gw->status[j] = ML_POINT_VALID;
+  }
+  f->empty = cp->empty = gw->empty = 0;
+}
+
+bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterations, bool* too_many) {
+  MathContext* ctx = doc_->Context();
+  // Every run starts from the settings, never from what a run before it
+  // ended with.
+  int limit = FitIterationLimit(Settings().fit.iterations);
+  double lambda = Settings().fit.lambda;
+  ctx->status = 0;
+  const double result = ml_fit_levmarq(model_->code, x, y, weights_, n, model_->parameters, model_->errors,
+                                       model_->free_flags, model_->count, model_, &limit, &lambda, ctx);
+  // The status tells success from failure; only then is the result read.
+  if (ctx->status != 0) return false;
+  *too_many = std::wcsncmp(ctx->message, kTooManyIterations, std::wcslen(kTooManyIterations)) == 0;
+  if (*too_many) {
+    for (double& e : model_->errors) e = 0.0;
+  }
+  model_->result = result;
+  model_->iterations = limit;
+  model_->lambda = lambda;
+  *iterations = limit;
+  return true;
+}
+
+void FitSession::FitFreeParameters() {
+  DataColumn* f = data_[DOC_COL_F];
+  DataColumn* y_col = data_[graph_ == DOC_GRAPH_CONDUCTANCE ? DOC_COL_GW : DOC_COL_CP];
+  std::vector<double> x, y;
+  try {
+    x.reserve(static_cast<size_t>(f->length));
+    y.reserve(static_cast<size_t>(f->length));
+  } catch (const std::bad_alloc&) {
+    return Fail(kFitMemory);
+  }
+  for (int i = 0; i < f->length && i < y_col->length; ++i) {
+    if (!Usable(f->status[i]) || !Usable(y_col->status[i])) continue;
+    x.push_back(f->values[i]);
+    y.push_back(y_col->values[i]);
+  }
+  const int n = static_cast<int>(x.size());
+  if (n < kFitMinUsable) return Fail(kFitMasked);
+
+  int iterations = 0;
+  bool too_many = false;
+  bool ok = RunEngine(x.data(), y.data(), n, &iterations, &too_many);
+  FitCheck check;
+  if (ok) {
+    check = CheckFitResult(model_, iterations, too_many, doc_->Context());
+    if (!check.valid) {
+      // A second attempt from guessed starting values.
+      GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], model_);
+      SetFromSettings();
+      ok = RunEngine(x.data(), y.data(), n, &iterations, &too_many);
+      if (ok) check = CheckFitResult(model_, iterations, too_many, doc_->Context());
+    }
+  }
+  if (!ok) {
+    MathContext* ctx = doc_->Context();
+    result_text.clear();
+    LogLibraryFailure(doc_->Host()->Services().log, kFitEngineError, ctx->message, kLogIconWarning);
+    ctx->status = 0;
+    *busy_ = 0;
+    ShowPage();
+    return;
+  }
+  result_text = check.text;
+  Succeed();
+}
+
+void FitSession::Succeed() {
+  ComputeFitCurve();
+  fitted = 1;
+  ShowPage();
+  ReplaceFitCurves();
+  if (fields.show_report == 1) PutReportOnGraph(Graph());
+  KeepFit();
+  doc_->SetModifiedFlag(true);
+  doc_->UpdateAllViews(nullptr);
+  *busy_ = 0;
+}
+
+void FitSession::ReplaceFitCurves() {
+  PlotRecord* plots[2] = {doc_->CapacitancePlot(), doc_->ConductancePlot()};
+  DataColumn* y[2] = {fit_[DOC_COL_CP], fit_[DOC_COL_GW]};
+  for (int g = 0; g < 2; ++g) {
+    PlotRecord* p = plots[g];
+    p->busy = 0;
+    pl_curve_remove(p, kFitCurveSlot);
+    p->busy = 0;
+    pl_curve_add(p, fit_[DOC_COL_F], y[g]);
+    p->busy = 0;
+  }
+}
+
+int FitSession::FindReport(const PlotRecord* graph) const {
+  if (graph == nullptr) return -1;
+  for (int i = 0; i < graph->text_count && i < PL_MAX_ITEMS; ++i)
+    if (graph->text[i].owner == model_->yid) return i;
+  return -1;
+}
+
+void FitSession::PutReportOnGraph(PlotRecord* graph) {
+  if (graph == nullptr || graph->text_count >= kFitMaxTexts) return;
+  const std::wstring text = GraphReportText(model_, doc_->Context());
+  const int existing = FindReport(graph);
+  if (existing >= 0) {
+    PlotText& t = graph->text[existing];
+    ml_copy_text(t.text, text.c_str(), PL_TEXT_CHARS);
+    t.length = static_cast<int32_t>(std::wcslen(t.text));
+    return;
+  }
+  if (graph->client_width < kReportMinClient || graph->client_height < kReportMinClient) return;
+  PlotText& t = graph->text[graph->text_count];
+  ml_copy_text(t.text, text.c_str(), PL_TEXT_CHARS);
+  t.length = static_cast<int32_t>(std::wcslen(t.text));
+  // The report takes the colour of the fit curve it describes.
+  const int colour_slot = graph->curve_count > kFitCurveSlot ? kFitCurveSlot : 0;
+  t.font.color = graph->curve[colour_slot].line.color;
+  t.font.orientation = 0;
+  if (t.font.handle == nullptr) t.font.handle = pl_font_create(&t.font);
+  PlotRect r;
+  if (graph->curve_count > 0) {
+    const PlotRect& legend = graph->curve[graph->curve_count - 1].legend_rect;
+    r.x1 = legend.x1;
+    r.y1 = legend.y2 + kReportOffset;
+  } else {
+    r.x1 = graph->frame_rect.x1 + kReportOffset;
+    r.y1 = graph->frame_rect.y1 + kReportOffset;
+  }
+  r.x2 = r.x1 + kReportSize;
+  r.y2 = r.y1 + kReportSize;
+  t.rect = r;
+  t.style = static_cast<uint8_t>(t.style & 0xF0);
+  t.owner = model_->yid;
+  t.selected = 1;
+  t.mark = 1;
+  ++graph->text_count;
+}
+
+void FitSession::KeepFit() {
+  MathContext* ctx = doc_->Context();
+  if (kept_ == nullptr) {
+    kept_ = std::make_unique<DocumentData>();
+    std::memset(static_cast<void*>(kept_.get()), 0, sizeof(DocumentData));
+  }
+  has_kept_ = CopyDocumentData(kept_.get(), doc_->Data(), ctx) == 1;
+  ctx->status = 0;
+}
+
+void FitSession::Guess() {
+  if (*busy_ == 1) return;
+  *busy_ = 1;
+  ReadPage();
+  GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], model_);
+  SetFromSettings();
+  ShowPage();
+  *busy_ = 0;
+}
+
+void FitSession::Reset() { SetFromSettings(); }
+
+void FitSession::OnClose() {
+  if (*busy_ == 1) AskYesNo(doc_->Host()->Services().prompter, kFitStopQuestion);
+}
+
+void FitSession::NoteGraphsBefore() {
+  if (doc_ == nullptr || model_ == nullptr) return;
+  const PlotRecord* plots[2] = {doc_->CapacitancePlot(), doc_->ConductancePlot()};
+  for (int g = 0; g < 2; ++g) had_fit_curve_[g] = plots[g] != nullptr && plots[g]->curve_count > kFitCurveSlot;
+  report_before_index_ = FindReport(Graph());
+  if (report_before_index_ >= 0) report_before_ = Graph()->text[report_before_index_].text;
+}
+
+void FitSession::UndoGraphChanges() {
+  PlotRecord* plots[2] = {doc_->CapacitancePlot(), doc_->ConductancePlot()};
+  for (int g = 0; g < 2; ++g) {
+    PlotRecord* p = plots[g];
+    if (p == nullptr || had_fit_curve_[g] || p->curve_count <= kFitCurveSlot) continue;
+    p->busy = 0;
+    pl_curve_remove(p, kFitCurveSlot);
+    p->busy = 0;
+  }
+  PlotRecord* graph = Graph();
+  const int now = FindReport(graph);
+  if (now < 0) return;
+  PlotText& t = graph->text[now];
+  if (report_before_index_ >= 0) {
+    ml_copy_text(t.text, report_before_.c_str(), PL_TEXT_CHARS);
+    t.length = static_cast<int32_t>(std::wcslen(t.text));
+    return;
+  }
+  // The report this session made goes; the texts after it move down.
+  pl_font_release(&t.font);
+  for (int i = now; i + 1 < graph->text_count; ++i) graph->text[i] = graph->text[i + 1];
+  --graph->text_count;
+  PlotText& last = graph->text[graph->text_count];
+  last.font.handle = nullptr;
+  last.text[0] = L'\0';
+  last.length = 0;
+  last.owner = 0;
+  last.mark = 0;
+  last.selected = 0;
+}
+
+bool FitSession::Finish() {
+  if (fitted == 1) return true;
+  if (has_kept_) {
+    // A later Fit failed: the document goes back to the last successful one.
+    MathContext* ctx = doc_->Context();
+    CopyDocumentData(doc_->Data(), kept_.get(), ctx);
+    ctx->status = 0;
+    doc_->UpdateAllViews(nullptr);
+    return true;
+  }
+  UndoGraphChanges();
+  return false;
+}
+
+}  // namespace velamor::fitting

@@ -1,0 +1,137 @@
+// The rules of the fitting session's parameters page (CFitterModel): the
+// fitting interval, the fit curve, the usable points, the engine's run and
+// its second attempt, the result check, the fit curves of both graphs, the
+// report text on the graph, Guess and Reset; and what the document keeps
+// when the session ends. The sheet and its page bind their widgets to
+// FitFields and call these steps. Qt-free.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mathlib/mathlib.h"
+#include "shell/zelta_doc.h"
+
+namespace velamor::fitting {
+
+inline constexpr int kFitMinPoints = 7;
+inline constexpr int kFitMaxPoints = 512;
+inline constexpr int kFitMinUsable = 3;
+inline constexpr int kFitRealChars = 20;
+inline constexpr int kFitMaxTexts = 16;
+// A report is placed only on a graph of at least this many pixels each way.
+inline constexpr double kReportMinClient = 100.0;
+// The pass limit of a Fit is held to this range whatever the settings say.
+inline constexpr int kFitMinIterations = 1;
+inline constexpr int kFitMaxIterations = 512;
+
+// What the parameters page shows and gives back.
+struct FitFields {
+  int points = 0;          // points of the fit curve
+  double from = 0.0;       // fitting interval, Hz
+  double to = 0.0;
+  double parameters[ML_FIT_MAX_PARAMETERS] = {};
+  int32_t fixed[ML_FIT_MAX_PARAMETERS] = {};  // 1 = held fixed
+  int32_t show_report = 0;
+};
+
+// The result check of a fit: the text of the result field and whether all
+// parameters lie in their ranges. `too_many` marks a fit that stopped at
+// its pass limit.
+struct FitCheck {
+  bool valid = false;
+  std::wstring text;
+};
+FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, MathContext* ctx);
+
+// The starting values guessed from the measured columns (valid points of
+// all three only); only free parameters change, CHF never. A value that
+// cannot be computed leaves its parameter as it was.
+void GuessStartValues(const DataColumn* f, const DataColumn* cp, const DataColumn* gw, FitModel* model);
+
+// The report text that the graph carries for a fitted model.
+std::wstring GraphReportText(const FitModel* model, MathContext* ctx);
+
+// The pass limit a Fit starts from: the settings' limit held to 1..512.
+int FitIterationLimit(int settings_limit);
+
+class FitSession {
+ public:
+  // The graph (0 capacitance, 1 conductance), the document, its fitted
+  // model for that graph, its measured and fit columns F, CP, G/w, its
+  // data-changed and busy flags and one weight per measured point.
+  FitSession(CZeltaDoc* doc, int graph, FitModel* model, DataColumn* const* data, DataColumn* const* fit,
+             int32_t* data_changed, int32_t* busy, const double* weights);
+  ~FitSession();
+  FitSession(const FitSession&) = delete;
+  FitSession& operator=(const FitSession&) = delete;
+
+  // The sheet's set-up checks: false when the session cannot start.
+  bool OnInitSheet() const;
+  // The page's set-up: fit-curve points, the interval from the graph's
+  // bottom axis and the model's values into the fields.
+  void OnInitPage();
+  // The fields into the fitted model (parameters, free flags).
+  void ReadPage();
+  // The fitted model into the fields.
+  void ShowPage();
+
+  void Fit();
+  void Guess();
+  void Reset();
+  // OK or Cancel reaching the page: asks while busy; the sheet closes.
+  void OnClose();
+
+  // After the sheet closed: true when the document keeps a fit (the last
+  // successful one is put back when a later Fit failed); false when the
+  // document must restore its snapshot, after the graphs lost what the
+  // session put on them.
+  bool Finish();
+
+  FitFields fields;
+  int32_t fitted = 0;
+  std::wstring result_text;
+  int graph() const { return graph_; }
+  FitModel* model() const { return model_; }
+
+ private:
+  PlotRecord* Graph() const;
+  void SetFromSettings();
+  // Computes the fit curve over the interval with the model's parameters.
+  void ComputeFitCurve();
+  void ReplaceFitCurves();
+  void PutReportOnGraph(PlotRecord* graph);
+  int FindReport(const PlotRecord* graph) const;
+  // Runs the engine once over the usable points; false when its status is set.
+  bool RunEngine(const double* x, const double* y, int n, int* iterations, bool* too_many);
+  // The steps of Fit after the curve: usable points, engine, check, result.
+  void FitFreeParameters();
+  void Succeed();
+  void KeepFit();
+  void Fail(const wchar_t* text);
+  void NoteGraphsBefore();
+  void UndoGraphChanges();
+  AppOptions& Settings() const;
+
+  CZeltaDoc* doc_;
+  int graph_;
+  FitModel* model_;
+  DataColumn* data_[3];
+  DataColumn* fit_[3];
+  int32_t* data_changed_;
+  int32_t* busy_;
+  const double* weights_;
+
+  // The data record of the last successful fit (the report on the graph
+  // only ever changes with a successful fit).
+  std::unique_ptr<DocumentData> kept_;
+  bool has_kept_ = false;
+  // The graphs as the session found them: whether each had its fit curve,
+  // and its report text (index -1: none).
+  bool had_fit_curve_[2] = {false, false};
+  int report_before_index_ = -1;
+  std::wstring report_before_;
+};
+
+}  // namespace velamor::fitting

@@ -1,0 +1,54 @@
+// The texts of the analysis commands, the calculation dialog, the fitting
+// session, its mask and options pages and the fit report. Qt-free.
+#pragma once
+
+namespace velamor::fitting {
+
+// ---- Analysis commands ---------------------------------------------------------
+inline constexpr wchar_t kCalcOpenError[] = L"Cannot show the calculation dialog: invalid data.\r\n";
+inline constexpr wchar_t kFitOpenError[] = L"Cannot open the fitting session: invalid data.\r\n";
+inline constexpr wchar_t kFitOpenMemory[] = L"Cannot open the fitting session: insufficient memory.\r\n";
+inline constexpr wchar_t kReportOpenError[] = L"Cannot show the 'Fitting Report' dialog: invalid data.\r\n";
+
+// ---- Calculation dialog -----------------------------------------------------------
+inline constexpr wchar_t kCalcCaption[] = L"Calculation";
+inline constexpr wchar_t kCalcBadPoints[] = L"Invalid number of points.\r\n";
+inline constexpr wchar_t kCalcBadSweep[] = L"Invalid sweep value.\r\n";
+inline constexpr wchar_t kCalcBadR[] = L"Invalid serial resistance value.\r\n";
+inline constexpr wchar_t kCalcBadL[] = L"Invalid self value.\r\n";
+inline constexpr wchar_t kCalcBadGlf[] = L"Invalid GLF value.\r\n";
+inline constexpr wchar_t kCalcBadChf[] = L"Invalid CHF value.\r\n";
+inline constexpr wchar_t kCalcBadC1[] = L"Invalid C1 value.\r\n";
+inline constexpr wchar_t kCalcBadTau1[] = L"Invalid Tau1 value.\r\n";
+inline constexpr wchar_t kCalcBadC2[] = L"Invalid C2 value.\r\n";
+inline constexpr wchar_t kCalcBadTau2[] = L"Invalid Tau2 value.\r\n";
+inline constexpr wchar_t kCalcError[] = L"Calculation error: \r\n";
+inline constexpr wchar_t kCalcStopQuestion[] = L"Stop calculation ?";
+
+// ---- Fitting session -----------------------------------------------------------------
+inline constexpr wchar_t kFitterCaption[] = L"Fitter";
+inline constexpr wchar_t kFitModelCaption[] = L"Fiiting Parameters";
+inline constexpr wchar_t kFitBadGraph[] = L"Fitting error: invalid graph.\r\n";
+inline constexpr wchar_t kFitBadPoints[] = L"Fitting error: invalid number of points.\r\n";
+inline constexpr wchar_t kFitError[] = L"Fitting error: \r\n";
+inline constexpr wchar_t kFitMemory[] = L"Fitting error: insufficient memory.\r\n";
+inline constexpr wchar_t kFitMasked[] = L"Fitting error: too many masked points.\r\n";
+// A fit curve from 0 Hz or below has no logarithmic sweep.
+inline constexpr wchar_t kFitBadInterval[] = L"Fitting error: invalid fitting interval.\r\n";
+inline constexpr wchar_t kFitEngineError[] = L"An error occured during fitting: \r\n";
+inline constexpr wchar_t kFitStopQuestion[] = L"Stop calculations and end the fitting session ?";
+inline constexpr wchar_t kFitInvalidTail[] = L"\r\nTry to give initial values or fix some parameters.";
+// The engine's text when it stopped at its pass limit.
+inline constexpr wchar_t kTooManyIterations[] = L"Too many iterations.";
+
+// ---- Mask and options pages ------------------------------------------------------------
+inline constexpr wchar_t kMaskCaption[] = L"Mask and Smooth";
+inline constexpr wchar_t kOptionsCaption[] = L"Fitting Options";
+inline constexpr wchar_t kMaskOutside[] = L"Mask value outside range. Fixed.";
+inline constexpr wchar_t kMaskInvalid[] = L"Invalid mask values. Fixed.";
+inline constexpr wchar_t kMaskDone[] = L"Done.";
+
+// ---- Fit report ---------------------------------------------------------------------------
+inline constexpr wchar_t kReportCaption[] = L"Fit Report";
+
+}  // namespace velamor::fitting

@@ -1,0 +1,420 @@
+// The fitting session as tables: intervals, masks, fixed parameters, each
+// failure message, the second attempt, the pass limit, the guesses, the
+// fit curves and the report on the graph, and what the document keeps.
+#include <gtest/gtest.h>
+
+#include "fit_fixture.h"
+#include "fitting/column_resize.h"
+#include "fitting/fit_texts.h"
+
+using namespace fit_test;
+
+namespace {
+
+const double kTruth[8] = {25.0, 2e-7, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
+
+// A document with the truth's spectrum and a session whose fields start
+// near it, r and L held.
+struct Prepared {
+  explicit Prepared(int graph = DOC_GRAPH_CAPACITANCE, int points = 100) {
+    d.Calculate(kTruth, points);
+    s = d.Session(graph);
+    for (int i = 0; i < 8; ++i) s->fields.parameters[i] = kTruth[i] * (i < 2 ? 1.0 : 1.2);
+    s->fields.fixed[ML_PAR_R] = s->fields.fixed[ML_PAR_L] = 1;
+  }
+  FitDocument d;
+  std::unique_ptr<FitSession> s;
+};
+
+void MaskPoints(DataColumn* c, int from, int to) {
+  for (int i = from; i < to; ++i) c->status[i] = ML_POINT_MASKED;
+}
+
+}  // namespace
+
+TEST(FitSessionSheet, SpectraOf7To512PointsOfOneLength) {
+  const struct {
+    int lengths[3];
+    bool starts;
+  } cases[] = {{{7, 7, 7}, true}, {{512, 512, 512}, true}, {{6, 6, 6}, false}, {{513, 513, 513}, false},
+               {{100, 100, 99}, false}};
+  for (const auto& c : cases) {
+    FitDocument d;
+    for (int i = 0; i < 3; ++i) {
+      DataColumn* one[1] = {d.measured(i)};
+      ASSERT_TRUE(ResizeColumns(one, 1, c.lengths[i], &d.host.ctx));
+    }
+    EXPECT_EQ(d.Session(0)->OnInitSheet(), c.starts) << c.lengths[0] << " " << c.lengths[2];
+  }
+}
+
+TEST(FitSessionFit, EachFailureAndItsMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(Prepared&)> change;
+    const wchar_t* message;
+    int icon;
+    int fitted_after;  // the fitted flag after a successful fit before
+  } cases[] = {
+      {"6 curve points", [](Prepared& p) { p.s->fields.points = 6; }, kFitBadPoints, 2, 1},
+      {"513 curve points", [](Prepared& p) { p.s->fields.points = 513; }, kFitBadPoints, 2, 1},
+      {"2 points left unmasked in F",
+       [](Prepared& p) { MaskPoints(p.d.measured(0), 2, 100); }, kFitMasked, 2, 0},
+      {"2 points left unmasked in CP",
+       [](Prepared& p) { MaskPoints(p.d.measured(1), 0, 98); }, kFitMasked, 2, 0},
+      {"more free parameters than points",
+       [](Prepared& p) {
+         MaskPoints(p.d.measured(1), 0, 96);
+         for (int32_t& f : p.s->fields.fixed) f = 0;
+       },
+       kFitEngineError, 1, 0},
+      {"an interval from 0 Hz",
+       [](Prepared& p) {
+         PlotRecord* g = p.d.doc->CapacitancePlot();
+         g->axis[PL_AXIS_BOTTOM].minimum = 0.0;
+         p.s->fields.from = 0.0;
+       },
+       kFitBadInterval, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepared p;
+    p.s->Fit();
+    ASSERT_EQ(p.s->fitted, 1);
+    p.d.host.log.entries.clear();
+    c.change(p);
+    p.s->Fit();
+    ASSERT_FALSE(p.d.host.log.entries.empty());
+    const auto& e = p.d.host.log.entries[0];
+    EXPECT_EQ(e.text.substr(0, std::wcslen(c.message)), c.message);
+    EXPECT_EQ(e.stamp, 1);
+    EXPECT_EQ(e.box, 1);
+    EXPECT_EQ(e.icon, c.icon);
+    if (c.message == kFitEngineError) {
+      EXPECT_EQ(e.text, std::wstring(kFitEngineError) + L"Insufficient number of points.");
+      ASSERT_EQ(p.d.host.log.entries.size(), 2u);
+      EXPECT_EQ(p.d.host.log.entries[1].text, L"\r\n");
+      EXPECT_EQ(p.d.host.log.entries[1].stamp, 0);
+    }
+    EXPECT_EQ(p.s->fitted, c.fitted_after);
+    EXPECT_EQ(*p.d.doc->GetBusyFlag(), 0);
+  }
+}
+
+TEST(FitSessionFit, IntervalHeldToTheGraphsBottomAxis) {
+  const struct {
+    double from, to;
+    bool reset;
+  } cases[] = {{1e3, 1e6, false}, {1e3, 1.1e3, true}, {50.0, 1e6, true}, {1e3, 2e8, true}, {900, 1e3, false}};
+  for (const auto& c : cases) {
+    Prepared p;
+    const PlotAxis& bottom = p.d.doc->CapacitancePlot()->axis[PL_AXIS_BOTTOM];
+    p.s->fields.from = c.from;
+    p.s->fields.to = c.to;
+    p.s->Fit();
+    ASSERT_EQ(p.s->fitted, 1);
+    const double from = c.reset ? bottom.minimum : c.from;
+    const double to = c.reset ? bottom.maximum : c.to;
+    EXPECT_EQ(p.s->fields.from, from) << c.from << " " << c.to;
+    EXPECT_EQ(p.d.fit(0)->values[0], from);
+    EXPECT_EQ(p.d.fit(0)->values[p.d.fit(0)->length - 1], to);
+  }
+}
+
+TEST(FitSessionFit, FitCurvesInBothGraphs) {
+  Prepared p;
+  p.s->fields.points = 64;
+  p.s->Fit();
+  ASSERT_EQ(p.s->fitted, 1);
+  const FitModel* m = p.d.model(0);
+  for (int c = 0; c < 3; ++c) {
+    ASSERT_EQ(p.d.fit(c)->length, 64);
+    EXPECT_EQ(p.d.fit(c)->empty, 0);
+  }
+  for (int j = 0; j < 64; ++j) {
+    const double f = p.d.fit(0)->values[j];
+    EXPECT_EQ(p.d.fit(1)->values[j], ml_admittance_cp(m->parameters, f));
+    EXPECT_EQ(p.d.fit(2)->values[j], ml_admittance_gw(m->parameters, f));
+  }
+  const PlotRecord* plots[2] = {p.d.doc->CapacitancePlot(), p.d.doc->ConductancePlot()};
+  for (int g = 0; g < 2; ++g) {
+    ASSERT_EQ(plots[g]->curve_count, 2);
+    EXPECT_EQ(plots[g]->curve[1].x, p.d.fit(0));
+    EXPECT_EQ(plots[g]->curve[1].y, p.d.fit(g + 1));
+  }
+  EXPECT_TRUE(p.d.doc->IsModified());
+  // A second fit replaces the curves, it does not add more.
+  p.s->Fit();
+  EXPECT_EQ(plots[0]->curve_count, 2);
+  EXPECT_EQ(plots[1]->curve_count, 2);
+}
+
+TEST(FitSessionFit, FixedParametersStayAndHaveNoError) {
+  Prepared p;
+  p.s->fields.fixed[ML_PAR_C2] = 1;
+  p.s->fields.parameters[ML_PAR_C2] = kTruth[ML_PAR_C2];
+  p.s->Fit();
+  ASSERT_EQ(p.s->fitted, 1);
+  const FitModel* m = p.d.model(0);
+  for (int i : {ML_PAR_R, ML_PAR_L, ML_PAR_C2}) {
+    EXPECT_EQ(m->parameters[i], kTruth[i]);
+    EXPECT_EQ(m->errors[i], 0.0);
+    EXPECT_EQ(m->free_flags[i], 0);
+    EXPECT_EQ(p.s->fields.fixed[i], 1);
+  }
+  // Every parameter fixed: the curve is computed and counts as a fit.
+  Prepared all;
+  for (int32_t& f : all.s->fields.fixed) f = 1;
+  const double before = all.s->fields.parameters[ML_PAR_CHF];
+  all.s->Fit();
+  EXPECT_EQ(all.s->fitted, 1);
+  EXPECT_EQ(all.d.model(0)->parameters[ML_PAR_CHF], before);
+  EXPECT_EQ(all.d.doc->ConductancePlot()->curve_count, 2);
+  EXPECT_TRUE(all.d.host.log.entries.empty());
+}
+
+TEST(FitSessionFit, ConductanceGraphFitsGwWithItsStatusBytes) {
+  // CP masked everywhere but G/w whole: the conductance fit runs.
+  Prepared p(DOC_GRAPH_CONDUCTANCE);
+  MaskPoints(p.d.measured(1), 0, 100);
+  p.s->Fit();
+  EXPECT_EQ(p.s->fitted, 1);
+  EXPECT_EQ(p.d.model(1)->code, ML_MODEL_GW);
+  EXPECT_LT(RelativeError(p.d.model(1)->parameters[ML_PAR_GLF], kTruth[ML_PAR_GLF]), 1e-4);
+  // The same masks stop the capacitance fit.
+  Prepared q(DOC_GRAPH_CAPACITANCE);
+  MaskPoints(q.d.measured(1), 0, 100);
+  q.s->Fit();
+  EXPECT_EQ(q.s->fitted, 0);
+  EXPECT_EQ(q.d.host.log.entries.at(0).text, kFitMasked);
+}
+
+TEST(FitSessionFit, EveryFitStartsFromTheSettingsLimit) {
+  EXPECT_EQ(FitIterationLimit(0), 1);
+  EXPECT_EQ(FitIterationLimit(40), 40);
+  EXPECT_EQ(FitIterationLimit(512), 512);
+  EXPECT_EQ(FitIterationLimit(2048), 512);
+  Prepared p;
+  p.s->Fit();
+  ASSERT_EQ(p.s->fitted, 1);
+  const int passes = p.d.model(0)->iterations;
+  ASSERT_GT(passes, 2);
+  // What a fit ended with (a pass count, a damping value) is not the next
+  // fit's limit and start.
+  p.d.model(0)->iterations = 1;
+  p.d.model(0)->lambda = 1e12;
+  for (int i = 2; i < 8; ++i) p.s->fields.parameters[i] = kTruth[i] * 1.2;
+  p.s->Fit();
+  EXPECT_EQ(p.s->fitted, 1);
+  EXPECT_NE(p.s->result_text.find(L"OK."), std::wstring::npos);
+  EXPECT_EQ(p.s->result_text.find(kTooManyIterations), std::wstring::npos);
+}
+
+TEST(FitSessionFit, PassLimitSaysSoAndKeepsNoErrors) {
+  Prepared p;
+  p.d.host.options.fit.iterations = 1;
+  p.s->Fit();
+  EXPECT_EQ(p.s->fitted, 1);
+  EXPECT_EQ(p.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations);
+  EXPECT_EQ(p.s->result_text.find(L"Chi"), std::wstring::npos);
+  for (double e : p.d.model(0)->errors) EXPECT_EQ(e, 0.0);
+  EXPECT_EQ(p.d.model(0)->iterations, 1);
+}
+
+TEST(FitSessionFit, InvalidResultGetsASecondAttemptFromGuessedValues) {
+  // From a start far off with C2 free, the first run ends outside the
+  // ranges; the guess and the second run are what the text reports.
+  Prepared p;
+  p.d.host.options.fit.iterations = 2;
+  p.s->fields.parameters[ML_PAR_C2] = -1e-6;
+  p.s->fields.parameters[ML_PAR_TAU2] = -5.0;
+  p.s->Fit();
+  EXPECT_EQ(p.s->fitted, 1);
+  // The guess put positive time constants in place of the negative start.
+  EXPECT_GT(p.d.model(0)->parameters[ML_PAR_TAU2], 0.0);
+  EXPECT_FALSE(p.s->result_text.empty());
+}
+
+TEST(FitResultCheck, RangesAndText) {
+  struct Case {
+    int parameter;
+    double value;
+    bool valid;
+  } cases[] = {
+      {ML_PAR_C1, 0.0, true},     {ML_PAR_TAU1, 0.0, true},  {ML_PAR_R, 0.0, true},    {ML_PAR_L, 0.0, true},
+      {ML_PAR_GLF, 0.0, false},   {ML_PAR_C2, 0.0, false},   {ML_PAR_TAU2, 0.0, false}, {ML_PAR_R, 1e9, true},
+      {ML_PAR_R, 1.1e9, false},   {ML_PAR_CHF, 0.011, false}, {ML_PAR_C1, 1e-16, false}, {ML_PAR_TAU1, 1001, false},
+  };
+  MathContext ctx;
+  ml_init(&ctx);
+  for (const Case& c : cases) {
+    FitModel m{};
+    std::memcpy(m.parameters, kTruth, sizeof m.parameters);
+    m.parameters[c.parameter] = c.value;
+    EXPECT_EQ(CheckFitResult(&m, 5, false, &ctx).valid, c.valid) << c.parameter << " " << c.value;
+  }
+  FitModel m{};
+  std::memcpy(m.parameters, kTruth, sizeof m.parameters);
+  m.result = 1.23456789e-12;
+  EXPECT_EQ(CheckFitResult(&m, 1, false, &ctx).text, L"Chi\u00B2 = 1.2346e-12 after 1 iteration.\r\nOK.");
+  m.parameters[ML_PAR_GLF] = -1;
+  m.parameters[ML_PAR_TAU2] = 2000;
+  EXPECT_EQ(CheckFitResult(&m, 12, false, &ctx).text,
+            L"Chi\u00B2 = 1.2346e-12 after 12 iterations.\r\nInvalid parameters: GLF Tau2 \r\n"
+            L"Try to give initial values or fix some parameters.");
+}
+
+TEST(FitGuess, StartValuesFromTheMeasuredColumns) {
+  // No peak in G/w: Tau1 from F[mid], Tau2 from ten times it.
+  FitDocument d;
+  const int n = 40;
+  DataColumn* cols[3] = {d.measured(0), d.measured(1), d.measured(2)};
+  ASSERT_TRUE(ResizeColumns(cols, 3, n, &d.host.ctx));
+  for (int i = 0; i < n; ++i) {
+    d.measured(0)->values[i] = 100.0 * (i + 1);
+    d.measured(1)->values[i] = 3e-9 - i * 1e-11;
+    d.measured(2)->values[i] = 1e-10 * (i + 1);
+    for (int c = 0; c < 3; ++c) d.measured(c)->status[i] = ML_POINT_VALID;
+  }
+  FitModel* m = d.model(0);
+  const double chf = m->parameters[ML_PAR_CHF];
+  GuessStartValues(cols[0], cols[1], cols[2], m);
+  const double fmid = d.measured(0)->values[n / 2];
+  EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_TAU1], 1.0 / (6.283185307179586 * fmid));
+  EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_TAU2], 1.0 / (6.283185307179586 * 10 * fmid));
+  EXPECT_EQ(m->parameters[ML_PAR_R], 100.0);
+  EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_GLF], 6.283185307179586 * 100.0 * 1e-10);
+  EXPECT_EQ(m->parameters[ML_PAR_CHF], chf);
+  // Three peaks: L from the third peak's frequency.
+  for (int i = 0; i < n; ++i) d.measured(2)->values[i] = 1e-10;
+  for (int peak : {8, 18, 28}) {
+    d.measured(2)->values[peak - 1] = 2e-10;
+    d.measured(2)->values[peak] = 3e-10;
+    d.measured(2)->values[peak + 1] = 2e-10;
+    d.measured(2)->values[peak - 2] = d.measured(2)->values[peak + 2] = 1.5e-10;
+  }
+  GuessStartValues(cols[0], cols[1], cols[2], m);
+  const double a = d.measured(0)->values[28];
+  EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_L], 1.0 / (39.47841760435743 * a * a * 3e-9));
+  EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_TAU1], 1.0 / (6.283185307179586 * d.measured(0)->values[8]));
+  // Masked points take no part: the first valid point gives CP0 and GLF.
+  d.measured(1)->status[0] = ML_POINT_MASKED;
+  GuessStartValues(cols[0], cols[1], cols[2], m);
+  EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_GLF], 6.283185307179586 * 200.0 * 1e-10);
+  // A zero CP0 cannot give L: it stays. Fixed parameters stay.
+  d.measured(1)->values[1] = 0.0;
+  m->parameters[ML_PAR_L] = 7e-7;
+  m->free_flags[ML_PAR_TAU1] = 0;
+  m->parameters[ML_PAR_TAU1] = 5.0;
+  GuessStartValues(cols[0], cols[1], cols[2], m);
+  EXPECT_EQ(m->parameters[ML_PAR_L], 7e-7);
+  EXPECT_EQ(m->parameters[ML_PAR_TAU1], 5.0);
+  // Too few valid points: nothing changes.
+  for (int i = 0; i < n - 2; ++i) d.measured(0)->status[i] = ML_POINT_EMPTY;
+  m->parameters[ML_PAR_R] = 1.0;
+  GuessStartValues(cols[0], cols[1], cols[2], m);
+  EXPECT_EQ(m->parameters[ML_PAR_R], 1.0);
+}
+
+TEST(FitSessionButtons, GuessAndResetTakeTheSettings) {
+  Prepared p;
+  p.d.host.options.fit.iterations = 77;
+  p.d.host.options.fit.lambda = 0.5;
+  p.d.model(0)->iterations = 3;
+  p.s->Reset();
+  EXPECT_EQ(p.d.model(0)->iterations, 77);
+  EXPECT_EQ(p.d.model(0)->lambda, 0.5);
+  p.d.model(0)->iterations = 3;
+  p.s->Guess();
+  EXPECT_EQ(p.d.model(0)->iterations, 77);
+  EXPECT_EQ(p.s->fields.parameters[ML_PAR_R], kTruth[ML_PAR_R]);  // fixed: not guessed
+  EXPECT_NE(p.s->fields.parameters[ML_PAR_TAU1], kTruth[ML_PAR_TAU1] * 1.2);
+  // Busy: Guess does nothing; closing asks.
+  *p.d.doc->GetBusyFlag() = 1;
+  p.s->fields.parameters[ML_PAR_TAU1] = 9.0;
+  p.s->Guess();
+  EXPECT_EQ(p.s->fields.parameters[ML_PAR_TAU1], 9.0);
+  p.d.host.prompter.Answer(PromptAnswer::No);
+  p.s->OnClose();
+  EXPECT_EQ(p.d.host.prompter.messages.at(0).text, kFitStopQuestion);
+  *p.d.doc->GetBusyFlag() = 0;
+}
+
+TEST(FitReportOnGraph, MadeOnceUpdatedInPlaceAndNeverAbove16Texts) {
+  Prepared p;
+  PlotRecord* g = p.d.doc->CapacitancePlot();
+  g->client_width = 400;
+  g->client_height = 300;
+  p.s->fields.show_report = 1;
+  p.s->fields.fixed[ML_PAR_C2] = 1;
+  p.s->Fit();
+  ASSERT_EQ(g->text_count, 1);
+  const PlotText& t = g->text[0];
+  EXPECT_EQ(t.owner, p.d.model(0)->yid);
+  EXPECT_EQ(t.mark, 1);
+  EXPECT_EQ(t.selected, 1);
+  EXPECT_EQ(std::wstring(t.text), GraphReportText(p.d.model(0), &p.d.host.ctx));
+  EXPECT_EQ(std::wstring(t.text).substr(0, 36), L"Admittance Spectroscopy\r\nr(Ohms) = 2");
+  EXPECT_NE(std::wstring(t.text).find(L" (fixed) ; Tau2(s) = "), std::wstring::npos);
+  EXPECT_TRUE(t.font.color == g->curve[1].line.color);
+  // A later fit with the check off finds its report and updates it.
+  p.s->fields.show_report = 0;
+  p.s->fields.fixed[ML_PAR_C2] = 0;
+  p.s->Fit();
+  EXPECT_EQ(p.s->fields.show_report, 1);
+  EXPECT_EQ(g->text_count, 1);
+  EXPECT_EQ(std::wstring(g->text[0].text).find(L"(fixed) ; Tau2"), std::wstring::npos);
+  // A small graph gets no new report; a full one none at all.
+  Prepared small;
+  small.d.doc->CapacitancePlot()->client_width = 99;
+  small.d.doc->CapacitancePlot()->client_height = 300;
+  small.s->fields.show_report = 1;
+  small.s->Fit();
+  EXPECT_EQ(small.d.doc->CapacitancePlot()->text_count, 0);
+  Prepared full;
+  PlotRecord* fg = full.d.doc->CapacitancePlot();
+  fg->client_width = fg->client_height = 400;
+  fg->text_count = 16;
+  full.s->fields.show_report = 1;
+  full.s->Fit();
+  EXPECT_EQ(fg->text_count, 16);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(fg->text[i].owner, 0);
+}
+
+TEST(FitSessionEnd, KeepsTheLastSuccessfulFit) {
+  Prepared p;
+  p.s->Fit();
+  ASSERT_EQ(p.s->fitted, 1);
+  const FitModel fitted_model = *p.d.model(0);
+  const double fit_cp7 = p.d.fit(1)->values[7];
+  // A later Fit that fails after its curve was computed.
+  MaskPoints(p.d.measured(0), 0, 99);
+  p.s->fields.parameters[ML_PAR_CHF] = 7e-9;
+  p.s->Fit();
+  ASSERT_EQ(p.s->fitted, 0);
+  EXPECT_NE(p.d.fit(1)->values[7], fit_cp7);
+  EXPECT_TRUE(p.s->Finish());
+  EXPECT_EQ(p.d.model(0)->parameters[ML_PAR_CHF], fitted_model.parameters[ML_PAR_CHF]);
+  EXPECT_EQ(p.d.model(0)->result, fitted_model.result);
+  EXPECT_EQ(p.d.fit(1)->values[7], fit_cp7);
+  EXPECT_EQ(p.d.measured(0)->status[5], ML_POINT_VALID);
+  EXPECT_EQ(p.d.doc->CapacitancePlot()->curve[1].y, p.d.fit(1));
+}
+
+TEST(FitSessionEnd, WithoutAFitTheCurvesAndReportGo) {
+  Prepared p;
+  PlotRecord* g = p.d.doc->CapacitancePlot();
+  g->client_width = g->client_height = 400;
+  p.s->fields.show_report = 1;
+  p.s->Fit();
+  ASSERT_EQ(g->text_count, 1);
+  MaskPoints(p.d.measured(1), 0, 100);
+  // A new session on the same document that never fits.
+  auto second = p.d.Session(0);
+  second->Fit();
+  EXPECT_EQ(second->fitted, 0);
+  EXPECT_FALSE(second->Finish());
+  // The graphs keep what the first session left: its curve and report.
+  EXPECT_EQ(g->curve_count, 2);
+  EXPECT_EQ(g->text_count, 1);
+}
