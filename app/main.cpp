@@ -11,6 +11,7 @@
 #include "console/console_app.h"
 #include "datasheet/datasheet_view.h"
 #include "datasheet/import_dlg.h"
+#include "fitting/fitting_app.h"
 #include "graph/graph_view.h"
 #include "platform/pump_qt.h"
 #include "platform/services_qt.h"
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
   velamor::datasheet::RegisterDataViews(&theApp);
   velamor::graph::RegisterGraphViews(&theApp);
   velamor::datasheet::RegisterImportDialogs(&theShellHost, &theApp);
+  velamor::fitting::RegisterFitting(&theApp);
   return velamor::RunApplication(theApp);
 }

@@ -1,0 +1,203 @@
+// The calculation dialog, the fitting session's sheet and the fit report
+// offscreen: fields typed with QTest, buttons clicked, every question
+// answered through the prompt service, pictures in the test output.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "fit_fixture.h"
+#include "fitting/calculation_dlg.h"
+#include "fitting/fit_report_dlg.h"
+#include "fitting/fit_texts.h"
+#include "fitting/fitter_dlg.h"
+#include "support/widget_test_qt.h"
+
+using namespace fit_test;
+
+namespace {
+
+void KeepPicture(QWidget* w, const char* name) {
+  const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
+  const QString dir =
+      env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env) : QDir::current().absoluteFilePath("test-output");
+  QDir().mkpath(dir);
+  const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
+  const QString file =
+      QString("%1/%2%3.png").arg(dir, QString(name), locale != nullptr && *locale != '\0' ? "_decimal_comma" : "");
+  EXPECT_TRUE(w->grab().toImage().save(file, "PNG"));
+}
+
+void Type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+void Click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+const double kTruth[8] = {25.0, 2e-7, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
+
+class FittingDialogs : public velamor::testing::WidgetTest {};
+
+}  // namespace
+
+TEST_F(FittingDialogs, CalculationFieldsApplyOkAndCancel) {
+  FitDocument d;
+  CalcModel model(d.doc, d.measured(0), d.measured(1), d.measured(2), d.doc->GetBusyFlag());
+  CCalcDlg dlg(&model, d.host.services, &d.host.ctx);
+  ASSERT_TRUE(dlg.OnInitDialog(kNewParameters));
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "Calculation");
+  EXPECT_EQ(dlg.points_edit->text(), "100");
+  EXPECT_EQ(dlg.parameter_edits[ML_PAR_R]->text(), "10");
+  EXPECT_EQ(dlg.parameter_edits[ML_PAR_TAU1]->text(), "1e-6");
+  EXPECT_EQ(dlg.points_edit->maxLength(), 6);
+  EXPECT_TRUE(dlg.apply_button->isEnabled());
+  Type(dlg.points_edit, "50");
+  Type(dlg.first_edit, "10");
+  Type(dlg.last_edit, "1e6");
+  Type(dlg.parameter_edits[ML_PAR_CHF], "2e-9");
+  Click(dlg.apply_button);
+  EXPECT_FALSE(dlg.apply_button->isEnabled());
+  ASSERT_EQ(d.measured(0)->length, 50);
+  EXPECT_EQ(d.measured(0)->values[0], 10.0);
+  EXPECT_EQ(model.applied[ML_PAR_CHF], 2e-9);
+  KeepPicture(&dlg, "calculation_dialog");
+  // A bad field: OK reports it and the dialog stays open.
+  Type(dlg.parameter_edits[ML_PAR_TAU2], "5000");
+  EXPECT_TRUE(dlg.apply_button->isEnabled());
+  Click(dlg.ok_button);
+  EXPECT_TRUE(dlg.isVisible());
+  ASSERT_EQ(d.host.log.entries.size(), 1u);
+  EXPECT_EQ(d.host.log.entries[0].text, kCalcBadTau2);
+  // A points field without an integer is asked about.
+  Type(dlg.points_edit, "many");
+  d.host.prompter.Answer(PromptAnswer::Ok);
+  Click(dlg.apply_button);
+  ASSERT_EQ(d.host.prompter.messages.size(), 1u);
+  EXPECT_EQ(d.host.prompter.messages[0].text, L"Please enter an integer.");
+  Type(dlg.points_edit, "50");
+  Type(dlg.parameter_edits[ML_PAR_TAU2], "1e-4");
+  Click(dlg.ok_button);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(model.computed, 1);
+}
+
+TEST_F(FittingDialogs, CalculationPlotOptionsAlternate) {
+  FitDocument d;
+  CalcModel model(d.doc, d.measured(0), d.measured(1), d.measured(2), d.doc->GetBusyFlag());
+  CCalcDlg dlg(&model, d.host.services, &d.host.ctx);
+  ASSERT_TRUE(dlg.OnInitDialog(kNewParameters));
+  std::vector<int> opened;
+  dlg.show_plot_options = [&](int graph) { opened.push_back(graph); };
+  dlg.show();
+  Click(dlg.plot_options_button);
+  Click(dlg.plot_options_button);
+  Click(dlg.plot_options_button);
+  EXPECT_EQ(opened, (std::vector<int>{0, 1, 0}));
+  Click(dlg.cancel_button);
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_EQ(model.computed, 0);
+}
+
+TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {
+  FitDocument d;
+  d.Calculate(kTruth);
+  auto session = d.Session(0);
+  FitMask mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag());
+  FitOptions options(d.host.options);
+  CFitter sheet(session.get(), &mask, &options, &d.host.options, d.host.services, &d.host.ctx);
+  ASSERT_TRUE(sheet.OnInitDialog());
+  sheet.resize(760, 420);
+  sheet.show();
+  EXPECT_EQ(sheet.windowTitle(), "Fitter");
+  EXPECT_EQ(sheet.tabs->tabText(0), "Fiiting Parameters");
+  EXPECT_EQ(sheet.tabs->tabText(1), "Mask and Smooth");
+  EXPECT_EQ(sheet.tabs->tabText(2), "Fitting Options");
+  CFitterModel* page = sheet.model_page;
+  EXPECT_EQ(page->points_edit->text(), "100");
+  // Start values near the truth with r and L held.
+  for (int i = 0; i < 8; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6e", kTruth[i] * (i < 2 ? 1.0 : 1.2));
+    Type(page->parameter_edits[i], text);
+  }
+  QTest::mouseClick(page->fixed_checks[ML_PAR_R], Qt::LeftButton);
+  QTest::mouseClick(page->fixed_checks[ML_PAR_L], Qt::LeftButton);
+  Click(page->fit_button);
+  EXPECT_EQ(session->fitted, 1);
+  EXPECT_TRUE(page->result_edit->text().endsWith("OK.")) << page->result_edit->text().toStdString();
+  EXPECT_EQ(page->parameter_edits[ML_PAR_TAU2]->text(), "2e-4");
+  EXPECT_TRUE(page->fixed_checks[ML_PAR_R]->isChecked());
+  KeepPicture(&sheet, "fitter_parameters");
+  // The mask page: bounds at full precision, masked, undone.
+  sheet.tabs->setCurrentIndex(1);
+  CFitterMask* mp = sheet.mask_page;
+  EXPECT_EQ(mp->from_edit->text(), "100");
+  EXPECT_EQ(GetEditRealValue(mp->to_edit), d.measured(0)->values[99]);
+  QTest::mouseClick(mp->mask_check, Qt::LeftButton);
+  Type(mp->from_edit, QString::number(d.measured(0)->values[10], 'g', 17));
+  Type(mp->to_edit, "1e9");
+  Click(mp->mask_button);
+  EXPECT_EQ(mp->status_label->text(), QString::fromWCharArray(kMaskOutside));
+  EXPECT_TRUE(mp->mask_check->isChecked());
+  EXPECT_EQ(d.measured(1)->status[9] & 0x0F, ML_POINT_MASKED);
+  EXPECT_EQ(d.measured(1)->status[10] & 0x0F, ML_POINT_VALID);
+  EXPECT_TRUE(mp->undo_button->isEnabled());
+  KeepPicture(&sheet, "fitter_mask");
+  Click(mp->undo_button);
+  EXPECT_EQ(mp->status_label->text(), "Done.");
+  EXPECT_FALSE(mp->undo_button->isEnabled());
+  EXPECT_EQ(d.measured(1)->status[9] & 0x0F, ML_POINT_VALID);
+  // The options page: Apply stores what was typed, corrected.
+  sheet.tabs->setCurrentIndex(2);
+  CFitterOptions* op = sheet.options_page;
+  EXPECT_EQ(op->iterations_edit->text(), "100");
+  EXPECT_FALSE(sheet.apply_button->isEnabled());
+  Type(op->iterations_edit, "60");
+  Type(op->tol_edit, "2");
+  EXPECT_TRUE(sheet.apply_button->isEnabled());
+  Click(sheet.apply_button);
+  EXPECT_EQ(d.host.options.fit.iterations, 60);
+  EXPECT_EQ(d.host.ctx.maxiter, 60);
+  EXPECT_EQ(d.host.options.tol, d.host.ctx.tol);
+  EXPECT_FALSE(sheet.apply_button->isEnabled());
+  KeepPicture(&sheet, "fitter_options");
+  Click(sheet.ok_button);
+  EXPECT_EQ(sheet.result(), QDialog::Accepted);
+  EXPECT_TRUE(session->Finish());
+}
+
+TEST_F(FittingDialogs, FitterRefusesAShortSpectrum) {
+  FitDocument d;
+  d.Calculate(kTruth, 6);
+  auto session = d.Session(0);
+  FitMask mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag());
+  FitOptions options(d.host.options);
+  CFitter sheet(session.get(), &mask, &options, &d.host.options, d.host.services, &d.host.ctx);
+  EXPECT_FALSE(sheet.OnInitDialog());
+  EXPECT_EQ(sheet.exec(), -1);
+}
+
+TEST_F(FittingDialogs, FitReportShowsTheModel) {
+  FitDocument d;
+  CFitterReport dlg(d.doc, d.doc->CapacitancePlot(), d.model(0), d.host.services, &d.host.ctx);
+  ASSERT_TRUE(dlg.OnInitDialog());
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "Fit Report");
+  EXPECT_TRUE(dlg.report_edit->text().startsWith("Admittance Spectroscopy\n\nr (Ohms) = 10  ;  L (H) = 1e-7"))
+      << dlg.report_edit->text().toStdString();
+  EXPECT_TRUE(dlg.report_edit->isReadOnly());
+  KeepPicture(&dlg, "fit_report");
+  Click(dlg.ok_button);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  CFitterReport none(d.doc, d.doc->CapacitancePlot(), nullptr, d.host.services, &d.host.ctx);
+  EXPECT_FALSE(none.OnInitDialog());
+  ASSERT_EQ(d.host.log.entries.size(), 1u);
+  EXPECT_EQ(d.host.log.entries[0].text, kReportOpenError);
+}
