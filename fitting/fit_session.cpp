@@ -96,7 +96,8 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
     check.text = std::wstring(L"Chi\u00B2 = ") + chi + L" after " + count + unit + L"\r\n";
   }
   if (check.valid) {
-    check.text += L"OK.";
+    // "OK." is the word of a converged fit only.
+    if (!too_many) check.text += L"OK.";
   } else {
     check.text += L"Invalid parameters: " + invalid + kFitInvalidTail;
   }

@@ -92,14 +92,16 @@ class MainRoadTest : public testing::WidgetTest {
   // An admittance file of the truth's spectrum: F, CP and G.
   std::wstring WriteSpectrum(const char* name, int points) {
     const std::wstring path = Path(name);
-    std::FILE* f = std::fopen(ml_to_utf8(path.c_str()).c_str(), "w");
-    std::fprintf(f, "F (Hz)\tCP (F)\tG (S)\n");
+    // Numbers in the C locale, whatever the test's locale.
+    QString text = "F (Hz)\tCP (F)\tG (S)\n";
     for (int i = 0; i < points; ++i) {
       const double freq = 100.0 * std::pow(10.0, 6.0 * i / (points - 1));
-      std::fprintf(f, "%.12e\t%.12e\t%.12e\n", freq, ml_admittance_cp(kTruth, freq),
-                   ml_admittance_gw(kTruth, freq) * 6.283185307179586 * freq);
+      text += QString::number(freq, 'e', 12) + "\t" + QString::number(ml_admittance_cp(kTruth, freq), 'e', 12) +
+              "\t" + QString::number(ml_admittance_gw(kTruth, freq) * 6.283185307179586 * freq, 'e', 12) + "\n";
     }
-    std::fclose(f);
+    QFile file(QString::fromStdWString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
     return path;
   }
 
@@ -142,9 +144,7 @@ TEST_F(MainRoadTest, ImportFitSaveReopen) {
     fitting::CFitterModel* page = sheet->model_page;
     QTest::mouseClick(page->guess_button, Qt::LeftButton);
     for (int i = 0; i < 8; ++i) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.6e", kTruth[i] * (i < 2 ? 1.0 : 1.15));
-      Type(page->parameter_edits[i], text);
+      Type(page->parameter_edits[i], QString::number(kTruth[i] * (i < 2 ? 1.0 : 1.15), 'e', 6));
     }
     QTest::mouseClick(page->fixed_checks[ML_PAR_R], Qt::LeftButton);
     QTest::mouseClick(page->fixed_checks[ML_PAR_L], Qt::LeftButton);

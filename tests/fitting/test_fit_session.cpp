@@ -217,6 +217,7 @@ TEST(FitSessionFit, PassLimitSaysSoAndKeepsNoErrors) {
   EXPECT_EQ(p.s->fitted, 1);
   EXPECT_EQ(p.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations);
   EXPECT_EQ(p.s->result_text.find(L"Chi"), std::wstring::npos);
+  EXPECT_EQ(p.s->result_text.find(L"OK."), std::wstring::npos);
   for (double e : p.d.model(0)->errors) EXPECT_EQ(e, 0.0);
   EXPECT_EQ(p.d.model(0)->iterations, 1);
 }

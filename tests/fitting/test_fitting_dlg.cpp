@@ -123,9 +123,7 @@ TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {
   EXPECT_EQ(page->points_edit->text(), "100");
   // Start values near the truth with r and L held.
   for (int i = 0; i < 8; ++i) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6e", kTruth[i] * (i < 2 ? 1.0 : 1.2));
-    Type(page->parameter_edits[i], text);
+    Type(page->parameter_edits[i], QString::number(kTruth[i] * (i < 2 ? 1.0 : 1.2), 'e', 6));
   }
   QTest::mouseClick(page->fixed_checks[ML_PAR_R], Qt::LeftButton);
   QTest::mouseClick(page->fixed_checks[ML_PAR_L], Qt::LeftButton);
