@@ -6,6 +6,7 @@
 #include "fitting/calculation_dlg.h"
 #include "fitting/fit_report_dlg.h"
 #include "fitting/fitter_dlg.h"
+#include "graph/graph_view.h"
 #include "shell/main_frame_window.h"
 #include "shell/zelta_app.h"
 
@@ -63,6 +64,17 @@ Fitting* RegisterFitting(CZeltaApp* app) {
         return main != nullptr ? main->ActiveChildFrame() : nullptr;
       },
       fitting->windows.get());
+  // The graph views: the options of a view's graph (the Curve page, curve
+  // 0, the left axis) and the data point of its last right-button release.
+  fitting->windows->show_plot_options = [](View* view) {
+    if (auto* plot = dynamic_cast<graph::CZeltaViewPlot*>(view)) plot->ShowPlotOptions(0, 0, PL_AXIS_LEFT);
+  };
+  fitting->windows->clicked_point = [](View* view, double* x, double* y) {
+    auto* plot = dynamic_cast<graph::CZeltaViewPlot*>(view);
+    if (plot == nullptr) return false;
+    const DcPoint p = plot->RightClickPoint();
+    return plot->PixelToData(p.x, p.y, x, y);
+  };
   app->AddCommandTarget(fitting->commands.get());
   registered.push_back(std::move(fitting));
   return registered.back().get();

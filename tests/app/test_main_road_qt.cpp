@@ -1,18 +1,25 @@
 // The main road in the running program, offscreen: start, New, import an
-// admittance file, the graphs, the fitting session with Guess and Fit, the
-// fit curves and the report, Save, Close, reopen, and the same fitted
-// parameters, errors and graphs. Every dialog is driven as a user drives
-// it and every question answered through the prompt service.
+// admittance file, the CP and G/w graphs, a guess from the graph's context
+// menu, the fitting session with Guess and Fit, the fit curves and the
+// report on the graph, the fit report, Save, Close, reopen, and the same
+// fitted parameters, errors and graphs. Every dialog is driven as a user
+// drives it, every question answered through the prompt service, and the
+// graphs' pictures go to the test output.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "datasheet/datasheet_view.h"
@@ -20,6 +27,7 @@
 #include "fitting/fit_texts.h"
 #include "fitting/fitter_dlg.h"
 #include "fitting/fitting_app.h"
+#include "graph/graph_view.h"
 #include "resources/command_ids.h"
 #include "shell/app_commands.h"
 #include "shell/main_frame_window.h"
@@ -36,14 +44,26 @@ using fitting::CFitterReport;
 
 const double kTruth[8] = {25.0, 2e-7, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
 
-class GraphStandIn : public QWidget, public View {
- public:
-  explicit GraphStandIn(int kind) : kind_(kind) {}
-  int ViewKind() const override { return kind_; }
+void KeepPicture(const QImage& image, const char* name) {
+  const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
+  const QString dir =
+      env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env) : QDir::current().absoluteFilePath("test-output");
+  QDir().mkpath(dir);
+  const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
+  const QString file =
+      QString("%1/%2%3.png").arg(dir, QString(name), locale != nullptr && *locale != '\0' ? "_decimal_comma" : "");
+  EXPECT_TRUE(image.save(file, "PNG"));
+}
 
- private:
-  int kind_;
-};
+graph::CZeltaViewPlot* GraphView(CZeltaDoc* doc, int kind) {
+  return dynamic_cast<graph::CZeltaViewPlot*>(doc->FindView(kind));
+}
+
+// Makes a view's frame the active child frame.
+void Activate(CMainFrame* main, QWidget* view) {
+  for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+    if (w->widget() == view || w->isAncestorOf(view)) main->MdiArea()->setActiveSubWindow(w);
+}
 
 class MainRoadTest : public testing::WidgetTest {
  protected:
@@ -56,13 +76,9 @@ class MainRoadTest : public testing::WidgetTest {
     app->SetPrompter(&prompter);
     app->SetArguments({L"velamor"});
     app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    for (int kind : {kViewPlotA, kViewPlotB})
-      app->RegisterView(kind, [kind](Document*) {
-        auto* v = new GraphStandIn(kind);
-        return ViewWidget{v, v};
-      });
     app->AddCommandTarget(commands.get());
     datasheet::RegisterDataViews(app.get());
+    graph::RegisterGraphViews(app.get());
     fitting = fitting::RegisterFitting(app.get());
     ASSERT_TRUE(app->InitInstance());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
@@ -71,6 +87,7 @@ class MainRoadTest : public testing::WidgetTest {
     app->Options().fit.lambda = 0.001;
   }
   void TearDown() override {
+    graph::CZeltaViewPlot::ContextMenuRunner() = saved_runner;
     for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
     app->ExitInstance();
     Settle();
@@ -109,6 +126,7 @@ class MainRoadTest : public testing::WidgetTest {
   std::unique_ptr<ShellHost> host;
   std::unique_ptr<AppCommands> commands;
   fitting::Fitting* fitting = nullptr;
+  graph::CZeltaViewPlot::MenuRunner saved_runner = graph::CZeltaViewPlot::ContextMenuRunner();
 };
 
 void Type(QLineEdit* edit, const QString& text) {
@@ -118,7 +136,7 @@ void Type(QLineEdit* edit, const QString& text) {
   QTest::keyClicks(edit, text);
 }
 
-TEST_F(MainRoadTest, ImportFitSaveReopen) {
+TEST_F(MainRoadTest, ImportGraphsFitSaveReopen) {
   Execute(ID_FILE_NEW);
   CZeltaDoc* doc = Active();
   ASSERT_NE(doc, nullptr);
@@ -126,16 +144,56 @@ TEST_F(MainRoadTest, ImportFitSaveReopen) {
   prompter.ChooseFile(WriteSpectrum("spectrum.txt", 120));
   Execute(ID_DATASHEET_IMPORT_ASCII);
   ASSERT_EQ(doc->Data()->data[DOC_COL_F].length, 120);
+
+  // The two graphs.
   Execute(ID_VIEW_GRAPH_CONDUCTANCE);
   Execute(ID_VIEW_GRAPH_CAPACITANCE);
-  ASSERT_TRUE(Enabled(ID_FIT_SPECTRUM));
-  for (PlotRecord* p : {doc->CapacitancePlot(), doc->ConductancePlot()}) {
-    p->busy = 0;
-    pl_autoscale(p);
-    p->busy = 0;
+  graph::CZeltaViewPlot* cp = GraphView(doc, kViewPlotA);
+  graph::CZeltaViewPlot* gw = GraphView(doc, kViewPlotB);
+  ASSERT_NE(cp, nullptr);
+  ASSERT_NE(gw, nullptr);
+  Main()->resize(1400, 1000);
+  for (QWidget* w : {static_cast<QWidget*>(cp), static_cast<QWidget*>(gw)}) {
+    for (QMdiSubWindow* sub : Main()->MdiArea()->subWindowList())
+      if (sub->isAncestorOf(w)) sub->resize(640, 480);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   }
+  Settle();
+  KeepPicture(cp->RenderImage(), "main_road_cp_measured");
+  KeepPicture(gw->RenderImage(), "main_road_gw_measured");
+  ASSERT_TRUE(Enabled(ID_FIT_SPECTRUM));
+  EXPECT_EQ(doc->CapacitancePlot()->curve_count, 1);
 
-  // The session: Guess, the start values typed, r and L held, Fit, OK.
+  // A guess from the capacitance graph's context menu: Tau1 at the point
+  // clicked with the right button.
+  Activate(Main(), cp);
+  Settle();
+  const PlotHitRect frame = cp->plot()->hit_frame;
+  const QPoint at((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  double f = 0.0, y = 0.0;
+  ASSERT_TRUE(cp->PixelToData(at.x(), at.y(), &f, &y));
+  graph::CZeltaViewPlot::ContextMenuRunner() = [](QMenu* menu, const QPoint&) -> QAction* {
+    std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+      for (QAction* a : m->actions()) {
+        if (a->menu() != nullptr) {
+          if (QAction* inner = find(a->menu())) return inner;
+        } else if (a->text() == ">> Tau1" && a->isEnabled()) {
+          return a;
+        }
+      }
+      return nullptr;
+    };
+    return find(menu);
+  };
+  QTest::mousePress(cp, Qt::RightButton, {}, at);
+  QTest::mouseRelease(cp, Qt::RightButton, {}, at);
+  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at, cp->mapToGlobal(at));
+  QApplication::sendEvent(cp, &menu_event);
+  Settle();
+  EXPECT_DOUBLE_EQ(doc->Data()->models[DOC_MODEL_CP].parameters[ML_PAR_TAU1], 1.0 / (6.283185307179586 * f));
+
+  // The session on the capacitance graph: Guess, start values typed, r and
+  // L held, the report on the graph, Fit, OK.
   QString result;
   fitting->windows->run_modal = [&](QDialog* dlg) {
     auto* sheet = qobject_cast<CFitter*>(dlg);
@@ -143,14 +201,14 @@ TEST_F(MainRoadTest, ImportFitSaveReopen) {
     sheet->show();
     fitting::CFitterModel* page = sheet->model_page;
     QTest::mouseClick(page->guess_button, Qt::LeftButton);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8; ++i)
       Type(page->parameter_edits[i], QString::number(kTruth[i] * (i < 2 ? 1.0 : 1.15), 'e', 6));
-    }
     QTest::mouseClick(page->fixed_checks[ML_PAR_R], Qt::LeftButton);
     QTest::mouseClick(page->fixed_checks[ML_PAR_L], Qt::LeftButton);
     QTest::mouseClick(page->report_check, Qt::LeftButton);
     QTest::mouseClick(page->fit_button, Qt::LeftButton);
     result = page->result_edit->text();
+    KeepPicture(sheet->grab().toImage(), "main_road_fitter");
     QTest::mouseClick(sheet->ok_button, Qt::LeftButton);
   };
   Execute(ID_FIT_SPECTRUM);
@@ -159,9 +217,15 @@ TEST_F(MainRoadTest, ImportFitSaveReopen) {
   for (int i = 2; i < 8; ++i) EXPECT_LT(std::fabs(fitted.parameters[i] / kTruth[i] - 1.0), 1e-5) << i;
   EXPECT_EQ(doc->CapacitancePlot()->curve_count, 2);
   EXPECT_EQ(doc->ConductancePlot()->curve_count, 2);
+  ASSERT_EQ(doc->CapacitancePlot()->text_count, 1);
+  const std::wstring report_on_graph = doc->CapacitancePlot()->text[0].text;
+  EXPECT_EQ(report_on_graph.substr(0, 23), L"Admittance Spectroscopy");
   EXPECT_TRUE(doc->IsModified());
+  Settle();
+  KeepPicture(cp->RenderImage(), "main_road_cp_fit");
+  KeepPicture(gw->RenderImage(), "main_road_gw_fit");
 
-  // The report of the active graph.
+  // The fit report of the active graph.
   QString report;
   fitting->windows->run_modal = [&](QDialog* dlg) {
     auto* r = qobject_cast<CFitterReport*>(dlg);
@@ -172,9 +236,9 @@ TEST_F(MainRoadTest, ImportFitSaveReopen) {
   };
   Execute(ID_VIEW_FIT_REPORT);
   EXPECT_TRUE(report.startsWith("Admittance Spectroscopy")) << report.toStdString();
-  EXPECT_TRUE(report.contains(" (fixed)"));
+  EXPECT_TRUE(report.contains("r (Ohms) = 25 (fixed)")) << report.toStdString();
 
-  // Save, close, reopen: the same fit.
+  // Save, close, reopen: the same fit and the same graphs.
   const std::wstring path = Path("fitted.vlm");
   prompter.ChooseFile(path);
   Execute(ID_FILE_SAVE);
@@ -193,8 +257,20 @@ TEST_F(MainRoadTest, ImportFitSaveReopen) {
     EXPECT_EQ(back.free_flags[i], fitted.free_flags[i]);
   }
   EXPECT_EQ(back.result, fitted.result);
+  EXPECT_EQ(back.iterations, fitted.iterations);
   EXPECT_EQ(again->CapacitancePlot()->curve_count, 2);
   EXPECT_EQ(again->ConductancePlot()->curve_count, 2);
+  ASSERT_EQ(again->CapacitancePlot()->text_count, 1);
+  EXPECT_EQ(std::wstring(again->CapacitancePlot()->text[0].text), report_on_graph);
+  Execute(ID_VIEW_GRAPH_CAPACITANCE);
+  Execute(ID_VIEW_GRAPH_CONDUCTANCE);
+  graph::CZeltaViewPlot* cp2 = GraphView(again, kViewPlotA);
+  graph::CZeltaViewPlot* gw2 = GraphView(again, kViewPlotB);
+  ASSERT_NE(cp2, nullptr);
+  ASSERT_NE(gw2, nullptr);
+  Settle();
+  KeepPicture(cp2->RenderImage(), "main_road_cp_reopened");
+  KeepPicture(gw2->RenderImage(), "main_road_gw_reopened");
   EXPECT_TRUE(prompter.Done());
 }
 
