@@ -3,16 +3,27 @@
 // std::from_chars (the floor that the import is measured against: it should
 // stay within 2x of it) and with strtod.
 //
-// Measured on the development machine (CPU time, medians of 5, 8 shared
-// cores under load): the import into full columns takes 1.8x to 2.0x the
-// from_chars floor and into a new document 1.9x to 3.0x, most runs near
-// 2x (its new columns cost page faults, which vary with the load); before the import read with from_chars after the
-// syntax check, in place for ASCII lines, without a zero-filled copy of
-// new columns and with its staging area sized once, these were 9.3x and
-// 8.9x. A comparison with numpy.loadtxt on the same file could not be
-// measured on this machine: numpy is not installed for python3 here and no
-// package index can be reached.
+// BM_ImportOverFloor times the floor and both imports by turns in the
+// thread's CPU time and reports the imports' ratios to the floor (new_doc,
+// full); the separate benchmarks run one after another and their ratio
+// moves with the load of the shared machine (single runs reached 2.5x).
+//
+// Measured on the development machine (8 shared cores under load):
+// BM_ImportOverFloor new_doc 1.5x to 1.65x, full 1.3x to 1.6x; before the
+// file was read in chunks of 64 KiB and the rows went straight into the
+// columns, the same imports took about 2.2x and 1.6x (best times of a
+// plain loop over the two), and 9.3x and 8.9x before the fields were read
+// with from_chars. Most of what is left beyond the floor is the work of the
+// rows themselves (splitting at the separator, the checks of the number
+// syntax, storing the points) and the page faults of the columns that grow
+// to 8192 points; the floor reads into a buffer that stays mapped and
+// stores nothing.
+//
+// numpy.loadtxt (numpy 1.24, delimiter "\t") on the same file, measured once
+// beside this import on the same machine: about 1.6 ms (best of 30), where
+// the import into a new document took about 0.57 ms: 0.35x of numpy's time.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -126,29 +137,34 @@ static void BM_PlainReadStrtod(benchmark::State& state) {
 BENCHMARK(BM_PlainReadStrtod)->Unit(benchmark::kMicrosecond);
 
 // The floor: read the whole file and convert every field with from_chars,
-// stepping over the tabs and line ends between them.
+// stepping over the tabs and line ends between them. Returns the number of
+// fields read.
+int floor_read(const SampleFile& file, std::vector<char>& buf, double* sum) {
+  std::FILE* f = std::fopen(file.path.c_str(), "rb");
+  const size_t got = std::fread(buf.data(), 1, file.bytes, f);
+  std::fclose(f);
+  int fields = 0;
+  const char* p = buf.data();
+  const char* end = p + got;
+  while (p < end) {
+    while (p < end && (*p == '\t' || *p == '\n' || *p == '\r' || *p == ' ')) ++p;
+    if (p == end) break;
+    double v = 0;
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec != std::errc()) break;
+    *sum += v;
+    ++fields;
+    p = r.ptr;
+  }
+  return fields;
+}
+
 static void BM_PlainReadFromChars(benchmark::State& state) {
   const SampleFile& file = sample();
   std::vector<char> buf(file.bytes + 1);
   for (auto _ : state) {
-    std::FILE* f = std::fopen(file.path.c_str(), "rb");
-    const size_t got = std::fread(buf.data(), 1, file.bytes, f);
-    std::fclose(f);
     double sum = 0;
-    int fields = 0;
-    const char* p = buf.data();
-    const char* end = p + got;
-    while (p < end) {
-      while (p < end && (*p == '\t' || *p == '\n' || *p == '\r' || *p == ' ')) ++p;
-      if (p == end) break;
-      double v = 0;
-      const auto r = std::from_chars(p, end, v);
-      if (r.ec != std::errc()) break;
-      sum += v;
-      ++fields;
-      p = r.ptr;
-    }
-    if (fields != 3 * kRows) state.SkipWithError("wrong field count");
+    if (floor_read(file, buf, &sum) != 3 * kRows) state.SkipWithError("wrong field count");
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
@@ -163,6 +179,50 @@ BENCHMARK(BM_ImportIntoNewDocument)->Unit(benchmark::kMicrosecond);
 // Into columns that already hold 8192 points.
 static void BM_ImportIntoFullColumns(benchmark::State& state) { import_into(state, kRows); }
 BENCHMARK(BM_ImportIntoFullColumns)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The CPU time of one import into columns of `length` points.
+double timed_import(const SampleFile& file, int length, bool* ok) {
+  ColumnSet set(length);
+  int count = 3, rows = 0;
+  set.ctx.status = 0;
+  const double t0 = thread_seconds();
+  const int n = fl_import_asciiv(file.wpath.c_str(), set.cols, &count, &rows, nullptr, L'\t', 0, 0, &set.ctx);
+  const double t1 = thread_seconds();
+  *ok = *ok && n == kRows;
+  return t1 - t0;
+}
+
+}  // namespace
+
+// The floor and the two imports by turns, each round timed in the thread's
+// CPU time (page faults included), so that all three see the same load on
+// the machine: new_doc and full are the imports' times over the floor's.
+static void BM_ImportOverFloor(benchmark::State& state) {
+  const SampleFile& file = sample();
+  std::vector<char> buf(file.bytes + 1);
+  double floor_s = 0, new_s = 0, full_s = 0, sum = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const double t0 = thread_seconds();
+    ok = ok && floor_read(file, buf, &sum) == 3 * kRows;
+    floor_s += thread_seconds() - t0;
+    new_s += timed_import(file, 100, &ok);
+    full_s += timed_import(file, kRows, &ok);
+  }
+  benchmark::DoNotOptimize(sum);
+  if (!ok) state.SkipWithError("import failed");
+  state.counters["new_doc"] = new_s / floor_s;
+  state.counters["full"] = full_s / floor_s;
+}
+BENCHMARK(BM_ImportOverFloor)->Unit(benchmark::kMicrosecond);
 
 static void BM_Export(benchmark::State& state) {
   const SampleFile& file = sample();

@@ -61,59 +61,177 @@ int trimmed_end(const C* line, int len) {
   return e;
 }
 
-// True when every byte is below 0x80.
-bool plain_ascii(const uint8_t* p, const uint8_t* end) {
+// The first byte at or above 0x80 in [p, end), or end.
+const uint8_t* first_high_byte(const uint8_t* p, const uint8_t* end) {
   for (; end - p >= 8; p += 8) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    if ((word & 0x8080808080808080ull) != 0) return false;
+    if ((word & 0x8080808080808080ull) != 0) break;
   }
   for (; p < end; ++p)
-    if (*p >= 0x80) return false;
-  return true;
+    if (*p >= 0x80) return p;
+  return end;
 }
 
-// The data lines of a file, from where the skipped and title lines end. A
-// line of plain ASCII in UTF-8 text is used in place, as its bytes: the
-// decoder would give the same characters, so the row is read straight from
-// the file's bytes. Any other line goes through the decoder into the line
-// buffer. Lengths are those of TextLines::next: the characters with one LF
-// (a CR before the LF is no character), 0 at the end, FL_LINE_TOO_LONG.
-class DataLines {
+// The lines of a file being imported, read in chunks of the file's bytes.
+// A UTF-8 file (the usual one) is read a chunk at a time into one buffer
+// that stays small: every line is found whole in it, from its first byte to
+// its LF, before it is read. A line of plain ASCII is used in place, as its
+// bytes: the decoder would give the same characters, so a row is read
+// straight from the file's bytes. Any other line goes through the decoder
+// into the line buffer, which reads a line's bytes alone exactly as it
+// reads them inside the whole text (an LF is never part of a longer
+// sequence). A UTF-16 file is read whole and decoded. Lengths are those of
+// TextLines::next: the characters with one LF (a CR before the LF is no
+// character), 0 at the end, FL_LINE_TOO_LONG.
+class FileLines {
  public:
-  DataLines(const uint8_t* bytes, size_t size, size_t offset, TextEncoding encoding, wchar_t* buffer)
-      : p_(bytes + offset), end_(bytes + size), encoding_(encoding), buffer_(buffer) {}
+  // The bytes a chunk holds: a line that does not fit in it is longer than
+  // any line a buffer holds (its 831 characters take at most 4 bytes each).
+  static constexpr size_t kChunk = 64 * 1024;
 
-  // The next line: *narrow points at its bytes, or is null when the line is
-  // in the buffer.
-  int next(const char** narrow) {
+  // Reads the first chunk (the byte-order mark chooses the encoding) from a
+  // file of `size` bytes, of which no more are read. False when memory runs
+  // out (no_memory set) or reading fails.
+  bool open(std::FILE* file, size_t size, bool* no_memory) {
+    file_ = file;
+    left_ = size;
+    *no_memory = false;
+    chunk_.reset(new (std::nothrow) uint8_t[kChunk]);
+    if (!chunk_) return *no_memory = true, false;
+    fill();
+    if (failed_) return false;
+    size_t mark = 0;
+    encoding_ = fl_text_encoding(chunk_.get(), end_, &mark);
+    pos_ = mark;
+    if (encoding_ == TextEncoding::kUtf8) return true;
+    // UTF-16: the whole file, its first chunk included.
+    const size_t total = end_ + left_;
+    whole_.reset(new (std::nothrow) uint8_t[total == 0 ? 1 : total]);
+    if (!whole_) return *no_memory = true, false;
+    std::memcpy(whole_.get(), chunk_.get(), end_);
+    const size_t got = std::fread(whole_.get() + end_, 1, left_, file_);
+    if (std::ferror(file_) != 0) return false;
+    left_ = 0;
+    chunk_.reset();
+    whole_size_ = end_ - mark + got;
+    text_ = TextLines(whole_.get() + mark, whole_size_, encoding_);
+    return true;
+  }
+
+  // True once reading the file has failed.
+  bool failed() const { return failed_; }
+  // Bytes of the file not read as lines yet.
+  size_t remaining() const {
+    return whole_ ? whole_size_ - text_.offset() : end_ - pos_ + left_;
+  }
+
+  // The next line decoded into buffer (FL_LINE_CAPACITY characters).
+  int next(wchar_t* buffer) {
+    const char* narrow = nullptr;
+    return next(&narrow, buffer, false);
+  }
+
+  // The next line: *narrow points at its bytes when it is plain ASCII and
+  // `in_place` allows it (until the next call), else it is in the buffer.
+  int next(const char** narrow, wchar_t* buffer, bool in_place = true) {
     *narrow = nullptr;
-    buffer_[0] = L'\0';
-    if (p_ == end_) return 0;
-    if (encoding_ == TextEncoding::kUtf8) {
-      const auto* lf = static_cast<const uint8_t*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
-      const uint8_t* stop = lf != nullptr ? lf : end_;
-      if (plain_ascii(p_, stop)) {
-        size_t n = static_cast<size_t>(stop - p_);
-        if (lf != nullptr && n > 0 && p_[n - 1] == '\r') --n;
-        const char* line = reinterpret_cast<const char*>(p_);
-        p_ = lf != nullptr ? lf + 1 : end_;
-        if (n >= static_cast<size_t>(FL_LINE_CAPACITY - 1)) return FL_LINE_TOO_LONG;
-        *narrow = line;
-        return static_cast<int>(n) + 1;
-      }
+    buffer[0] = L'\0';
+    if (whole_) return text_.next(buffer, FL_LINE_CAPACITY);
+    const uint8_t* line = nullptr;
+    size_t n = 0;
+    const int found = find_line(&line, &n);
+    if (found <= 0) return found;
+    // n bytes from `line`, its LF included when the file has one there.
+    const bool lf = line[n - 1] == '\n';
+    size_t chars = lf ? n - 1 : n;
+    if (in_place && plain_ascii(line, line + chars)) {
+      if (lf && chars > 0 && line[chars - 1] == '\r') --chars;
+      if (chars >= static_cast<size_t>(FL_LINE_CAPACITY - 1)) return FL_LINE_TOO_LONG;
+      *narrow = reinterpret_cast<const char*>(line);
+      return static_cast<int>(chars) + 1;
     }
-    TextLines rest(p_, static_cast<size_t>(end_ - p_), encoding_);
-    const int len = rest.next(buffer_, FL_LINE_CAPACITY);
-    p_ += rest.offset();
-    return len;
+    TextLines decoder(line, n, TextEncoding::kUtf8);
+    return decoder.next(buffer, FL_LINE_CAPACITY);
   }
 
  private:
-  const uint8_t* p_;
-  const uint8_t* end_;
-  TextEncoding encoding_;
-  wchar_t* buffer_;
+  // True when [line, end) holds no byte at or above 0x80. The chunk is
+  // searched once for such bytes, and again only after a line that holds
+  // one: no byte of [high_from_, high_) is one.
+  bool plain_ascii(const uint8_t* line, const uint8_t* end) {
+    const size_t from = static_cast<size_t>(line - chunk_.get());
+    if (!high_known_ || from < high_from_ || from > high_) {
+      high_known_ = true;
+      high_from_ = from;
+      high_ = static_cast<size_t>(first_high_byte(line, chunk_.get() + end_) - chunk_.get());
+    }
+    return static_cast<size_t>(end - chunk_.get()) <= high_;
+  }
+
+  // Moves the bytes not yet read to the start of the chunk and reads more
+  // after them; false when nothing more could be read or reading failed.
+  bool fill() {
+    high_known_ = false;  // searched again
+    if (pos_ > 0) {
+      std::memmove(chunk_.get(), chunk_.get() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    if (left_ == 0 || end_ == kChunk) return false;
+    const size_t want = std::min(kChunk - end_, left_);
+    const size_t got = std::fread(chunk_.get() + end_, 1, want, file_);
+    if (std::ferror(file_) != 0) failed_ = true;
+    left_ = got < want || failed_ ? 0 : left_ - got;
+    end_ += got;
+    return got > 0 && !failed_;
+  }
+
+  // The bytes of the next line, through its LF (or to the end of the file).
+  // Returns 1 with the line, 0 at the end and FL_LINE_TOO_LONG for a line
+  // longer than a chunk, which is passed over to its end.
+  int find_line(const uint8_t** line, size_t* n) {
+    for (;;) {
+      const uint8_t* begin = chunk_.get() + pos_;
+      const size_t have = end_ - pos_;
+      if (const void* lf = std::memchr(begin, '\n', have)) {
+        *line = begin;
+        *n = static_cast<size_t>(static_cast<const uint8_t*>(lf) - begin) + 1;
+        pos_ += *n;
+        return 1;
+      }
+      if (have == kChunk) break;  // no LF in a whole chunk
+      if (!fill()) {
+        if (failed_ || end_ == pos_) return 0;
+        // The file's last line, without an LF.
+        *line = chunk_.get() + pos_;
+        *n = end_ - pos_;
+        pos_ = end_;
+        return 1;
+      }
+    }
+    // A line longer than a chunk: its bytes are dropped up to its LF.
+    for (;;) {
+      pos_ = end_;
+      if (!fill()) return FL_LINE_TOO_LONG;
+      if (const void* lf = std::memchr(chunk_.get(), '\n', end_)) {
+        pos_ = static_cast<size_t>(static_cast<const uint8_t*>(lf) - chunk_.get()) + 1;
+        return FL_LINE_TOO_LONG;
+      }
+    }
+  }
+
+  std::FILE* file_ = nullptr;
+  size_t left_ = 0;  // bytes of the file not read into the chunk yet
+  std::unique_ptr<uint8_t[]> chunk_;
+  size_t pos_ = 0, end_ = 0;
+  size_t high_from_ = 0, high_ = 0;
+  bool high_known_ = false;
+  bool failed_ = false;
+  TextEncoding encoding_ = TextEncoding::kUtf8;
+  std::unique_ptr<uint8_t[]> whole_;
+  size_t whole_size_ = 0;
+  TextLines text_{nullptr, 0, TextEncoding::kUtf8};
 };
 
 // The program-wide formats as the import picks them for a column. Reading
@@ -251,20 +369,27 @@ bool read_field(const C* start, int len, double* value) {
   return read_number(start, len, value);
 }
 
-// The state of one import. Rows are read into a staging area first, and
-// the columns take them in one step at the end, so no column grows point by
-// point. The area is sized once, for as many rows as the file can hold.
+// The state of one import. Each row is split and read into a row of its
+// own first and goes into the columns only once all its fields have been
+// read, so a faulty row leaves the columns as the rows before it left them.
+// The columns grow once, to the rows that the file is expected to hold
+// (again, by doubling, only should that fall short), and take their final
+// length at the end; every point below it is written by a row.
 struct Import {
   DataColumn* columns;
   int count;
   wchar_t separator;
   MathContext* ctx;
   FormatChooser chooser;
-  std::unique_ptr<double, decltype(&std::free)> values{nullptr, &std::free};
-  std::unique_ptr<uint8_t, decltype(&std::free)> status{nullptr, &std::free};
-  int capacity = 0;  // rows the staging area holds
   bool exponent[FL_MAX_COLUMNS] = {};
   const wchar_t* chosen[FL_MAX_COLUMNS] = {};  // the format each column was given last
+  // The row being read.
+  double row_values[FL_MAX_COLUMNS] = {};
+  uint8_t row_status[FL_MAX_COLUMNS] = {};
+  // Each column as the import found it: its length and active range.
+  int old_length[FL_MAX_COLUMNS] = {};
+  int old_first[FL_MAX_COLUMNS] = {};
+  int old_last[FL_MAX_COLUMNS] = {};
 
   // Every data line takes at least kMinLine bytes with its line end (the
   // last one, whose LF may be missing, one less), so a file of `bytes`
@@ -274,53 +399,79 @@ struct Import {
     return rows > static_cast<size_t>(ML_MAX_POINTS) ? ML_MAX_POINTS : static_cast<int>(rows);
   }
 
-  // Room for row r; false when memory runs out. The first call sizes the
-  // area for the whole file; it grows only should a row go beyond that.
-  bool reserve(int r, int rows_expected) {
-    if (r < capacity) return true;
-    int rows = capacity == 0 ? std::max(rows_expected, 1) : 2 * capacity;
-    while (rows <= r) rows *= 2;
-    if (rows > ML_MAX_POINTS) rows = ML_MAX_POINTS;
-    const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(count);
-    auto* v = static_cast<double*>(std::realloc(values.get(), n * sizeof(double)));
-    if (v == nullptr) return false;
-    values.release();
-    values.reset(v);
-    auto* s = static_cast<uint8_t*>(std::realloc(status.get(), n));
-    if (s == nullptr) return false;
-    status.release();
-    status.reset(s);
-    capacity = rows;
+  // The rows a file is expected to hold: as many more as lines of the first
+  // data line's length fit in the bytes after it, with a margin of a
+  // quarter, never more than the file can hold.
+  static int rows_expected(size_t first_line, size_t rest, size_t bytes) {
+    const size_t line = std::max(first_line, static_cast<size_t>(kMinLine));
+    size_t rows = 1 + rest / line;
+    rows += rows / 4 + 16;
+    const int most = rows_for(bytes);
+    return rows > static_cast<size_t>(most) ? most : static_cast<int>(rows);
+  }
+
+  void remember_columns() {
+    for (int c = 0; c < count; ++c) {
+      old_length[c] = columns[c].length;
+      old_first[c] = columns[c].first;
+      old_last[c] = columns[c].last;
+    }
+  }
+
+  // Room for row r in every column; false when memory runs out. A column
+  // grows to the `expected` rows first, and doubles beyond them. `room` is
+  // the shortest column's length: no column needs to grow below it (it is
+  // taken again after every growth and after messages were drained, while
+  // which a column may have changed).
+  bool reserve(int r, int expected) {
+    if (r < room) return true;
+    for (int c = 0; c < count; ++c) {
+      DataColumn& col = columns[c];
+      if (r < col.length) continue;
+      int rows = expected > r ? expected : 2 * col.length;
+      if (rows <= r) rows = r + 1;
+      if (rows > ML_MAX_POINTS) rows = ML_MAX_POINTS;
+      if (ml_vector_resize(&col, rows) != 0) return false;
+    }
+    measure_room();
     return true;
   }
-  int rows_expected = 1;
+  void measure_room() {
+    room = ML_MAX_POINTS;
+    for (int c = 0; c < count; ++c) room = std::min(room, columns[c].length);
+  }
+  int room = 0;
 
-  // Point r of column c gets a value (status 0) or an empty point.
-  void put(int c, int r, double v, uint8_t point_status) {
-    const size_t at = static_cast<size_t>(r) * static_cast<size_t>(count) + static_cast<size_t>(c);
-    values.get()[at] = v;
-    status.get()[at] = point_status;
+  // Field c of the row being read gets a value (status 0) or an empty point.
+  void put(int c, double v, uint8_t point_status) {
+    row_values[c] = v;
+    row_status[c] = point_status;
     if (point_status == ML_POINT_VALID && !exponent[c]) exponent[c] = chooser.choose(columns[c], v, &chosen[c]);
   }
 
-  // The columns take the first `rows` rows. With `exact` every column ends
-  // with exactly those rows; otherwise a longer column keeps its later
-  // points. Columns change their size only through the column operations.
-  bool apply(int rows, bool exact) {
-    if (rows < 1) return true;
+  // The row read goes to point r of every column.
+  void commit(int r) {
+    for (int c = 0; c < count; ++c) {
+      columns[c].values[r] = row_values[c];
+      columns[c].status[r] = row_status[c];
+    }
+  }
+
+  // The columns end with the first `rows` rows. With `exact` every column
+  // ends with exactly those rows; otherwise a longer column keeps its later
+  // points. A column that ends with its old length keeps its active range.
+  // Columns change their size only through the column operations.
+  bool finish(int rows, bool exact) {
     for (int c = 0; c < count; ++c) {
       DataColumn& col = columns[c];
-      const double* v = values.get() + c;
-      const uint8_t* s = status.get() + c;
-      // A column grows when it is shorter than the rows read; with `exact`
-      // a longer one loses its later points. Attributes stay either way.
-      if ((col.length < rows || (exact && col.length > rows)) && ml_vector_resize(&col, rows) != 0) {
+      const int target = exact ? rows : std::max(old_length[c], rows);
+      if (col.length != target && ml_vector_resize(&col, target) != 0) {
         ml_message(ctx, kNoMemory);
         return false;
       }
-      for (int r = 0; r < rows; ++r) {
-        col.values[r] = v[static_cast<size_t>(r) * static_cast<size_t>(count)];
-        col.status[r] = s[static_cast<size_t>(r) * static_cast<size_t>(count)];
+      if (target == old_length[c]) {
+        col.first = old_first[c];
+        col.last = old_last[c];
       }
       if (exact) col.empty = 0;
     }
@@ -364,15 +515,14 @@ struct Import {
     return i;
   }
 
-  // Splits a trimmed line (its LF at `end`) into row r. Fills the columns
-  // that the line does not reach with empty points. Returns null on
-  // success, else the failure's message.
+  // Splits a trimmed line (its LF at `end`) into the row being read. Fills
+  // the columns that the line does not reach with empty points. Returns
+  // null on success, else the failure's message.
   template <typename C>
   const wchar_t* read_row(const C* line, int end, int r) {
     int blank = 0;
     while (blank < end && is_blank(line[blank])) ++blank;
     if (blank == end && r == 0) return kBadFormat;  // a first row without a value
-    if (!reserve(r, rows_expected)) return kNoMemory;
     int i = first_field(line, end);
     int c = 0;
     while (c < count) {
@@ -381,17 +531,17 @@ struct Import {
       const int len = i - start;
       if (len >= kFieldLimit) return kBadFormat;
       if (len == 0) {
-        put(c, r, 0.0, ML_POINT_NEW);
+        put(c, 0.0, ML_POINT_NEW);
       } else {
         double v = 0.0;
         if (!read_field(line + start, len, &v)) return kBadFormat;
-        put(c, r, v, ML_POINT_VALID);
+        put(c, v, ML_POINT_VALID);
       }
       ++c;
       if (i >= end) break;
       i = next_field(line, i, end);
     }
-    for (; c < count; ++c) put(c, r, 0.0, ML_POINT_NEW);
+    for (; c < count; ++c) put(c, 0.0, ML_POINT_NEW);
     return nullptr;
   }
 
@@ -481,36 +631,34 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
   if (!file) return fail_import(ctx, kCannotOpen);
   ctx->progress = 0;
   std::unique_ptr<wchar_t[]> line(new (std::nothrow) wchar_t[FL_LINE_CAPACITY]);
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-  if (!line || !bytes) return fail_import(ctx, kNoMemory);
-  // The whole file at once (its size is bounded above); a read that fails
-  // is no end of the data.
-  const size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(size), file.get());
-  if (std::ferror(file.get()) != 0) return fail_import(ctx, kCannotOpen);
-  file.reset();
+  if (!line) return fail_import(ctx, kNoMemory);
+  FileLines lines;
+  bool no_memory = false;
+  if (!lines.open(file.get(), static_cast<size_t>(size), &no_memory))
+    return fail_import(ctx, no_memory ? kNoMemory : kCannotOpen);
 
   Import im{columns, count, separator, ctx, FormatChooser{}};
-  im.rows_expected = Import::rows_for(got);
-  TextLines chars(bytes.get(), got);
   wchar_t* buf = line.get();
 
   if (note != nullptr) write_note_stamp(note, path);
 
   for (int i = 0; i < skip; ++i) {
-    const int len = chars.next(buf, FL_LINE_CAPACITY);
+    const int len = lines.next(buf);
     if (note != nullptr && len > 0) note_skipped_line(note, buf, len);
     if (ctx->pump != 0 && i % kPumpEvery == 0) ml_pump_messages();
   }
 
   if (titles > 0) {
-    const int len = chars.next(buf, FL_LINE_CAPACITY);
+    const int len = lines.next(buf);
     if (len >= kMinLine && len <= kTitleMax) im.read_titles(buf, len);
   }
 
   // The first row decides how many fields a row has.
-  DataLines data(bytes.get(), got, chars.offset(), chars.encoding(), buf);
+  const size_t before_first = lines.remaining();
   const char* narrow = nullptr;
-  int len = data.next(&narrow);
+  int len = lines.next(&narrow, buf);
+  // A file that cannot be read to its end is no end of the data.
+  if (lines.failed()) return fail_import(ctx, kCannotOpen);
   if (len < kMinLine || len > kLineLimit) return fail_import(ctx, kReading);
   const int fields = narrow != nullptr ? im.field_count(narrow, trimmed_end(narrow, len))
                                        : im.field_count(buf, trimmed_end(buf, len));
@@ -519,11 +667,19 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
     const DataColumn& col = columns[c];
     if (col.length < 1 || col.values == nullptr || col.status == nullptr) return fail_import(ctx, kInvalidColumn);
   }
+  im.remember_columns();
+  const int expected = Import::rows_expected(before_first - lines.remaining(), lines.remaining(),
+                                             static_cast<size_t>(size));
   auto read_row = [&](int r) {
     return narrow != nullptr ? im.read_row(narrow, trimmed_end(narrow, len), r)
                              : im.read_row(buf, trimmed_end(buf, len), r);
   };
   if (const wchar_t* error = read_row(0)) return fail_import(ctx, error);
+  if (!im.reserve(0, expected)) {
+    im.finish(0, false);
+    return fail_import(ctx, kNoMemory);
+  }
+  im.commit(0);
 
   int rows = 1;
   bool limit = false;
@@ -532,17 +688,24 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
       limit = true;
       break;
     }
-    len = data.next(&narrow);
-    if (len < kMinLine) break;
-    if (const wchar_t* error = read_row(rows)) {
+    len = lines.next(&narrow, buf);
+    const wchar_t* error = lines.failed() ? kCannotOpen : nullptr;
+    if (error == nullptr && len < kMinLine) break;
+    if (error == nullptr) error = read_row(rows);
+    if (error == nullptr && !im.reserve(rows, expected)) error = kNoMemory;
+    if (error != nullptr) {
       // The rows before the faulty one stay in the columns.
-      if (!im.apply(rows, false)) return fail_import(ctx, nullptr);
+      if (!im.finish(rows, false)) return fail_import(ctx, nullptr);
       return fail_import(ctx, error);
     }
-    if (ctx->pump != 0 && rows % kPumpEvery == 0) ml_pump_messages();
+    im.commit(rows);
+    if (ctx->pump != 0 && rows % kPumpEvery == 0) {
+      ml_pump_messages();
+      im.measure_room();
+    }
     ++rows;
   }
-  if (!im.apply(rows, true)) return fail_import(ctx, nullptr);
+  if (!im.finish(rows, true)) return fail_import(ctx, nullptr);
   // At the row limit the message stays "Data reading...": the rest of the
   // file was not read.
   if (!limit) std::swprintf(ctx->message, 256, L"Data read from file: %d lines.", rows);

@@ -2,9 +2,13 @@
 // the note, short rows, limits, encodings, number formats and every failure.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "fl_test_files.h"
 
@@ -593,4 +597,156 @@ TEST(AsciiImport, GrowingColumnsKeepTheirRecord) {
   EXPECT_STREQ(c.format, L"%.5e");
   EXPECT_EQ(c.values[499], 499.5e-9);
   EXPECT_EQ(ml_vector_check(&c), 0);
+}
+
+namespace {
+
+// A file of `rows` rows "i<sep>value" as written below, larger than one read
+// of the import: lines end in LF or CR LF, some carry trailing blanks, some
+// hold a UTF-8 unit sign after the value (a line the decoder reads), and
+// the CR LF of one line stands on the two sides of byte 65536. The last
+// line has no LF. `values` receives what each row's second field reads as.
+std::string mixed_file(int rows, std::vector<double>& values) {
+  std::string s;
+  values.clear();
+  char text[96];
+  for (int i = 0; i < rows; ++i) {
+    const double v = std::sin(0.37 * i) * std::pow(10.0, (i % 13) - 6);
+    // Written in the C locale's form, whatever the test's locale is; the
+    // shortest form reads back as the same value.
+    const auto written = std::to_chars(text, text + sizeof text, v);
+    values.push_back(v);
+    std::string line = std::to_string(i) + " " + std::string(text, written.ptr);
+    if (i % 7 == 3) line += "\xC2\xB5";   // a unit after the number
+    if (i % 5 == 1) line += "   ";        // trailing blanks
+    std::string end = i % 3 == 0 ? "\r\n" : "\n";
+    // The line whose CR is the last byte of the first 65536.
+    const size_t at = s.size() + line.size();
+    if (at < 65535 && at + 40 > 65535 && s.size() < 65535) {
+      line.append(65535 - at, ' ');
+      end = "\r\n";
+    }
+    if (i + 1 == rows) end = "";
+    s += line + end;
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(AsciiImport, FilesLargerThanOneReadReadLikeSmallOnes) {
+  ScratchDir dir;
+  std::vector<double> values;
+  const std::string content = mixed_file(7000, values);
+  ASSERT_GT(content.size(), 2u * 65536u);
+  ASSERT_EQ(content.substr(65535, 2), "\r\n");
+  Columns cols(2, 100);
+  const Outcome o = import(dir.write("mixed.txt", content), cols, L' ');
+  ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
+  EXPECT_EQ(o.result, 7000);
+  EXPECT_EQ(o.message, L"Data read from file: 7000 lines.");
+  ASSERT_EQ(cols[0].length, 7000);
+  ASSERT_EQ(cols[1].length, 7000);
+  int wrong = 0;
+  for (int r = 0; r < 7000; ++r) {
+    wrong += cols[0].values[r] != r || cols[1].values[r] != values[static_cast<size_t>(r)] ||
+             cols[0].status[r] != ML_POINT_VALID || cols[1].status[r] != ML_POINT_VALID;
+  }
+  EXPECT_EQ(wrong, 0);
+
+  // The same rows in UTF-16, which is read whole.
+  std::string utf16 = "\xFF\xFE";
+  for (unsigned char ch : content) {
+    if (ch >= 0x80) continue;  // the unit sign's bytes; the number before it reads the same
+    utf16 += static_cast<char>(ch);
+    utf16 += '\0';
+  }
+  Columns wide(2, 100);
+  const Outcome w = import(dir.write("mixed16.txt", utf16), wide, L' ');
+  ASSERT_EQ(w.status, 0) << std::string(w.message.begin(), w.message.end());
+  EXPECT_EQ(w.result, 7000);
+  ASSERT_EQ(wide[1].length, 7000);
+  wrong = 0;
+  for (int r = 0; r < 7000; ++r) wrong += wide[1].values[r] != values[static_cast<size_t>(r)];
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(AsciiImport, LinesLongerThanOneReadAreTooLong) {
+  ScratchDir dir;
+  const std::string huge(100000, '5');
+  // A data line that long ends the data; as a skipped line it is passed over.
+  Columns a(2, 10);
+  const Outcome end = import(dir.write("a.txt", "1 2\n3 4\n" + huge + "\n5 6\n"), a, L' ');
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.result, 2);
+  EXPECT_EQ(a[0].length, 2);
+  Columns b(2, 10);
+  const Outcome skipped = import(dir.write("b.txt", huge + "\n1 2\n3 4\n5 6\n"), b, L' ', 1);
+  EXPECT_EQ(skipped.status, 0);
+  EXPECT_EQ(skipped.result, 3);
+  EXPECT_EQ(b[1].values[2], 6);
+  // The same line without an LF at the end of the file.
+  Columns c(2, 10);
+  const Outcome last = import(dir.write("c.txt", "1 2\n3 4\n" + huge), c, L' ');
+  EXPECT_EQ(last.result, 2);
+}
+
+TEST(AsciiImport, ColumnsGrowBeyondAnEstimateFromTheFirstLine) {
+  // The first line's length guides how far the columns grow at first; rows
+  // much shorter or longer than it read all the same.
+  const struct {
+    const char* name;
+    std::string first;
+    const char* pattern;
+  } cases[] = {
+      {"short rows after a long first line", "0 0" + std::string(300, ' ') + "\n", "%d %d\n"},
+      {"long rows after a short first line", "0 0\n", "%d %d.00000000000000000000000\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScratchDir dir;
+    Columns cols(2, 100);
+    std::string content = k.first;
+    char line[96];
+    for (int i = 1; i < 5000; ++i) {
+      std::snprintf(line, sizeof line, k.pattern, i, 2 * i);
+      content += line;
+    }
+    const Outcome o = import(dir.write("g.txt", content), cols, L' ');
+    ASSERT_EQ(o.status, 0);
+    EXPECT_EQ(o.result, 5000);
+    ASSERT_EQ(cols[1].length, 5000);
+    EXPECT_EQ(cols[1].last, 4999);
+    int wrong = 0;
+    for (int r = 0; r < 5000; ++r) wrong += cols[0].values[r] != r || cols[1].values[r] != 2 * r;
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(AsciiImport, AFaultyRowLeavesItsOwnPointsAlone) {
+  const std::string bad(40, 'x');
+  ScratchDir dir;
+  // Inside the columns' old length: the faulty row's first fields do not
+  // replace the points at its index, and the later points stay.
+  Columns cols(3, 10);
+  for (int c = 0; c < 3; ++c) cols.fill(c, std::vector<double>(10, 99.0));
+  const Outcome o = import(dir.write("f.txt", "1 2 3\n4 5 6\n7 8 " + bad + "\n"), cols, L' ');
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.message, L"Data format not valid.");
+  for (int c = 0; c < 3; ++c) {
+    ASSERT_EQ(cols[c].length, 10);
+    EXPECT_EQ(cols[c].values[1], 4 + c);
+    EXPECT_EQ(cols[c].values[2], 99.0);
+    EXPECT_EQ(cols[c].status[2], ML_POINT_VALID);
+    EXPECT_EQ(cols[c].values[9], 99.0);
+  }
+  // Beyond it: the columns end with the rows before the faulty one.
+  Columns grown(2, 5);
+  const Outcome g = import(dir.write("g.txt", rows_of(250, "%d %d.5\n") + "1 " + bad + "\n"), grown, L' ');
+  EXPECT_EQ(g.status, 1);
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(grown[c].length, 250);
+    EXPECT_EQ(grown[c].last, 249);
+  }
+  EXPECT_EQ(grown[1].values[249], 249.5);
 }
