@@ -6,7 +6,9 @@
 // Measured on the development machine (8 shared cores, offscreen): the
 // library's drawing takes 0.65x the plain loop's time at 128 points drawn
 // per curve and 0.59x at 1024 (before marker images and cached font
-// metrics: 1.51x and 1.40x). The markers are stamped from one cached image
+// metrics: 1.51x and 1.40x); measured again later under a load of 13 to 17
+// on the 8 cores (CPU time, medians of 5): 0.71x to 0.78x at 128 and 0.39x
+// to 0.54x at 1024. The markers are stamped from one cached image
 // per pen, brush, size and kind, so the painter keeps the line pen and no
 // small ellipse is rasterised per point.
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 //                 replay evaluates point by point with all eight derivatives;
 //                 the engine evaluates the admittance model over blocks of
 //                 points with the free parameters' derivatives only, so the
-//                 ratio can be below 1 (about 0.65 to 0.9 here).
+//                 ratio can be below 1 (about 0.65 to 1.0 here).
 // The evaluation times come from replaying the fit's evaluations right after
 // each fit, so that fit and replay see the same load on the machine.
 //   allocs        heap allocations made during one fit
