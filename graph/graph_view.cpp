@@ -7,7 +7,6 @@
 #include <QPrinter>
 
 #include "graph/plot_drawing.h"
-#include "graph/plot_item_dlg.h"
 #include "graph/plot_readout.h"
 #include "platform/child_frame_qt.h"
 #include "platform/dc_qt.h"
@@ -246,28 +245,8 @@ MathContext* CZeltaViewPlot::Context() { return app_ != nullptr ? app_->Context(
 
 // ---- Registration ------------------------------------------------------------------------------
 
-void InstallItemDialogs() {
-  GraphEditorHooks().show_item = [](PlotEditSite& site, const PlotItemCall& call) {
-    auto* view = dynamic_cast<CZeltaViewPlot*>(&site);
-    if (view == nullptr) return false;
-    ItemDialogPlace place;
-    place.view = ScreenRect{call.view_screen.left, call.view_screen.top, call.view_screen.right,
-                            call.view_screen.bottom};
-    place.anchor = DcPoint{call.anchor_x, call.anchor_y};
-    switch (call.kind) {
-      case PlotItemDialogKind::NewText: return RunTextDialog(view, place, -1, false, view);
-      case PlotItemDialogKind::Text: return RunTextDialog(view, place, call.index, call.read_only, view);
-      case PlotItemDialogKind::Line: return RunLineDialog(view, place, call.index, view);
-      case PlotItemDialogKind::Rectangle: return RunShapeDialog(view, place, call.index, false, view);
-      case PlotItemDialogKind::Ellipse: return RunShapeDialog(view, place, call.index, true, view);
-    }
-    return false;
-  };
-}
-
 void RegisterGraphViews(CZeltaApp* app) {
   if (app == nullptr) return;
-  InstallItemDialogs();
   app->RegisterView(kViewPlotA, [app](Document*) {
     auto* v = new CZeltaViewPlotA(app);
     return ViewWidget{v, v};

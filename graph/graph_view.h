@@ -230,12 +230,9 @@ class CZeltaViewPlotB : public CZeltaViewPlot {
 // The printer the graphs print on (the application's default printer).
 QPrinter* GraphPrinter();
 
-// Connects the item dialogs of the graph editor to the view's hooks (the
-// text, line and rectangle or ellipse dialogs).
-void InstallItemDialogs();
-
-// Registers both graph views with the application (app/main.cpp calls it)
-// and connects the editor's dialogs.
+// Registers both graph views with the application (app/main.cpp calls it).
+// The graph editor connects its sheet and dialogs to the hooks
+// (plot_editor_hooks.h) with its own registration.
 void RegisterGraphViews(CZeltaApp* app);
 
 }  // namespace velamor::graph
