@@ -353,7 +353,6 @@ std::wstring CZeltaViewPlot::PrintTitle() const {
 }
 
 void CZeltaViewPlot::PrintHeader(DcContext* dc, const DcRect& rect) {
-  const std::wstring title = PrintTitle();
   LocalTime t;
   if (app_ != nullptr && app_->Services().clock != nullptr) {
     t = app_->Services().clock->Now();
@@ -362,30 +361,9 @@ void CZeltaViewPlot::PrintHeader(DcContext* dc, const DcRect& rect) {
     t = LocalTime{now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute(),
                   now.time().second(), 0};
   }
-  const std::wstring date = PrintDateText(t);
-  const int32_t old_mode = dc->set_bk_mode(DC_TRANSPARENT);
-  DcRect r{rect.left, rect.top, rect.right, rect.bottom - 2};
-  dc->draw_text(title.c_str(), -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_LEFT | DC_DT_NOPREFIX);
-  r = DcRect{rect.left, rect.top, rect.right, rect.bottom - 2};
-  dc->draw_text(date.c_str(), -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_RIGHT | DC_DT_NOPREFIX);
-  dc->set_bk_mode(old_mode);
-  DcPen* old_pen = dc->select_pen(dc->default_pen());
-  dc->move_to(rect.left, rect.bottom);
-  dc->line_to(rect.right, rect.bottom);
-  if (old_pen != nullptr) dc->select_pen(old_pen);
+  DrawPrintHeader(dc, rect, PrintTitle(), PrintDateText(t));
 }
 
-void CZeltaViewPlot::PrintFooter(DcContext* dc, const DcRect& rect) {
-  DcPen* old_pen = dc->select_pen(dc->default_pen());
-  dc->move_to(rect.left, rect.top);
-  dc->line_to(rect.right, rect.top);
-  if (old_pen != nullptr) dc->select_pen(old_pen);
-  const int32_t old_mode = dc->set_bk_mode(DC_TRANSPARENT);
-  const DcColor old_text = dc->set_text_color(dc_rgb(0, 0, 0));
-  DcRect r = rect;
-  dc->draw_text(kGraphPrintCredit, -1, &r, DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_RIGHT | DC_DT_NOPREFIX);
-  dc->set_text_color(old_text);
-  dc->set_bk_mode(old_mode);
-}
+void CZeltaViewPlot::PrintFooter(DcContext* dc, const DcRect& rect) { DrawPrintFooter(dc, rect); }
 
 }  // namespace velamor::graph

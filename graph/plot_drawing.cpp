@@ -110,6 +110,39 @@ std::wstring PrintDateText(const LocalTime& t) {
   return text;
 }
 
+namespace {
+
+void Rule(DcContext* dc, int32_t left, int32_t right, int32_t y) {
+  DcPen* old_pen = dc->select_pen(dc->default_pen());
+  dc->move_to(left, y);
+  dc->line_to(right, y);
+  if (old_pen != nullptr) dc->select_pen(old_pen);
+}
+
+}  // namespace
+
+void DrawPrintHeader(DcContext* dc, const DcRect& rect, const std::wstring& title, const std::wstring& date) {
+  if (dc == nullptr) return;
+  const int32_t old_mode = dc->set_bk_mode(DC_TRANSPARENT);
+  DcRect r{rect.left, rect.top, rect.right, rect.bottom - 2};
+  dc->draw_text(title.c_str(), -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_LEFT | DC_DT_NOPREFIX);
+  r = DcRect{rect.left, rect.top, rect.right, rect.bottom - 2};
+  dc->draw_text(date.c_str(), -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_RIGHT | DC_DT_NOPREFIX);
+  dc->set_bk_mode(old_mode);
+  Rule(dc, rect.left, rect.right, rect.bottom);
+}
+
+void DrawPrintFooter(DcContext* dc, const DcRect& rect) {
+  if (dc == nullptr) return;
+  Rule(dc, rect.left, rect.right, rect.top);
+  const int32_t old_mode = dc->set_bk_mode(DC_TRANSPARENT);
+  const DcColor old_text = dc->set_text_color(dc_rgb(0, 0, 0));
+  DcRect r = rect;
+  dc->draw_text(kGraphPrintCredit, -1, &r, DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_RIGHT | DC_DT_NOPREFIX);
+  dc->set_text_color(old_text);
+  dc->set_bk_mode(old_mode);
+}
+
 std::wstring GraphFrameTitle(const std::wstring& document_title, int kind) {
   std::wstring title = document_title;
   while (!title.empty() && title.back() == L'*') title.pop_back();

@@ -42,6 +42,15 @@ void FitPlotToPage(PlotRecord* plot, int32_t width, int32_t height);
 // The printed header's date: "%d/%m/%y - %H:%M:%S" of the local time.
 std::wstring PrintDateText(const LocalTime& t);
 
+// The printed header in its rectangle (page units): the title left and
+// the date right, single-line and bottom-aligned 2 units above the
+// rectangle's bottom, on a transparent background; then a rule along the
+// bottom edge. The selected font and the colours are left as they were.
+void DrawPrintHeader(DcContext* dc, const DcRect& rect, const std::wstring& title, const std::wstring& date);
+// The printed footer: a rule along the top edge, then the credit line in
+// black, single-line, top-aligned and right-aligned.
+void DrawPrintFooter(DcContext* dc, const DcRect& rect);
+
 // The printed footer's credit line.
 inline constexpr wchar_t kGraphPrintCredit[] = L"Velamor admittance spectroscopy - Morvangel, morvangel.example";
 

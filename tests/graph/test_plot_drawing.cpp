@@ -171,3 +171,38 @@ TEST(GraphTexts, TitlesDatesPagesAndMessages) {
 
 }  // namespace
 }  // namespace velamor
+
+namespace velamor {
+namespace {
+
+TEST(PrintedPage, HeaderTitleAndDateAboveARuleFooterCreditBelowOne) {
+  RecordingDc dc(800, 1000);
+  const DcRect header{0, 0, 500, 30};
+  DrawPrintHeader(&dc, header, L"Admittance 1 : CP", L"05/12/26 - 09:07:03");
+  const std::vector<DcCall> texts = dc.calls(DcOp::draw_text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, L"Admittance 1 : CP");
+  EXPECT_EQ(texts[0].args, (std::vector<int32_t>{0, 0, 500, 28, int32_t(DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_LEFT | DC_DT_NOPREFIX)}));
+  EXPECT_EQ(texts[1].text, L"05/12/26 - 09:07:03");
+  EXPECT_EQ(texts[1].args[4], int32_t(DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_RIGHT | DC_DT_NOPREFIX));
+  EXPECT_EQ(texts[0].bk_mode, DC_TRANSPARENT);
+  const std::vector<DcSegment> rules = dc.segments();
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0].y1, 30);
+  EXPECT_EQ(rules[0].x2, 500);
+  EXPECT_EQ(dc.bk_mode(), DC_OPAQUE) << "the background mode is put back";
+
+  RecordingDc foot(800, 1000);
+  DrawPrintFooter(&foot, DcRect{0, 0, 500, 30});
+  ASSERT_EQ(foot.segments().size(), 1u);
+  EXPECT_EQ(foot.segments()[0].y1, 0);
+  const std::vector<DcCall> credit = foot.calls(DcOp::draw_text);
+  ASSERT_EQ(credit.size(), 1u);
+  EXPECT_EQ(credit[0].text, kGraphPrintCredit);
+  EXPECT_EQ(credit[0].args[4], int32_t(DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_RIGHT | DC_DT_NOPREFIX));
+  EXPECT_EQ(credit[0].text_color, dc_rgb(0, 0, 0));
+  EXPECT_TRUE(foot.defaults_selected());
+}
+
+}  // namespace
+}  // namespace velamor
