@@ -163,6 +163,21 @@ TEST_F(ImportDlgTest, BrowseShowsThePreviewAndRefillsTheControls) {
   EXPECT_EQ(dlg.file_name_edit->text().toStdWString(), path);
 }
 
+// File names are UTF-8 on the desktop, whatever the C library's locale.
+TEST_F(ImportDlgTest, FileNamesBeyondAsciiAreFound) {
+  dir.write("caf\xC3\xA9.txt", kTabFile);
+  const std::wstring path = dir.wpath("caf") + L"\u00E9.txt";
+  CImportDlg dlg(services);
+  Fill(dlg);
+  ASSERT_TRUE(dlg.OnInitDialog());
+  ASSERT_TRUE(dlg.ShowFileInfo(path));
+  EXPECT_EQ(dlg.file_name_edit->text().toStdWString(), path);
+  CImportDropDlg drop(services);
+  Fill(drop);
+  drop.file_name = path;
+  EXPECT_TRUE(drop.OnInitDialog());
+}
+
 TEST_F(ImportDlgTest, PreviewCutsLongLinesAndStopsAtAnEmptyLine) {
   const std::string line200(200, '7');
   const std::wstring path = dir.write("long.txt", line200 + "\n1\t2\t3\n\n4\t5\t6\n");
