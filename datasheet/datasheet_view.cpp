@@ -1,5 +1,6 @@
 #include "datasheet/datasheet_view.h"
 
+#include <QMenu>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QStyle>
@@ -8,6 +9,7 @@
 
 #include "datasheet/column_commands.h"
 #include "datasheet/data_views.h"
+#include "datasheet/set_column_values_dlg.h"
 #include "datasheet/stats_dlg.h"
 #include "platform/child_frame_qt.h"
 #include "platform/prompter_qt.h"
@@ -61,11 +63,19 @@ CZeltaViewDataBase::CZeltaViewDataBase(CZeltaApp* app, int kind) : app_(app), ki
   grid_->SetKind(kind);
   grid_->SetEditable(kind == DATASHEET_MEASURED);
   grid_->SetCellSource(&source_);
+  grid_->SetColumnDocument(&column_document_);
   if (app_ != nullptr) {
     evaluator_ = std::make_unique<ServiceCellEvaluator>(app_->Calc());
+    formula_calculator_ = std::make_unique<ServiceFormulaCalculator>(app_->Calc());
     grid_->SetServices(app_->Services());
   }
   grid_->SetEvaluator(evaluator_.get());
+  grid_->SetFormulaCalculator(formula_calculator_.get());
+  grid_->context_menu_handler = [this](int menu, QPoint global) { ShowGridMenu(menu, global); };
+  grid_->column_properties_handler = [this](int) { RunGridCommand(ID_DATASHEET_PROPERTIES); };
+  grid_->statistics_dialog = [this](DataColumn* column, ColumnStatistics* record, int32_t* busy) {
+    RunStatistics(column, record, busy);
+  };
   setFocusProxy(grid_);
 }
 
@@ -85,6 +95,7 @@ void CZeltaViewDataBase::resizeEvent(QResizeEvent* e) {
 
 void CZeltaViewDataBase::OnInitialUpdate() {
   source_.SetDocument(document());
+  column_document_.SetDocument(document());
   grid_->setGeometry(rect());
   grid_->SetKind(kind_);
   if (document() == nullptr) return;
@@ -141,6 +152,7 @@ void CZeltaViewDataBase::OnUpdate(View*, int64_t hint, void*) {
     return;
   }
   source_.SetDocument(document());
+  column_document_.SetDocument(document());
   if (document() == nullptr) return;
   const int old_rows = grid_->GetRowCount();
   const DataSetShape shape = DataSetShapeOf(&source_, grid_->kind());
@@ -163,9 +175,41 @@ bool CZeltaViewDataBase::OnCmdMsg(int id, CmdPhase phase, CmdUi* ui) {
       OnCommand(ID_FILE_PRINT, &CZeltaViewDataBase::OnFilePrint),
       OnCommand(ID_FILE_PRINT_DIRECT, &CZeltaViewDataBase::OnFilePrint),
       OnCommand(ID_FILE_PRINT_PREVIEW, &CZeltaViewDataBase::OnFilePrintPreview),
-      OnCommand(ID_DATASHEET_STATISTICS, &CZeltaViewDataBase::OnDatasheetStatistics),
   };
+  // The grid first: its column commands and clipboard.
+  if (grid_ != nullptr && grid_->OnCmdMsg(id, phase, ui)) return true;
   return DispatchCommand(this, table, id, phase, ui) || View::OnCmdMsg(id, phase, ui);
+}
+
+std::vector<CommandTarget*> CZeltaViewDataBase::GridRoute() {
+  CommandTarget* main = app_ != nullptr ? app_->MainFrame() : nullptr;
+  return MakeCommandRoute(this, GetParentFrame(), app_, main);
+}
+
+bool CZeltaViewDataBase::RunGridCommand(int id) {
+  const CommandRouter router([this] { return GridRoute(); });
+  return router.Execute(id);
+}
+
+void CZeltaViewDataBase::ShowGridMenu(int menu_id, const QPoint& global) {
+  const std::vector<ColumnMenuItem>& items = ColumnMenuItems(menu_id);
+  if (items.empty()) return;
+  const CommandRouter router([this] { return GridRoute(); });
+  QMenu menu(this);
+  for (const ColumnMenuItem& item : items) {
+    if (item.id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(QString::fromWCharArray(item.text));
+    action->setData(item.id);
+    action->setEnabled(router.Update(item.id).IsEnabled());
+  }
+  QAction* chosen = menu_runner ? menu_runner(&menu, global) : menu.exec(global);
+  if (chosen == nullptr || !chosen->isEnabled()) return;
+  const int id = chosen->data().toInt();
+  router.Execute(id);
+  if (app_ != nullptr && app_->MainFrame() != nullptr) app_->MainFrame()->UpdateCommandUi();
 }
 
 void CZeltaViewDataBase::OnFilePrint() {
@@ -177,23 +221,15 @@ void CZeltaViewDataBase::OnFilePrint() {
 
 void CZeltaViewDataBase::OnFilePrintPreview() { grid_->PrintPreview(DatasheetPrinter()); }
 
-void CZeltaViewDataBase::OnDatasheetStatistics() {
-  CZeltaDoc* doc = document();
-  if (doc == nullptr || app_ == nullptr) return;
-  // The first selected column, valid against the grid's column count.
-  const ColumnCommands commands(&grid_->core(), kind_, nullptr);
-  if (!commands.FirstSelectedValidForGrid()) return;
-  const int index = commands.FirstSelectedIndex();
-  DataColumn* column = doc->GetColumn(kind_, index, 0);
-  if (column == nullptr) return;
+void CZeltaViewDataBase::RunStatistics(DataColumn* column, ColumnStatistics* record, int32_t* busy) {
+  if (app_ == nullptr) return;
   CZeltaApp* app = app_;
   auto format = [app](double v) {
     wchar_t text[32] = {};
     app->FormatNumber(text, 32, v);
     return std::wstring(text);
   };
-  RunColumnStatistics(column, doc->GetColumnStatistics(kind_, index), doc->GetBusyFlag(), app_->Services(),
-                      app_->Context(), format, this);
+  RunColumnStatistics(column, record, busy, app_->Services(), app_->Context(), format, this);
 }
 
 void RegisterDataViews(CZeltaApp* app) {

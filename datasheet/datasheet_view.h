@@ -7,11 +7,17 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "datasheet/column_document.h"
 #include "datasheet/datasheet_widget.h"
 #include "datasheet/document_cell_source.h"
 #include "platform/document.h"
+
+class QAction;
+class QMenu;
 
 namespace velamor {
 class CZeltaApp;
@@ -20,6 +26,8 @@ class CalculatorService;
 }  // namespace velamor
 
 namespace velamor::datasheet {
+
+class ServiceFormulaCalculator;
 
 // The cells' evaluator over the application's calculator service.
 class ServiceCellEvaluator : public CellEvaluator {
@@ -49,8 +57,20 @@ class CZeltaViewDataBase : public QWidget, public View {
 
   void OnFilePrint();
   void OnFilePrintPreview();
-  // Statistics of the first selected column (also in the read-only grid).
-  void OnDatasheetStatistics();
+  // The statistics dialog of the grid's Statistics command (the command
+  // finds the column and its record).
+  void RunStatistics(DataColumn* column, ColumnStatistics* record, int32_t* busy);
+
+  // The grid's context menu of an id (301, 329, 307, 330, 308, 327, 335)
+  // at a screen point: its items enabled by their update rules, the chosen
+  // command run along this view's route.
+  void ShowGridMenu(int menu, const QPoint& global);
+  // Runs a command along this view's route (grid, view, document, frame,
+  // application, main frame); false when nothing ran it.
+  bool RunGridCommand(int id);
+  // Shows a context menu and answers the chosen action (none: nothing
+  // chosen). Tests answer it; by default the menu's own exec.
+  std::function<QAction*(QMenu* menu, const QPoint& global)> menu_runner;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -59,12 +79,15 @@ class CZeltaViewDataBase : public QWidget, public View {
   // Places, sizes and titles the child frame; false without a frame.
   bool PlaceFrame();
   void OpenCapacitanceGraph();
+  std::vector<CommandTarget*> GridRoute();
 
   CZeltaApp* app_;
   int kind_;
   CDatasheet* grid_;
   DocumentCellSource source_;
+  ZeltaColumnDocument column_document_;
   std::unique_ptr<CellEvaluator> evaluator_;
+  std::unique_ptr<ServiceFormulaCalculator> formula_calculator_;
 };
 
 class CZeltaViewData : public CZeltaViewDataBase {

@@ -12,16 +12,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "datasheet/cell_editing.h"
 #include "datasheet/cell_source.h"
+#include "datasheet/column_commands.h"
 #include "datasheet/grid_cells.h"
 #include "datasheet/grid_core.h"
 #include "datasheet/in_edit_widget.h"
 #include "datasheet/print_pagination.h"
+#include "datasheet/set_column_values.h"
+#include "platform/command.h"
 #include "platform/services.h"
 
+class QDialog;
 class QPrinter;
 class QPainter;
 class ImageDc;
@@ -43,7 +48,7 @@ inline constexpr const wchar_t* kPrintCredit = L"Velamor admittance spectroscopy
 // Converts a Qt key to the grid's key code (VK_NONE for keys it has no use for).
 unsigned GridKeyFromQt(int qt_key, bool keypad);
 
-class CDatasheet : public QAbstractScrollArea, public GridHost {
+class CDatasheet : public QAbstractScrollArea, public GridHost, public CommandTarget {
   Q_OBJECT
 
  public:
@@ -117,6 +122,50 @@ class CDatasheet : public QAbstractScrollArea, public GridHost {
   void ClearSelectedCells() override;
   void SelectAll() override { core_.SelectAllCells(); }
 
+  // ----- Column commands (datasheet_commands_widget.cpp) --------------------------------------
+  // The document the column commands work on, and the calculator of the
+  // Set Column Values dialog.
+  void SetColumnDocument(ColumnDocument* document) { column_document_ = document; }
+  void SetFormulaCalculator(FormulaCalculator* calculator) { formula_calculator_ = calculator; }
+  // The statistics dialog: the column, its statistics record and the
+  // document's busy flag. None: the Statistics command does nothing.
+  std::function<void(DataColumn* column, ColumnStatistics* statistics, int32_t* busy)> statistics_dialog;
+  // Runs a dialog of the column commands once it is set up (tests drive the
+  // dialog in place and answer its result). None: the dialog's own exec.
+  std::function<int(QDialog* dialog)> dialog_runner;
+  // Runs a dialog: its exec, or its set-up and the runner.
+  int RunDialog(QDialog* dialog, const std::function<bool()>& init);
+
+  // The grid's command table: the column commands and the clipboard.
+  bool OnCmdMsg(int id, CmdPhase phase, CmdUi* ui) override;
+  void OnDatasheetProperties();
+  void OnDatasheetStatistics();
+  void OnDatasheetSortAscending() { OnDatasheetSort(true); }
+  void OnDatasheetSortDescending() { OnDatasheetSort(false); }
+  void OnDatasheetCreateSeries();
+  void OnDatasheetSetColumnValues();
+  void OnDatasheetMask() { OnDatasheetMaskOp(MaskOp::Mask); }
+  void OnDatasheetUnmask() { OnDatasheetMaskOp(MaskOp::Unmask); }
+  void OnDatasheetInvertMask() { OnDatasheetMaskOp(MaskOp::Invert); }
+  void OnDatasheetInsertRow();
+  void OnDatasheetDeleteRow();
+  void OnDatasheetAppendRows();
+  // The rows appended (n at least 1, the column at most 512 points after).
+  int AppendRows(int n);
+  // A row below point a; the rows inserted (0 or 1).
+  int InsertRow(int a);
+  // Point d and its grid row; false when refused.
+  bool DeleteRow(int d);
+
+  // ----- Clipboard ---------------------------------------------------------------------------
+  // The selected block as Tab-separated text (none without a valid block).
+  std::optional<std::wstring> CopyTextFromGrid();
+  // Pastes text at a cell through the cells' expression-only evaluation: 1 when taken.
+  int PasteTextToGrid(int row, int col, const std::wstring& text, bool select);
+  void Copy() override;
+  void Cut() override;
+  void Paste() override;
+
   // ----- Printing ------------------------------------------------------------------------
   // The print dialog through the prompt service, then the job; nothing is
   // printed unless the set-up completed. False when nothing was printed.
@@ -173,6 +222,16 @@ class CDatasheet : public QAbstractScrollArea, public GridHost {
   void ApplyPalette();
   void ApplyFont();
   CellEditing Editing() { return CellEditing(source_, evaluator_); }
+  ColumnDocument* Doc() const;
+  ColumnCommands Commands();
+  void ApplyEffects(const GridEffects& effects);
+  void OnDatasheetSort(bool ascending);
+  void OnDatasheetMaskOp(MaskOp op);
+  void OnUpdateColumnCommand(CmdUi* ui);
+  void OnUpdateEditCopy(CmdUi* ui);
+  void OnUpdateEditCut(CmdUi* ui);
+  void OnUpdateEditPaste(CmdUi* ui);
+  void OnUpdateEditSelectAll(CmdUi* ui);
   void PrintHeader(DcContext* dc, const DcRect& rect, const DatasheetPrintInfo& info);
   void PrintFooter(DcContext* dc, const DcRect& rect, const DatasheetPrintInfo& info);
   void PrintRow(DcContext* dc, int row, int top, const PageCells& page, bool first_row);
@@ -183,6 +242,8 @@ class CDatasheet : public QAbstractScrollArea, public GridHost {
   std::unique_ptr<ImageDc> measure_;
   CellSource* source_ = nullptr;
   CellEvaluator* evaluator_ = nullptr;
+  ColumnDocument* column_document_ = nullptr;
+  FormulaCalculator* formula_calculator_ = nullptr;
   AppServices services_{};
   QPointer<CInEdit> editor_;
   bool syncing_bars_ = false;
