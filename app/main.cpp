@@ -13,6 +13,7 @@
 #include "datasheet/import_dlg.h"
 #include "fitting/fitting_app.h"
 #include "graph/graph_view.h"
+#include "graph/plot_editor_qt.h"
 #include "platform/pump_qt.h"
 #include "platform/services_qt.h"
 #include "resources/command_ids.h"
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
   velamor::graph::RegisterGraphViews(&theApp);
   velamor::datasheet::RegisterImportDialogs(&theShellHost, &theApp);
   velamor::fitting::RegisterFitting(&theApp);
+  velamor::RegisterGraphEditor(&theApp);
   return velamor::RunApplication(theApp);
 }

@@ -344,28 +344,32 @@ void CGeometricRectDlg::OnOK() {
 // ---- Entry points ------------------------------------------------------------------------
 
 bool RunTextDialog(PlotEditTarget* target, const ItemDialogPlace& place, int index, bool read_only,
-                   QWidget* parent) {
+                   QWidget* parent, OutputLog* status, const std::wstring& label) {
   CTextDlg dlg(target, parent);
   dlg.place = place;
   dlg.state.index = index;
   dlg.state.read_only = read_only;
-  dlg.label = L"Text:";
+  dlg.label = label;
+  dlg.status = status;
   if (dlg.exec() == -1) return false;
   return dlg.state.applied;
 }
 
-bool RunLineDialog(PlotEditTarget* target, const ItemDialogPlace& place, int index, QWidget* parent) {
+bool RunLineDialog(PlotEditTarget* target, const ItemDialogPlace& place, int index, QWidget* parent,
+                   OutputLog* status) {
   CGeometricLineDlg dlg(target, parent);
   dlg.place = place;
+  dlg.status = status;
   dlg.state.index = index;
   if (dlg.exec() == -1) return false;
   return dlg.state.applied;
 }
 
 bool RunShapeDialog(PlotEditTarget* target, const ItemDialogPlace& place, int index, bool ellipse,
-                    QWidget* parent) {
+                    QWidget* parent, OutputLog* status) {
   CGeometricRectDlg dlg(target, parent);
   dlg.place = place;
+  dlg.status = status;
   dlg.state.index = index;
   dlg.state.ellipse = ellipse;
   if (dlg.exec() == -1) return false;

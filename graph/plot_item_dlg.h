@@ -117,10 +117,12 @@ class CGeometricRectDlg : public QDialog {
 
 // The dialogs as the graph view runs them for an item; each returns whether
 // the dialog applied (the view then repaints), false also when it did not run.
+// `status` (may be null) is the status-bar pane the colour lists name colours in.
 bool RunTextDialog(PlotEditTarget* target, const ItemDialogPlace& place, int index, bool read_only,
-                   QWidget* parent);
-bool RunLineDialog(PlotEditTarget* target, const ItemDialogPlace& place, int index, QWidget* parent);
+                   QWidget* parent, OutputLog* status = nullptr, const std::wstring& label = L"Text:");
+bool RunLineDialog(PlotEditTarget* target, const ItemDialogPlace& place, int index, QWidget* parent,
+                   OutputLog* status = nullptr);
 bool RunShapeDialog(PlotEditTarget* target, const ItemDialogPlace& place, int index, bool ellipse,
-                    QWidget* parent);
+                    QWidget* parent, OutputLog* status = nullptr);
 
 }  // namespace velamor

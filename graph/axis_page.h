@@ -1,0 +1,76 @@
+// The Axes page of the graph options (CPlotoptAxis): one axis at a time,
+// its visibility, title, fonts and colours, line thickness, divisions with
+// their grid and tick switches, and the link expression of the bottom and
+// left axes, checked by the calculator's expression-only mode before it is
+// stored. "Apply To All Axes" and "Set as default". Qt-free.
+#pragma once
+
+#include <string>
+
+#include "graph/plot_options.h"
+
+namespace velamor {
+
+inline constexpr int kAxisTitleLimit = 246;
+inline constexpr int kAxisTitleCapacity = 255;
+inline constexpr int kLinkEditLimit = 63;
+inline constexpr int kLinkResultChars = 256;  // the calculator writes at least this much room
+inline constexpr wchar_t kLinkInternalError[] = L"Internal error.";
+inline constexpr wchar_t kLinkInvalid[] = L"Invalid expression.";
+
+// The page's five colour lists.
+enum AxisColorList : int { kAxisTitleColor = 0, kAxisLineColor, kAxisLabelColor, kAxisMajorColor, kAxisMinorColor, kAxisColorLists };
+
+struct AxisPageFields {
+  int choice[4] = {};         // radio buttons in axis order: bottom, left, top, right
+  int axis_shown = 1;
+  int title_shown = 1;
+  int major_grid = 1;
+  int major_ticks = 1;
+  int minor_grid = 0;
+  int minor_ticks = 0;
+  int labels_shown = 1;
+  std::wstring title;
+  int thickness = 1;
+  int major_divisions = 5;
+  int minor_divisions = 5;
+  uint32_t color[kAxisColorLists] = {};
+  bool color_changed[kAxisColorLists] = {};
+  std::wstring link;
+  std::wstring link_result;
+  bool link_enabled = false;
+};
+
+class AxisPage : public OptionsPage {
+ public:
+  using OptionsPage::OptionsPage;
+
+  // The loading on the first paint (once).
+  void OnPaint();
+  void LoadAxisPage();
+  void OnSelectAxis(int axis);
+  void ApplyAxis();
+  int ApplyLinkExpression();
+  bool OnApply() override;
+  void OnApplyToAll();
+  void OnSetDefault();
+  void OnTitleFont();
+  void OnLabelFont();
+  void PickColor(int list, uint32_t color);
+
+  // The chosen axis, or -1.
+  int ChosenAxis() const;
+
+  AxisPageFields f;
+
+ private:
+  void LoadAxisFields(int axis);
+  void ApplyColors(PlotAxis* a) const;
+  void ChooseFont(bool title);
+};
+
+// The integer fields of the page's data exchange, refused with "Enter an integer.".
+bool ReadAxisIntegers(const std::wstring& thickness, const std::wstring& major, const std::wstring& minor,
+                      AxisPageFields* f, std::wstring* message);
+
+}  // namespace velamor

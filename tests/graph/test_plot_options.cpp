@@ -1,0 +1,521 @@
+// The graph options' rules on a plot record: the sheet's closing question,
+// the Curve, Axes, Line, Scale and General pages, their applies to all and
+// the default graph.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+
+#include <stdlib.h>
+
+#include "fake_edit_target.h"
+#include "graph/axis_page.h"
+#include "graph/curve_page.h"
+#include "graph/general_page.h"
+#include "graph/line_page.h"
+#include "graph/scale_page.h"
+#include "shell/settings.h"
+#include "support/owned_columns.h"
+
+using namespace velamor;
+using namespace velamor::testing;
+
+namespace {
+
+// A graph of two curves: a line curve (solid, straight) and a marker curve.
+void TwoCurves(PlotRecord* p) {
+  p->curve_count = 2;
+  std::wcscpy(p->curve[0].legend.text, L"CP");
+  p->curve[0].legend_shown = 1;
+  p->curve[0].line = PlotStroke{0x11, 2, pl_rgb(0, 0, 255)};
+  p->curve[0].marker = PlotStroke{0, 3, pl_rgb(0, 0, 0)};
+  std::wcscpy(p->curve[1].legend.text, L"fit");
+  p->curve[1].line = PlotStroke{0x00, 1, pl_rgb(0, 0, 0)};
+  p->curve[1].marker = PlotStroke{0x21, 4, pl_rgb(0, 128, 0)};
+  p->curve[1].legend.font.color = pl_rgb(1, 2, 3);
+}
+
+class Pages : public ::testing::Test {
+ protected:
+  FakeEditTarget target;
+  PlotRecord* plot() { return target.plot.get(); }
+};
+
+// A page that records its applies.
+struct RecordingPage : OptionsPage {
+  RecordingPage(PlotEditTarget* t, std::vector<int>* order, int id) : OptionsPage(t), order_(order), id_(id) {}
+  bool OnApply() override {
+    order_->push_back(id_);
+    seen_applying = applying_from_sheet;
+    return true;
+  }
+  std::vector<int>* order_;
+  int id_;
+  int seen_applying = -1;
+};
+
+}  // namespace
+
+TEST(OptionsRules, IntegerFieldsAndFullPrecision) {
+  struct Case {
+    const wchar_t* text;
+    bool ok;
+    int value;
+  } cases[] = {{L"5", true, 5},   {L" 12 ", true, 12}, {L"-3", true, -3}, {L"", false, 0},
+               {L"1.5", false, 0}, {L"x", false, 0},    {L"+", false, 0},  {L"99999999999", false, 0}};
+  for (const Case& c : cases) {
+    int v = 0;
+    EXPECT_EQ(ReadIntegerField(c.text, &v), c.ok) << std::wstring(c.text).size();
+    if (c.ok) {
+      EXPECT_EQ(v, c.value);
+    }
+  }
+  for (double v : {0.1, 1e-9, 123456.789012345, 1.0 / 3.0, -2.5e300, 0.0}) {
+    const std::wstring t = FullPrecisionText(v);
+    EXPECT_EQ(ml_strtod(t.c_str(), nullptr, nullptr), v) << std::string(t.begin(), t.end());
+  }
+  EXPECT_EQ(FullPrecisionText(0.1), L"0.1");
+  EXPECT_EQ(EnterIntegerBetween(0, 9), L"Enter an integer between 0 and 9.");
+}
+
+TEST_F(Pages, ClosingQuestionAppliesInItsOrder) {
+  std::vector<int> order;
+  RecordingPage curve(&target, &order, 0), axes(&target, &order, 1), line(&target, &order, 2),
+      scale(&target, &order, 3), general(&target, &order, 4);
+  OptionsPage* pages[5] = {&curve, &axes, &line, &scale, &general};
+  EXPECT_FALSE(CloseOptionsSheet(pages, &target)) << "no change: no question";
+  EXPECT_TRUE(target.prompter.messages.empty());
+  axes.modified = 1;
+  target.prompter.Answer(PromptAnswer::No);
+  EXPECT_FALSE(CloseOptionsSheet(pages, &target));
+  ASSERT_EQ(target.prompter.messages.size(), 1u);
+  EXPECT_EQ(target.prompter.messages[0].text, L"Apply change ?");
+  EXPECT_EQ(target.prompter.messages[0].buttons, PromptButtons::YesNo);
+  EXPECT_TRUE(order.empty()) << "No applies nothing";
+  target.prompter.Answer(PromptAnswer::Yes);
+  EXPECT_TRUE(CloseOptionsSheet(pages, &target));
+  EXPECT_EQ(order, (std::vector<int>{0, 4, 1, 2, 3}));
+  EXPECT_EQ(axes.seen_applying, 1);
+  EXPECT_EQ(target.redraws, 2) << "the view repaints twice";
+  EXPECT_EQ(FirstOptionsPage(plot(), kOptionsCurve), kOptionsAxes) << "no curves: the Axes page";
+  TwoCurves(plot());
+  EXPECT_EQ(FirstOptionsPage(plot(), kOptionsCurve), kOptionsCurve);
+  EXPECT_EQ(FirstOptionsPage(plot(), kOptionsScale), kOptionsScale);
+}
+
+TEST_F(Pages, CurvePageLoadsTheCurrentCurve) {
+  CurvePage page(&target);
+  page.f.current_curve = 7;
+  ASSERT_TRUE(page.OnInitDialog());
+  EXPECT_FALSE(page.f.enabled) << "without curves the lists are disabled";
+  EXPECT_EQ(page.f.curve_count, 0);
+  page.ChangeHandler();
+  EXPECT_EQ(page.modified, 0) << "no curves: the change handler does nothing";
+  TwoCurves(plot());
+  plot()->curve[1].v_drop = PlotStroke{0x30, 2, pl_rgb(255, 0, 0)};
+  CurvePage second(&target);
+  second.f.current_curve = 1;
+  ASSERT_TRUE(second.OnInitDialog());
+  EXPECT_TRUE(second.f.enabled);
+  EXPECT_EQ(second.f.legend, L"fit");
+  EXPECT_EQ(second.f.style[kCurveMarker], 8) << "filled square";
+  EXPECT_EQ(second.f.style[kCurveConnect], -1) << "connect nibble 0 clears the list";
+  EXPECT_EQ(second.f.style[kCurveLineStyle], 5) << "line style 0: the empty item";
+  EXPECT_EQ(second.f.sample[kCurveMarker], 0x008000u);
+  EXPECT_EQ(second.f.sample[kCurveXDropStyle], 0x0000FFu);
+  EXPECT_EQ(second.f.size[kCurveMarkerSize], 3);
+  EXPECT_EQ(second.f.size[kCurveXDropWidth], 1);
+  EXPECT_EQ(second.f.style[kCurveXDropStyle], -1) << "drop-line styles are not preselected";
+  EXPECT_EQ(second.loaded, 1);
+  target.has_document = false;
+  CurvePage none(&target);
+  EXPECT_FALSE(none.OnInitDialog());
+}
+
+TEST_F(Pages, CurvePageLegendColourRules) {
+  TwoCurves(plot());
+  CurvePage page(&target);
+  page.f.current_curve = 1;
+  ASSERT_TRUE(page.OnInitDialog());
+  page.PickColor(kCurveLineColor, 0x0000FF);
+  EXPECT_EQ(page.modified, 1);
+  page.OnApply();
+  EXPECT_EQ(plot()->curve[1].line.color, pl_rgb(255, 0, 0));
+  EXPECT_EQ(plot()->curve[1].legend.font.color, pl_rgb(0, 128, 0)) << "no line: the legend takes the marker colour";
+  EXPECT_EQ(target.modified, 1);
+  EXPECT_EQ(target.redraws, 1);
+  EXPECT_EQ(page.modified, 0);
+  EXPECT_FALSE(page.f.color_changed[kCurveLineColor]);
+
+  CurvePage first(&target);
+  ASSERT_TRUE(first.OnInitDialog());
+  plot()->curve[0].legend.font.color = pl_rgb(9, 9, 9);
+  first.PickColor(kCurveMarkerColor, 0x00FF00);
+  first.OnApply();
+  EXPECT_EQ(plot()->curve[0].marker.color, pl_rgb(0, 255, 0));
+  EXPECT_EQ(plot()->curve[0].legend.font.color, pl_rgb(9, 9, 9)) << "a line curve keeps its legend colour";
+}
+
+TEST_F(Pages, CurvePagePicksFollowTheCurveListAndApplyToAll) {
+  TwoCurves(plot());
+  CurvePage page(&target);
+  ASSERT_TRUE(page.OnInitDialog());
+  page.PickColor(kCurveLineColor, 0x00FFFF);
+  page.OnSelChangeCurve(1);
+  EXPECT_EQ(page.f.legend, L"fit");
+  page.OnApply();
+  EXPECT_EQ(plot()->curve[1].line.color, pl_rgb(255, 255, 0)) << "picked for curve 1, applied to curve 2";
+  EXPECT_EQ(plot()->curve[0].line.color, pl_rgb(0, 0, 255));
+
+  // Drop-line style marks stay set; the line style's does not.
+  page.PickStyle(kCurveYDropStyle, 2);
+  page.PickStyle(kCurveLineStyle, 1);
+  page.OnApply();
+  EXPECT_EQ(plot()->curve[1].h_drop.style, 0x30);
+  EXPECT_TRUE(page.f.style_changed[kCurveYDropStyle]);
+  EXPECT_FALSE(page.f.style_changed[kCurveLineStyle]);
+
+  page.f.legend = L"";
+  page.Changed();
+  page.OnApply();
+  EXPECT_EQ(plot()->curve[1].legend.text[0], L'\0') << "an empty legend empties it";
+
+  page.f.legend = L"same";
+  page.f.size[kCurveLineWidth] = 4;
+  page.Changed();
+  page.OnApplyToAll();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_STREQ(plot()->curve[i].legend.text, L"same");
+    EXPECT_EQ(plot()->curve[i].line.width, 5);
+    EXPECT_EQ(plot()->curve[i].h_drop.style, 0x30);
+  }
+  EXPECT_EQ(page.modified, 0);
+}
+
+TEST_F(Pages, SetAsDefaultStoresTheRecordWithoutUnappliedEdits) {
+  TwoCurves(plot());
+  CurvePage page(&target);
+  ASSERT_TRUE(page.OnInitDialog());
+  page.f.legend = L"unapplied";
+  page.Changed();
+  page.OnSetDefault();
+  ASSERT_EQ(target.stores, 1);
+  EXPECT_STREQ(target.stored.curve[0].legend.text, L"CP");
+
+  // The shared rule: the default graph is copied and written to "plotdef.par".
+  char pattern[] = "/tmp/velamor_plotdef_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = std::string(pattern) + "/";
+  SettingsFiles files;
+  for (size_t i = 0; i < dir.size(); ++i) files.data_folder[i] = static_cast<wchar_t>(dir[i]);
+  PlotRecord* def = LoadPlotDefaults(&files);
+  ASSERT_NE(def, nullptr);
+  plot()->axis[PL_AXIS_LEFT].maximum = 42.0;
+  def->busy = 1;
+  EXPECT_TRUE(StoreDefaultGraph(def, plot(), &files));
+  EXPECT_EQ(def->busy, 0);
+  EXPECT_EQ(def->axis[PL_AXIS_LEFT].maximum, 42.0);
+  EXPECT_EQ(def->curve_count, 0);
+  EXPECT_EQ(std::filesystem::file_size(dir + "plotdef.par"), static_cast<uintmax_t>(PL_RECORD_IMAGE_SIZE));
+  DeletePlotRecord(def);
+  std::filesystem::remove_all(pattern);
+}
+
+TEST_F(Pages, CurvePageFontIsAppliedAtOnce) {
+  TwoCurves(plot());
+  target.plot.renew_fonts();
+  CurvePage page(&target);
+  ASSERT_TRUE(page.OnInitDialog());
+  LogFont lf;
+  lf.height = -24;
+  std::wcscpy(lf.face, L"Serif");
+  target.prompter.ChooseFont(lf).ChooseFont(lf, false);
+  page.OnFont();
+  EXPECT_EQ(plot()->curve[0].legend.font.size, 18);
+  EXPECT_NE(plot()->curve[0].legend.font.handle, nullptr);
+  EXPECT_EQ(target.modified, 1);
+  page.OnFont();
+  EXPECT_EQ(target.modified, 1) << "a cancelled font dialog changes nothing";
+}
+
+TEST_F(Pages, AxesPageLoadsChoosesAndApplies) {
+  TwoCurves(plot());
+  plot()->curve[0].axes = 0x01;  // a right-axis curve is current
+  std::wcscpy(plot()->link[0], L"2*x");
+  AxisPage page(&target);
+  page.OnPaint();
+  EXPECT_EQ(page.ChosenAxis(), PL_AXIS_RIGHT);
+  EXPECT_FALSE(page.f.link_enabled) << "no link for the right axis";
+  EXPECT_EQ(page.loaded, 1);
+  page.f.choice[PL_AXIS_RIGHT] = 0;
+  page.f.choice[PL_AXIS_BOTTOM] = 1;
+  page.OnSelectAxis(PL_AXIS_BOTTOM);
+  EXPECT_TRUE(page.f.link_enabled);
+  EXPECT_EQ(page.f.link, L"2*x");
+
+  plot()->axis[PL_AXIS_BOTTOM].log = 1;
+  page.f.minor_divisions = 4;
+  page.f.major_divisions = 7;
+  page.f.thickness = 9;  // outside 1..7: unchanged
+  page.f.axis_shown = 0;
+  page.f.minor_grid = 1;
+  page.f.title = L"F (Hz)";
+  page.PickColor(kAxisMajorColor, 0x0000FF);
+  page.OnApply();
+  const PlotAxis& a = plot()->axis[PL_AXIS_BOTTOM];
+  EXPECT_EQ(a.minor_divisions, 9) << "a logarithmic axis takes 9 minor divisions";
+  EXPECT_EQ(a.major_divisions, 7);
+  EXPECT_EQ(a.line_width, 1);
+  EXPECT_TRUE(pl_is_hidden(a.style));
+  EXPECT_EQ(a.minor_grid_shown, 1);
+  EXPECT_STREQ(a.title.text, L"F (Hz)");
+  EXPECT_EQ(a.major_grid_color, pl_rgb(255, 0, 0));
+  EXPECT_EQ(a.major_tick_color, pl_rgb(255, 0, 0)) << "one colour for the grid lines and the ticks";
+  EXPECT_EQ(target.modified, 1);
+}
+
+TEST_F(Pages, LinkExpressionCheckedAndTheUsersXPutBack) {
+  AxisPage page(&target);
+  page.f.choice[PL_AXIS_BOTTOM] = 1;
+  page.OnPaint();
+  plot()->axis[PL_AXIS_BOTTOM].minimum = 100.0;
+  target.calculator.vars[L'x'] = {0.123456789012345678, true};
+  page.f.link = L"3*x";
+  page.Changed();
+  page.OnApply();
+  EXPECT_STREQ(plot()->link[0], L"3*x");
+  EXPECT_EQ(page.f.link_result, L"300") << "the value at the axis minimum";
+  EXPECT_EQ(target.calculator.vars[L'x'].first, 0.123456789012345678) << "at full precision";
+  EXPECT_TRUE(target.calculator.vars[L'x'].second);
+  EXPECT_EQ(target.doc_busy, 0);
+
+  page.f.link = L"nonsense";
+  page.Changed();
+  page.OnApply();
+  EXPECT_EQ(page.f.link_result, L"Invalid expression.");
+  EXPECT_STREQ(plot()->link[0], L"3*x") << "the stored expression stays";
+
+  target.calculator.vars.erase(L'x');
+  page.f.link = L"x+1";
+  page.Changed();
+  page.OnApply();
+  EXPECT_FALSE(target.calculator.vars[L'x'].second) << "an unset x stays unset";
+
+  target.doc_busy = 1;
+  page.f.link = L"2*x";
+  page.Changed();
+  page.OnApply();
+  EXPECT_EQ(page.f.link_result, L"Internal error.");
+  EXPECT_STREQ(plot()->link[0], L"x+1");
+  target.doc_busy = 0;
+
+  page.f.link = std::wstring(64, L'x');
+  EXPECT_EQ(page.ApplyLinkExpression(), 0);
+  EXPECT_EQ(page.f.link_result, L"Invalid expression.");
+
+  page.f.link = L"x";
+  page.Changed();
+  page.OnApply();
+  EXPECT_EQ(page.f.link, L"");
+  EXPECT_STREQ(plot()->link[0], L"") << "a link shorter than 3 characters is taken away";
+}
+
+TEST_F(Pages, ApplyToAllAxesKeepsHiddenTopAndRightHidden) {
+  plot()->axis[PL_AXIS_TOP].style = PL_HIDDEN;
+  plot()->axis[PL_AXIS_RIGHT].style = PL_HIDDEN;
+  AxisPage page(&target);
+  page.OnPaint();
+  page.f.axis_shown = 1;
+  page.f.major_divisions = 3;
+  page.f.thickness = 2;
+  page.PickColor(kAxisLineColor, 0x00FF00);
+  page.OnApplyToAll();
+  EXPECT_TRUE(pl_is_hidden(plot()->axis[PL_AXIS_TOP].style));
+  EXPECT_TRUE(pl_is_hidden(plot()->axis[PL_AXIS_RIGHT].style));
+  for (const PlotAxis& a : plot()->axis) {
+    EXPECT_EQ(a.major_divisions, 3);
+    EXPECT_EQ(a.line_width, 2);
+    EXPECT_EQ(a.line_color, pl_rgb(0, 255, 0));
+  }
+  page.f.axis_shown = 0;
+  page.Changed();
+  page.OnApplyToAll();
+  for (const PlotAxis& a : plot()->axis) EXPECT_TRUE(pl_is_hidden(a.style)) << "Show Axis off hides all four";
+  EXPECT_EQ(target.modified, 2);
+  AxisPageFields f;
+  std::wstring message;
+  EXPECT_FALSE(ReadAxisIntegers(L"2", L"", L"5", &f, &message));
+  EXPECT_EQ(message, L"Enter an integer.");
+  EXPECT_EQ(f.thickness, 2) << "the fields before the refused one are taken";
+}
+
+TEST_F(Pages, LinePageAddRemoveAndApply) {
+  LinePage page(&target);
+  page.f.horizontal = 1;
+  page.OnPaint();
+  EXPECT_EQ(page.f.line_count, 0);
+  EXPECT_FALSE(page.f.remove_enabled);
+  EXPECT_TRUE(page.f.add_enabled);
+  EXPECT_EQ(page.modified, 0);
+  for (double y : {1.0, 2.0, 3.0}) {
+    page.f.position = FullPrecisionText(y);
+    page.f.minimum = L"0";
+    page.f.maximum = L"10";
+    page.OnAdd();
+  }
+  ASSERT_EQ(plot()->href_count, 3);
+  EXPECT_EQ(plot()->href[1].pos.y1, 2.0);
+  EXPECT_EQ(plot()->href[1].pos.x2, 10.0);
+  EXPECT_EQ(target.modified, 3) << "Add marks the document";
+  page.f.position = L"2";
+  page.OnAdd();
+  EXPECT_EQ(plot()->href_count, 3) << "a position already taken adds nothing";
+
+  page.OnSelChangeLine(0);
+  EXPECT_EQ(page.f.position, L"1");
+  page.OnRemove();
+  ASSERT_EQ(plot()->href_count, 2);
+  EXPECT_EQ(plot()->href[0].pos.y1, 2.0) << "the selected line goes, the later ones move down";
+  EXPECT_EQ(plot()->href[1].pos.y1, 3.0);
+
+  page.OnSelChangeLine(1);
+  page.PickStyle(1);
+  page.f.position = L"5";
+  page.OnApply();
+  EXPECT_EQ(plot()->href[1].pos.y1, 5.0);
+  EXPECT_EQ(plot()->href[1].line_style, 0x20);
+  EXPECT_TRUE(page.f.style_changed) << "the style is written again at later applies";
+
+  page.f.position = L"7";
+  page.f.minimum = L"-1";
+  page.Changed();
+  page.OnApplyToAll();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(plot()->href[i].pos.y1, 7.0);
+    EXPECT_EQ(plot()->href[i].pos.x1, -1.0);
+  }
+  EXPECT_EQ(LineNumberValue(std::wstring(30, L'1')), 0.0);
+  EXPECT_EQ(LineNumberValue(L""), 0.0);
+
+  for (int i = 0; i < 20; ++i) {
+    page.f.position = FullPrecisionText(100.0 + i);
+    page.OnAdd();
+  }
+  EXPECT_EQ(plot()->href_count, 16) << "a 17th line cannot be added";
+  EXPECT_FALSE(page.f.add_enabled);
+}
+
+TEST_F(Pages, ScalePageFormatsAndRanges) {
+  PlotAxis& left = plot()->axis[PL_AXIS_LEFT];
+  left.minimum = 0.1234567890123;
+  left.maximum = 9.87654321e-3 * 1000;
+  std::wcscpy(left.format, L"%3.2e");
+  ScalePage page(&target);
+  page.OnPaint();
+  EXPECT_EQ(page.ChosenAxis(), PL_AXIS_LEFT);
+  EXPECT_EQ(page.f.pre, 3);
+  EXPECT_EQ(page.f.suf, 2);
+  EXPECT_EQ(page.f.format, kFormatScientific);
+  EXPECT_EQ(page.f.from_text, L"0.1234567890123") << "shown at full precision";
+
+  // Another change never alters the range.
+  page.f.absolute = 1;
+  page.ChangeHandler();
+  EXPECT_TRUE(page.OnApply());
+  EXPECT_EQ(left.minimum, 0.1234567890123);
+  EXPECT_EQ(left.absolute, 1);
+  EXPECT_STREQ(left.format, L"%3.2e");
+
+  struct Case {
+    int pre, suf, format;
+    const wchar_t* expected;
+  } formats[] = {{2, 3, kFormatDecimal, L"%2.3f"},
+                 {0, 2, kFormatScientific, L"%.2e"},
+                 {3, 0, kFormatDecimal, L"%3.0f"},
+                 {0, 0, kFormatDecimal, L"%f"}};
+  for (const Case& c : formats) EXPECT_EQ(MakeLabelFormat(c.pre, c.suf, c.format), c.expected);
+
+  page.f.from_text = L"5";
+  page.f.to_text = L"1";
+  page.RangeEdited();
+  page.f.pre = 0;
+  page.f.suf = 0;
+  page.f.format = kFormatDecimal;
+  page.f.log = 1;
+  page.f.linear = 0;
+  EXPECT_TRUE(page.OnApply());
+  EXPECT_EQ(left.minimum, 0.1234567890123) << "from not below to: the range stays";
+  EXPECT_STREQ(left.format, L"%f");
+  EXPECT_EQ(left.log, 1);
+  EXPECT_EQ(left.minor_divisions, 9);
+
+  page.f.from_text = L"0.25";
+  page.f.to_text = L"2.5";
+  page.RangeEdited();
+  page.OnApply();
+  EXPECT_EQ(left.minimum, 0.25);
+  EXPECT_EQ(left.maximum, 2.5);
+
+  page.f.format = -1;
+  page.ChangeHandler();
+  EXPECT_FALSE(page.OnApply()) << "no format chosen keeps the sheet open";
+  EXPECT_EQ(page.modified, 1);
+
+  EXPECT_EQ(LabelFormatChoice(L"%g"), -1);
+  EXPECT_EQ(LabelFormatChoice(L"%n%f"), -1) << "a format failing the check is not read";
+  EXPECT_EQ(LabelFormatChoice(L"%.3F"), kFormatDecimal);
+  std::wstring message;
+  int v = 0;
+  EXPECT_FALSE(ReadDigitField(L"12", &v, &message));
+  EXPECT_EQ(message, L"Enter an integer between 0 and 9.");
+  EXPECT_FALSE(ReadDigitField(L"", &v, &message));
+  EXPECT_EQ(message, L"Enter an integer.");
+}
+
+TEST_F(Pages, ScalePageAutoScaleMarksTheDocumentWhenTheRangeChanged) {
+  OwnedColumns cols(2, 3);
+  cols.fill(0, {1, 2, 3});
+  cols.fill(1, {10, 20, 30});
+  cols[0].kind = ML_KIND_X;
+  cols[1].kind = ML_KIND_Y;
+  ASSERT_GE(pl_curve_add(plot(), &cols[0], &cols[1]), 0);
+  ScalePage page(&target);
+  page.OnPaint();
+  page.OnAutoScale();
+  EXPECT_EQ(target.modified, 1);
+  EXPECT_EQ(page.f.from, plot()->axis[PL_AXIS_LEFT].minimum);
+  EXPECT_EQ(page.modified, 0);
+  EXPECT_EQ(target.redraws, 1);
+  page.OnAutoScale();
+  EXPECT_EQ(target.modified, 1) << "an auto scale that changes nothing marks nothing";
+}
+
+TEST_F(Pages, GeneralPageClampsThePointsAndTakesColours) {
+  GeneralPage page(&target);
+  page.OnPaint();
+  EXPECT_EQ(page.f.max_points, 128);
+  struct Case {
+    int typed, stored;
+  } cases[] = {{16, 32}, {2000, 1024}, {128, 128}};
+  for (const Case& c : cases) {
+    page.f.max_points = c.typed;
+    page.Changed();
+    page.OnApply();
+    EXPECT_EQ(plot()->max_points, c.stored);
+    EXPECT_EQ(page.f.max_points, c.stored) << "the correction is shown";
+  }
+  page.PickColor(kGeneralBackgroundColor, 0x0000FF);
+  page.f.title = L"Sample 7";
+  page.f.title_shown = 1;
+  page.OnApply();
+  EXPECT_EQ(plot()->background, pl_rgb(255, 0, 0));
+  EXPECT_STREQ(plot()->title.text, L"Sample 7");
+  EXPECT_EQ(plot()->title_shown, 1);
+  LogFont lf;
+  lf.height = -16;
+  target.prompter.ChooseFont(lf);
+  page.OnTitleFont();
+  EXPECT_EQ(plot()->title.font.size, 12);
+  EXPECT_EQ(page.modified, 1);
+}

@@ -1,0 +1,260 @@
+// The "Graph Options" sheet offscreen: its pages driven with QTest, Apply,
+// OK, Cancel, the close box's question, a page that refuses to be left,
+// apply to all, the default graph, and a picture of every page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTabBar>
+#include <QTest>
+
+#include <cwchar>
+
+#include "fake_edit_target.h"
+#include "graph/plot_options_dlg.h"
+#include "keep_picture_qt.h"
+#include "support/widget_test_qt.h"
+
+using namespace velamor;
+using namespace velamor::testing;
+
+namespace {
+
+class OptionsDlgTest : public WidgetTest {
+ protected:
+  void TwoCurves() {
+    PlotRecord* p = target.plot.get();
+    p->curve_count = 2;
+    std::wcscpy(p->curve[0].legend.text, L"CP");
+    std::wcscpy(p->curve[1].legend.text, L"CP (fit)");
+    p->curve[0].line = PlotStroke{0x11, 1, pl_rgb(0, 0, 255)};
+    p->curve[1].line = PlotStroke{0x21, 2, pl_rgb(255, 0, 0)};
+    p->curve[1].marker = PlotStroke{0x11, 3, pl_rgb(0, 0, 0)};
+  }
+  // The sheet as ShowPlotOptions hands it over, shown without a modal loop.
+  std::unique_ptr<CPlotopt> Open(int page, int curve = 0, int axis = 1) {
+    auto sheet = std::make_unique<CPlotopt>(&target);
+    sheet->Prepare(page, curve, axis);
+    sheet->resize(560, 420);
+    sheet->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    return sheet;
+  }
+  // Clicks a button; check boxes and radio buttons on their indicator (a
+  // stretched one's centre may lie beyond its text).
+  void Click(QWidget* w) {
+    if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr)
+      QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    else
+      QTest::mouseClick(w, Qt::LeftButton);
+  }
+  void ShowTab(CPlotopt* sheet, int index) { sheet->tabs->setCurrentIndex(index); }
+  PlotRecord* plot() { return target.plot.get(); }
+  FakeEditTarget target;
+};
+
+}  // namespace
+
+TEST_F(OptionsDlgTest, WithoutCurvesTheSheetOpensOnTheAxesPage) {
+  auto sheet = Open(kOptionsCurve);
+  EXPECT_EQ(sheet->windowTitle(), "Graph Options");
+  EXPECT_EQ(sheet->tabs->currentIndex(), kOptionsAxes);
+  EXPECT_EQ(sheet->tabs->tabText(0), "Curve");
+  EXPECT_EQ(sheet->tabs->tabText(4), "General");
+  EXPECT_TRUE(sheet->axis_page->Created());
+  EXPECT_FALSE(sheet->curve_page->Created()) << "a page is made when first shown";
+  EXPECT_TRUE(sheet->axis_page->axis_button[PL_AXIS_LEFT]->isChecked());
+  ShowTab(sheet.get(), kOptionsCurve);
+  EXPECT_TRUE(sheet->curve_page->Created());
+  EXPECT_EQ(sheet->curve_page->curve_list->count(), 0);
+  EXPECT_FALSE(sheet->curve_page->curve_list->isEnabled());
+  EXPECT_FALSE(sheet->curve_page->style[kCurveMarker]->isEnabled());
+  EXPECT_FALSE(sheet->curve_page->color[kCurveLineColor]->isEnabled());
+  EXPECT_FALSE(sheet->apply_button->isEnabled());
+  Click(sheet->cancel_button);
+  EXPECT_EQ(sheet->result(), QDialog::Rejected);
+}
+
+TEST_F(OptionsDlgTest, CurvePagePicksApplyToTheChosenCurve) {
+  TwoCurves();
+  auto sheet = Open(kOptionsCurve, 0);
+  CPlotoptCurve* page = sheet->curve_page;
+  EXPECT_EQ(page->legend_edit->text(), "CP");
+  EXPECT_EQ(page->style[kCurveLineStyle]->currentIndex(), 0);
+  EXPECT_EQ(page->style[kCurveConnect]->currentIndex(), 0);
+  EXPECT_EQ(page->color[kCurveLineColor]->currentIndex(), -1) << "colours are not preselected";
+  KeepPicture(sheet.get(), "graph_options_curve_page");
+  Pick(page->color[kCurveLineColor], 13);  // lime
+  EXPECT_TRUE(sheet->apply_button->isEnabled());
+  Pick(page->curve_list, 1);
+  EXPECT_EQ(page->legend_edit->text(), "CP (fit)");
+  EXPECT_EQ(page->style[kCurveLineStyle]->currentIndex(), 1) << "dashed";
+  Type(page->legend_edit, "model");
+  Click(sheet->apply_button);
+  EXPECT_EQ(plot()->curve[1].line.color, pl_rgb(0, 255, 0)) << "the pick goes to the curve now chosen";
+  EXPECT_STREQ(plot()->curve[1].legend.text, L"model");
+  EXPECT_EQ(plot()->curve[1].legend.font.color, pl_rgb(0, 255, 0));
+  EXPECT_EQ(plot()->curve[0].line.color, pl_rgb(0, 0, 255));
+  EXPECT_EQ(target.modified, 1);
+  EXPECT_FALSE(sheet->apply_button->isEnabled());
+
+  Type(page->legend_edit, "all");
+  Click(page->apply_all_button);
+  EXPECT_STREQ(plot()->curve[0].legend.text, L"all");
+  EXPECT_STREQ(plot()->curve[1].legend.text, L"all");
+
+  Type(page->legend_edit, "not applied");
+  Click(page->default_button);
+  ASSERT_EQ(target.stores, 1);
+  EXPECT_STREQ(target.stored.curve[0].legend.text, L"all") << "unapplied edits are not part of the default";
+  Click(sheet->cancel_button);
+  EXPECT_STREQ(plot()->curve[0].legend.text, L"all") << "cancel keeps what was applied";
+}
+
+TEST_F(OptionsDlgTest, CloseBoxAsksWhetherToApply) {
+  TwoCurves();
+  {
+    auto sheet = Open(kOptionsGeneral);
+    QCloseEvent e;
+    QApplication::sendEvent(sheet.get(), &e);
+    EXPECT_TRUE(target.prompter.messages.empty()) << "no change: no question";
+  }
+  for (PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+    auto sheet = Open(kOptionsGeneral);
+    Type(sheet->general_page->title_edit, "Sample A");
+    target.prompter.Answer(answer);
+    const int redraws = target.redraws;
+    sheet->close();
+    ASSERT_FALSE(target.prompter.messages.empty());
+    EXPECT_EQ(target.prompter.messages.back().text, L"Apply change ?");
+    if (answer == PromptAnswer::Yes) {
+      EXPECT_STREQ(plot()->title.text, L"Sample A");
+      EXPECT_EQ(target.redraws, redraws + 2) << "repainted twice, not by the page itself";
+    } else {
+      EXPECT_STREQ(plot()->title.text, L"");
+    }
+  }
+  EXPECT_TRUE(target.prompter.Done());
+}
+
+TEST_F(OptionsDlgTest, ARefusedPageKeepsTheSheetOnIt) {
+  auto sheet = Open(kOptionsScale);
+  CPlotoptScale* page = sheet->scale_page;
+  EXPECT_TRUE(page->axis_button[PL_AXIS_LEFT]->isChecked());
+  EXPECT_EQ(page->format_list->currentText(), "Decimal 1000");
+  EXPECT_EQ(page->pre_edit->text(), "0");
+  EXPECT_EQ(page->suf_edit->text(), "3");
+  KeepPicture(sheet.get(), "graph_options_scale_page");
+  Type(page->suf_edit, "");
+  target.prompter.Answer(PromptAnswer::Ok);
+  ShowTab(sheet.get(), kOptionsGeneral);
+  EXPECT_EQ(sheet->tabs->currentIndex(), kOptionsScale) << "the switch is refused";
+  ASSERT_EQ(target.prompter.messages.size(), 1u);
+  EXPECT_EQ(target.prompter.messages[0].text, L"Enter an integer.");
+  Type(page->suf_edit, "2");
+  Type(page->from_edit, "0.5");
+  Type(page->to_edit, "0.25");
+  Click(page->log);
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+  const PlotAxis& left = plot()->axis[PL_AXIS_LEFT];
+  EXPECT_STREQ(left.format, L"%.2f");
+  EXPECT_EQ(left.minimum, 0.0) << "from not below to: the range stays";
+  EXPECT_EQ(left.log, 1);
+  EXPECT_EQ(left.minor_divisions, 9);
+}
+
+TEST_F(OptionsDlgTest, ScalePageWithoutAFormatKeepsTheSheetOpen) {
+  std::wcscpy(plot()->axis[PL_AXIS_BOTTOM].format, L"%.3g");
+  auto sheet = Open(kOptionsScale, 0, 0);
+  CPlotoptScale* page = sheet->scale_page;
+  EXPECT_TRUE(page->axis_button[PL_AXIS_BOTTOM]->isChecked());
+  EXPECT_EQ(page->format_list->currentIndex(), -1);
+  Type(page->from_edit, "0.125");
+  ShowTab(sheet.get(), kOptionsCurve);
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), 0) << "not closed";
+  EXPECT_EQ(sheet->tabs->currentIndex(), kOptionsScale);
+  EXPECT_TRUE(sheet->isVisible());
+  Pick(page->format_list, kFormatScientific);
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+  EXPECT_EQ(plot()->axis[PL_AXIS_BOTTOM].minimum, 0.125);
+  EXPECT_STREQ(plot()->axis[PL_AXIS_BOTTOM].format, L"%.3e");
+}
+
+TEST_F(OptionsDlgTest, AxesPageLinkAndApplyToAll) {
+  plot()->axis[PL_AXIS_BOTTOM].minimum = 10.0;
+  auto sheet = Open(kOptionsAxes, 0, 0);
+  CPlotoptAxis* page = sheet->axis_page;
+  EXPECT_TRUE(page->link_edit->isEnabled());
+  Click(page->axis_button[PL_AXIS_TOP]);
+  EXPECT_FALSE(page->link_edit->isEnabled()) << "no link for the top axis";
+  Click(page->axis_button[PL_AXIS_BOTTOM]);
+  Type(page->link_edit, "2*x");
+  Type(page->major_divisions, "4");
+  Click(page->minor_grid);
+  Pick(page->color[kAxisMajorColor], 2);
+  KeepPicture(sheet.get(), "graph_options_axes_page");
+  Click(sheet->apply_button);
+  EXPECT_STREQ(plot()->link[0], L"2*x");
+  EXPECT_EQ(page->link_result->text(), "20");
+  EXPECT_EQ(plot()->axis[PL_AXIS_BOTTOM].major_divisions, 4);
+  EXPECT_EQ(plot()->axis[PL_AXIS_BOTTOM].minor_grid_shown, 1);
+  EXPECT_EQ(plot()->axis[PL_AXIS_BOTTOM].major_tick_color, pl_rgb(255, 0, 0));
+  Type(page->major_divisions, "6");
+  Click(page->apply_all_button);
+  for (const PlotAxis& a : plot()->axis) EXPECT_EQ(a.major_divisions, 6);
+  Type(page->minor_divisions, "");
+  target.prompter.Answer(PromptAnswer::Ok);
+  Click(sheet->ok_button);
+  EXPECT_EQ(target.prompter.messages.back().text, L"Enter an integer.");
+  EXPECT_EQ(sheet->result(), 0);
+}
+
+TEST_F(OptionsDlgTest, LinePageAddsAndRemovesLines) {
+  auto sheet = Open(kOptionsLine);
+  CPlotoptLine* page = sheet->line_page;
+  EXPECT_TRUE(page->horizontal->isChecked());
+  EXPECT_EQ(page->line_list->count(), 0);
+  EXPECT_FALSE(page->remove_button->isEnabled());
+  for (const char* y : {"1e-9", "2e-9", "3e-9"}) {
+    Type(page->position_edit, y);
+    Type(page->minimum_edit, "100");
+    Type(page->maximum_edit, "1e6");
+    Click(page->add_button);
+  }
+  ASSERT_EQ(plot()->href_count, 3);
+  EXPECT_EQ(plot()->href[2].pos.y1, 3e-9);
+  EXPECT_EQ(page->line_list->count(), 3);
+  EXPECT_EQ(page->line_list->currentIndex(), 2);
+  Pick(page->line_list, 0);
+  Click(page->remove_button);
+  ASSERT_EQ(plot()->href_count, 2);
+  EXPECT_EQ(plot()->href[0].pos.y1, 2e-9) << "the selected line goes";
+  Pick(page->style_list, 2);
+  page->size_list->setCurrentIndex(3);
+  Click(sheet->apply_button);
+  EXPECT_EQ(plot()->href[0].line_style, 0x30);
+  EXPECT_EQ(plot()->href[0].width, 4);
+  Click(page->vertical);
+  EXPECT_EQ(page->line_list->count(), 0);
+  KeepPicture(sheet.get(), "graph_options_line_page");
+  EXPECT_GE(target.modified, 3);
+}
+
+TEST_F(OptionsDlgTest, GeneralPageShowsTheCorrectedPoints) {
+  auto sheet = Open(kOptionsGeneral);
+  CPlotoptGeneral* page = sheet->general_page;
+  EXPECT_EQ(page->points_edit->text(), "128");
+  Type(page->points_edit, "16");
+  Pick(page->color[kGeneralFrameColor], 12);
+  KeepPicture(sheet.get(), "graph_options_general_page");
+  Click(sheet->apply_button);
+  EXPECT_EQ(plot()->max_points, 32);
+  EXPECT_EQ(page->points_edit->text(), "32");
+  EXPECT_EQ(plot()->frame_color, pl_rgb(192, 192, 192));
+  Type(page->points_edit, "2000");
+  Click(sheet->ok_button);
+  EXPECT_EQ(plot()->max_points, 1024);
+}
