@@ -2,13 +2,8 @@
 // values, statistics and the import preview.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -19,6 +14,7 @@
 #include "datasheet/series.h"
 #include "datasheet/set_column_values.h"
 #include "datasheet/statistics_text.h"
+#include "support/scratch_dir.h"
 
 using namespace velamor::datasheet;
 using column_test::ColumnDoc;
@@ -126,7 +122,9 @@ TEST(SeriesRules, ChecksAndFills) {
       ASSERT_TRUE(FillSeries(c.in, n, &col));
       EXPECT_EQ(col.values[c.filled - 1], c.last);
       EXPECT_EQ(col.status[c.filled - 1], 0);
-      if (c.filled < c.length) EXPECT_EQ(col.status[c.filled], 0xFF);
+      if (c.filled < c.length) {
+        EXPECT_EQ(col.status[c.filled], 0xFF);
+      }
       EXPECT_EQ(col.empty, 0) << "the column holds data";
     }
     ml_vector_delete(&col, &ctx);
@@ -289,13 +287,11 @@ TEST(ImportPreviewRules, PiecesLinesAndLimits) {
 }
 
 TEST(ImportPreviewRules, FileSizesAndInformation) {
-  char dir[] = "/tmp/velamor-import-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const velamor::testing::ScratchDir dir("velamor-import");
   auto write = [&](const std::string& name, size_t bytes) {
-    const std::string path = std::string(dir) + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    for (size_t i = 0; i < bytes; ++i) out << ((i % 10 == 9) ? '\n' : '1');
-    return std::wstring(path.begin(), path.end());
+    std::string content(bytes, '1');
+    for (size_t i = 9; i < bytes; i += 10) content[i] = '\n';
+    return dir.write(name, content);
   };
   velamor::testing::RecordingLog log;
   EXPECT_FALSE(ReadTextFilePreview(write("four.txt", 4), true, &log).ok);
@@ -308,7 +304,7 @@ TEST(ImportPreviewRules, FileSizesAndInformation) {
   FileStatus kb = ok.status;
   kb.size = 1025;
   EXPECT_EQ(FileInfoLine(kb).substr(0, 20), L"Size: 1 KB, Created:");
-  EXPECT_FALSE(ReadTextFilePreview(std::wstring(dir, dir + std::strlen(dir)) + L"/missing.txt", true, &log).ok);
+  EXPECT_FALSE(ReadTextFilePreview(dir.wpath("missing.txt"), true, &log).ok);
   ASSERT_FALSE(log.entries.empty());
   EXPECT_EQ(log.entries.back().text.substr(0, 20), L"Couldn't read file: ") << "with the system's description";
   EXPECT_EQ(log.entries.back().box, 1);
@@ -316,5 +312,4 @@ TEST(ImportPreviewRules, FileSizesAndInformation) {
   EXPECT_EQ(SeparatorIndex(L';'), 1);
   EXPECT_EQ(SeparatorOfIndex(2, L'\t'), L' ');
   EXPECT_EQ(SeparatorOfIndex(7, L';'), L';');
-  std::filesystem::remove_all(dir);
 }

@@ -160,7 +160,9 @@ TEST_F(GraphMouseTest, EachItemKindMovesAndResizesByTheDragInFractions) {
     EXPECT_NEAR(after.y1 - before.y1, first ? fy : 0, 1e-12) << c.name;
     EXPECT_NEAR(after.x2 - before.x2, second ? fx : 0, 1e-12) << c.name;
     EXPECT_NEAR(after.y2 - before.y2, second ? fy : 0, 1e-12) << c.name;
-    if (c.what == 4) EXPECT_NEAR(p->curve[1].legend_rect.x1 - legend1.x1, fx, 1e-12) << "every legend moves";
+    if (c.what == 4) {
+      EXPECT_NEAR(p->curve[1].legend_rect.x1 - legend1.x1, fx, 1e-12) << "every legend moves";
+    }
     EXPECT_TRUE(doc->IsModified()) << c.name;
   }
 }

@@ -622,7 +622,9 @@ TEST(LevMarqScaling, RunawayBranchNowReachesTheReferenceMinimum) {
     EXPECT_NEAR(r.result, std::sqrt(chisq / (pr.points - 6)), 1e-9 * r.result);
     for (int k = 0; k < 8; ++k) {
       EXPECT_NEAR(r.p[k], q[k], 1e-3 * std::fabs(q[k])) << lambda << " parameter " << k;
-      if (pr.free_flags[k]) EXPECT_GT(r.err[k], 0.0);
+      if (pr.free_flags[k]) {
+        EXPECT_GT(r.err[k], 0.0);
+      }
     }
     EXPECT_LT(r.lambda, 1e12) << lambda;
     EXPECT_LT(r.iterations, 256) << lambda;
