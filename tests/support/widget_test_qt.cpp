@@ -22,6 +22,12 @@ ModalWatchdog::~ModalWatchdog() { timer_->stop(); }
 void ModalWatchdog::Check() {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) return;
+  if (!expected_.empty()) {
+    ModalHandler handler = std::move(expected_.front());
+    expected_.pop_front();
+    handler(modal);
+    return;
+  }
   ++caught_;
   ADD_FAILURE() << "a modal window is open: " << modal->metaObject()->className() << " \""
                 << modal->windowTitle().toStdString() << "\"";
@@ -46,6 +52,7 @@ void WidgetTest::SetUp() {
 }
 
 void WidgetTest::TearDown() {
+  EXPECT_EQ(watchdog_->Pending(), 0u) << "a modal window the test expected never opened";
   watchdog_->Check();
   watchdog_.reset();
   QtDesktopOpener::SetHook(old_hook_);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -30,7 +32,12 @@ class RecordingOpener : public DesktopOpener {
   bool result = true;
 };
 
-// Fails the running test whenever a modal window is open, and closes it.
+// What a test does with a modal window it expects: fills its fields and
+// presses its buttons as a user would, which should close it.
+using ModalHandler = std::function<void(QWidget* modal)>;
+
+// Fails the running test whenever a modal window is open, and closes it;
+// a modal window the test expects goes to the test's handler instead.
 class ModalWatchdog {
  public:
   explicit ModalWatchdog(int interval_ms = 50);
@@ -38,9 +45,14 @@ class ModalWatchdog {
   // Checks at once (also called by the timer).
   void Check();
   int Caught() const { return caught_; }
+  // The next modal window found goes to `handler`, once; one left open
+  // after it is caught at a later check as any other.
+  void Expect(ModalHandler handler) { expected_.push_back(std::move(handler)); }
+  size_t Pending() const { return expected_.size(); }
 
  private:
   std::unique_ptr<QTimer> timer_;
+  std::deque<ModalHandler> expected_;
   int caught_ = 0;
 };
 
@@ -56,6 +68,9 @@ class WidgetTest : public ::testing::Test {
   void TearDown() override;
   // Runs queued calls and deferred deletions.
   static void Settle();
+  // The next modal window goes to `handler` (see ModalWatchdog::Expect);
+  // the test fails at its end when an expected window never opened.
+  void OnNextModal(ModalHandler handler) { watchdog_->Expect(std::move(handler)); }
 
   ScriptedPrompter prompter;
   RecordingLog log;
