@@ -12,7 +12,6 @@
 #include "datasheet/set_column_values_dlg.h"
 #include "datasheet/stats_dlg.h"
 #include "platform/child_frame_qt.h"
-#include "platform/prompter_qt.h"
 #include "resources/command_ids.h"
 #include "shell/main_frame_window.h"
 #include "shell/view_kinds.h"
@@ -52,10 +51,7 @@ bool ServiceCellEvaluator::Evaluate(const wchar_t* text, const wchar_t* format, 
   return true;
 }
 
-QPrinter* DatasheetPrinter() {
-  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
-  return printer;
-}
+QPrinter* DatasheetPrinter(CZeltaApp* app) { return app != nullptr ? app->Printer().Device() : nullptr; }
 
 CZeltaViewDataBase::CZeltaViewDataBase(CZeltaApp* app, int kind) : app_(app), kind_(kind) {
   setObjectName(kind == DATASHEET_FIT ? "CZeltaViewDataFit" : "CZeltaViewData");
@@ -213,13 +209,10 @@ void CZeltaViewDataBase::ShowGridMenu(int menu_id, const QPoint& global) {
 }
 
 void CZeltaViewDataBase::OnFilePrint() {
-  QPrinter* printer = DatasheetPrinter();
-  if (app_ != nullptr)
-    if (auto* qp = dynamic_cast<QtPrompter*>(app_->Services().prompter)) qp->SetPrinter(printer);
-  grid_->Print(printer);
+  grid_->Print(DatasheetPrinter(app_));
 }
 
-void CZeltaViewDataBase::OnFilePrintPreview() { grid_->PrintPreview(DatasheetPrinter()); }
+void CZeltaViewDataBase::OnFilePrintPreview() { grid_->PrintPreview(DatasheetPrinter(app_)); }
 
 void CZeltaViewDataBase::RunStatistics(DataColumn* column, ColumnStatistics* record, int32_t* busy) {
   if (app_ == nullptr) return;

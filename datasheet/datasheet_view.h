@@ -102,8 +102,9 @@ class CZeltaViewDataFit : public CZeltaViewDataBase {
   explicit CZeltaViewDataFit(CZeltaApp* app) : CZeltaViewDataBase(app, DATASHEET_FIT) {}
 };
 
-// The printer the datasheets print on (the application's default printer).
-QPrinter* DatasheetPrinter();
+// The printer the datasheets print on: the application's one printer (null
+// without an application).
+QPrinter* DatasheetPrinter(CZeltaApp* app);
 
 // Registers both data views with the application (app/main.cpp calls it).
 void RegisterDataViews(CZeltaApp* app);

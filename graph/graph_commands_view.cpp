@@ -19,7 +19,6 @@
 #include "graph/plot_drawing.h"
 #include "platform/bitmap_source_qt.h"
 #include "platform/dc_qt.h"
-#include "platform/prompter_qt.h"
 #include "resources/command_ids.h"
 #include "resources/menus.h"
 #include "shell/main_frame_window.h"
@@ -259,11 +258,12 @@ void CZeltaViewPlot::ExportTo(const std::wstring& path) {
 
 // ---- Printing -----------------------------------------------------------------------------------
 
+QPrinter* GraphPrinter(CZeltaApp* app) { return app != nullptr ? app->Printer().Device() : nullptr; }
+
 bool CZeltaViewPlot::OnPreparePrinting() {
   if (document() == nullptr || app_ == nullptr) return false;
   Prompter* prompter = app_->Services().prompter;
   if (prompter == nullptr) return false;
-  if (auto* qp = dynamic_cast<QtPrompter*>(prompter)) qp->SetPrinter(GraphPrinter());
   PrintQuestion q;
   q.min_page = 1;
   q.max_page = 1;
@@ -271,12 +271,13 @@ bool CZeltaViewPlot::OnPreparePrinting() {
 }
 
 void CZeltaViewPlot::OnFilePrint() {
-  if (OnPreparePrinting()) PrintJob(GraphPrinter());
+  if (OnPreparePrinting()) PrintJob(GraphPrinter(app_));
 }
 
 void CZeltaViewPlot::OnFilePrintPreview() {
-  if (document() == nullptr) return;
-  PrintPreviewRunner()(this, GraphPrinter(), [this](QPrinter* p) { PrintJob(p); });
+  QPrinter* printer = GraphPrinter(app_);
+  if (document() == nullptr || printer == nullptr) return;
+  PrintPreviewRunner()(this, printer, [this](QPrinter* p) { PrintJob(p); });
 }
 
 bool CZeltaViewPlot::PrintJob(QPrinter* printer) {

@@ -19,11 +19,6 @@
 
 namespace velamor::graph {
 
-QPrinter* GraphPrinter() {
-  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
-  return printer;
-}
-
 CZeltaViewPlot::CZeltaViewPlot(CZeltaApp* app, int kind) : app_(app), kind_(kind) {
   setObjectName(kind == kGraphCapacitance ? "CZeltaViewPlotA" : "CZeltaViewPlotB");
   // The drawing covers the whole client area: nothing is erased first.

@@ -227,8 +227,9 @@ class CZeltaViewPlotB : public CZeltaViewPlot {
   explicit CZeltaViewPlotB(CZeltaApp* app) : CZeltaViewPlot(app, kGraphConductance) {}
 };
 
-// The printer the graphs print on (the application's default printer).
-QPrinter* GraphPrinter();
+// The printer the graphs print on: the application's one printer (null
+// without an application).
+QPrinter* GraphPrinter(CZeltaApp* app);
 
 // Registers both graph views with the application (app/main.cpp calls it).
 // The graph editor connects its sheet and dialogs to the hooks

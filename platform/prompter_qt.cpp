@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "platform/app_printer_qt.h"
 #include "platform/wait_cursor_qt.h"
 
 namespace velamor {
@@ -211,6 +213,16 @@ bool QtPrompter::Print(PrintQuestion* q) {
   if (dialog.exec() != QDialog::Accepted) return false;
   q->from_page = printer_->fromPage();
   q->to_page = printer_->toPage();
+  return true;
+}
+
+bool QtPrompter::PageSetup(PageSetupQuestion* q) {
+  if (q == nullptr || printer_ == nullptr) return false;
+  WaitCursor::Suspend no_wait;
+  ApplyPageSetup(printer_, *q);
+  QPageSetupDialog dialog(printer_, Owner());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  *q = PageSetupOfPrinter(*printer_);
   return true;
 }
 

@@ -26,6 +26,8 @@ class QtPrompter : public Prompter {
   bool Color(ColorRef* color, ColorRef custom[16]) override;
   // The print dialog over the application's printer (none set: nothing prints).
   bool Print(PrintQuestion* q) override;
+  // The page set-up dialog over the same printer, starting from *q.
+  bool PageSetup(PageSetupQuestion* q) override;
   void SetPrinter(QPrinter* printer) { printer_ = printer; }
 
  private:

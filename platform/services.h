@@ -61,6 +61,28 @@ struct PrintQuestion {
   int to_page = 0;
 };
 
+// The page set-up question: the paper, its orientation and the margins of
+// the application's printer, in millimetres. The dialog starts from the
+// values given and returns the ones chosen.
+struct PageSetupQuestion {
+  double paper_width_mm = 210.0;  // the paper as it stands in portrait
+  double paper_height_mm = 297.0;
+  bool landscape = false;
+  double margin_left_mm = 0.0;
+  double margin_top_mm = 0.0;
+  double margin_right_mm = 0.0;
+  double margin_bottom_mm = 0.0;
+};
+
+// The application's one printer as the commands see it: its page set-up
+// read and set. Every print and preview uses what was set last.
+class PageSetupTarget {
+ public:
+  virtual ~PageSetupTarget() = default;
+  virtual PageSetupQuestion PageSetup() const = 0;
+  virtual void SetPageSetup(const PageSetupQuestion& setup) = 0;
+};
+
 // Every question the program asks goes through here, so that a test can
 // answer it and no test ever blocks on a modal window.
 class Prompter {
@@ -77,6 +99,12 @@ class Prompter {
   // completed, with the page range chosen (0 and 0: all pages). Without a
   // print dialog nothing is printed.
   virtual bool Print(PrintQuestion* q) {
+    (void)q;
+    return false;
+  }
+  // The page set-up dialog over the application's printer: true when
+  // confirmed, *q then holds the chosen set-up.
+  virtual bool PageSetup(PageSetupQuestion* q) {
     (void)q;
     return false;
   }

@@ -278,6 +278,14 @@ void AppCommands::OnAppAbout() {
   prompter->Message(q);
 }
 
+void AppCommands::OnFilePrintSetup() {
+  PageSetupTarget* printer = host_->Printer();
+  Prompter* prompter = host_->Services().prompter;
+  if (printer == nullptr || prompter == nullptr) return;
+  PageSetupQuestion q = printer->PageSetup();
+  if (prompter->PageSetup(&q)) printer->SetPageSetup(q);
+}
+
 bool AppCommands::OnCmdMsg(int id, CmdPhase phase, CmdUi* ui) {
   static const CommandEntry<AppCommands> table[] = {
       OnCommand(ID_FILE_NEW, &AppCommands::OnFileNew),
@@ -290,6 +298,7 @@ bool AppCommands::OnCmdMsg(int id, CmdPhase phase, CmdUi* ui) {
       OnUpdate(ID_PASTE_FORMAT, &AppCommands::OnUpdatePasteFormat),
       OnCommand(ID_HELP_CONTENTS, &AppCommands::OnHelpContents),
       OnCommand(ID_APP_ABOUT, &AppCommands::OnAppAbout),
+      OnCommand(ID_FILE_PRINT_SETUP, &AppCommands::OnFilePrintSetup),
   };
   return DispatchCommand(this, table, id, phase, ui);
 }

@@ -1,7 +1,7 @@
 // The application's commands that make, open and copy documents and that
 // belong to no one document: New (also for a file handed over by the
 // command line or a drop), Open, the recent files, Duplicate, Copy Format
-// and Paste Format, Help Contents and About. At most 16 documents are open.
+// and Paste Format, Help Contents, About and Print Setup. At most 16 documents are open.
 // Qt-free: the application object is reached through AppCommandHost.
 #pragma once
 
@@ -29,6 +29,8 @@ class AppCommandHost : public DocumentHost {
   virtual PlotRecord* FormatClipboard() = 0;
   virtual int32_t& FormatCopied() = 0;
   virtual std::wstring ContentsHelpFile() = 0;
+  // The application's one printer (null: no printer, Print Setup does nothing).
+  virtual PageSetupTarget* Printer() { return nullptr; }
 };
 
 // 1 when the plot library's format copy left neither the target's busy word
@@ -50,6 +52,9 @@ class AppCommands : public CommandTarget {
   void OnUpdatePasteFormat(CmdUi* ui);
   void OnHelpContents();
   void OnAppAbout();
+  // Print Setup: the page set-up dialog over the application's printer;
+  // what is chosen applies to every later print and preview.
+  void OnFilePrintSetup();
 
  private:
   // The messages of one command's refusals.

@@ -91,5 +91,6 @@ wchar_t* ShellHost::HandedOverFile() { return app_->handed_over_file; }
 PlotRecord* ShellHost::FormatClipboard() { return app_->FormatClipboard(); }
 int32_t& ShellHost::FormatCopied() { return app_->format_copied; }
 std::wstring ShellHost::ContentsHelpFile() { return app_->contents_help_file; }
+PageSetupTarget* ShellHost::Printer() { return &app_->Printer(); }
 
 }  // namespace velamor

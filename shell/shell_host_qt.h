@@ -56,6 +56,7 @@ class ShellHost : public AppCommandHost {
   PlotRecord* FormatClipboard() override;
   int32_t& FormatCopied() override;
   std::wstring ContentsHelpFile() override;
+  PageSetupTarget* Printer() override;
 
  private:
   // A document's note window and what the window asks of the document.

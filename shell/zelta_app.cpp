@@ -73,6 +73,7 @@ bool CZeltaApp::InitInstance() {
   if (!Application::InitInstance()) return false;
 
   // The services every model is handed.
+  qt_prompter_.SetPrinter(printer_.Device());
   services_.prompter = prompter_override_ ? prompter_override_ : &qt_prompter_;
   services_.clipboard = &clipboard_;
   services_.recent = &recent_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mathlib/mathlib.h"
+#include "platform/app_printer_qt.h"
 #include "platform/document.h"
 #include "platform/prompter_qt.h"
 #include "platform/recent_file_list.h"
@@ -115,6 +116,8 @@ class CZeltaApp : public Application {
   AppOptions& Options() { return options_; }
   SettingsFiles& Files() { return files_; }
   RecentFileList& Recent() { return recent_; }
+  // The application's one printer: every print, preview and Print Setup.
+  AppPrinter& Printer() { return printer_; }
   const ProgramHeader& Header() const { return header_; }
 
   // Fields of the application object (Part of its data model).
@@ -161,6 +164,7 @@ class CZeltaApp : public Application {
   AppOptions options_{};
   SettingsFiles files_;
 
+  AppPrinter printer_;
   QtPrompter qt_prompter_;
   Prompter* prompter_override_ = nullptr;
   QtClipboard clipboard_;

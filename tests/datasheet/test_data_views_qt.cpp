@@ -158,7 +158,7 @@ TEST_F(DataViewsTest, FitDatasheetIsReadOnly) {
 TEST_F(DataViewsTest, PrintCommandPrintsToPdf) {
   Execute(ID_FILE_NEW);
   QTemporaryDir dir;
-  QPrinter* printer = datasheet::DatasheetPrinter();
+  QPrinter* printer = datasheet::DatasheetPrinter(app.get());
   printer->setOutputFormat(QPrinter::PdfFormat);
   printer->setResolution(300);
   const QString path = dir.filePath("view.pdf");

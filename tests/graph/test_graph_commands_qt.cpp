@@ -391,7 +391,7 @@ TEST_F(GraphCommandsTest, PrintFitsTheWholeGraphIntoThePageBox) {
 
 TEST_F(GraphCommandsTest, PrintAsksThePrintQuestionAndPreviewRerunsTheJob) {
   QTemporaryDir dir;
-  QPrinter* printer = graph::GraphPrinter();
+  QPrinter* printer = graph::GraphPrinter(app.get());
   printer->setOutputFormat(QPrinter::PdfFormat);
   printer->setResolution(300);
   printer->setOutputFileName(dir.path() + "/print.pdf");

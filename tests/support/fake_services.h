@@ -16,7 +16,7 @@ namespace velamor::testing {
 // One scripted answer: a button for a message box, a path (or cancel) for a
 // file dialog, a font or a colour (or cancel) for their dialogs.
 struct ScriptedAnswer {
-  enum class Kind { Message, File, Font, Color, Print } kind = Kind::Message;
+  enum class Kind { Message, File, Font, Color, Print, PageSetup } kind = Kind::Message;
   int from_page = 0;
   int to_page = 0;
   PromptAnswer button = PromptAnswer::Ok;
@@ -24,6 +24,7 @@ struct ScriptedAnswer {
   std::wstring path;
   LogFont font;
   ColorRef color = 0;
+  PageSetupQuestion page;
 };
 
 class ScriptedPrompter : public Prompter {
@@ -77,6 +78,16 @@ class ScriptedPrompter : public Prompter {
     return *this;
   }
 
+  // The page set-up dialog: confirmed with a set-up, or cancelled.
+  ScriptedPrompter& ChoosePageSetup(const PageSetupQuestion& page, bool confirmed = true) {
+    ScriptedAnswer a;
+    a.kind = ScriptedAnswer::Kind::PageSetup;
+    a.page = page;
+    a.confirmed = confirmed;
+    script_.push_back(a);
+    return *this;
+  }
+
   PromptAnswer Message(const MessageQuestion& q) override {
     messages.push_back(q);
     ScriptedAnswer a;
@@ -114,8 +125,17 @@ class ScriptedPrompter : public Prompter {
     return a.confirmed;
   }
 
+  bool PageSetup(PageSetupQuestion* q) override {
+    if (q != nullptr) page_setups.push_back(*q);
+    ScriptedAnswer a;
+    if (!Next(ScriptedAnswer::Kind::PageSetup, L"page set-up dialog", &a)) return false;
+    if (a.confirmed && q != nullptr) *q = a.page;
+    return a.confirmed;
+  }
+
   bool Done() const { return script_.empty(); }
   std::vector<PrintQuestion> prints;      // every print dialog confirmed, as asked
+  std::vector<PageSetupQuestion> page_setups;  // every page set-up dialog, as asked
 
   std::vector<MessageQuestion> messages;  // every message box asked, in order
   std::vector<FileQuestion> files;        // every file dialog asked, in order

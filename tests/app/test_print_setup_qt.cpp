@@ -1,0 +1,221 @@
+// Print Setup in the running program, offscreen: the command is there with
+// and without a document, its page set-up question goes through the prompt
+// service, and the set-up chosen is the one the next graph print, graph
+// preview and datasheet print use (PDF output, whose page boxes show it).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "datasheet/datasheet_view.h"
+#include "graph/graph_view.h"
+#include "resources/command_ids.h"
+#include "shell/app_commands.h"
+#include "shell/main_frame_window.h"
+#include "shell/shell_host_qt.h"
+#include "shell/zelta_app.h"
+#include "shell/zelta_doc.h"
+#include "support/widget_test_qt.h"
+
+namespace velamor {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// A5 on its side with margins of its own: far from any printer's default.
+PageSetupQuestion A5Landscape() {
+  PageSetupQuestion q;
+  q.paper_width_mm = 148.0;
+  q.paper_height_mm = 210.0;
+  q.landscape = true;
+  q.margin_left_mm = 20.0;
+  q.margin_top_mm = 15.0;
+  q.margin_right_mm = 10.0;
+  q.margin_bottom_mm = 12.0;
+  return q;
+}
+
+// The width and height, in points, of every page box of a PDF file.
+std::vector<QSizeF> PdfPageBoxes(const QString& path) {
+  QFile file(path);
+  std::vector<QSizeF> boxes;
+  if (!file.open(QIODevice::ReadOnly)) return boxes;
+  const QString text = QString::fromLatin1(file.readAll());
+  static const QRegularExpression box(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])");
+  for (auto it = box.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    boxes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+  }
+  return boxes;
+}
+
+void ExpectA5Landscape(const std::vector<QSizeF>& boxes, const char* what) {
+  ASSERT_FALSE(boxes.empty()) << what;
+  for (const QSizeF& b : boxes) {
+    EXPECT_NEAR(b.width(), 210.0 * kPointsPerMm, 1.0) << what;
+    EXPECT_NEAR(b.height(), 148.0 * kPointsPerMm, 1.0) << what;
+  }
+}
+
+class PrintSetupTest : public testing::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    app = std::make_unique<CZeltaApp>();
+    host = std::make_unique<ShellHost>(app.get());
+    commands = std::make_unique<AppCommands>(host.get());
+    app->SetPrompter(&prompter);
+    app->SetArguments({L"velamor"});
+    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
+    app->AddCommandTarget(commands.get());
+    datasheet::RegisterDataViews(app.get());
+    graph::RegisterGraphViews(app.get());
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+    Main()->resize(1200, 900);
+    QPrinter* printer = Printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setResolution(300);
+  }
+  void TearDown() override {
+    graph::CZeltaViewPlot::PrintPreviewRunner() = saved_preview;
+    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
+    app->ExitInstance();
+    Settle();
+    app.reset();
+    commands.reset();
+    host.reset();
+    WidgetTest::TearDown();
+  }
+  CMainFrame* Main() { return app->MainFrame(); }
+  QPrinter* Printer() { return app->Printer().Device(); }
+  bool Execute(int id) {
+    const bool ran = Main()->Router().Execute(id);
+    Settle();
+    return ran;
+  }
+  bool Enabled(int id) { return Main()->Router().Update(id).IsEnabled(); }
+  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
+  void Activate(QWidget* view) {
+    for (QMdiSubWindow* w : Main()->MdiArea()->subWindowList())
+      if (w->widget() == view || w->isAncestorOf(view)) Main()->MdiArea()->setActiveSubWindow(w);
+    Settle();
+  }
+
+  std::unique_ptr<CZeltaApp> app;
+  std::unique_ptr<ShellHost> host;
+  std::unique_ptr<AppCommands> commands;
+  graph::CZeltaViewPlot::PreviewRunner saved_preview = graph::CZeltaViewPlot::PrintPreviewRunner();
+};
+
+TEST_F(PrintSetupTest, EnabledWithAndWithoutADocument) {
+  EXPECT_TRUE(Enabled(ID_FILE_PRINT_SETUP));
+  prompter.ChoosePageSetup(A5Landscape(), false);
+  EXPECT_TRUE(Execute(ID_FILE_PRINT_SETUP));
+  EXPECT_EQ(prompter.page_setups.size(), 1u);
+
+  Execute(ID_FILE_NEW);
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_TRUE(Enabled(ID_FILE_PRINT_SETUP));  // the datasheet is active
+  Execute(ID_VIEW_GRAPH_CAPACITANCE);
+  auto* cp = dynamic_cast<graph::CZeltaViewPlot*>(Active()->FindView(kViewPlotA));
+  ASSERT_NE(cp, nullptr);
+  Activate(cp);
+  EXPECT_TRUE(Enabled(ID_FILE_PRINT_SETUP));  // the graph is active
+  prompter.ChoosePageSetup(A5Landscape(), false);
+  EXPECT_TRUE(Execute(ID_FILE_PRINT_SETUP));
+  EXPECT_EQ(prompter.page_setups.size(), 2u);
+  EXPECT_TRUE(prompter.Done());
+}
+
+TEST_F(PrintSetupTest, TheQuestionStartsFromThePrinterAndCancelKeepsIt) {
+  const PageSetupQuestion before = app->Printer().PageSetup();
+  prompter.ChoosePageSetup(A5Landscape(), false);
+  Execute(ID_FILE_PRINT_SETUP);
+  ASSERT_EQ(prompter.page_setups.size(), 1u);
+  const PageSetupQuestion& asked = prompter.page_setups[0];
+  EXPECT_DOUBLE_EQ(asked.paper_width_mm, before.paper_width_mm);
+  EXPECT_DOUBLE_EQ(asked.paper_height_mm, before.paper_height_mm);
+  EXPECT_EQ(asked.landscape, before.landscape);
+  EXPECT_DOUBLE_EQ(asked.margin_left_mm, before.margin_left_mm);
+  const PageSetupQuestion after = app->Printer().PageSetup();
+  EXPECT_DOUBLE_EQ(after.paper_width_mm, before.paper_width_mm);
+  EXPECT_EQ(after.landscape, before.landscape);
+
+  // Confirmed: the printer takes the set-up, and the next question starts from it.
+  prompter.ChoosePageSetup(A5Landscape());
+  Execute(ID_FILE_PRINT_SETUP);
+  const QPageLayout layout = Printer()->pageLayout();
+  EXPECT_EQ(layout.pageSize().id(), QPageSize::A5);
+  EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+  const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+  EXPECT_NEAR(margins.left(), 20.0, 0.01);
+  EXPECT_NEAR(margins.top(), 15.0, 0.01);
+  EXPECT_NEAR(margins.right(), 10.0, 0.01);
+  EXPECT_NEAR(margins.bottom(), 12.0, 0.01);
+  prompter.ChoosePageSetup(A5Landscape(), false);
+  Execute(ID_FILE_PRINT_SETUP);
+  ASSERT_EQ(prompter.page_setups.size(), 3u);
+  EXPECT_NEAR(prompter.page_setups[2].paper_width_mm, 148.0, 0.01);
+  EXPECT_TRUE(prompter.page_setups[2].landscape);
+  EXPECT_NEAR(prompter.page_setups[2].margin_top_mm, 15.0, 0.01);
+  EXPECT_TRUE(prompter.Done());
+}
+
+TEST_F(PrintSetupTest, TheChosenSetUpIsWhatTheGraphAndTheDatasheetPrintOn) {
+  QTemporaryDir dir;
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  Execute(ID_VIEW_GRAPH_CAPACITANCE);
+  auto* cp = dynamic_cast<graph::CZeltaViewPlot*>(doc->FindView(kViewPlotA));
+  auto* sheet = dynamic_cast<QWidget*>(doc->FindView(kViewData));
+  ASSERT_NE(cp, nullptr);
+  ASSERT_NE(sheet, nullptr);
+
+  // Chosen once, from whichever window.
+  prompter.ChoosePageSetup(A5Landscape());
+  Execute(ID_FILE_PRINT_SETUP);
+
+  // The graph's print: on the A5 page, inside the margins chosen.
+  Activate(cp);
+  const QString graph_pdf = dir.filePath("graph.pdf");
+  Printer()->setOutputFileName(graph_pdf);
+  prompter.ChoosePrint();
+  Execute(ID_FILE_PRINT);
+  ExpectA5Landscape(PdfPageBoxes(graph_pdf), "graph print");
+  const double dots_per_mm = 300.0 / 25.4;
+  EXPECT_NEAR(cp->print_metrics().device_width, (210.0 - 20.0 - 10.0) * dots_per_mm, 2.0);
+  EXPECT_NEAR(cp->print_metrics().device_height, (148.0 - 15.0 - 12.0) * dots_per_mm, 2.0);
+
+  // The graph's preview is handed the same printer.
+  QPrinter* previewed = nullptr;
+  graph::CZeltaViewPlot::PrintPreviewRunner() = [&](QWidget*, QPrinter* printer, const std::function<void(QPrinter*)>&) {
+    previewed = printer;
+  };
+  Execute(ID_FILE_PRINT_PREVIEW);
+  EXPECT_EQ(previewed, Printer());
+
+  // The datasheet's print: the same page.
+  Activate(sheet);
+  const QString sheet_pdf = dir.filePath("datasheet.pdf");
+  Printer()->setOutputFileName(sheet_pdf);
+  prompter.ChoosePrint();
+  Execute(ID_FILE_PRINT);
+  ExpectA5Landscape(PdfPageBoxes(sheet_pdf), "datasheet print");
+  EXPECT_TRUE(prompter.Done());
+}
+
+}  // namespace
+}  // namespace velamor
