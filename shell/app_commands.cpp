@@ -196,6 +196,17 @@ void AppCommands::OnOpenRecentFile(int id) {
   OpenOrImport(t, doc, frame, path);
 }
 
+void AppCommands::OnUpdateRecentFile(CmdUi* ui) {
+  RecentFiles* recent = host_->Services().recent;
+  const int index = ui->Id() - ID_FILE_MRU_FIRST;
+  bool on = false;
+  if (recent != nullptr) {
+    const std::vector<std::wstring> list = recent->List();
+    on = index >= 0 && index < int(list.size()) && !list[size_t(index)].empty();
+  }
+  ui->Enable(on);
+}
+
 void AppCommands::OnWindowDuplicate() {
   if (host_->OpenDocuments() >= kMaxOpenDocuments) {
     Refuse(kDuplicateLimit);
@@ -291,6 +302,7 @@ bool AppCommands::OnCmdMsg(int id, CmdPhase phase, CmdUi* ui) {
       OnCommand(ID_FILE_NEW, &AppCommands::OnFileNew),
       OnCommand(ID_FILE_OPEN, &AppCommands::OnFileOpen),
       OnCommandRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &AppCommands::OnOpenRecentFile),
+      OnUpdateRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, &AppCommands::OnUpdateRecentFile),
       OnCommand(ID_WINDOW_DUPLICATE, &AppCommands::OnWindowDuplicate),
       OnCommand(ID_COPY_FORMAT, &AppCommands::OnCopyFormat),
       OnUpdate(ID_COPY_FORMAT, &AppCommands::OnUpdateCopyFormat),

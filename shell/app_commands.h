@@ -45,6 +45,9 @@ class AppCommands : public CommandTarget {
   void OnFileNew();
   void OnFileOpen();
   void OnOpenRecentFile(int id);
+  // An entry is enabled while the list holds it (the placeholder of an
+  // empty list is not).
+  void OnUpdateRecentFile(CmdUi* ui);
   void OnWindowDuplicate();
   void OnCopyFormat();
   void OnPasteFormat();
