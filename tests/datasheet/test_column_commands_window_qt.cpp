@@ -3,7 +3,7 @@
 // there on a new document's datasheet, the dialogs are driven in place (no
 // nested event loop), and copy, cut, paste and clear round-trip through
 // the clipboard as Tab-separated text.
-#include "engine_service.h"  // first: the engine names a field "slots"
+#include "support/engine_service.h"  // first: the engine names a field "slots"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class ColumnWindowTest : public testing::WidgetTest {
     WidgetTest::SetUp();
     QDir(QDir::homePath() + "/Velamor").removeRecursively();
     ml_init(&engine_ctx);
-    engine = std::make_unique<column_test::EngineService>(&engine_ctx);
+    engine = std::make_unique<velamor::testing::EngineService>(&engine_ctx);
     app = std::make_unique<CZeltaApp>();
     host = std::make_unique<ShellHost>(app.get());
     commands = std::make_unique<AppCommands>(host.get());
@@ -149,7 +149,7 @@ class ColumnWindowTest : public testing::WidgetTest {
   };
   velamor::testing::LibraryStateGuard library_state;
   MathContext engine_ctx{};
-  std::unique_ptr<column_test::EngineService> engine;
+  std::unique_ptr<velamor::testing::EngineService> engine;
   std::unique_ptr<CZeltaApp> app;
   std::unique_ptr<ShellHost> host;
   std::unique_ptr<AppCommands> commands;

@@ -2,7 +2,7 @@
 // typed with QTest, buttons clicked, every message answered through the
 // prompt service, the formulas run through the calculator's expression-only
 // mode over a new document's columns.
-#include "engine_service.h"  // first: the engine names a field "slots"
+#include "support/engine_service.h"  // first: the engine names a field "slots"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +228,7 @@ class FormulaDlgTest : public ColumnDialogsTest {
   // A fresh calculator and columns of known values, every point new.
   void Reset() {
     ml_init(&engine_ctx);
-    engine = std::make_unique<column_test::EngineService>(&engine_ctx);
+    engine = std::make_unique<velamor::testing::EngineService>(&engine_ctx);
     calculator = std::make_unique<ServiceFormulaCalculator>(engine.get());
     updates = 0;
     for (int i = 0; i < 3; ++i) {
@@ -248,7 +248,7 @@ class FormulaDlgTest : public ColumnDialogsTest {
     return dlg;
   }
   MathContext engine_ctx{};
-  std::unique_ptr<column_test::EngineService> engine;
+  std::unique_ptr<velamor::testing::EngineService> engine;
   std::unique_ptr<ServiceFormulaCalculator> calculator;
   DataColumn* columns[3] = {};
   int updates = 0;

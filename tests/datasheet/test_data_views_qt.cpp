@@ -24,29 +24,11 @@
 #include "shell/shell_host_qt.h"
 #include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
+#include "support/engine_service.h"
 #include "support/widget_test_qt.h"
 
 namespace velamor {
 namespace {
-
-// The engine behind the calculator service, as the console folder gives it.
-class EngineService : public CalculatorService {
- public:
-  explicit EngineService(MathContext* ctx) : calc_(ctx, nullptr) {}
-  int Evaluate(const wchar_t* t, wchar_t* r, double* v, const wchar_t* f) override { return calc_.Evaluate(t, r, v, f); }
-  void FormatNumber(wchar_t* text, int capacity, double value) override { calc_.FormatNumber(text, capacity, value); }
-  void Reset() override { calc_.Reset(); }
-  void ResetFormats() override { calc_.ResetFormats(); }
-  int EvaluateExpression(const wchar_t* t, wchar_t* r, double* v, const wchar_t* f) override {
-    return calc_.EvaluateExpression(t, r, v, f);
-  }
-  bool Variable(wchar_t l, double* v) const override { return calc_.Variable(l, v); }
-  void BindVariable(wchar_t l, double v) override { calc_.BindVariable(l, v); }
-  void RestoreVariable(wchar_t l, double v, bool s) override { calc_.RestoreVariable(l, v, s); }
-
- private:
-  Calculator calc_;
-};
 
 class DataViewsTest : public testing::WidgetTest {
  protected:
@@ -54,7 +36,7 @@ class DataViewsTest : public testing::WidgetTest {
     WidgetTest::SetUp();
     QDir(QDir::homePath() + "/Velamor").removeRecursively();
     ml_init(&engine_ctx);
-    engine = std::make_unique<EngineService>(&engine_ctx);
+    engine = std::make_unique<testing::EngineService>(&engine_ctx);
     app = std::make_unique<CZeltaApp>();
     host = std::make_unique<ShellHost>(app.get());
     commands = std::make_unique<AppCommands>(host.get());
@@ -87,7 +69,7 @@ class DataViewsTest : public testing::WidgetTest {
   }
 
   MathContext engine_ctx{};
-  std::unique_ptr<EngineService> engine;
+  std::unique_ptr<testing::EngineService> engine;
   std::unique_ptr<CZeltaApp> app;
   std::unique_ptr<ShellHost> host;
   std::unique_ptr<AppCommands> commands;

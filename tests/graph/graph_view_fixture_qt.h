@@ -28,28 +28,10 @@
 #include "shell/shell_host_qt.h"
 #include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
+#include "support/engine_service.h"
 #include "support/widget_test_qt.h"
 
 namespace velamor::testing {
-
-// The engine behind the calculator service, as the console folder gives it.
-class EngineService : public CalculatorService {
- public:
-  explicit EngineService(MathContext* ctx) : calc_(ctx, nullptr) {}
-  int Evaluate(const wchar_t* t, wchar_t* r, double* v, const wchar_t* f) override { return calc_.Evaluate(t, r, v, f); }
-  void FormatNumber(wchar_t* text, int capacity, double value) override { calc_.FormatNumber(text, capacity, value); }
-  void Reset() override { calc_.Reset(); }
-  void ResetFormats() override { calc_.ResetFormats(); }
-  int EvaluateExpression(const wchar_t* t, wchar_t* r, double* v, const wchar_t* f) override {
-    return calc_.EvaluateExpression(t, r, v, f);
-  }
-  bool Variable(wchar_t l, double* v) const override { return calc_.Variable(l, v); }
-  void BindVariable(wchar_t l, double v) override { calc_.BindVariable(l, v); }
-  void RestoreVariable(wchar_t l, double v, bool s) override { calc_.RestoreVariable(l, v, s); }
-
- private:
-  Calculator calc_;
-};
 
 // A clock that moves 60 ms at every reading, so every mouse move passes
 // the throttle.

@@ -5,9 +5,9 @@
 #include "console/calculator.h"
 #include "shell/zelta_app.h"
 
-namespace column_test {
+namespace velamor::testing {
 
-class EngineService : public velamor::CalculatorService {
+class EngineService : public CalculatorService {
  public:
   explicit EngineService(MathContext* ctx) : calc(ctx, nullptr) {}
   int Evaluate(const wchar_t* t, wchar_t* r, double* v, const wchar_t* f) override { return calc.Evaluate(t, r, v, f); }
@@ -21,7 +21,7 @@ class EngineService : public velamor::CalculatorService {
   void BindVariable(wchar_t l, double v) override { calc.BindVariable(l, v); }
   void RestoreVariable(wchar_t l, double v, bool s) override { calc.RestoreVariable(l, v, s); }
 
-  velamor::Calculator calc;
+  Calculator calc;
 };
 
-}  // namespace column_test
+}  // namespace velamor::testing
