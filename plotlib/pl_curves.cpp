@@ -387,6 +387,10 @@ bool widen(AxisTally* t, bool log, bool first_point, double v) {
   return false;
 }
 
+// The limits of a logarithmic axis that the auto scale sets.
+constexpr double kLogAutoscaleLow = 1e-18;
+constexpr double kLogAutoscaleHigh = 1e27;
+
 // v rounded to whole numbers and tenths when it lies just below them.
 double tidy_limit(double v, bool whole_numbers) {
   const double sign = v < 0 ? -1.0 : 1.0;
@@ -497,10 +501,12 @@ void pl_autoscale(PlotRecord* plot) {
     }
 
     if (log) {
-      if (std::fabs(mn) < 1e-13) mn = 1e-13;
-      if (mx < 1e-13) mx = 1e-13;
-      if (std::fabs(mn) > 1e27) mn = 1e27;
-      if (mx > 1e27) mx = 1e27;
+      // Samples of a few femtofarads are common: the low clamp lies well
+      // below them.
+      if (std::fabs(mn) < kLogAutoscaleLow) mn = kLogAutoscaleLow;
+      if (mx < kLogAutoscaleLow) mx = kLogAutoscaleLow;
+      if (std::fabs(mn) > kLogAutoscaleHigh) mn = kLogAutoscaleHigh;
+      if (mx > kLogAutoscaleHigh) mx = kLogAutoscaleHigh;
     }
 
     const double span = mx - mn;

@@ -510,6 +510,37 @@ TEST(PlotAutoscale, LogarithmicAxisIgnoresACurvesFirstPointBelowTheMinimum) {
   release_fonts(p.get());
 }
 
+TEST(PlotAutoscale, LogarithmicAxesKeepFemtofaradConductances) {
+  // A G/w spectrum of an insulator: 1e-9 at 0.1 Hz falling to 1e-15 at
+  // 1 MHz, both axes logarithmic. Every point lies inside the new ranges.
+  FontTracker fonts;
+  auto p = make_plot();
+  std::vector<double> f, gw;
+  for (int i = 0; i <= 70; ++i) {
+    f.push_back(0.1 * std::pow(10.0, i / 10.0));
+    gw.push_back(1e-9 * std::pow(10.0, -6.0 * i / 70.0));
+  }
+  ScaleCase s(f, gw);
+  pl_curve_add(p.get(), s.x.get(), s.y.get());
+  p->axis[PL_AXIS_BOTTOM].log = 1;
+  p->axis[PL_AXIS_LEFT].log = 1;
+  pl_autoscale(p.get());
+  const PlotAxis& bottom = p->axis[PL_AXIS_BOTTOM];
+  const PlotAxis& left = p->axis[PL_AXIS_LEFT];
+  for (size_t i = 0; i < f.size(); ++i) {
+    EXPECT_LE(bottom.minimum, f[i]) << i;
+    EXPECT_GE(bottom.maximum, f[i]) << i;
+    EXPECT_LE(left.minimum, gw[i]) << i;
+    EXPECT_GE(left.maximum, gw[i]) << i;
+  }
+  // Below that the clamp still holds: data reaching down to 1e-20 give an
+  // axis that stops at 1e-18.
+  for (int i = 0; i <= 70; ++i) s.y.col.values[i] = 1e-12 * std::pow(10.0, -8.0 * i / 70.0);
+  pl_autoscale(p.get());
+  EXPECT_DOUBLE_EQ(left.minimum, 1e-18);
+  release_fonts(p.get());
+}
+
 TEST(PlotAutoscale, AnEmptyRangeStopsEverything) {
   FontTracker fonts;
   auto p = make_plot();
