@@ -2,6 +2,7 @@
 // the session.
 #include "fitting/fit_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -25,6 +26,11 @@ constexpr double kGuessR = 100.0;
 constexpr double kGuessFallbackC = 1e-9;
 constexpr int kNumberChars = 31;
 constexpr int kFitCurveSlot = 1;
+// Two model values that differ by no more than this share of the larger
+// are the same to rounding.
+constexpr double kRoundingShare = 16.0 * 2.220446049250313e-16;
+// The engine's message of a matrix it cannot use.
+constexpr wchar_t kEvaluationError[] = L"Parameters evaluation error.";
 
 struct ResultRule {
   int parameter;
@@ -173,6 +179,63 @@ void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataCol
   }
 }
 
+std::vector<int> UnseenParameters(const FitModel* model, const double* x, int n) {
+  std::vector<int> unseen;
+  if (model == nullptr || x == nullptr || model->count < 1 || model->count > ML_FIT_MAX_PARAMETERS) return unseen;
+  double parameters[ML_FIT_MAX_PARAMETERS];
+  std::memcpy(parameters, model->parameters, sizeof parameters);
+  // The engine's diagonal: the sum of the squared derivatives, which may
+  // come out 0 for derivatives too small to square.
+  double diagonal[ML_FIT_MAX_PARAMETERS] = {};
+  for (int i = 0; i < n; ++i) {
+    double d[ML_FIT_MAX_PARAMETERS] = {};
+    ml_fit_derivatives(model->code, parameters, d, model->count, x[i]);
+    for (int k = 0; k < model->count; ++k) diagonal[k] += d[k] * d[k];
+  }
+  for (int k = 0; k < model->count; ++k)
+    if (model->free_flags[k] != 0 && !(diagonal[k] > 0.0)) unseen.push_back(k);
+  return unseen;
+}
+
+std::wstring UnseenAdvice(const std::vector<int>& parameters) {
+  if (parameters.empty()) return {};
+  std::wstring names;
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (i > 0) names += i + 1 == parameters.size() ? L" and " : L", ";
+    std::wstring name = kResultRules[parameters[i]].name;
+    name.pop_back();  // the list's trailing blank
+    names += name;
+  }
+  const bool one = parameters.size() == 1;
+  return L"The fit does not depend on " + names + (one ? L" here: fix it or change its start value."
+                                                       : L" here: fix them or change their start values.");
+}
+
+void StorePositiveForms(FitModel* model, const double* x, int n) {
+  if (model == nullptr || x == nullptr || model->count != ML_FIT_MAX_PARAMETERS) return;
+  if (model->code != ML_MODEL_CP && model->code != ML_MODEL_GW) return;
+  const struct {
+    int c, tau;
+  } branches[] = {{ML_PAR_C1, ML_PAR_TAU1}, {ML_PAR_C2, ML_PAR_TAU2}};
+  for (const auto& b : branches) {
+    if (!(model->parameters[b.tau] < 0.0)) continue;
+    double turned[ML_FIT_MAX_PARAMETERS];
+    std::memcpy(turned, model->parameters, sizeof turned);
+    turned[b.tau] = -turned[b.tau];
+    // On G/w the branch's conductance holds C x Tau: both turn.
+    if (model->code == ML_MODEL_GW && turned[b.c] != 0.0) turned[b.c] = -turned[b.c];
+    double now[ML_FIT_MAX_PARAMETERS];
+    std::memcpy(now, model->parameters, sizeof now);
+    bool same = true;
+    for (int i = 0; i < n && same; ++i) {
+      const double a = ml_fit_function(model->code, now, x[i], model->count);
+      const double b2 = ml_fit_function(model->code, turned, x[i], model->count);
+      same = std::fabs(a - b2) <= kRoundingShare * std::max(std::fabs(a), std::fabs(b2));
+    }
+    if (same) std::memcpy(model->parameters, turned, sizeof turned);
+  }
+}
+
 std::wstring GraphReportText(const FitModel* m, MathContext* ctx) {
   struct Part {
     const wchar_t* before;
@@ -264,19 +327,10 @@ void FitSession::Fit() {
   }
   if (*busy_ == 1) return;
   *busy_ = 1;
-  ReadPage();
-  int free_count = 0;
-  for (int i = 0; i < model_->count && i < ML_FIT_MAX_PARAMETERS; ++i)
-    if (model_->free_flags[i] != 0) ++free_count;
   if (fields.show_report == 0 && FindReport(graph) >= 0) fields.show_report = 1;
+  // Every check of the page comes before the first change of the
+  // document: a refused Fit leaves the model and the fit columns alone.
   if (fields.points < kFitMinPoints || fields.points > kFitMaxPoints) return Fail(kFitBadPoints);
-  MathContext* ctx = doc_->Context();
-  if (!ResizeColumns(fit_, 3, fields.points, ctx)) {
-    LogLibraryFailure(doc_->Host()->Services().log, kFitError, ctx->message);
-    ctx->status = 0;
-    *busy_ = 0;
-    return;
-  }
   const PlotAxis& bottom = graph->axis[PL_AXIS_BOTTOM];
   if (fields.from < bottom.minimum || fields.to > bottom.maximum || fields.from > kIntervalShare * fields.to) {
     fields.from = bottom.minimum;
@@ -284,6 +338,17 @@ void FitSession::Fit() {
   }
   // The fit curve is a logarithmic sweep: it needs a positive start.
   if (!(fields.from > 0.0) || !(fields.to > fields.from)) return Fail(kFitBadInterval);
+  ReadPage();
+  int free_count = 0;
+  for (int i = 0; i < model_->count && i < ML_FIT_MAX_PARAMETERS; ++i)
+    if (model_->free_flags[i] != 0) ++free_count;
+  MathContext* ctx = doc_->Context();
+  if (!ResizeColumns(fit_, 3, fields.points, ctx)) {
+    LogLibraryFailure(doc_->Host()->Services().log, kFitError, ctx->message);
+    ctx->status = 0;
+    *busy_ = 0;
+    return;
+  }
   ComputeFitCurve();
   fitted = 0;
   if (free_count == 0) {
@@ -339,6 +404,34 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
   return true;
 }
 
+bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice) {
+  FitModel start = *model_;
+  int iterations = 0;
+  bool too_many = false;
+  advice->clear();
+  if (!RunEngine(x, y, n, &iterations, &too_many)) {
+    const wchar_t* message = doc_->Context()->message;
+    if (std::wcsncmp(message, kEvaluationError, std::wcslen(kEvaluationError)) == 0)
+      *advice = UnseenAdvice(UnseenParameters(&start, x, n));
+    return false;
+  }
+  std::vector<int> unmoved;
+  if (too_many) {
+    for (int k = 0; k < model_->count && k < ML_FIT_MAX_PARAMETERS; ++k)
+      if (model_->free_flags[k] != 0 && model_->parameters[k] == start.parameters[k]) unmoved.push_back(k);
+  }
+  StorePositiveForms(model_, x, n);
+  *check = CheckFitResult(model_, iterations, too_many, doc_->Context());
+  *advice = UnseenAdvice(unmoved);
+  if (!advice->empty()) {
+    const std::wstring end = L"\r\n";
+    if (check->text.size() < end.size() || check->text.compare(check->text.size() - end.size(), end.size(), end) != 0)
+      check->text += end;
+    check->text += *advice;
+  }
+  return true;
+}
+
 void FitSession::FitFreeParameters() {
   DataColumn* f = data_[DOC_COL_F];
   DataColumn* y_col = data_[graph_ == DOC_GRAPH_CONDUCTANCE ? DOC_COL_GW : DOC_COL_CP];
@@ -357,24 +450,21 @@ void FitSession::FitFreeParameters() {
   const int n = static_cast<int>(x.size());
   if (n < kFitMinUsable) return Fail(kFitMasked);
 
-  int iterations = 0;
-  bool too_many = false;
-  bool ok = RunEngine(x.data(), y.data(), n, &iterations, &too_many);
   FitCheck check;
-  if (ok) {
-    check = CheckFitResult(model_, iterations, too_many, doc_->Context());
-    if (!check.valid) {
-      // A second attempt from guessed starting values.
-      GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], model_);
-      SetFromSettings();
-      ok = RunEngine(x.data(), y.data(), n, &iterations, &too_many);
-      if (ok) check = CheckFitResult(model_, iterations, too_many, doc_->Context());
-    }
+  std::wstring advice;
+  bool ok = RunAndCheck(x.data(), y.data(), n, &check, &advice);
+  if (ok && !check.valid) {
+    // A second attempt from guessed starting values.
+    GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], model_);
+    SetFromSettings();
+    ok = RunAndCheck(x.data(), y.data(), n, &check, &advice);
   }
   if (!ok) {
     MathContext* ctx = doc_->Context();
     result_text.clear();
-    LogLibraryFailure(doc_->Host()->Services().log, kFitEngineError, ctx->message, kLogIconWarning);
+    std::wstring message = ctx->message;
+    if (!advice.empty()) message += L"\r\n" + advice;
+    LogLibraryFailure(doc_->Host()->Services().log, kFitEngineError, message.c_str(), kLogIconWarning);
     ctx->status = 0;
     *busy_ = 0;
     ShowPage();

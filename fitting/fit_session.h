@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mathlib/mathlib.h"
 #include "shell/zelta_doc.h"
@@ -49,6 +50,19 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
 // all three only); only free parameters change, CHF never. A value that
 // cannot be computed leaves its parameter as it was.
 void GuessStartValues(const DataColumn* f, const DataColumn* cp, const DataColumn* gw, FitModel* model);
+
+// The free parameters on which the model's values at the points do not
+// depend at the model's parameters: a sum of squared derivatives of 0 (the
+// engine's diagonal).
+std::vector<int> UnseenParameters(const FitModel* model, const double* x, int n);
+// The line that names them: "The fit does not depend on GLF here: fix it
+// or change its start value." (several: "GLF and Tau1 ... fix them or change
+// their start values."); empty for none.
+std::wstring UnseenAdvice(const std::vector<int>& parameters);
+// The signs the model cannot see: where a negative time constant turned
+// positive (on G/w the branch's C and Tau together) gives the same model
+// values at the points to rounding, the model keeps the positive form.
+void StorePositiveForms(FitModel* model, const double* x, int n);
 
 // The report text that the graph carries for a fitted model.
 std::wstring GraphReportText(const FitModel* model, MathContext* ctx);
@@ -105,6 +119,10 @@ class FitSession {
   int FindReport(const PlotRecord* graph) const;
   // Runs the engine once over the usable points; false when its status is set.
   bool RunEngine(const double* x, const double* y, int n, int* iterations, bool* too_many);
+  // One run and the check of its stored result; on a failure, or a stop at
+  // the pass limit, `advice` names the free parameters the fit could not
+  // move. False when the engine's status is set.
+  bool RunAndCheck(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice);
   // The steps of Fit after the curve: usable points, engine, check, result.
   void FitFreeParameters();
   void Succeed();

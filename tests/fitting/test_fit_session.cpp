@@ -419,3 +419,148 @@ TEST(FitSessionEnd, WithoutAFitTheCurvesAndReportGo) {
   EXPECT_EQ(g->curve_count, 2);
   EXPECT_EQ(g->text_count, 1);
 }
+
+TEST(FitSessionFit, ARefusedFitChangesNothingOfTheDocument) {
+  const struct {
+    const char* name;
+    std::function<void(Prepared&)> refuse;
+    const wchar_t* message;
+  } cases[] = {
+      {"an interval from 0 Hz",
+       [](Prepared& p) {
+         p.d.doc->CapacitancePlot()->axis[PL_AXIS_BOTTOM].minimum = 0.0;
+         p.s->fields.from = 0.0;
+       },
+       kFitBadInterval},
+      {"6 curve points", [](Prepared& p) { p.s->fields.points = 6; }, kFitBadPoints},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepared p;
+    p.s->Fit();
+    ASSERT_EQ(p.s->fitted, 1);
+    const FitModel model_before = *p.d.model(0);
+    std::vector<double> columns_before[3];
+    for (int i = 0; i < 3; ++i) columns_before[i].assign(p.d.fit(i)->values, p.d.fit(i)->values + p.d.fit(i)->length);
+    // Other points and other start values, then the refusal.
+    p.s->fields.points = 40;
+    p.s->fields.parameters[ML_PAR_CHF] = 7e-9;
+    c.refuse(p);
+    p.d.host.log.entries.clear();
+    p.s->Fit();
+    ASSERT_FALSE(p.d.host.log.entries.empty());
+    EXPECT_EQ(p.d.host.log.entries[0].text, c.message);
+    EXPECT_EQ(p.s->fitted, 1);
+    auto unchanged = [&] {
+      for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(p.d.fit(i)->length, static_cast<int>(columns_before[i].size())) << "fit column " << i;
+        EXPECT_TRUE(std::equal(columns_before[i].begin(), columns_before[i].end(), p.d.fit(i)->values));
+      }
+      EXPECT_EQ(std::memcmp(p.d.model(0)->parameters, model_before.parameters, sizeof model_before.parameters), 0);
+    };
+    unchanged();
+    // The session ends with the good fit: the document keeps it as it was.
+    EXPECT_TRUE(p.s->Finish());
+    unchanged();
+  }
+}
+
+TEST(FitSessionFit, AFreeParameterTheModelDoesNotSeeIsNamed) {
+  // With r = L = 0 CP does not depend on GLF, and with C1 = 0 not on Tau1
+  // either; G/w does not depend on CHF.
+  const struct {
+    const char* name;
+    int graph;
+    std::vector<int> free;
+    double c1;
+    const wchar_t* line;
+  } cases[] = {
+      {"CP, GLF free", DOC_GRAPH_CAPACITANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1}, 4e-9,
+       L"The fit does not depend on GLF here: fix it or change its start value."},
+      {"CP, GLF free and C1 0", DOC_GRAPH_CAPACITANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_TAU1, ML_PAR_C2}, 0.0,
+       L"The fit does not depend on GLF and Tau1 here: fix them or change their start values."},
+      {"G/w, CHF free", DOC_GRAPH_CONDUCTANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1}, 4e-9,
+       L"The fit does not depend on CHF here: fix it or change its start value."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepared p(c.graph);
+    for (int32_t& f : p.s->fields.fixed) f = 1;
+    for (int i : c.free) p.s->fields.fixed[i] = 0;
+    p.s->fields.parameters[ML_PAR_R] = p.s->fields.parameters[ML_PAR_L] = 0.0;
+    p.s->fields.parameters[ML_PAR_C1] = c.c1;
+    p.s->Fit();
+    EXPECT_EQ(p.s->fitted, 0);
+    ASSERT_EQ(p.d.host.log.entries.size(), 2u);
+    EXPECT_EQ(p.d.host.log.entries[0].text,
+              std::wstring(kFitEngineError) + L"Parameters evaluation error.\r\n" + c.line);
+    EXPECT_EQ(p.d.host.log.entries[1].text, L"\r\n");
+  }
+}
+
+TEST(FitSessionFit, SignsTheModelCannotSeeAreStoredPositive) {
+  // With r = L = 0, CP depends on the squares of the time constants and G/w
+  // on each branch's product C x Tau: an exact fit from a negative start
+  // ends on the negative form, which the session stores positive.
+  const double truth[8] = {0.0, 0.0, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
+  const struct {
+    const char* name;
+    int graph;
+    int fixed;          // the one of GLF and CHF the model does not see
+    int negative[2];    // parameters started negative (-1: none)
+  } cases[] = {
+      {"CP, Tau2", DOC_GRAPH_CAPACITANCE, ML_PAR_GLF, {ML_PAR_TAU2, -1}},
+      {"CP, Tau1", DOC_GRAPH_CAPACITANCE, ML_PAR_GLF, {ML_PAR_TAU1, -1}},
+      {"G/w, C2 and Tau2", DOC_GRAPH_CONDUCTANCE, ML_PAR_CHF, {ML_PAR_C2, ML_PAR_TAU2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitDocument d;
+    // The calculation takes no r or L of 0: its sweep, and the spectrum
+    // computed here.
+    d.Calculate(kTruth, 100);
+    for (int i = 0; i < 100; ++i) {
+      const double f = d.measured(0)->values[i];
+      d.measured(1)->values[i] = ml_admittance_cp(truth, f);
+      d.measured(2)->values[i] = ml_admittance_gw(truth, f);
+    }
+    auto s = d.Session(c.graph);
+    double start[8];
+    for (int i = 0; i < 8; ++i) start[i] = truth[i] * 1.1;
+    for (int i : c.negative)
+      if (i >= 0) start[i] = -start[i];
+    start[c.fixed] = truth[c.fixed];
+    std::memcpy(s->fields.parameters, start, sizeof start);
+    const int held[] = {ML_PAR_R, ML_PAR_L, c.fixed};
+    for (int i : held) s->fields.fixed[i] = 1;
+
+    // The engine alone, from the same start and settings, ends negative.
+    FitModel engine = *d.model(c.graph);
+    std::memcpy(engine.parameters, start, sizeof start);
+    for (int i = 0; i < 8; ++i) engine.free_flags[i] = s->fields.fixed[i] == 1 ? 0 : 1;
+    std::vector<double> y(d.measured(c.graph + 1)->values, d.measured(c.graph + 1)->values + 100);
+    int passes = FitIterationLimit(d.host.options.fit.iterations);
+    double lambda = d.host.options.fit.lambda;
+    d.host.ctx.status = 0;
+    engine.result = ml_fit_levmarq(engine.code, d.measured(0)->values, y.data(), d.weights.data(), 100,
+                                   engine.parameters, engine.errors, engine.free_flags, 8, &engine, &passes, &lambda,
+                                   &d.host.ctx);
+    ASSERT_EQ(d.host.ctx.status, 0);
+    for (int i : c.negative) {
+      if (i < 0) continue;
+      ASSERT_LT(engine.parameters[i], 0.0) << i;
+    }
+    ASSERT_FALSE(CheckFitResult(&engine, passes, false, &d.host.ctx).valid);
+
+    s->Fit();
+    ASSERT_EQ(s->fitted, 1);
+    const FitModel* m = d.model(c.graph);
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(m->parameters[i], std::fabs(engine.parameters[i])) << i;
+      EXPECT_LT(RelativeError(m->parameters[i] + 1e-300, truth[i] + 1e-300), 1e-6) << i;
+    }
+    // The check ran on the stored values: the first run's passes, OK.
+    EXPECT_EQ(s->result_text, CheckFitResult(m, passes, false, &d.host.ctx).text);
+    EXPECT_NE(s->result_text.find(L"OK."), std::wstring::npos) << ml_to_utf8(s->result_text.c_str());
+  }
+}
