@@ -12,6 +12,7 @@ namespace {
 constexpr int kLeftFirst[4] = {PL_AXIS_LEFT, PL_AXIS_BOTTOM, PL_AXIS_TOP, PL_AXIS_RIGHT};
 constexpr int kBottomFirst[4] = {PL_AXIS_BOTTOM, PL_AXIS_LEFT, PL_AXIS_TOP, PL_AXIS_RIGHT};
 constexpr int kMaxDigits = 9;
+constexpr int kPlainPrecision = 6;  // what "%f" and "%e" print after the point
 
 // What an auto scale may change in a record.
 struct AxisRanges {
@@ -47,6 +48,10 @@ std::wstring MakeLabelFormat(int pre, int suf, int format) {
     std::swprintf(digits, 16, L".%01d", suf);
   else if (pre != 0)
     std::swprintf(digits, 16, L"%01d.0", pre);
+  else
+    // Both 0: the six digits C's plain conversion prints, written out, so
+    // that the format passes the format check.
+    std::swprintf(digits, 16, L".%01d", kPlainPrecision);
   return std::wstring(L"%") + digits + (format == kFormatScientific ? L"e" : L"f");
 }
 
@@ -182,11 +187,14 @@ bool ScalePage::OnApply() {
     if (f.pre < 0 || f.pre > kMaxDigits || f.suf < 0 || f.suf > kMaxDigits || f.format < 0) return false;
     const std::wstring format = MakeLabelFormat(f.pre, f.suf, f.format);
     std::wmemcpy(a.format, format.c_str(), format.size() + 1);
+    // The page shows the digits it wrote.
+    ml_format_check(a.format, &f.pre, &f.suf);
     a.log = f.log == 1 ? 1 : 0;
     if (f.log == 1) a.minor_divisions = 9;
     a.absolute = f.absolute == 1 ? 1 : 0;
     MarkDocument();
     Repaint();
+    Show();
   }
   modified = 0;
   return true;

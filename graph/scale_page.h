@@ -58,7 +58,7 @@ class ScalePage : public OptionsPage {
 };
 
 // The label format made of pre and suf digits and the format choice:
-// "%2.3f", "%.2e", "%3.0f", "%f" ...
+// "%2.3f", "%.2e", "%3.0f"; both digits 0 give "%.6f" or "%.6e".
 std::wstring MakeLabelFormat(int pre, int suf, int format);
 // The format list's selection for a label format: the first of E, e, F, f
 // decides; -1 for a format without them or one that fails the format check.

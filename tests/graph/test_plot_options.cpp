@@ -433,7 +433,8 @@ TEST_F(Pages, ScalePageFormatsAndRanges) {
   } formats[] = {{2, 3, kFormatDecimal, L"%2.3f"},
                  {0, 2, kFormatScientific, L"%.2e"},
                  {3, 0, kFormatDecimal, L"%3.0f"},
-                 {0, 0, kFormatDecimal, L"%f"}};
+                 {0, 0, kFormatDecimal, L"%.6f"},
+                 {0, 0, kFormatScientific, L"%.6e"}};
   for (const Case& c : formats) EXPECT_EQ(MakeLabelFormat(c.pre, c.suf, c.format), c.expected);
 
   page.f.from_text = L"5";
@@ -446,7 +447,7 @@ TEST_F(Pages, ScalePageFormatsAndRanges) {
   page.f.linear = 0;
   EXPECT_TRUE(page.OnApply());
   EXPECT_EQ(left.minimum, 0.1234567890123) << "from not below to: the range stays";
-  EXPECT_STREQ(left.format, L"%f");
+  EXPECT_STREQ(left.format, L"%.6f");
   EXPECT_EQ(left.log, 1);
   EXPECT_EQ(left.minor_divisions, 9);
 
@@ -471,6 +472,51 @@ TEST_F(Pages, ScalePageFormatsAndRanges) {
   EXPECT_EQ(message, L"Enter an integer between 0 and 9.");
   EXPECT_FALSE(ReadDigitField(L"", &v, &message));
   EXPECT_EQ(message, L"Enter an integer.");
+}
+
+// Pre and Suf both 0 write the format C's plain conversion prints with (six
+// digits after the point), which the format check accepts: the labels use
+// it, the page shows it at once and again when reopened, and its OK goes
+// through.
+TEST_F(Pages, ScalePageBothDigitsZeroWritesSixDigitsAndShowsThem) {
+  struct Case {
+    int format;
+    const wchar_t* stored;
+    double value;
+    const wchar_t* label;
+  } cases[] = {{kFormatDecimal, L"%.6f", 0.5, L"0.500000"}, {kFormatScientific, L"%.6e", 2.5e-12, L"2.500000e-12"}};
+  for (const Case& c : cases) {
+    PlotAxis& left = plot()->axis[PL_AXIS_LEFT];
+    std::wcscpy(left.format, L"%3.2e");
+    ScalePage page(&target);
+    int shown = 0;
+    page.show = [&] { ++shown; };
+    page.OnPaint();
+    page.f.pre = 0;
+    page.f.suf = 0;
+    page.f.format = c.format;
+    page.ChangeHandler();
+    shown = 0;
+    ASSERT_TRUE(page.OnApply());
+    EXPECT_STREQ(left.format, c.stored);
+    EXPECT_EQ(ml_format_check(left.format, nullptr, nullptr), 0) << "the labels take the stored format";
+    wchar_t label[64];
+    ASSERT_GE(ml_format_one(label, 64, left.format, c.value), 0);
+    EXPECT_STREQ(label, c.label);
+    EXPECT_EQ(page.f.pre, 0) << "the page shows what it wrote";
+    EXPECT_EQ(page.f.suf, 6);
+    EXPECT_EQ(page.f.format, c.format);
+    EXPECT_GE(shown, 1);
+
+    ScalePage reopened(&target);
+    reopened.OnPaint();
+    EXPECT_EQ(reopened.f.pre, 0);
+    EXPECT_EQ(reopened.f.suf, 6);
+    EXPECT_EQ(reopened.f.format, c.format);
+    reopened.ChangeHandler();
+    EXPECT_TRUE(reopened.OnApply()) << "the reopened page's OK goes through";
+    EXPECT_STREQ(left.format, c.stored);
+  }
 }
 
 TEST_F(Pages, ScalePageAutoScaleMarksTheDocumentWhenTheRangeChanged) {

@@ -183,6 +183,32 @@ TEST_F(OptionsDlgTest, ScalePageWithoutAFormatKeepsTheSheetOpen) {
   EXPECT_STREQ(plot()->axis[PL_AXIS_BOTTOM].format, L"%.3e");
 }
 
+TEST_F(OptionsDlgTest, ScalePageWithBothDigitsZeroShowsWhatItWrote) {
+  auto sheet = Open(kOptionsScale);
+  CPlotoptScale* page = sheet->scale_page;
+  Type(page->pre_edit, "0");
+  Type(page->suf_edit, "0");
+  Pick(page->format_list, kFormatScientific);
+  Click(sheet->apply_button);
+  EXPECT_STREQ(plot()->axis[PL_AXIS_LEFT].format, L"%.6e");
+  EXPECT_EQ(page->pre_edit->text(), "0");
+  EXPECT_EQ(page->suf_edit->text(), "6") << "the page shows what it wrote";
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+
+  auto again = Open(kOptionsScale);
+  CPlotoptScale* reopened = again->scale_page;
+  EXPECT_EQ(reopened->format_list->currentText(), "Scientific 1E3");
+  EXPECT_EQ(reopened->pre_edit->text(), "0");
+  EXPECT_EQ(reopened->suf_edit->text(), "6");
+  KeepPicture(again.get(), "graph_options_scale_page_six_digits");
+  Click(reopened->absolute);
+  Click(again->ok_button);
+  EXPECT_EQ(again->result(), QDialog::Accepted) << "the reopened page's OK goes through";
+  EXPECT_STREQ(plot()->axis[PL_AXIS_LEFT].format, L"%.6e");
+  EXPECT_TRUE(target.prompter.messages.empty());
+}
+
 TEST_F(OptionsDlgTest, AxesPageLinkAndApplyToAll) {
   plot()->axis[PL_AXIS_BOTTOM].minimum = 10.0;
   auto sheet = Open(kOptionsAxes, 0, 0);
