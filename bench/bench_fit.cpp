@@ -27,6 +27,8 @@
 //   engine_low    engine fits at the lowest chi-square found by either
 //   ref_conv      reference fits that stopped on a tolerance
 //   ref_low       reference fits at the lowest chi-square
+//   above_low     problems where the reference reaches the lowest chi-square
+//                 and the engine ends above it (or does not end "Done.")
 //   lost          problems the reference converged on and the engine failed
 //   time_ratio    engine time / reference time over the whole set
 //   deriv_ratio   engine / reference model evaluations with derivatives
@@ -34,20 +36,31 @@
 // "At the lowest" allows 1e-6 of it plus 1e-14 of the sum of squared data
 // (a residual of 1e-7 of the data for exact data, where both end at noise).
 //
+// BM_FitCp512Far/<lambda> fits one 512-point CP spectrum with 0.2 percent of
+// noise and six free parameters started off by factors 2 to 3, by the engine
+// and by the reference in turn, and reports the engine's passes, the
+// reference's trials, above_low (1 when the engine ends above the lower of
+// the two chi-squares) and time_ratio.
+//
 // Measured on the 8-core development machine (Release, shared with other
 // builds, so the ratios move by about 0.1 from run to run):
-//   lambda 10:    time_ratio 0.63 to 0.80, lost 0, engine_low 282 of 288
-//   lambda 0.001: time_ratio 0.50 to 0.62, lost 0, engine_low 288 of 288
-// (before the block evaluation and the trials that make the next pass's
-// coefficients: 1.54 and 1.15). The engine still makes more passes than the
-// reference: its damping moves by factors of 10 from a start of 10 x lambda
-// and its convergence test is the relative change of chi-square, so it
-// evaluates the model with derivatives 1.5 to 1.7 times as often from
-// lambda 10 and 1.2 to 1.3 times from 0.001; its time is below the
-// reference's because each of those evaluations costs less, and because an
+//   BM_FitSet lambda 10:    above_low 0, engine_low 288 of 288, lost 0,
+//                           time_ratio 0.55 to 0.73
+//   BM_FitSet lambda 0.001: above_low 0, engine_low 288 of 288, lost 0,
+//                           time_ratio 0.50 to 0.74
+//   BM_FitCp512Far lambda 10: 7 passes, time_ratio 0.39 to 0.54
+//   BM_FitCp512Far lambda 0.001: 7 passes, time_ratio 0.36 to 0.47
+// Before a pass under heavy damping (lambda above 0.001) went on to lower
+// damping, from lambda 10 6 problems ended "Done." above the lowest
+// chi-square, in the basin of a second, higher minimum (time_ratio 0.64 to
+// 0.77), and the far start took 16 passes (time_ratio 0.91 to 1.12); from
+// 0.001 nothing changed. The engine evaluates the model with derivatives
+// about 1.15 to 1.25 times as often as the reference; its time is below the
+// reference's because each evaluation costs less (the admittance model over
+// blocks of points, the free parameters' derivatives only) and because an
 // accepted trial's evaluation also serves as the next pass's coefficients
-// (value_ratio about 0.04 to 0.1). The 6 fits from lambda 10 that end above
-// the lowest chi-square end there with "Done." as they did before.
+// where the damping is light. Under heavy damping the trials take the values
+// alone (value_ratio about 1 from lambda 10, 0.15 from 0.001).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -264,7 +277,7 @@ void fit_set_benchmark(benchmark::State& state, double start_lambda, double ref_
       ref_value += ref.value_evaluations;
     }
   }
-  int done = 0, engine_low = 0, ref_conv = 0, ref_low = 0, lost = 0;
+  int done = 0, engine_low = 0, ref_conv = 0, ref_low = 0, lost = 0, above_low = 0;
   for (size_t i = 0; i < count; ++i) {
     const fit_problems::Problem& pr = problems[i];
     double data = 0.0;
@@ -277,7 +290,9 @@ void fit_set_benchmark(benchmark::State& state, double start_lambda, double ref_
     ref_conv += ref_converged[i];
     ref_low += ref_chisq[i] <= limit;
     lost += ref_converged[i] && !engine_done[i];
+    above_low += ref_chisq[i] <= limit && !(e <= limit);
   }
+  state.counters["above_low"] = above_low;
   state.counters["engine_done"] = done;
   state.counters["engine_low"] = engine_low;
   state.counters["ref_conv"] = ref_conv;
@@ -301,5 +316,59 @@ BENCHMARK(BM_FitSet)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"lambda", "ref_tol"})
     ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The 512-point CP spectrum with 0.2 percent of noise and six free
+// parameters (GLF, CHF and both branches) started off by factors 2 to 3:
+// the engine and the reference fit it by turns, from the same start.
+void far_start_benchmark(benchmark::State& state, double start_lambda) {
+  fit_problems::Problem pr;
+  pr.code = ML_MODEL_CP;
+  pr.points = kPoints;
+  for (int k = 0; k < 8; ++k) pr.free_flags[k] = kFree[k];
+  pr.noise = 0.002;
+  pr.far_start = true;
+  pr.seed = 13;
+  fit_problems::build(pr);
+  const reference::Problem rp{pr.code, pr.f.data(), pr.y.data(), pr.w.data(), pr.points};
+  MathContext ctx;
+  ml_init(&ctx);
+  FitState fs;
+  double p[8], err[8], q[8], engine_ns = 0.0, ref_ns = 0.0;
+  bool done = false;
+  reference::Result ref;
+  for (auto _ : state) {
+    std::memcpy(p, pr.start, sizeof p);
+    std::memcpy(q, pr.start, sizeof q);
+    int iterations = 256;
+    double lambda = start_lambda;
+    ctx.status = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    ml_fit_levmarq_state(&fs, pr.code, pr.f.data(), pr.y.data(), pr.w.data(), pr.points, p, err,
+                         pr.free_flags, 8, nullptr, &iterations, &lambda, &ctx);
+    const auto t1 = std::chrono::steady_clock::now();
+    ref = reference::levmarq(rp, q, pr.free_flags);
+    const auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(q);
+    engine_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    ref_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    done = ctx.status == 0 && std::wcscmp(ctx.message, L"Done.") == 0;
+  }
+  const double chisq = reference::chi_square(rp, p);
+  state.counters["passes"] = fs.passes;
+  state.counters["ref_trials"] = ref.iterations;
+  state.counters["above_low"] = !(done && chisq <= std::fmin(chisq, ref.chisq) * (1.0 + 1e-6));
+  state.counters["time_ratio"] = engine_ns / ref_ns;
+}
+
+}  // namespace
+
+// lambda: 0 the program's default starting lambda 10, 1 a start from 0.001.
+static void BM_FitCp512Far(benchmark::State& state) {
+  far_start_benchmark(state, state.range(0) == 0 ? 10.0 : 0.001);
+}
+BENCHMARK(BM_FitCp512Far)->Arg(0)->Arg(1)->ArgName("lambda")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -12,6 +12,16 @@
 // that moves no parameter by more than the tolerance ends the fit as
 // converged, rather than raising the damping past its limit first.
 //
+// The fit ends "Done." only at a minimum. Under heavy damping (lambda above
+// kLambdaFull) a step is much shorter than the curvature allows: a small
+// decrease of chi-square there says only that the step was short, so it does
+// not end the fit; the fit goes on with lower damping. And an accepted first
+// trial under heavy damping is followed by trials at a tenth of its damping
+// for as long as each lowers chi-square further, the best one kept: a fit
+// from a large lambda (the program's default 10) then no longer creeps along
+// the gradient for several passes, which is slow and can lead it into the
+// basin of another, higher minimum than a nearly undamped start reaches.
+//
 // The first trial of each pass is evaluated with the derivatives, so that an
 // accepted trial hands its coefficients to the next pass (and to the finish)
 // instead of the model being evaluated twice at the same parameters. The
@@ -33,6 +43,12 @@ constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
 constexpr double kMinTolerance = 2.220446049250313e-15;
 constexpr double kLambdaLow = 1e-12;
 constexpr double kLambdaHigh = 1e12;
+// At or below this damping a step is as good as the undamped Gauss-Newton
+// step of the normalised matrix (whose diagonal is at most 1): a small
+// decrease of chi-square from it means the fit is at a minimum. Above it the
+// damping is heavy. Chosen by measurement over the benchmark's set of
+// admittance fits.
+constexpr double kLambdaFull = 1e-3;
 // The most passes a fit makes, whatever limit it is given: the fitting
 // options' own maximum. With it every loop of the engine is bounded: the
 // trial loop ends once a finite damping value passes kLambdaHigh.
@@ -375,8 +391,40 @@ int trial_step(FitState* s, const double* parameters, double* trial, int np) {
 // coefficients at its parameters. A pass's first trial is usually accepted,
 // and then its coefficients are the next pass's, which it would otherwise
 // evaluate again; a retry after a rejection is less often accepted and takes
-// the values alone, which cost about a third.
-bool trial_makes_coefficients(int attempt) { return attempt == 0; }
+// the values alone, which cost about a third. Under heavy damping an
+// accepted first trial is usually bettered by one at lower damping (see
+// lower_damping), so its coefficients would seldom serve: it takes the
+// values alone too.
+bool trial_makes_coefficients(int attempt, bool heavy) { return attempt == 0 && !heavy; }
+
+// After an accepted trial under heavy damping: trials at a tenth of the
+// damping, down to kLambdaFull, for as long as each lowers chi-square below
+// the best so far. The best trial stays in the state's trial with its
+// chi-square and its damping; true when a lower damping gave it. A trial
+// that cannot be made at a lower damping (its matrix singular) ends the
+// search like one that does not lower chi-square.
+bool lower_damping(FitState* s, int code, const double* x, const double* y, const double* weights,
+                   int n, const double* parameters, int np) {
+  double best[ML_FIT_MAX_PARAMETERS];
+  for (int i = 0; i < np; ++i) best[i] = s->trial[i];
+  double best_chisq = s->chisq_trial;
+  bool lowered = false;
+  while (s->lambda > kLambdaFull) {
+    const double damping = s->lambda;
+    s->lambda = damping / 10.0;
+    if (ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np) < 0 ||
+        !(s->chisq_trial < best_chisq)) {
+      s->lambda = damping;
+      break;
+    }
+    for (int i = 0; i < np; ++i) best[i] = s->trial[i];
+    best_chisq = s->chisq_trial;
+    lowered = true;
+  }
+  for (int i = 0; i < np; ++i) s->trial[i] = best[i];
+  s->chisq_trial = best_chisq;
+  return lowered;
+}
 
 // A trial that also makes the coefficients at the trial parameters, into
 // next: when the trial is accepted, the next pass needs exactly these and
@@ -549,9 +597,10 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     raise_scales(s);
     if (s->lambda > kLambdaLow) s->lambda /= 10.0;
 
+    const bool heavy = s->lambda > kLambdaFull;
     bool stalled = false, with_coefficients = false;
     for (int attempt = 0;; ++attempt) {
-      with_coefficients = trial_makes_coefficients(attempt);
+      with_coefficients = trial_makes_coefficients(attempt, heavy);
       const int rc = with_coefficients
                          ? trial_with_coefficients(s, code, x, y, weights, n, parameters, np, &next)
                          : ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np);
@@ -559,7 +608,10 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
         clear_errors(errors, np);
         return fail(ctx, L"Parameters evaluation error.");
       }
-      if (s->chisq_trial < s->chisq) break;
+      if (s->chisq_trial < s->chisq) {
+        if (attempt == 0 && heavy) lower_damping(s, code, x, y, weights, n, parameters, np);
+        break;
+      }
       if (step_within_tolerance(s, parameters)) {
         stalled = true;
         break;
@@ -571,9 +623,12 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     const bool accepted = !stalled && s->lambda <= kLambdaHigh;
     *lambda = s->lambda;
     const double shown = s->chisq;
-    const bool converged = stalled ||
-                           s->chisq_trial * s->tolerance >= std::fabs(s->chisq - s->chisq_trial) ||
-                           s->lambda > kLambdaHigh;
+    // A small decrease ends the fit only from a step that damping hardly
+    // shortened; under heavier damping the next pass lowers it and goes on.
+    const bool small_decrease =
+        s->chisq_trial * s->tolerance >= std::fabs(s->chisq - s->chisq_trial);
+    const bool converged =
+        stalled || (small_decrease && s->lambda <= kLambdaFull) || s->lambda > kLambdaHigh;
     if (accepted) {
       for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
       // The accepted trial's coefficients are those of the new parameters.

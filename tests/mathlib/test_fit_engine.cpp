@@ -333,9 +333,14 @@ TEST(LevMarq, DampingStartsAtTenTimesItsMagnitudeAndIsDividedDownToItsFloor) {
     double given;
     double after_first_pass;
   } cases[] = {
-      {-0.01, 0.01},   // 0.1, divided by 10 before the first trial
+      {-0.0001, 0.0001},  // 0.001, divided by 10 before the first trial
       {0.001, 0.001},
-      {5e-14, 5e-13},  // 5e-13 is not above 1e-12 and is not divided
+      {5e-14, 5e-13},     // 5e-13 is not above 1e-12 and is not divided
+      // 0.1, divided to 0.01 for the first trial: heavy damping, and on a
+      // straight line each tenth of it lowers chi-square further, down to
+      // 0.001, where damping hardly shortens a step.
+      {-0.01, 0.001},
+      {10, 0.001},
   };
   for (const Case& c : cases) {
     Fixture t;
@@ -684,8 +689,8 @@ TEST(LevMarqScaling, FitsThatConvergedBeforeGiveTheSameResults) {
 TEST(LevMarqScaling, RefitAfterAConvergedFitMovesToTheNewMinimum) {
   // Exact data: the first fit ends with no trial able to lower a chi-square
   // of about 0. It used to raise lambda past 1e12 first and leave it there,
-  // so that the next Fit (which starts from the lambda and pass count left
-  // behind) could not move from changed start values and still said "Done.".
+  // so that a next fit started from the lambda left behind could not move
+  // from changed start values and still said "Done.".
   const int32_t branch[8] = {0, 0, 0, 0, 1, 1, 0, 0};
   const fit_problems::Problem pr = make_problem(ML_MODEL_CP, 100, branch, 0.0, false, 1);
   EngineRun first;
@@ -700,7 +705,7 @@ TEST(LevMarqScaling, RefitAfterAConvergedFitMovesToTheNewMinimum) {
   moved.start[4] = first.p[4] * 1.3;
   moved.start[5] = first.p[5] * 0.8;
   EngineRun second;
-  run_engine(moved, first.lambda, second, first.iterations);
+  run_engine(moved, first.lambda, second);
   ASSERT_EQ(second.ctx.status, 0);
   ASSERT_STREQ(second.ctx.message, L"Done.");
   EXPECT_NEAR(second.p[4], fit_problems::kTruth[4], 1e-6 * fit_problems::kTruth[4]);
@@ -759,4 +764,84 @@ TEST(LevMarqScaling, TrialNormalisesByTheLargerOfDiagonalAndScale) {
             0);
   EXPECT_DOUBLE_EQ(trial[0], 4.0 / (16.0 * (0.25 + 0.5)));
   EXPECT_DOUBLE_EQ(trial[1], 2.0 / (1.0 * 1.5));
+}
+
+// The end test: "Done." only at a minimum.
+
+namespace {
+
+// The benchmark's measure of "at the lowest chi-square": 1e-6 of it plus
+// 1e-14 of the sum of squared data (for exact data, where both end at
+// rounding noise).
+double lowest_limit(const fit_problems::Problem& pr, double lowest) {
+  double data = 0.0;
+  for (double v : pr.y) data += v * v;
+  return lowest * (1.0 + 1e-6) + 1e-14 * data;
+}
+
+}  // namespace
+
+TEST(LevMarqEnd, FitsThatEndedAboveTheMinimumNowReachTheReference) {
+  // Problems of the shared set that, from the default lambda 10, ended
+  // "Done." in another minimum than the reference's: the heavily damped
+  // first passes crept into the basin of a second minimum (a branch's Tau or
+  // CHF on the other side of 0, where r and L make the sign matter a
+  // little), while the reference's nearly undamped first steps reach the
+  // lower one. The chi-square each ended at, against the reference's.
+  struct Case {
+    int problem;
+    double ended_at;
+    double reference;
+  } cases[] = {
+      {43, 9.964962e-21, 9.889111e-21},   // CP, C2 and Tau2, 0.2 % noise
+      {67, 1.177977e-20, 1.177966e-20},   // CP, CHF, C1, Tau1, C2, noise
+      {99, 7.083955e-20, 2.791126e-20},   // CP, CHF and both branches, noise
+      {205, 8.859359e-20, 3.328012e-33},  // G/w, CHF and both branches, exact
+      {235, 1.722141e-19, 9.218954e-22},  // G/w, CHF, C1, Tau1, C2, noise
+      {241, 1.708673e-19, 9.245971e-35},  // G/w, CHF and both branches, exact
+  };
+  const std::vector<fit_problems::Problem> problems = fit_problems::all();
+  for (const Case& c : cases) {
+    const fit_problems::Problem& pr = problems[c.problem];
+    const reference::Problem rp{pr.code, pr.f.data(), pr.y.data(), pr.w.data(), pr.points};
+    double q[8];
+    for (int k = 0; k < 8; ++k) q[k] = pr.start[k];
+    const reference::Result ref = reference::levmarq(rp, q, pr.free_flags);
+    ASSERT_TRUE(ref.converged) << c.problem;
+    ASSERT_NEAR(ref.chisq, c.reference, 1e-5 * c.reference + 1e-30) << c.problem;
+
+    EngineRun r;
+    run_engine(pr, 10.0, r);
+    ASSERT_EQ(r.ctx.status, 0) << c.problem;
+    EXPECT_STREQ(r.ctx.message, L"Done.") << c.problem;
+    const double chisq = reference::chi_square(rp, r.p);
+    EXPECT_LE(chisq, lowest_limit(pr, ref.chisq)) << c.problem << " ended at " << chisq;
+    EXPECT_GT(c.ended_at, lowest_limit(pr, ref.chisq)) << c.problem;  // the end it mends
+    EXPECT_NEAR(r.result, std::sqrt(chisq / (pr.points - r.state.m)), 1e-9 * r.result + 1e-30);
+  }
+}
+
+TEST(LevMarqEnd, HeavyDampingDoesNotEndTheFitAtItsStart) {
+  // A given lambda of 1e11 damps the first trial by 1e11: its step lowers
+  // chi-square by far less than the tolerance, and the fit used to end
+  // "Done." after that one pass, at the start's chi-square. Now the damping
+  // comes down and the fit reaches the minimum.
+  const std::vector<fit_problems::Problem> problems = fit_problems::all();
+  for (int index : {0, 2, 150}) {
+    const fit_problems::Problem& pr = problems[index];
+    const reference::Problem rp{pr.code, pr.f.data(), pr.y.data(), pr.w.data(), pr.points};
+    double q[8];
+    for (int k = 0; k < 8; ++k) q[k] = pr.start[k];
+    const reference::Result ref = reference::levmarq(rp, q, pr.free_flags, 1e-12, 1e-12);
+    for (double lambda : {1e11, 1e7}) {
+      EngineRun r;
+      run_engine(pr, lambda, r, 100);
+      ASSERT_EQ(r.ctx.status, 0) << index << " " << lambda;
+      EXPECT_STREQ(r.ctx.message, L"Done.") << index << " " << lambda;
+      EXPECT_GT(r.iterations, 1) << index << " " << lambda;
+      EXPECT_LE(reference::chi_square(rp, r.p), lowest_limit(pr, ref.chisq)) << index << " "
+                                                                             << lambda;
+      EXPECT_LE(r.lambda, 1e-3) << index << " " << lambda;
+    }
+  }
 }
