@@ -40,15 +40,17 @@ PlotLineItem* LinePage::Slots() {
 }
 
 void LinePage::ShowSlot(const PlotLineItem& line) {
-  MathContext* ctx = target_->Context();
   const bool h = f.horizontal == 1;
-  f.position = EditRealText(h ? line.pos.y1 : line.pos.x1, nullptr, ctx);
-  f.minimum = EditRealText(h ? line.pos.x1 : line.pos.y1, nullptr, ctx);
-  f.maximum = EditRealText(h ? line.pos.x2 : line.pos.y2, nullptr, ctx);
+  f.position = FullPrecisionText(h ? line.pos.y1 : line.pos.x1);
+  f.minimum = FullPrecisionText(h ? line.pos.x1 : line.pos.y1);
+  f.maximum = FullPrecisionText(h ? line.pos.x2 : line.pos.y2);
+  f.numbers_edited = false;
   f.width_selection = line.width >= 1 && line.width <= kWidthItems ? line.width - 1 : -1;
 }
 
-void LinePage::ReadSlot(PlotLineItem* line) const {
+void LinePage::ReadSlot(PlotLineItem* line, bool numbers) const {
+  if (f.width_selection >= 0) line->width = f.width_selection + 1;
+  if (!numbers) return;
   const double position = LineNumberValue(f.position);
   const double minimum = LineNumberValue(f.minimum);
   const double maximum = LineNumberValue(f.maximum);
@@ -61,7 +63,6 @@ void LinePage::ReadSlot(PlotLineItem* line) const {
     line->pos.y1 = minimum;
     line->pos.y2 = maximum;
   }
-  if (f.width_selection >= 0) line->width = f.width_selection + 1;
 }
 
 void LinePage::EnableButtons() {
@@ -72,6 +73,11 @@ void LinePage::EnableButtons() {
 void LinePage::PickStyle(int selection) {
   f.style_selection = selection;
   f.style_changed = true;
+  Changed();
+}
+
+void LinePage::NumbersEdited() {
+  f.numbers_edited = true;
   Changed();
 }
 
@@ -132,7 +138,7 @@ void LinePage::ApplyLine(int index) {
   PlotLineItem* slots = Slots();
   if (count == nullptr || slots == nullptr || index < 0 || index >= *count || index >= PL_MAX_ITEMS) return;
   PlotLineItem& line = slots[index];
-  ReadSlot(&line);
+  ReadSlot(&line, f.numbers_edited);
   if (f.color_changed) line.color = RgbOf(f.color);
   if (f.style_changed) line.line_style = SelectedStyleCode(StyleListKind::Line, f.style_selection);
 }
@@ -141,6 +147,8 @@ bool LinePage::OnApply() {
   if (modified != 0) {
     Store();
     ApplyLine(f.current_line);
+    // What was written is now what the line holds.
+    f.numbers_edited = false;
     MarkDocument();
     Repaint();
   }
@@ -156,7 +164,10 @@ void LinePage::OnApplyToAll() {
   const int32_t* count = Count();
   if (count == nullptr) return;
   f.line_count = *count;
+  // Every line takes the shown numbers, edited or not.
+  f.numbers_edited = true;
   for (int i = 0; i < f.line_count && i < PL_MAX_ITEMS; ++i) ApplyLine(i);
+  f.numbers_edited = false;
   MarkDocument();
   Repaint();
   modified = 0;
@@ -177,7 +188,7 @@ void LinePage::OnAdd() {
   *count += 1;
   f.line_count = *count;
   PlotLineItem& line = slots[index];
-  ReadSlot(&line);
+  ReadSlot(&line, true);
   line.style = 0;
   if (f.color_changed) line.color = RgbOf(f.color);
   MarkDocument();

@@ -87,7 +87,7 @@ CPlotoptLine::CPlotoptLine(PlotEditTarget* target, QWidget* parent) : OptionsPag
   connect(color_list, &StyleComboBase::picked, this, [this] { page.PickColor(color_list->GetSelectedColor()); });
   connect(size_list, QOverload<int>::of(&QComboBox::activated), this, [this] { page.Changed(); });
   for (QLineEdit* e : {position_edit, minimum_edit, maximum_edit})
-    connect(e, &QLineEdit::textEdited, this, [this] { page.Changed(); });
+    connect(e, &QLineEdit::textEdited, this, [this] { page.NumbersEdited(); });
   connect(apply_all_button, &QPushButton::clicked, this, [this] { page.OnApplyToAll(); });
   connect(default_button, &QPushButton::clicked, this, [this] { page.OnSetDefault(); });
 }

@@ -3,6 +3,7 @@
 // the default graph.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,7 @@ TEST_F(Pages, LinePageAddRemoveAndApply) {
   page.OnSelChangeLine(1);
   page.PickStyle(1);
   page.f.position = L"5";
+  page.NumbersEdited();
   page.OnApply();
   EXPECT_EQ(plot()->href[1].pos.y1, 5.0);
   EXPECT_EQ(plot()->href[1].line_style, 0x20);
@@ -404,6 +406,55 @@ TEST_F(Pages, LinePageAddRemoveAndApply) {
   }
   EXPECT_EQ(plot()->href_count, 16) << "a 17th line cannot be added";
   EXPECT_FALSE(page.f.add_enabled);
+}
+
+// Reference lines keep their positions through applies that did not edit
+// them: the page shows the shortest text that reads back exactly, and
+// writes the numbers back only once they were edited.
+TEST_F(Pages, LinePageKeepsPositionsItDidNotEdit) {
+  struct Case {
+    double position, minimum, maximum;
+    const wchar_t *position_text, *minimum_text, *maximum_text;
+  } cases[] = {
+      {9876543.21, 1.23456789e-10, 0.1234567890123456, L"9876543.21", L"1.23456789e-10", L"0.1234567890123456"},
+      {-2.2250738585072014e-308, 1e-300, 1.7976931348623157e308, L"-2.2250738585072014e-308", L"1e-300",
+       L"1.7976931348623157e+308"},
+  };
+  for (const Case& c : cases) {
+    plot()->href_count = 1;
+    plot()->href[0].pos = PlotRect{c.minimum, c.position, c.maximum, c.position};
+    plot()->vref_count = 1;
+    plot()->vref[0].pos = PlotRect{c.position, c.minimum, c.position, c.maximum};
+    const PlotRect h = plot()->href[0].pos, v = plot()->vref[0].pos;
+    LinePage page(&target);
+    page.f.horizontal = 1;
+    page.OnPaint();
+    EXPECT_EQ(page.f.position, c.position_text);
+    EXPECT_EQ(page.f.minimum, c.minimum_text);
+    EXPECT_EQ(page.f.maximum, c.maximum_text);
+    EXPECT_LE(page.f.position.size(), static_cast<size_t>(kLineNumberLimit)) << "the edit holds the whole text";
+    page.Changed();
+    page.OnApply();
+    // "Vertical", then OK.
+    page.f.horizontal = 0;
+    page.f.vertical = 1;
+    page.OnOrientation();
+    EXPECT_EQ(page.f.position, c.position_text);
+    page.OnApply();
+    EXPECT_EQ(std::memcmp(&plot()->href[0].pos, &h, sizeof h), 0);
+    EXPECT_EQ(std::memcmp(&plot()->vref[0].pos, &v, sizeof v), 0);
+
+    // A shortened text that is not edited changes nothing either.
+    page.f.maximum = L"1";
+    page.Changed();
+    page.OnApply();
+    EXPECT_EQ(plot()->vref[0].pos.y2, c.maximum);
+    page.f.maximum = L"2.5";
+    page.NumbersEdited();
+    page.OnApply();
+    EXPECT_EQ(plot()->vref[0].pos.y2, 2.5) << "an edited number is written";
+    EXPECT_EQ(plot()->vref[0].pos.x1, c.position);
+  }
 }
 
 TEST_F(Pages, ScalePageFormatsAndRanges) {

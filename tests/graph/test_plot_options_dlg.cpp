@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <cstring>
 #include <cwchar>
 
 #include "fake_edit_target.h"
@@ -267,6 +268,34 @@ TEST_F(OptionsDlgTest, LinePageAddsAndRemovesLines) {
   EXPECT_EQ(page->line_list->count(), 0);
   KeepPicture(sheet.get(), "graph_options_line_page");
   EXPECT_GE(target.modified, 3);
+}
+
+TEST_F(OptionsDlgTest, LinePageShowsPositionsExactlyAndKeepsThem) {
+  plot()->href_count = 1;
+  plot()->href[0].pos = PlotRect{0.5, 1.23456789e-10, 2.5, 1.23456789e-10};
+  plot()->vref_count = 1;
+  plot()->vref[0].pos = PlotRect{9876543.21, 1.23456789e-10, 9876543.21, 0.1234567890123456};
+  const PlotRect h = plot()->href[0].pos, v = plot()->vref[0].pos;
+  auto sheet = Open(kOptionsLine);
+  CPlotoptLine* page = sheet->line_page;
+  EXPECT_EQ(page->position_edit->text(), "1.23456789e-10");
+  Click(page->vertical);
+  EXPECT_EQ(page->position_edit->text(), "9876543.21");
+  EXPECT_EQ(page->minimum_edit->text(), "1.23456789e-10");
+  EXPECT_EQ(page->maximum_edit->text(), "0.1234567890123456");
+  KeepPicture(sheet.get(), "graph_options_line_page_exact");
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+  EXPECT_EQ(std::memcmp(&plot()->href[0].pos, &h, sizeof h), 0);
+  EXPECT_EQ(std::memcmp(&plot()->vref[0].pos, &v, sizeof v), 0) << "nothing edited, nothing rewritten";
+
+  auto again = Open(kOptionsLine);
+  CPlotoptLine* reopened = again->line_page;
+  Click(reopened->vertical);
+  Type(reopened->position_edit, "5e6");
+  Click(again->ok_button);
+  EXPECT_EQ(plot()->vref[0].pos.x1, 5e6) << "an edited position is written";
+  EXPECT_EQ(plot()->vref[0].pos.y2, 0.1234567890123456);
 }
 
 TEST_F(OptionsDlgTest, GeneralPageShowsTheCorrectedPoints) {
