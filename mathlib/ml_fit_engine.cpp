@@ -22,9 +22,10 @@
 // the gradient for several passes, which is slow and can lead it into the
 // basin of another, higher minimum than a nearly undamped start reaches.
 //
-// The first trial of each pass is evaluated with the derivatives, so that an
-// accepted trial hands its coefficients to the next pass (and to the finish)
-// instead of the model being evaluated twice at the same parameters. The
+// Where the damping is light, the first trial of each pass is evaluated with
+// the derivatives, so that an accepted trial hands its coefficients to the
+// next pass (and to the finish) instead of the model being evaluated twice at
+// the same parameters. The
 // admittance model is evaluated over blocks of points, with only the free
 // parameters' derivatives. Both leave every number as it was: the same sums
 // in the same order over the same model values.
@@ -43,8 +44,9 @@ constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
 constexpr double kMinTolerance = 2.220446049250313e-15;
 constexpr double kLambdaLow = 1e-12;
 constexpr double kLambdaHigh = 1e12;
-// At or below this damping a step is as good as the undamped Gauss-Newton
-// step of the normalised matrix (whose diagonal is at most 1): a small
+// At or below this damping a step is hardly shorter than the undamped
+// Gauss-Newton step of the normalised matrix (whose diagonal is at most 1,
+// and 1 wherever the curvature is at its largest so far): a small
 // decrease of chi-square from it means the fit is at a minimum. Above it the
 // damping is heavy. Chosen by measurement over the benchmark's set of
 // admittance fits.
@@ -400,15 +402,14 @@ bool trial_makes_coefficients(int attempt, bool heavy) { return attempt == 0 && 
 // After an accepted trial under heavy damping: trials at a tenth of the
 // damping, down to kLambdaFull, for as long as each lowers chi-square below
 // the best so far. The best trial stays in the state's trial with its
-// chi-square and its damping; true when a lower damping gave it. A trial
+// chi-square and its damping. A trial
 // that cannot be made at a lower damping (its matrix singular) ends the
 // search like one that does not lower chi-square.
-bool lower_damping(FitState* s, int code, const double* x, const double* y, const double* weights,
+void lower_damping(FitState* s, int code, const double* x, const double* y, const double* weights,
                    int n, const double* parameters, int np) {
   double best[ML_FIT_MAX_PARAMETERS];
   for (int i = 0; i < np; ++i) best[i] = s->trial[i];
   double best_chisq = s->chisq_trial;
-  bool lowered = false;
   while (s->lambda > kLambdaFull) {
     const double damping = s->lambda;
     s->lambda = damping / 10.0;
@@ -419,11 +420,9 @@ bool lower_damping(FitState* s, int code, const double* x, const double* y, cons
     }
     for (int i = 0; i < np; ++i) best[i] = s->trial[i];
     best_chisq = s->chisq_trial;
-    lowered = true;
   }
   for (int i = 0; i < np; ++i) s->trial[i] = best[i];
   s->chisq_trial = best_chisq;
-  return lowered;
 }
 
 // A trial that also makes the coefficients at the trial parameters, into
