@@ -2,6 +2,7 @@
 // drags, releases and double clicks of the mouse editing (their rules are
 // plot_mouse's), the drag outline over the last picture, the cursor shape
 // and the end of a drag when the view loses the focus.
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -148,12 +149,15 @@ void CZeltaViewPlot::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-// The capture goes; the outline of a drag goes with it.
+// The capture goes, and the drag with it: its outline, its cursor and the
+// boxes it moved.
 void CZeltaViewPlot::CancelMode() {
   if (!s_.captured) return;
-  s_.captured = false;
-  s_.outline = DragOutline{};
-  if (isVisible()) repaint();
+  if (EndCapture(&s_, plot_))
+    Repaint();
+  else if (isVisible())
+    repaint();
+  ApplyCursor(DcPoint{mapFromGlobal(QCursor::pos()).x(), mapFromGlobal(QCursor::pos()).y()});
 }
 
 void CZeltaViewPlot::ApplyCursor(DcPoint p) {

@@ -112,6 +112,7 @@ void PressOffItems(PlotViewState* s, const PlotRecord* plot, DcPoint p, bool was
   for (int k = 0; k < 5; ++k)
     if (InHitRect(s->handle_boxes[k], p.x, p.y)) {
       s->frame_handle = k;
+      s->frame_before_drag = plot->hit_frame;
       s->drag_anchor = p;
       s->frame_selected = 1;
       s->captured = true;
@@ -224,16 +225,19 @@ void MoveCorner(PlotRect* r, int corner, double fx, double fy) {
 }
 
 // The drop of an item drag into the record; false when no item drag ran.
-bool DropItem(PlotViewState* s, PlotRecord* plot, DcPoint p) {
+// `moved` tells whether the drop moved or resized the item.
+bool DropItem(PlotViewState* s, PlotRecord* plot, DcPoint p, bool* moved) {
   int* ix = s->index;
   const PlotHitRect& w = plot->hit_window;
   const bool inside = w.left + kDropMargin < p.x && p.x < w.right - kDropMargin && w.top + kDropMargin < p.y &&
                       p.y < w.bottom - kDropMargin;
   double fx = 0, fy = 0;
   FractionOffset(plot, s->drag_anchor, p, &fx, &fy);
+  // A drop back at the press point, or one refused near the edge, changes nothing.
+  *moved = inside && (fx != 0.0 || fy != 0.0);
   auto drop = [&](int which, auto&& apply) {
     if (ix[which] < 0) return false;
-    if (inside) apply(ix[which]);
+    if (*moved) apply(ix[which]);
     ix[which] = -1;
     return true;
   };
@@ -324,6 +328,28 @@ bool PlotViewState::Dragging() const {
   for (int d : drags)
     if (index[d] >= 0) return true;
   return add_armed[kAddLine] || add_armed[kAddRect] || add_armed[kAddEllipse];
+}
+
+bool EndCapture(PlotViewState* s, PlotRecord* plot) {
+  const bool dragging = s->captured && s->Dragging();
+  s->captured = false;
+  s->outline = DragOutline{};
+  if (!dragging) return false;
+  const int drags[] = {kTextDragged,       kLineMoved,          kRectMoved,        kEllipseMoved,
+                       kLegendDragged,     kBottomTitleDragged, kLeftTitleDragged, kLineEndDragged,
+                       kRectCornerDragged, kEllipseCornerDragged, kWhichLineEnd,   kWhichRectCorner,
+                       kWhichEllipseCorner};
+  for (int d : drags) s->index[d] = -1;
+  s->zoom_drag = 0;
+  for (int k = kAddLine; k <= kAddEllipse; ++k) s->add_armed[k] = 0;
+  if (plot != nullptr) {
+    // The feedback moved the view's copies of the boxes and, for a frame
+    // handle, the frame's box: back to where the record has them.
+    if (s->frame_handle >= 0) plot->hit_frame = s->frame_before_drag;
+    CopyHitBoxes(s, plot);
+  }
+  s->frame_handle = -1;
+  return true;
 }
 
 int ElapsedMs(PlotViewState* s, int64_t now_us) {
@@ -455,8 +481,9 @@ MouseOutcome MouseRelease(PlotViewState* s, PlotRecord* plot, DcPoint p, bool ha
       DropBand(s, plot, k, &out);
       return out;
     }
-  if (DropItem(s, plot, p)) {
-    out.modified = true;
+  bool moved = false;
+  if (DropItem(s, plot, p, &moved)) {
+    out.modified = moved;
     out.repaint = true;
     return out;
   }

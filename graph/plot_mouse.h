@@ -102,6 +102,7 @@ struct PlotViewState {
   PlotHitRect handle_boxes[5] = {};
   DcPoint drag_anchor{};
   int frame_handle = -1;
+  PlotHitRect frame_before_drag{};  // the frame's box when its handle was pressed
   int frame_selected = 0;
   int zoom_mode = 0;
   int add_mode[kAddKindCount] = {};
@@ -149,8 +150,13 @@ void CopyHitBoxes(PlotViewState* s, const PlotRecord* plot);
 MouseOutcome MousePress(PlotViewState* s, PlotRecord* plot, DcPoint p, int64_t now_us);
 // A processed move with the left button held and the capture held.
 MouseOutcome MouseDrag(PlotViewState* s, PlotRecord* plot, DcPoint p);
-// The release; `has_document` false drops everything.
+// The release; `has_document` false drops everything. Only a drop that
+// moved or resized an item marks the document.
 MouseOutcome MouseRelease(PlotViewState* s, PlotRecord* plot, DcPoint p, bool has_document);
+// The capture ends without a release (Esc, the focus going elsewhere): the
+// drag ends with it, nothing is dropped, and the boxes the feedback moved
+// are put back. True when a drag was ended (the view then redraws).
+bool EndCapture(PlotViewState* s, PlotRecord* plot);
 // `fit_column` tells whether a column id is one of the document's fit columns.
 // Without a document a legend does nothing.
 MouseOutcome MouseDoubleClick(PlotViewState* s, PlotRecord* plot, DcPoint p, bool has_document,

@@ -3,7 +3,10 @@
 // frame handles, the add operations and the double clicks.
 #include "graph_view_fixture_qt.h"
 
+#include <QFocusEvent>
 #include <QStatusBar>
+
+#include <cstring>
 
 namespace velamor {
 namespace {
@@ -167,12 +170,55 @@ TEST_F(GraphMouseTest, EachItemKindMovesAndResizesByTheDragInFractions) {
   }
 }
 
-TEST_F(GraphMouseTest, ADropNearTheWindowEdgeMovesNothingButMarksModified) {
+TEST_F(GraphMouseTest, ADropNearTheWindowEdgeMovesNothingAndLeavesTheDocument) {
   const PlotRect before = P()->text[0].rect;
   doc->SetModifiedFlag(false);
   Drag(cp, Centre(P()->hit_text[0]), QPoint(5, 5));
   EXPECT_EQ(P()->text[0].rect.x1, before.x1);
-  EXPECT_TRUE(doc->IsModified());
+  EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(GraphMouseTest, APlainClickOnAnItemLeavesTheDocumentUnmodified) {
+  const char* names[] = {"text", "line", "rectangle", "ellipse", "legend", "bottom-axis title", "left-axis title"};
+  for (int what = 0; what < 7; ++what) {
+    PlotRecord* p = P();
+    const PlotHitRect hits[] = {p->hit_text[0], p->hit_line[0], p->hit_rect[0], p->hit_ellipse[0],
+                                p->hit_legend_box, p->hit_axis_title[PL_AXIS_BOTTOM],
+                                p->hit_axis_title[PL_AXIS_LEFT]};
+    const PlotRect before = *RectOf(p, what);
+    doc->SetModifiedFlag(false);
+    Press(cp, Centre(hits[what]));
+    Release(cp, Centre(hits[what]));
+    EXPECT_FALSE(doc->IsModified()) << names[what];
+    EXPECT_EQ(std::memcmp(RectOf(p, what), &before, sizeof before), 0) << names[what];
+  }
+}
+
+TEST_F(GraphMouseTest, EscOrALossOfFocusEndsTheDrag) {
+  for (bool by_focus : {false, true}) {
+    const QPoint from = Centre(P()->hit_text[0]);
+    const PlotRect before = P()->text[0].rect;
+    doc->SetModifiedFlag(false);
+    Press(cp, from);
+    Move(cp, from + QPoint(20, 14), Qt::LeftButton);
+    Move(cp, from + QPoint(40, 28), Qt::LeftButton);
+    ASSERT_EQ(cp->cursor().shape(), Qt::SizeAllCursor) << "dragging";
+    if (!by_focus) SavePicture(cp->grab().toImage(), "graph_text_drag_before_esc.png");
+    if (by_focus) {
+      QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+      QApplication::sendEvent(cp, &out);
+    } else {
+      QTest::keyClick(cp, Qt::Key_Escape);
+    }
+    EXPECT_EQ(cp->cursor().shape(), Qt::ArrowCursor) << (by_focus ? "focus lost" : "Esc") << ": the cursor goes back";
+    EXPECT_FALSE(cp->state().Dragging());
+    if (!by_focus) SavePicture(cp->grab().toImage(), "graph_text_drag_after_esc.png");
+    Move(cp, QPoint(from.x() + 60, from.y() + 40));
+    EXPECT_EQ(cp->cursor().shape(), Qt::ArrowCursor) << "over the whole graph";
+    Release(cp, from + QPoint(40, 28));
+    EXPECT_EQ(std::memcmp(&P()->text[0].rect, &before, sizeof before), 0) << "nothing dropped";
+    EXPECT_FALSE(doc->IsModified());
+  }
 }
 
 TEST_F(GraphMouseTest, TheFrameIsSelectedThenResizedAndMovedByItsHandles) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "graph/plot_mouse.h"
 
@@ -140,12 +141,90 @@ TEST(MouseDrag, ResizesByEndsAndCorners) {
   }
 }
 
-TEST(MouseDrag, DropNearTheWindowEdgeKeepsTheItemButMarksModified) {
+TEST(MouseDrag, DropNearTheWindowEdgeKeepsTheItemAndTheDocument) {
   Fixture f;
   const MouseOutcome out = f.Drag({130, 70}, {395, 70});
-  EXPECT_TRUE(out.modified);
+  EXPECT_FALSE(out.modified) << "nothing moved";
   EXPECT_EQ(f.plot->text[0].rect.x1, 0.3);
   EXPECT_EQ(f.s.index[kTextDragged], -1);
+}
+
+// A press and a release that leave an item where it was change nothing, so
+// the document is not marked: a plain click, and a drag that comes back.
+TEST(MouseDrag, AClickThatMovesNothingLeavesTheDocumentUnmodified) {
+  struct Case {
+    const char* what;
+    DcPoint at;
+  } cases[] = {{"text", {130, 70}},           {"line", {230, 130}},         {"line end", {260, 160}},
+               {"rectangle", {130, 190}},     {"rectangle corner", {110, 170}}, {"ellipse", {255, 210}},
+               {"ellipse corner", {280, 230}}, {"legend", {350, 80}},        {"bottom-axis title", {200, 277}},
+               {"left-axis title", {27, 150}}};
+  for (const Case& c : cases)
+    for (bool wander : {false, true}) {
+      Fixture f;
+      const std::vector<unsigned char> before(reinterpret_cast<unsigned char*>(f.plot.get()),
+                                              reinterpret_cast<unsigned char*>(f.plot.get() + 1));
+      MousePress(&f.s, f.plot.get(), c.at, 1);
+      ASSERT_TRUE(f.s.Dragging()) << c.what;
+      if (wander) {
+        EXPECT_TRUE(ThrottleMove(&f.s, kLater));
+        MouseDrag(&f.s, f.plot.get(), {c.at.x + 20, c.at.y + 15});
+        MouseDrag(&f.s, f.plot.get(), c.at);
+      }
+      const MouseOutcome out = MouseRelease(&f.s, f.plot.get(), c.at, true);
+      EXPECT_FALSE(out.modified) << c.what << (wander ? " (dragged back)" : "");
+      EXPECT_TRUE(out.repaint) << c.what;
+      EXPECT_EQ(std::memcmp(f.plot.get(), before.data(), before.size()), 0) << c.what;
+      EXPECT_FALSE(f.s.Dragging()) << c.what;
+    }
+}
+
+// Losing the capture (Esc, the focus going elsewhere) ends the drag: the
+// cursor goes back, the outline and the moved boxes go, the record stays.
+TEST(MouseDrag, EndingTheCaptureEndsTheDrag) {
+  struct Case {
+    const char* what;
+    DcPoint at;
+    bool zoom;
+  } cases[] = {{"text", {130, 70}, false},     {"line end", {260, 160}, false},   {"legend", {350, 80}, false},
+               {"left-axis title", {27, 150}, false}, {"frame handle", {0, 0}, false}, {"zoom", {200, 120}, true}};
+  for (const Case& c : cases) {
+    Fixture f;
+    f.s.zoom_mode = c.zoom ? 1 : 0;
+    DcPoint at = c.at;
+    const bool handle = std::strcmp(c.what, "frame handle") == 0;
+    if (handle) {
+      const PlotHitRect& h = f.s.handle_boxes[3];
+      at = {(h.left + h.right) / 2, (h.top + h.bottom) / 2};
+    }
+    const PlotHitRect frame = f.plot->hit_frame;
+    const PlotHitRect legend = f.s.legend_box, left_title = f.s.left_title_box;
+    const std::vector<unsigned char> before(reinterpret_cast<unsigned char*>(f.plot.get()),
+                                            reinterpret_cast<unsigned char*>(f.plot.get() + 1));
+    MousePress(&f.s, f.plot.get(), at, 1);
+    EXPECT_TRUE(ThrottleMove(&f.s, kLater));
+    const DcPoint to{at.x + 30, at.y + 20};
+    MouseDrag(&f.s, f.plot.get(), to);
+    ASSERT_TRUE(f.s.Dragging()) << c.what;
+    // A handle drag keeps the cursor of the box under it; the others show theirs everywhere.
+    if (!handle) {
+      ASSERT_NE(CursorAt(&f.s, {5, 5}), PlotCursor::Arrow) << c.what << ": the drag's cursor";
+    }
+
+    EXPECT_TRUE(EndCapture(&f.s, f.plot.get())) << c.what;
+    EXPECT_FALSE(f.s.captured);
+    EXPECT_FALSE(f.s.Dragging()) << c.what;
+    EXPECT_EQ(f.s.outline.kind, DragOutline::None);
+    EXPECT_EQ(CursorAt(&f.s, {5, 5}), PlotCursor::Arrow) << c.what << ": the cursor goes back";
+    EXPECT_EQ(std::memcmp(&f.plot->hit_frame, &frame, sizeof frame), 0) << c.what;
+    EXPECT_EQ(std::memcmp(&f.s.legend_box, &legend, sizeof legend), 0) << c.what;
+    EXPECT_EQ(std::memcmp(&f.s.left_title_box, &left_title, sizeof left_title), 0) << c.what;
+    EXPECT_EQ(std::memcmp(f.plot.get(), before.data(), before.size()), 0) << c.what;
+    const MouseOutcome out = MouseRelease(&f.s, f.plot.get(), to, true);
+    EXPECT_FALSE(out.modified) << c.what << ": a release after the capture ended drops nothing";
+    EXPECT_FALSE(out.repaint) << c.what;
+    EXPECT_FALSE(EndCapture(&f.s, f.plot.get())) << "nothing left to end";
+  }
 }
 
 TEST(MouseDrag, OutlinesFollowTheDrag) {
