@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "graph/plot_readout.h"
 #include "shell/edit_real.h"
 
 namespace velamor {
@@ -167,9 +168,14 @@ int AxisPage::ApplyLinkExpression() {
     f.link_result = kLinkInvalid;
     return 0;
   }
+  const wchar_t letter = axis == PL_AXIS_BOTTOM ? L'x' : L'y';
+  if (!LinkUsesVariable(f.link.c_str(), letter)) {
+    // The read-out would never run it: refused, the stored link stays.
+    FieldMessage(kLinkMustUseVariable);
+    return 0;
+  }
   *doc_busy = 1;
   // The user's x (or y) is put back afterwards at full precision, set or not.
-  const wchar_t letter = axis == PL_AXIS_BOTTOM ? L'x' : L'y';
   double saved = 0.0;
   const bool was_set = calc->Variable(letter, &saved);
   calc->BindVariable(letter, p->axis[axis].minimum);

@@ -17,6 +17,9 @@ inline constexpr int kLinkEditLimit = 63;
 inline constexpr int kLinkResultChars = 256;  // the calculator writes at least this much room
 inline constexpr wchar_t kLinkInternalError[] = L"Internal error.";
 inline constexpr wchar_t kLinkInvalid[] = L"Invalid expression.";
+// A link the read-out would never run: it must use its axis's variable.
+inline constexpr wchar_t kLinkMustUseVariable[] =
+    L"A link must use x (bottom and top axes) or y (left and right axes).";
 
 // The page's five colour lists.
 enum AxisColorList : int { kAxisTitleColor = 0, kAxisLineColor, kAxisLabelColor, kAxisMajorColor, kAxisMinorColor, kAxisColorLists };

@@ -291,7 +291,7 @@ TEST_F(Pages, LinkExpressionCheckedAndTheUsersXPutBack) {
   EXPECT_TRUE(target.calculator.vars[L'x'].second);
   EXPECT_EQ(target.doc_busy, 0);
 
-  page.f.link = L"nonsense";
+  page.f.link = L"x)(";
   page.Changed();
   page.OnApply();
   EXPECT_EQ(page.f.link_result, L"Invalid expression.");
@@ -320,6 +320,46 @@ TEST_F(Pages, LinkExpressionCheckedAndTheUsersXPutBack) {
   page.OnApply();
   EXPECT_EQ(page.f.link, L"");
   EXPECT_STREQ(plot()->link[0], L"") << "a link shorter than 3 characters is taken away";
+}
+
+// A link that does not use its axis's variable would never be run by the
+// read-out: the apply refuses it with a message and keeps the stored one.
+TEST_F(Pages, LinkWithoutItsVariableIsRefusedWithAMessage) {
+  struct Case {
+    int axis;
+    const wchar_t* link;
+    bool stored;
+  } cases[] = {{PL_AXIS_BOTTOM, L"2+3", false},  {PL_AXIS_BOTTOM, L"2*y", false}, {PL_AXIS_BOTTOM, L"max", false},
+               {PL_AXIS_LEFT, L"3*x", false},    {PL_AXIS_LEFT, L"2+3", false},   {PL_AXIS_BOTTOM, L"x+1", true},
+               {PL_AXIS_LEFT, L"2*y", true}};
+  for (const Case& c : cases) {
+    const std::string name(c.link, c.link + std::wcslen(c.link));
+    std::wcscpy(plot()->link[0], L"4*x");
+    std::wcscpy(plot()->link[1], L"4*y");
+    target.prompter.messages.clear();
+    target.calculator.evaluated.clear();
+    AxisPage page(&target);
+    page.f.choice[c.axis] = 1;
+    page.OnPaint();
+    page.f.link = c.link;
+    page.Changed();
+    if (!c.stored) target.prompter.Answer(PromptAnswer::Ok);
+    EXPECT_TRUE(page.OnApply()) << name;
+    const wchar_t* stored = plot()->link[c.axis == PL_AXIS_BOTTOM ? 0 : 1];
+    if (c.stored) {
+      EXPECT_STREQ(stored, c.link) << name;
+      EXPECT_TRUE(target.prompter.messages.empty()) << name;
+      continue;
+    }
+    EXPECT_STREQ(stored, c.axis == PL_AXIS_BOTTOM ? L"4*x" : L"4*y") << name << ": the stored link stays";
+    ASSERT_EQ(target.prompter.messages.size(), 1u) << name;
+    EXPECT_EQ(target.prompter.messages[0].text,
+              L"A link must use x (bottom and top axes) or y (left and right axes).");
+    EXPECT_EQ(page.f.link, c.link) << name << ": the text stays for mending";
+    EXPECT_TRUE(target.calculator.evaluated.empty()) << name << ": never run";
+    EXPECT_EQ(target.doc_busy, 0);
+  }
+  EXPECT_TRUE(target.prompter.Done());
 }
 
 TEST_F(Pages, ApplyToAllAxesKeepsHiddenTopAndRightHidden) {

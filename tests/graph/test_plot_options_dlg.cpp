@@ -239,6 +239,22 @@ TEST_F(OptionsDlgTest, AxesPageLinkAndApplyToAll) {
   EXPECT_EQ(sheet->result(), 0);
 }
 
+TEST_F(OptionsDlgTest, AxesPageRefusesALinkWithoutItsVariable) {
+  std::wcscpy(plot()->link[0], L"2*x");
+  auto sheet = Open(kOptionsAxes, 0, 0);
+  CPlotoptAxis* page = sheet->axis_page;
+  Type(page->link_edit, "2+3");
+  target.prompter.Answer(PromptAnswer::Ok);
+  Click(sheet->apply_button);
+  ASSERT_EQ(target.prompter.messages.size(), 1u);
+  EXPECT_EQ(target.prompter.messages[0].text, L"A link must use x (bottom and top axes) or y (left and right axes).");
+  EXPECT_STREQ(plot()->link[0], L"2*x") << "the stored link stays";
+  EXPECT_EQ(page->link_edit->text(), "2+3");
+  EXPECT_NE(page->link_result->text(), "5");
+  KeepPicture(sheet.get(), "graph_options_axes_page_link_refused");
+  EXPECT_TRUE(target.prompter.Done());
+}
+
 TEST_F(OptionsDlgTest, LinePageAddsAndRemovesLines) {
   auto sheet = Open(kOptionsLine);
   CPlotoptLine* page = sheet->line_page;
