@@ -6,6 +6,9 @@
 
 #include <QMdiArea>
 
+#include <cmath>
+#include <vector>
+
 namespace velamor {
 namespace {
 
@@ -89,6 +92,44 @@ TEST_F(GraphViewTest, AGraphWithoutCurvesDrawsNothingAndReportsNothing) {
   const size_t logged = app->Log()->Log().size();
   gw->Repaint();
   EXPECT_EQ(app->Log()->Log().size(), logged);
+}
+
+// An insulator's conductance: G/w from 1e-9 at 0.1 Hz down to 1e-15 at
+// 1 MHz. Auto Scale on the (logarithmic) G/w graph keeps every point of
+// the measured and fit curves inside the ranges.
+TEST_F(GraphViewTest, AutoScaleKeepsFemtofaradConductancesInsideTheGraph) {
+  CZeltaDoc* doc = NewMeasuredDocument();
+  ASSERT_NE(doc, nullptr);
+  std::vector<double> f, gw;
+  for (int set : {DOC_SET_DATA, DOC_SET_FIT}) {
+    const int n = doc->GetRowCount(set, 0);
+    ASSERT_GT(n, 2);
+    f.clear();
+    gw.clear();
+    for (int i = 0; i < n; ++i) {
+      f.push_back(0.1 * std::pow(10.0, 7.0 * i / (n - 1)));
+      gw.push_back(1e-9 * std::pow(10.0, -6.0 * i / (n - 1)));
+      doc->SetValue(set, DOC_COL_F, i, f.back());
+      doc->SetValue(set, DOC_COL_CP, i, 2e-12);
+      doc->SetValue(set, DOC_COL_GW, i, gw.back());
+    }
+  }
+  graph::CZeltaViewPlot* view = GraphOf(doc, kViewPlotB);
+  ASSERT_NE(view, nullptr);
+  Enlarge(view);
+  RunOn(view, ID_GRAPH_AUTO_SCALE);
+  Settle();
+  const PlotAxis& bottom = view->plot()->axis[PL_AXIS_BOTTOM];
+  const PlotAxis& left = view->plot()->axis[PL_AXIS_LEFT];
+  ASSERT_EQ(left.log, 1);
+  for (size_t i = 0; i < gw.size(); ++i) {
+    EXPECT_LE(bottom.minimum, f[i]) << i;
+    EXPECT_GE(bottom.maximum, f[i]) << i;
+    EXPECT_LE(left.minimum, gw[i]) << i;
+    EXPECT_GE(left.maximum, gw[i]) << i;
+  }
+  EXPECT_GE(left.minimum, 1e-18);
+  SavePicture(FrameOf(view)->grab().toImage(), "graph_conductance_femtofarad.png");
 }
 
 }  // namespace
