@@ -18,6 +18,7 @@
 #include "console/numpad_dlg.h"
 #include "filelib/filelib.h"
 #include "platform/dc_qt.h"
+#include "platform/help_file.h"
 #include "plotlib/plotlib.h"
 #include "resources/command_ids.h"
 #include "resources/icons/console.xpm"
@@ -195,7 +196,7 @@ bool CZeltaConsole::OnCommand(int id) {
     case ID_CONSOLE_FONT_COLOR: ChooseColor(); return true;
     case ID_CONSOLE_KEYPAD: ShowKeypad(); return true;
     case ID_CONSOLE_HELP:
-      if (env_.services.opener != nullptr && !env_.help_file.empty()) env_.services.opener->Open(env_.help_file);
+      OpenHelpFile(env_.help_file, env_.services);
       return true;
     case ID_APP_ABOUT:
       if (env_.send_to_main) env_.send_to_main(ID_APP_ABOUT);

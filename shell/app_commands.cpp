@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "platform/help_file.h"
 #include "resources/command_ids.h"
 #include "shell/app_rules.h"
 
@@ -272,9 +273,7 @@ void AppCommands::OnUpdatePasteFormat(CmdUi* ui) {
   ui->Enable(host_->FormatClipboard() != nullptr && host_->FormatCopied() != 0);
 }
 
-void AppCommands::OnHelpContents() {
-  if (DesktopOpener* opener = host_->Services().opener) opener->Open(host_->ContentsHelpFile());
-}
+void AppCommands::OnHelpContents() { OpenHelpFile(host_->ContentsHelpFile(), host_->Services()); }
 
 void AppCommands::OnAppAbout() {
   Prompter* prompter = host_->Services().prompter;

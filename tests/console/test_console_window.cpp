@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,13 +45,14 @@ class ConsoleWindowTest : public WidgetTest {
     WidgetTest::TearDown();
   }
 
+  std::wstring HelpFile() const { return (folder_ / "Help" / "ZeltaConsole.pdf").wstring(); }
   CZeltaConsole* Open() {
     ConsoleEnvironment env;
     env.calculator = &calc_;
     env.services = services;
     env.options = &options_;
     env.data_folder = folder_.wstring();
-    env.help_file = L"/opt/velamor/Help/ZeltaConsole.pdf";
+    env.help_file = HelpFile();
     env.send_to_main = [this](int id) { sent_.push_back(id); };
     env.on_closed = [this] { ++closed_; };
     console_ = std::make_unique<CZeltaConsole>(env);
@@ -319,8 +321,22 @@ TEST_F(ConsoleWindowTest, KeysForTheMainFrameAndEscape) {
   EXPECT_EQ(sent_, (std::vector<int>{ID_VIEW_OUTPUT, ID_VIEW_CONSOLE}));
   console_->OnCommand(ID_APP_ABOUT);
   EXPECT_EQ(sent_.back(), ID_APP_ABOUT);
+  // The console's help: a missing file is named in a warning, a file that
+  // is there goes to the desktop.
+  prompter.Answer(PromptAnswer::Ok);
   console_->OnCommand(ID_CONSOLE_HELP);
-  EXPECT_EQ(opener.opened, (std::vector<std::wstring>{L"/opt/velamor/Help/ZeltaConsole.pdf"}));
+  EXPECT_TRUE(opener.opened.empty());
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, L"The help file cannot be found:\r\n" + HelpFile());
+  EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Warning);
+  std::filesystem::create_directories(folder_ / "Help");
+  std::FILE* f = std::fopen((folder_ / "Help" / "ZeltaConsole.pdf").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("%PDF-1.4\n", f);
+  std::fclose(f);
+  console_->OnCommand(ID_CONSOLE_HELP);
+  EXPECT_EQ(opener.opened, (std::vector<std::wstring>{HelpFile()}));
+  EXPECT_EQ(prompter.messages.size(), 1u);
   Key(Qt::Key_Escape);
   EXPECT_FALSE(console_->isVisible());
   EXPECT_EQ(closed_, 1);

@@ -134,7 +134,8 @@ class FakeHost : public AppCommandHost {
   wchar_t* HandedOverFile() override { return handed_over_file; }
   PlotRecord* FormatClipboard() override { return clipboard.get(); }
   int32_t& FormatCopied() override { return format_copied; }
-  std::wstring ContentsHelpFile() override { return L"/opt/velamor/Help/Admittance_Contents.pdf"; }
+  std::wstring ContentsHelpFile() override { return contents_help_file; }
+  std::wstring contents_help_file = L"/opt/velamor/Help/Admittance_Contents.pdf";
 
   // Helpers of the tests.
   std::vector<CZeltaDoc*> Docs() {

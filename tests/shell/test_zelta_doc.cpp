@@ -2,7 +2,11 @@
 // with the prompt service answering every question.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "doc_host_fixture.h"
 #include "doc_grow.h"
@@ -494,20 +498,63 @@ TEST(DocumentCommands, ViewsAndGraphViews) {
   EXPECT_EQ(doc->GetActiveGraphView(2), nullptr);
 }
 
-TEST(HelpCommands, ContentsOpensTheHelpFileAndAboutShowsTheProgram) {
+TEST(HelpCommands, ContentsOpensTheHelpFileOrNamesTheMissingOneAndAboutShowsTheProgram) {
   struct Opener : velamor::DesktopOpener {
     bool Open(const std::wstring& path) override {
       opened.push_back(path);
-      return true;
+      return answer;
     }
     std::vector<std::wstring> opened;
+    bool answer = true;
   } opener;
   FakeHost host;
   host.services.opener = &opener;
   velamor::AppCommands commands(&host);
-  Exec(&commands, velamor::ID_HELP_CONTENTS);
-  ASSERT_EQ(opener.opened.size(), 1u);
-  EXPECT_EQ(opener.opened[0], L"/opt/velamor/Help/Admittance_Contents.pdf");
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("velamor_help_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "Help");
+  const std::wstring present = (folder / "Help" / "Admittance_Contents.pdf").wstring();
+  std::FILE* f = std::fopen((folder / "Help" / "Admittance_Contents.pdf").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("%PDF-1.4\n", f);
+  std::fclose(f);
+
+  // A file that is there goes to the desktop and asks nothing; one that is
+  // missing, has no known place or that no program opens gets a warning
+  // that names it.
+  struct Case {
+    std::wstring path;
+    bool opener_answers;
+    size_t opened;
+    std::wstring warning;
+  } cases[] = {
+      {present, true, 1, L""},
+      {L"/opt/velamor/Help/Admittance_Contents.pdf", true, 0,
+       L"The help file cannot be found:\r\n/opt/velamor/Help/Admittance_Contents.pdf"},
+      {L"", true, 0, L"The help file cannot be found: the folder of the program is not known."},
+      {folder.wstring(), true, 0, L"The help file cannot be found:\r\n" + folder.wstring()},
+      {present, false, 1, L"The help file cannot be opened: no program for PDF files answered.\r\n" + present},
+  };
+  for (const Case& c : cases) {
+    opener.opened.clear();
+    opener.answer = c.opener_answers;
+    host.prompter.messages.clear();
+    host.contents_help_file = c.path;
+    if (!c.warning.empty()) host.prompter.Answer(PromptAnswer::Ok);
+    Exec(&commands, velamor::ID_HELP_CONTENTS);
+    EXPECT_EQ(opener.opened.size(), c.opened);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(host.prompter.messages.empty());
+    } else {
+      ASSERT_EQ(host.prompter.messages.size(), 1u);
+      EXPECT_EQ(host.prompter.messages[0].text, c.warning);
+      EXPECT_EQ(host.prompter.messages[0].icon, velamor::PromptIcon::Warning);
+    }
+    EXPECT_TRUE(host.prompter.Done());
+  }
+  std::filesystem::remove_all(folder);
+
+  host.prompter.messages.clear();
   host.prompter.Answer(PromptAnswer::Ok);
   Exec(&commands, velamor::ID_APP_ABOUT);
   ASSERT_EQ(host.prompter.messages.size(), 1u);
