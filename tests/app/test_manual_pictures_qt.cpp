@@ -7,6 +7,7 @@
 // manual says of it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -189,9 +190,11 @@ TEST_F(ManualPicturesTest, TheMainRoadAsTheManualShowsIt) {
     QTest::mouseClick(page->guess_button, Qt::LeftButton);
     Type(page->parameter_edits[ML_PAR_R], "25");
     Type(page->parameter_edits[ML_PAR_L], "1e-9");
-    QTest::mouseClick(page->fixed_checks[ML_PAR_R], Qt::LeftButton);
-    QTest::mouseClick(page->fixed_checks[ML_PAR_L], Qt::LeftButton);
-    QTest::mouseClick(page->report_check, Qt::LeftButton);
+    // Check boxes are clicked on their indicator, as a user does.
+    for (QAbstractButton* check : {page->fixed_checks[ML_PAR_R], page->fixed_checks[ML_PAR_L], page->report_check})
+      QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+    EXPECT_TRUE(page->fixed_checks[ML_PAR_R]->isChecked());
+    EXPECT_TRUE(page->fixed_checks[ML_PAR_L]->isChecked());
     QTest::mouseClick(page->fit_button, Qt::LeftButton);
     result = page->result_edit->text();
     KeepPicture(fitter->grab().toImage(), "fitter");
@@ -212,7 +215,7 @@ TEST_F(ManualPicturesTest, TheMainRoadAsTheManualShowsIt) {
   // The report moved by the user into the empty corner below the curve.
   PlotText& report = doc->CapacitancePlot()->text[0];
   const double w = report.rect.x2 - report.rect.x1, h = report.rect.y2 - report.rect.y1;
-  report.rect = PlotRect{0.17, 0.66, 0.17 + w, 0.66 + h};
+  report.rect = PlotRect{0.17, 0.71, 0.17 + w, 0.71 + h};
   report.selected = 0;
   doc->UpdateAllViews(nullptr);
   Settle();
