@@ -14,7 +14,8 @@
 //   1. text            a numbered item
 //   | a | b |          a table row; the first row is the heading, a row of
 //                      dashes (|---|---|) is left out; "\|" is a bar in a cell
-//   ```                starts or ends a block of literal text
+//   ```                starts or ends a block of literal text (tabs stop
+//                      every 16 characters)
 //   ![Caption](file.png)      a picture from the pictures folder, its
 //   ![Caption](file.png|60)   natural size, or 60 % of the text width
 //   Note: text         a paragraph set off as a note
@@ -114,6 +115,22 @@ QStringList SplitRow(const QString& line) {
   }
   cells << cell.trimmed();
   return cells;
+}
+
+// Literal text keeps its columns: a tab goes on to the next multiple of 16
+// characters (room for a number such as 1.000000e+02 and a blank).
+QString ExpandTabs(const QString& line) {
+  constexpr int kTabWidth = 16;
+  QString out;
+  for (QChar c : line) {
+    if (c == '\t') {
+      do out += ' ';
+      while (out.size() % kTabWidth != 0);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 bool IsDashRow(const QString& line) {
@@ -240,7 +257,7 @@ bool Converter::Convert(const QStringList& lines) {
       continue;
     }
     if (literal) {
-      literal_lines << line;
+      literal_lines << ExpandTabs(line);
       continue;
     }
     if (line.trimmed().isEmpty()) {
