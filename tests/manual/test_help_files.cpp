@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/app_rules.h"
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -95,6 +97,19 @@ TEST(HelpFiles, ArePdfFilesBesideTheProgramWithTheManualsChapters) {
       EXPECT_LE(page, list.pages) << title;
     }
   }
+}
+
+// The program's own rule for its help paths, applied to the built program,
+// names the files the build made.
+TEST(HelpFiles, AreWhereTheProgramLooksForThem) {
+  std::wstring contents, console;
+  const std::string program = VELAMOR_PROGRAM;
+  velamor::HelpPaths(std::wstring(program.begin(), program.end()), &contents, &console);
+  const std::string dir = VELAMOR_HELP_DIR;
+  EXPECT_EQ(contents, std::wstring(dir.begin(), dir.end()) + L"/Admittance_Contents.pdf");
+  EXPECT_EQ(console, std::wstring(dir.begin(), dir.end()) + L"/ZeltaConsole.pdf");
+  for (const std::wstring& path : {contents, console})
+    EXPECT_GT(ReadFile(std::string(path.begin(), path.end())).size(), 1000u);
 }
 
 // The sections a user looks for in the manual.
