@@ -23,7 +23,7 @@
 // Inside text: `literal` and **bold**.
 //
 // velamor_manual --title T --pictures DIR --pdf OUT.pdf --chapters OUT.txt
-//                [--pages-png DIR] FILE...
+//                [--cover PICTURE] [--pages-png DIR] FILE...
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct Options {
   QString pdf;
   QString chapters;
   QString pages_png;
+  QString cover;             // a picture of the title page, from the pictures folder
+  double cover_width = 0.0;  // its width in layout units, set once the page is known
   QStringList files;
 };
 
@@ -324,8 +327,12 @@ const char* kStyle = R"(
 
 // The title page and the contents, with the pages found so far.
 QString FrontMatter(const Options& options, const std::vector<Heading>& headings) {
-  QString html = "<p class=title style=\"margin-top: 180px\">" + Escape(options.title) + "</p>\n";
+  QString html = "<p>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;</p>\n";
+  html += "<p class=title>" + Escape(options.title) + "</p>\n";
   html += "<p class=subtitle>Velamor, the analysis of admittance spectra</p>\n";
+  if (!options.cover.isEmpty())
+    html += "<p>&nbsp;<br>&nbsp;</p><p align=center><img src=\"picture:" + options.cover + "\" width=\"" +
+            QString::number(int(options.cover_width)) + "\"></p>\n";
   html += "<h2 style=\"page-break-before: always\">Contents</h2>\n<table width=\"100%\" cellspacing=0 cellpadding=1>\n";
   for (const Heading& h : headings) {
     if (h.level > kSection) continue;
@@ -423,6 +430,7 @@ bool ParseArguments(const QStringList& args, Options* options) {
     else if (a == "--pdf") ok = value(&options->pdf);
     else if (a == "--chapters") ok = value(&options->chapters);
     else if (a == "--pages-png") ok = value(&options->pages_png);
+    else if (a == "--cover") ok = value(&options->cover);
     else options->files << a;
     if (!ok) return false;
   }
@@ -454,7 +462,7 @@ bool WriteChapters(const QString& path, const std::vector<Heading>& headings, in
   return file.write(text.toUtf8()) >= 0;
 }
 
-int Render(const Options& options) {
+int Render(Options options) {
   QStringList lines;
   if (!ReadLines(options.files, &lines)) return 1;
 
@@ -477,6 +485,15 @@ int Render(const Options& options) {
 
   Converter converter(options, geometry.width, &doc);
   if (!converter.Convert(lines)) return 1;
+  if (!options.cover.isEmpty()) {
+    const QImage cover(QDir(options.pictures).filePath(options.cover));
+    if (cover.isNull()) {
+      std::fprintf(stderr, "velamor_manual: the picture %s cannot be read\n", qPrintable(options.cover));
+      return 1;
+    }
+    doc.addResource(QTextDocument::ImageResource, QUrl("picture:" + options.cover), cover);
+    options.cover_width = std::min(geometry.width * 0.85, cover.width() * 0.9);
+  }
   std::vector<Heading> headings = converter.Headings();
   // The contents take their place with every page as 0, then with the
   // pages found, until the pages they show are the pages found.
