@@ -155,7 +155,10 @@ inline constexpr int FL_REPLACE_CANNOT_OPEN = 1;
 inline constexpr int FL_REPLACE_CANNOT_WRITE = 2;
 
 // A file written beside its final name and put in its place only once it is
-// whole. open() makes a temporary file in the same folder; write() adds
+// whole. open() makes a temporary file in the same folder: an unnamed one
+// where the file system has them, which commit() names just before the
+// rename, so a writer killed before that leaves no file behind; elsewhere a
+// hidden ".velamor-XXXXXX" beside the final name. write() adds
 // bytes; commit() flushes them, syncs them to the disk, gives the file the
 // permissions of the file it replaces (a new file gets 0666 less the umask)
 // and renames it over the final name. A symbolic link stays a link: the file
@@ -188,7 +191,13 @@ class FileReplacer {
   std::FILE* file_ = nullptr;
   unsigned mode_ = 0;
   bool failed_ = false;
+  bool unnamed_ = false;
 };
+
+// Whether FileReplacer may use unnamed temporary files (true at start);
+// false makes it write through a named one, as on a file system without
+// them. For tests.
+void fl_replace_allow_unnamed(bool allow);
 
 // Replaces the file at `path` by `size` bytes as one whole (a FileReplacer
 // opened, written and committed). Returns FL_REPLACE_OK, or

@@ -1,5 +1,7 @@
 // Writing a file through a temporary file beside it and a rename, so that a
-// failed write never spoils the file that was there.
+// failed write never spoils the file that was there. Where the file system
+// makes unnamed files, the temporary file has no name until just before the
+// rename, so a writer killed in mid-write leaves nothing behind.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "filelib/filelib.h"
 
 namespace {
+
+bool unnamed_allowed = true;
 
 mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
@@ -18,7 +23,40 @@ mode_t new_file_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// The folder part of a path, with its slash ("" for a bare name).
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// An unnamed file in the folder, or -1 where the file system cannot make
+// one (EOPNOTSUPP, EISDIR or ENOENT from kernels without them, ...). Its
+// name is given through /proc/self/fd, so without /proc it is not used.
+int open_unnamed(const std::string& folder) {
+  if (!unnamed_allowed || ::access("/proc/self/fd", X_OK) != 0) return -1;
+  const std::string where = folder.empty() ? std::string(".") : folder;
+  return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// Gives the unnamed file open as `fd` a short hidden name in `folder`; the
+// name is returned, or "" when no link could be made.
+std::string name_unnamed(int fd, const std::string& folder) {
+  static std::minstd_rand random{std::random_device{}()};
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  char proc[32];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = folder + ".velamor-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  return std::string();
+}
+
 }  // namespace
+
+void fl_replace_allow_unnamed(bool allow) { unnamed_allowed = allow; }
 
 FileReplacer::~FileReplacer() { abandon(); }
 
@@ -43,17 +81,22 @@ bool FileReplacer::open(const wchar_t* path) {
   } else {
     mode_ = static_cast<unsigned>(new_file_mode());
   }
-  // A short hidden name in the same folder, so the rename stays on one file
-  // system and a final name near the length limit still gets a partner.
-  const size_t slash = final_.rfind('/');
-  std::string pattern = (slash == std::string::npos ? std::string() : final_.substr(0, slash + 1)) + ".velamor-XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  temp_ = pattern;
+  // The temporary file is in the same folder, so the rename stays on one
+  // file system. Named, it has a short hidden name, so a final name near
+  // the length limit still gets a partner.
+  const std::string folder = folder_of(final_);
+  int fd = open_unnamed(folder);
+  unnamed_ = fd >= 0;
+  if (!unnamed_) {
+    std::string pattern = folder + ".velamor-XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    temp_ = pattern;
+  }
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
     ::close(fd);
-    ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
     return false;
   }
@@ -74,10 +117,15 @@ bool FileReplacer::commit() {
   const int fd = ::fileno(file_);
   ok = ok && ::fchmod(fd, static_cast<mode_t>(mode_)) == 0;
   ok = ok && ::fsync(fd) == 0;
+  // An unnamed file gets its name now, while it is still open.
+  if (ok && unnamed_) {
+    temp_ = name_unnamed(fd, folder_of(final_));
+    ok = !temp_.empty();
+  }
   ok = (std::fclose(file_) == 0) && ok;
   file_ = nullptr;
   ok = ok && ::rename(temp_.c_str(), final_.c_str()) == 0;
-  if (!ok) ::unlink(temp_.c_str());
+  if (!ok && !temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
   return ok;
 }

@@ -1,16 +1,22 @@
-// Files written whole: the temporary file beside the target, the rename,
-// the permissions kept (links are kept by the same writer, tested through
-// the export), and every failure leaving the previous file whole.
+// Files written whole, both through an unnamed temporary file and through
+// a named one beside the target (as where the file system has no unnamed
+// files): the rename, the permissions kept (links are kept by the same
+// writer, tested through the export), every failure leaving the previous
+// file whole, and a writer killed in mid-write.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "fl_test_files.h"
+#include "support/temporary_files.h"
 
 using fl_test::ScratchDir;
+using velamor::testing::TemporaryWay;
 
 namespace {
 
@@ -19,6 +25,18 @@ int files_in(const ScratchDir& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path(""))) n += e.is_symlink() ? 0 : 1;
   return n;
 }
+
+// Each test runs once for each way of making the temporary file.
+class ReplaceFile : public ::testing::TestWithParam<TemporaryWay> {
+ protected:
+  void SetUp() override {
+    if (unnamed() && !velamor::testing::FolderTakesUnnamedFiles(dir.dir()))
+      GTEST_SKIP() << "the scratch folder's file system makes no unnamed files";
+  }
+  bool unnamed() const { return GetParam() == TemporaryWay::Unnamed; }
+  velamor::testing::TemporaryWayGuard way{GetParam()};
+  ScratchDir dir;
+};
 
 unsigned mode_of(const std::string& path) {
   struct stat st {};
@@ -32,8 +50,10 @@ int replace(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
-TEST(ReplaceFile, WritesANewFileWithTheUmaskMode) {
-  ScratchDir dir;
+INSTANTIATE_TEST_SUITE_P(BothWays, ReplaceFile, ::testing::Values(TemporaryWay::Unnamed, TemporaryWay::Named),
+                         [](const auto& info) { return std::string(velamor::testing::WayName(info.param)); });
+
+TEST_P(ReplaceFile, WritesANewFileWithTheUmaskMode) {
   const mode_t mask = ::umask(027);
   const int result = replace(dir.wpath("new.par"), std::string("a\0b", 3));
   ::umask(mask);
@@ -46,7 +66,7 @@ TEST(ReplaceFile, WritesANewFileWithTheUmaskMode) {
   EXPECT_EQ(fl_test::read_bytes(dir.path("empty.par")), "");
 }
 
-TEST(ReplaceFile, ReplacesAndKeepsThePermissions) {
+TEST_P(ReplaceFile, ReplacesAndKeepsThePermissions) {
   for (unsigned mode : {0600u, 0640u, 0755u}) {
     ScratchDir dir;
     dir.write("doc.vlm", "an older and longer content\n");
@@ -58,8 +78,7 @@ TEST(ReplaceFile, ReplacesAndKeepsThePermissions) {
   }
 }
 
-TEST(ReplaceFile, FailuresLeaveThePreviousFileWhole) {
-  ScratchDir dir;
+TEST_P(ReplaceFile, FailuresLeaveThePreviousFileWhole) {
   dir.write("keep.par", "previous\n");
   EXPECT_EQ(replace(dir.wpath("no/such/folder/a.par"), "x"), FL_REPLACE_CANNOT_OPEN);
   EXPECT_EQ(replace(fl_test::widen("/tmp"), "x"), FL_REPLACE_CANNOT_OPEN);
@@ -76,8 +95,7 @@ TEST(ReplaceFile, FailuresLeaveThePreviousFileWhole) {
   EXPECT_EQ(files_in(dir), 1);
 }
 
-TEST(ReplaceFile, FailedWriteKeepsThePreviousFileAndNoTemporaryFile) {
-  ScratchDir dir;
+TEST_P(ReplaceFile, FailedWriteKeepsThePreviousFileAndNoTemporaryFile) {
   dir.write("full.par", "previous\n");
   // Writing past 4096 bytes fails, either at once or when the buffered
   // bytes are flushed.
@@ -91,8 +109,7 @@ TEST(ReplaceFile, FailedWriteKeepsThePreviousFileAndNoTemporaryFile) {
   EXPECT_EQ(files_in(dir), 1);
 }
 
-TEST(ReplaceFile, StreamedWritesAndAbandon) {
-  ScratchDir dir;
+TEST_P(ReplaceFile, StreamedWritesAndAbandon) {
   dir.write("s.par", "previous\n");
   {
     FileReplacer out;
@@ -101,7 +118,8 @@ TEST(ReplaceFile, StreamedWritesAndAbandon) {
     std::fputs("one ", out.file());
     EXPECT_TRUE(out.write("two\n", 4));
     EXPECT_EQ(fl_test::read_bytes(dir.path("s.par")), "previous\n");  // not in place before the commit
-    EXPECT_EQ(files_in(dir), 2);
+    // An unnamed temporary file is in no folder before the commit.
+    EXPECT_EQ(files_in(dir), unnamed() ? 1 : 2);
     ASSERT_TRUE(out.commit());
     EXPECT_EQ(out.file(), nullptr);
     EXPECT_FALSE(out.commit());
@@ -121,4 +139,27 @@ TEST(ReplaceFile, StreamedWritesAndAbandon) {
   }
   EXPECT_EQ(fl_test::read_bytes(dir.path("s.par")), "one two\n");
   EXPECT_EQ(files_in(dir), 1);
+}
+
+// A writer killed between its writes and its commit: the previous file stays
+// whole, and an unnamed temporary file leaves nothing behind (a named one
+// stays, hidden, where the file system has no unnamed files).
+TEST_P(ReplaceFile, KilledWriterLeavesThePreviousFile) {
+  dir.write("doc.vlm", "previous\n");
+  const std::wstring path = dir.wpath("doc.vlm");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileReplacer out;
+    if (!out.open(path.c_str())) ::_exit(1);
+    const std::string bytes(100000, 'k');
+    if (!out.write(bytes.data(), bytes.size()) || std::fflush(out.file()) != 0) ::_exit(2);
+    ::raise(SIGKILL);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended with " << status;
+  EXPECT_EQ(fl_test::read_bytes(dir.path("doc.vlm")), "previous\n");
+  EXPECT_EQ(velamor::testing::EntriesIn(dir.dir()), unnamed() ? 1 : 2);
 }
