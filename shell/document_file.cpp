@@ -195,6 +195,21 @@ bool lengths_equal(const DataColumn* columns, int n) {
   return true;
 }
 
+// Every column of the record holds an id of its own: links name columns
+// by id, and the writer's renumbering follows them.
+bool ids_unique(const DocumentData& d) {
+  const DataColumn* columns[DOC_DATA_COLUMNS + DOC_FIT_COLUMNS];
+  int n = 0;
+  for (int i = 0; i < d.data_count; ++i) columns[n++] = &d.data[i];
+  for (int i = 0; i < d.fit_count; ++i) columns[n++] = &d.fit[i];
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      if (columns[i]->id == columns[j]->id) return false;
+    }
+  }
+  return true;
+}
+
 // ---- Renumbering on writing ----------------------------------------------------
 
 DataColumn* first_unmarked(DataColumn* columns, int n, int id, int kind = -1) {
@@ -258,28 +273,46 @@ void renumber_measured(DocumentData& d, DataColumn& c, int& counter) {
   }
 }
 
+// Every measured column in order, then the columns no link reached: those
+// take the next ids too, so no id is written twice. The Y columns' X links
+// are written as the reader sets them when it adds the curves (each set's
+// Y columns against its F column), so a file read back is written with the
+// same ids and links. A document the program made reaches all six columns
+// through its links and holds these X links already.
+void renumber_columns(DocumentData& d) {
+  int counter = 1;
+  for (DataColumn& c : d.data) c.mark = 0;
+  for (DataColumn& c : d.fit) c.mark = 0;
+  for (int i = 0; i < d.data_count; ++i) {
+    if (d.data[i].mark == 0) renumber_measured(d, d.data[i], counter);
+  }
+  for (DataColumn& c : d.data) {
+    if (c.mark == 0) c.id = counter++;
+  }
+  for (DataColumn& c : d.fit) {
+    if (c.mark == 0) c.id = counter++;
+  }
+  for (int i = DOC_COL_CP; i <= DOC_COL_GW; ++i) {
+    d.data[i].xid = d.data[DOC_COL_F].id;
+    d.fit[i].xid = d.fit[DOC_COL_F].id;
+  }
+}
+
 // ---- The whole file --------------------------------------------------------------
 
 // The blocks of the file in order, for both directions. Writing renumbers
-// the measured columns as it meets them; reading checks as it goes.
+// the columns first; reading checks as it goes.
 bool document_blocks(DocumentStream& s, DocumentData& d, PlotRecord* plots[2], MathContext* ctx,
                      bool* version_refused) {
   if (SerializeDocumentHeader(&s, &d, s.writing() ? 1 : 0, version_refused) == 0) return false;
 
   s.tag(DOC_TAG_DATA);
-  int counter = 1;
-  if (s.writing()) {
-    for (DataColumn& c : d.data) c.mark = 0;
-    for (DataColumn& c : d.fit) c.mark = 0;
-  }
-  for (int i = 0; i < d.data_count && s.ok(); ++i) {
-    if (s.writing() && d.data[i].mark == 0) renumber_measured(d, d.data[i], counter);
-    column_block(s, d.data[i], ctx);
-  }
+  if (s.writing()) renumber_columns(d);
+  for (int i = 0; i < d.data_count && s.ok(); ++i) column_block(s, d.data[i], ctx);
   s.tag(DOC_TAG_FIT_COLUMNS);
   for (int i = 0; i < d.fit_count && s.ok(); ++i) column_block(s, d.fit[i], ctx);
   if (!s.writing() && s.ok()) {
-    if (!lengths_equal(d.data, d.data_count) || !lengths_equal(d.fit, d.fit_count)) s.fail();
+    if (!lengths_equal(d.data, d.data_count) || !lengths_equal(d.fit, d.fit_count) || !ids_unique(d)) s.fail();
     d.next_id = d.data_count + d.fit_count + 1;
   }
 

@@ -12,6 +12,7 @@
 #include "doc_fixture.h"
 #include "doc_grow.h"
 #include "shell/document_file.h"
+#include "support/temporary_files.h"
 
 using doc_test::AppState;
 using doc_test::i32_at;
@@ -53,6 +54,14 @@ int load(AppState& app, NewDocument& doc, const std::wstring& path) {
 
 void put_u16_text(std::vector<uint8_t>& b, size_t offset, const wchar_t* text, int units) {
   ml_put_text(b.data() + offset, text, units);
+}
+
+// Changes the record of the column stored at `at`.
+void patch_column(std::vector<uint8_t>& b, size_t at, const std::function<void(DataColumn&)>& change) {
+  DataColumn c{};
+  ml_vector_decode(&c, b.data() + at);
+  change(c);
+  ml_vector_encode(&c, b.data() + at);
 }
 
 void fill_units(std::vector<uint8_t>& b, size_t offset, int units) {
@@ -329,6 +338,59 @@ TEST(DocumentFileRoundTrip, SavedReadAndSavedAgainGivesTheSameBytes) {
   }
 }
 
+TEST(DocumentFileRoundTrip, OtherIdsAreStableFromTheFirstSave) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::vector<uint8_t> base = save_bytes(app, doc, dir, "base.vlm");
+  // Ids of the measured and of the fit F, CP and G/w columns, with the
+  // links between them made to match, unless measured CP's pair is given;
+  // then the ids the first save writes.
+  struct Ids {
+    int measured[3];
+    int fit[3];
+  };
+  const struct {
+    Ids stored;
+    int cp_pair;
+    Ids written;
+  } layouts[] = {{{{1, 2, 5}, {9, 3, 6}}, 0, {{1, 2, 5}, {4, 3, 6}}},  // fit F not met as 4
+                 {{{1, 2, 5}, {1284, 3, 6}}, 0, {{1, 2, 5}, {4, 3, 6}}},
+                 {{{7, 8, 9}, {10, 11, 12}}, 0, {{1, 2, 5}, {4, 3, 6}}},  // as an import numbers them
+                 {{{3, 1, 2}, {6, 5, 4}}, 0, {{1, 2, 5}, {4, 3, 6}}},
+                 // A pair that names no column: fit CP is not met and takes the last id.
+                 {{{1, 2, 5}, {4, 3, 6}}, 1283, {{1, 2, 3}, {5, 6, 4}}}};
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(::testing::Message() << "fit F " << l.stored.fit[0] << ", measured F " << l.stored.measured[0]
+                                      << ", CP pair " << l.cp_pair);
+    std::vector<uint8_t> b = base;
+    for (int k = 0; k < 3; ++k) {
+      patch_column(b, kData + k * kColumnBlock, [&](DataColumn& c) {
+        c.id = l.stored.measured[k];
+        c.xid = k == 0 ? 0 : l.stored.measured[0];
+        c.pairid = k == 1 && l.cp_pair != 0 ? l.cp_pair : l.stored.fit[k];
+      });
+      patch_column(b, kFit + k * kColumnBlock, [&](DataColumn& c) {
+        c.id = l.stored.fit[k];
+        c.xid = k == 0 ? 0 : l.stored.fit[0];
+        c.pairid = l.stored.measured[k];
+      });
+    }
+    NewDocument opened(app, 2);
+    ASSERT_EQ(load(app, opened, dir.write("ids.vlm", b)), 1);
+    const std::vector<uint8_t> first = save_bytes(app, opened, dir, "first.vlm");
+    NewDocument again(app, 3);
+    ASSERT_EQ(load(app, again, dir.wpath("first.vlm")), 1);
+    EXPECT_EQ(save_bytes(app, again, dir, "second.vlm"), first);
+    // Each fit Y column plotted against the fit F column.
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(i32_at(first, kData + k * kColumnBlock), l.written.measured[k]) << k;
+      EXPECT_EQ(i32_at(first, kFit + k * kColumnBlock), l.written.fit[k]) << k;
+      if (k > 0) EXPECT_EQ(i32_at(first, kFit + k * kColumnBlock + 4), l.written.fit[0]) << k;
+    }
+  }
+}
+
 TEST(DocumentFileRoundTrip, LargestDocumentOpens) {
   AppState app;
   NewDocument doc(app);
@@ -341,6 +403,28 @@ TEST(DocumentFileRoundTrip, LargestDocumentOpens) {
   ASSERT_EQ(load(app, back, dir.wpath("big.vlm")), 1);
   EXPECT_EQ(back.data()->fit[2].length, ML_MAX_POINTS);
   EXPECT_EQ(back.data()->fit[2].values[8191], doc.data()->fit[2].values[8191]);
+}
+
+// Saved through an unnamed temporary file or, where the file system has
+// none, through a named one: either way only the document stays.
+TEST(DocumentFileWrite, SaveLeavesNothingButTheFile) {
+  using velamor::testing::TemporaryWay;
+  for (TemporaryWay way : {TemporaryWay::Unnamed, TemporaryWay::Named}) {
+    SCOPED_TRACE(velamor::testing::WayName(way));
+    const velamor::testing::TemporaryWayGuard guard(way);
+    AppState app;
+    NewDocument doc(app);
+    Scratch dir;
+    const std::vector<uint8_t> first = save_bytes(app, doc, dir, "only.vlm");
+    EXPECT_EQ(velamor::testing::EntriesIn(dir.dir()), 1);
+    doc.data()->data[1].values[0] = 4e-11;
+    const std::vector<uint8_t> second = save_bytes(app, doc, dir, "only.vlm");
+    EXPECT_EQ(velamor::testing::EntriesIn(dir.dir()), 1);
+    EXPECT_EQ(second.size(), first.size());
+    EXPECT_EQ(ml_get_f64(second.data() + kData + kColumnBlock + 304), 4e-11);
+    EXPECT_TRUE(IsFileReadOnly(dir.wpath("only.vlm").c_str()));
+    EXPECT_TRUE(app.log.entries.empty());
+  }
 }
 
 TEST(DocumentFileAttributes, WrittenFileIsReadOnlyAndCanBeWrittenAgain) {
@@ -412,13 +496,6 @@ void patch_model(std::vector<uint8_t>& b, int m, const std::function<void(FitMod
   ml_fit_model_encode(&fm, b.data() + kModels + 976 * m);
 }
 
-void patch_column(std::vector<uint8_t>& b, size_t at, const std::function<void(DataColumn&)>& change) {
-  DataColumn c{};
-  ml_vector_decode(&c, b.data() + at);
-  change(c);
-  ml_vector_encode(&c, b.data() + at);
-}
-
 void patch_plot(std::vector<uint8_t>& b, int g, const std::function<void(PlotRecord&)>& change) {
   auto p = std::make_unique<PlotRecord>();
   pl_record_decode(p.get(), b.data() + kPlots + 35616 * g);
@@ -460,6 +537,19 @@ std::vector<Damage> damages() {
   d.push_back({"2 measured columns", [](auto& b) { ml_put_i32(b.data() + 4585, 2); }});
   d.push_back({"4 fit columns", [](auto& b) { ml_put_i32(b.data() + 4589, 4); }});
   d.push_back({"column id 0", [](auto& b) { patch_column(b, kData, [](DataColumn& c) { c.id = 0; }); }});
+  // Ids are the columns' names for their links: each is held by one column.
+  const struct {
+    const char* what;
+    size_t at;
+    int id;
+  } repeated_ids[] = {{"fit F with measured F's id", kFit, 1},
+                      {"fit G/w with measured CP's id", kFit + 2 * kColumnBlock, 2},
+                      {"fit CP with measured G/w's id", kFit + kColumnBlock, 5},
+                      {"two measured columns with one id", kData + kColumnBlock, 5},
+                      {"two fit columns with one id", kFit + 2 * kColumnBlock, 4}};
+  for (const auto& r : repeated_ids) {
+    d.push_back({r.what, [r](auto& b) { patch_column(b, r.at, [&](DataColumn& c) { c.id = r.id; }); }});
+  }
   d.push_back({"negative link", [](auto& b) { patch_column(b, kFit, [](DataColumn& c) { c.linkid = -2; }); }});
   d.push_back({"format %s", [](auto& b) {
                  patch_column(b, kData + kColumnBlock, [](DataColumn& c) { ml_copy_text(c.format, L"%s", 16); });
