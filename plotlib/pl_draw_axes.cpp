@@ -394,12 +394,13 @@ void pl_draw_axis_labels(PlotRecord* plot, int axis) {
   if (dc->text_extent(L"D", 1, &d)) gap = std::clamp<int32_t>(d.cy / 2, 2, 20);
 
   const int count = ax.major_divisions;
+  // The labels' area, measured before the title is placed.
+  PlotHitRect area{};
+  bool any = false;
   if (ax.labels_shown != 0 && count != 0 && label_font != nullptr) {
     const double extent = horizontal ? f.x2 - f.x1 : f.y2 - f.y1;
     const double step = extent / count;
     const double range = hi - lo;
-    PlotHitRect area{};
-    bool any = false;
     for (int i = 0; i <= count; ++i) {
       if (every_second && i % 2 != 0) continue;
       double v = ax.log != 0 ? lo + i : lo + i * range / count;
@@ -484,11 +485,16 @@ void pl_draw_axis_labels(PlotRecord* plot, int axis) {
       DcSize t{};
       dc->text_extent(title.text, n, &t);
       const int32_t mid = (rp.top + rp.bottom) / 2;
-      const int32_t x = rp.right - t.cy - 4;
+      const bool raised = std::wmemchr(title.text, L'^', static_cast<size_t>(n)) != nullptr;
+      int32_t x = rp.right - t.cy - 4;
+      // The title keeps clear of the widest tick label, whatever the size
+      // of the window or page: outwards of the labels by the labels' gap
+      // (a raised exponent reaches a quarter of the height further left).
+      if (any && axis == PL_AXIS_LEFT) x = std::min(x, area.left - gap - t.cy);
+      if (any && axis == PL_AXIS_RIGHT) x = std::max(x, area.right + gap + (raised ? t.cy / 4 : 0));
       const int32_t y0 = mid + t.cx / 2 + w;
       PlotHitRect covered{};
       if (!draw_turned_run(scope, title.text, n, x, y0, -1, -(t.cy / 4), up, exp, italic, nullptr, &covered)) return;
-      const bool raised = std::wmemchr(title.text, L'^', static_cast<size_t>(n)) != nullptr;
       plot->hit_axis_title[axis] = {raised ? x - t.cy / 4 : x, covered.top, x + t.cy, covered.bottom};
     }
   }

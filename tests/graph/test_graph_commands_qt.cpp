@@ -10,6 +10,10 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <string>
+
+#include "platform/dc_qt.h"
+
 namespace velamor {
 namespace {
 
@@ -387,6 +391,47 @@ TEST_F(GraphCommandsTest, PrintFitsTheWholeGraphIntoThePageBox) {
     EXPECT_LE(P()->client_height, m.printable_height + 1e-9);
     EXPECT_GT(QFile(pdf).size(), 1000);
   }
+}
+
+// The left axis title keeps clear of the widest tick label in small and
+// large windows and on the printed page.
+TEST_F(GraphCommandsTest, TheLeftAxisTitleKeepsClearOfTheLabelsAtEverySize) {
+  auto clear = [this](const char* where) {
+    const PlotHitRect title = P()->hit_axis_title[PL_AXIS_LEFT];
+    const PlotHitRect labels = P()->hit_axis_labels[PL_AXIS_LEFT];
+    ASSERT_GT(title.right, title.left) << where;
+    ASSERT_GT(labels.right, labels.left) << where;
+    EXPECT_LT(title.right, labels.left) << where << ": the title lies left of the widest label";
+  };
+  struct Size {
+    int w, h;
+  } sizes[] = {{300, 220}, {380, 280}, {480, 340}, {700, 520}, {1000, 720}};
+  for (const Size& z : sizes) {
+    FrameOf(cp)->resize(z.w, z.h);
+    Settle();
+    cp->Repaint();
+    const std::string where = std::to_string(z.w) + " x " + std::to_string(z.h);
+    clear(where.c_str());
+    SavePicture(FrameOf(cp)->grab().toImage(), QString("graph_left_title_%1x%2.png").arg(z.w).arg(z.h));
+  }
+  // The printed page: the graph of a tall window drawn into the page's box
+  // in page units, narrower than the page.
+  FrameOf(cp)->resize(300, 600);
+  Settle();
+  cp->Repaint();
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(300);
+  printer.setOutputFileName(dir.path() + "/graph.pdf");
+  ASSERT_TRUE(cp->PrintJob(&printer));
+  clear("printed page");
+  const PrintMetrics& m = cp->print_metrics();
+  ImageDc page(m.printable_width, m.printable_height);
+  cp->DrawPlot(&page, m.printable_width, m.printable_height);
+  clear("page picture");
+  SavePicture(page.finish(), "graph_left_title_printed.png");
+  cp->Repaint();
 }
 
 TEST_F(GraphCommandsTest, PrintAsksThePrintQuestionAndPreviewRerunsTheJob) {

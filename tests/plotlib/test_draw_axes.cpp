@@ -489,6 +489,48 @@ TEST(PlotAxisLabels, SideTitleReadsUpwards) {
   EXPECT_EQ(f.dc.text_align(), DC_TA_LEFT | DC_TA_TOP);
 }
 
+// The side titles keep clear of the widest tick label at every size of
+// the window (and of a printed page): measured labels first, the title
+// moves outwards only when its own place would cover them.
+TEST(PlotAxisLabels, SideTitlesKeepClearOfTheWidestLabel) {
+  struct Size {
+    int32_t w, h;
+  } sizes[] = {{160, 120}, {240, 180}, {320, 240}, {480, 360}, {640, 480}, {800, 640}, {1600, 1200}};
+  for (int axis : {PL_AXIS_LEFT, PL_AXIS_RIGHT})
+    for (const Size& z : sizes) {
+      DrawFixture f(z.w, z.h);
+      PlotAxis& a = f->axis[axis];
+      a.style = 0;
+      a.minimum = 1e-12;
+      a.maximum = 1e-8;
+      ml_copy_text(a.format, L"%.2e", PL_FORMAT_CHARS);
+      ml_copy_text(a.title.text, L"CP (F)", PL_TEXT_CHARS);
+      a.title_shown = 1;
+      a.labels_shown = 1;
+      pl_draw_axis_labels(f.get(), axis);
+      const PlotHitRect labels = f->hit_axis_labels[axis];
+      const PlotHitRect title = f->hit_axis_title[axis];
+      ASSERT_GT(labels.right, labels.left) << z.w;
+      ASSERT_GT(title.right, title.left) << z.w;
+      const DcFontSpec desc = pl_font_spec(&a.label_font, 0);
+      const int32_t gap = std::clamp(RecordingDc::metrics_for(desc).height / 2, 2, 20);
+      const int32_t h = RecordingDc::metrics_for(pl_font_spec(&a.title.font, 900)).height;
+      const PlotRect& r = a.title_rect;
+      const int32_t own = static_cast<int32_t>(std::ceil(r.x2 * z.w)) - h - 4;  // the title's own place
+      if (axis == PL_AXIS_LEFT) {
+        EXPECT_LE(title.right, labels.left - gap) << z.w << " x " << z.h << ": clear of the labels";
+        EXPECT_EQ(title.left, std::min(own, labels.left - gap - h)) << z.w << " x " << z.h;
+      } else {
+        EXPECT_GE(title.left, labels.right + gap) << z.w << " x " << z.h << ": clear of the labels";
+        EXPECT_EQ(title.left, std::max(own, labels.right + gap)) << z.w << " x " << z.h;
+      }
+      for (const DcCall& c : f.dc.calls(DcOp::text_out))
+        if (c.font.escapement == 900) {
+          EXPECT_EQ(c.args[0], title.left) << "every character of the title moves with it";
+        }
+    }
+}
+
 TEST(PlotAxes, DrawsInOrderAndAsksForWholeDivisions) {
   DrawFixture f;
   PlotAxis& b = f->axis[PL_AXIS_BOTTOM];
