@@ -175,10 +175,18 @@ TEST(TextDialogRules, ReadOnlyTextsStoreNothingButTakeColourAndFont) {
   EXPECT_EQ(lf.height, -13) << "10 points at 96 dpi";
   lf.weight = 700;
   lf.height = -16;
-  DcFont* before = plot->text[0].font.handle;
+  // Hold the old font alive, so the comparison below is between two live
+  // objects rather than with a freed address the allocator may hand back.
+  DcFont* before = plot->text[0].font.handle->add_ref();
+  const int before_refs = before->refs();
   EXPECT_TRUE(TextTakeFont(plot.get(), s, lf));
-  EXPECT_NE(plot->text[0].font.handle, nullptr);
-  EXPECT_NE(plot->text[0].font.handle, before);
+  DcFont* after = plot->text[0].font.handle;
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(before->refs(), before_refs - 1) << "the old font is released";
+  EXPECT_EQ(after->desc().weight, 700);
+  EXPECT_EQ(after->desc().pixel_height, 16);
+  before->release();
   EXPECT_EQ(plot->text[0].font.style, PL_FONT_BOLD);
   EXPECT_EQ(plot->text[0].font.size, 12);
   EXPECT_EQ(plot->text[0].font.color, pl_rgb(255, 0, 0)) << "the colour stays";
