@@ -4,6 +4,7 @@
 #   fuzz/run.sh <build>/fuzz <seconds> [reader...]
 # New inputs go to <build>/fuzz/corpus/<reader>; every crash, leak, hang
 # (5 s) or out-of-memory (2 GB) input is kept in fuzz/regressions/<reader>/.
+# Scratch files of a run go to /dev/shm when there is one.
 set -uo pipefail
 bin=$1
 seconds=$2
@@ -14,6 +15,14 @@ readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
   for f in "$src"/fuzz_*.cpp; do r=$(basename "$f" .cpp); readers+=("${r#fuzz_}"); done
 fi
+
+# The harnesses' scratch files (the settings harnesses write and sync a file
+# on every run) go to a memory file system where there is one: on disk the
+# sync takes most of each run. The folder goes when the script ends.
+scratch_root="$bin"
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_root=/dev/shm
+scratch=$(mktemp -d "$scratch_root/velamor-fuzz.XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
 
 failed=()
 for r in "${readers[@]}"; do
@@ -26,7 +35,7 @@ for r in "${readers[@]}"; do
   dirs=("$work")
   [ -d "$src/corpus/$r" ] && dirs+=("$src/corpus/$r")
   echo "== fuzz_$r for $seconds s"
-  TMPDIR="$bin" "$bin/fuzz_$r" "${args[@]}" "${dirs[@]}" >"$bin/fuzz_$r.log" 2>&1
+  TMPDIR="$scratch" "$bin/fuzz_$r" "${args[@]}" "${dirs[@]}" >"$bin/fuzz_$r.log" 2>&1
   status=$?
   grep -E '^(#[0-9]+[[:space:]]+DONE|==[0-9]+==ERROR|SUMMARY|stat::number_of_executed_units)' "$bin/fuzz_$r.log"
   [ $status -ne 0 ] && failed+=("$r")
