@@ -17,13 +17,9 @@
 
 #include "datasheet/import_dlg.h"
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
+#include "support/running_app_qt.h"
 #include "support/scratch_dir.h"
-#include "support/widget_test_qt.h"
 
 namespace velamor {
 namespace {
@@ -35,15 +31,6 @@ using datasheet::CImportDropDlg;
 constexpr const char* kSemicolonFile = "F;CP;G\n100;1e-9;1e-6\n1000;2e-9;2e-6\n10000;3e-9;3e-6\n";
 constexpr const char* kTabFile = "F\tCP\tG\n50\t4e-9\t5e-6\n500\t5e-9\t6e-6\n";
 constexpr double kTwoPi = 6.283185307179586;
-
-class StandInView : public QWidget, public View {
- public:
-  explicit StandInView(int kind) : kind_(kind) {}
-  int ViewKind() const override { return kind_; }
-
- private:
-  int kind_;
-};
 
 void Type(QLineEdit* edit, const QString& text) {
   edit->setFocus();
@@ -66,45 +53,10 @@ void ChooseSeparator(QComboBox* list, int index) {
   ASSERT_EQ(list->currentIndex(), index);
 }
 
-class ImportRunningTest : public testing::WidgetTest {
+class ImportRunningTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    for (int kind : {kViewData, kViewDataFit, kViewPlotA, kViewPlotB})
-      app->RegisterView(kind, [kind](Document*) {
-        auto* v = new StandInView(kind);
-        return ViewWidget{v, v};
-      });
-    app->AddCommandTarget(commands.get());
-    // As the composition root registers them.
-    datasheet::RegisterImportDialogs(host.get(), app.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
-  }
-  void TearDown() override {
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
-  }
-  CMainFrame* Main() { return app->MainFrame(); }
-  bool Execute(int id) {
-    const bool ran = Main()->Router().Execute(id);
-    Settle();
-    return ran;
-  }
-  bool Enabled(int id) { return Main()->Router().Update(id).IsEnabled(); }
-  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
+  // As the composition root registers them.
+  void RegisterMore() override { datasheet::RegisterImportDialogs(host.get(), app.get()); }
   size_t DocumentCount() { return app->GetDocManager().AllDocuments().size(); }
   AppOptions& Options() { return app->Options(); }
 
@@ -122,9 +74,6 @@ class ImportRunningTest : public testing::WidgetTest {
   }
 
   testing::ScratchDir dir{"velamor-import"};
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
   int opened = 0;
 };
 

@@ -13,62 +13,13 @@
 #include <memory>
 
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
-#include "shell/zelta_doc.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
 
-class StandInView : public QWidget, public View {
- public:
-  explicit StandInView(int kind) : kind_(kind) {}
-  int ViewKind() const override { return kind_; }
-
- private:
-  int kind_;
-};
-
-class DocumentsAppTest : public testing::WidgetTest {
+class DocumentsAppTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    for (int kind : {kViewData, kViewDataFit, kViewPlotA, kViewPlotB})
-      app->RegisterView(kind, [kind](Document*) {
-        auto* v = new StandInView(kind);
-        return ViewWidget{v, v};
-      });
-    app->AddCommandTarget(commands.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
-  }
-  void TearDown() override {
-    // Modified documents go without a question at the end of the test.
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
-  }
-  CMainFrame* Main() { return app->MainFrame(); }
-  bool Execute(int id) {
-    const bool ran = Main()->Router().Execute(id);
-    Settle();
-    return ran;
-  }
-  bool Enabled(int id) { return Main()->Router().Update(id).IsEnabled(); }
   std::vector<CZeltaDoc*> Docs() {
     std::vector<CZeltaDoc*> out;
     for (Document* d : app->GetDocManager().AllDocuments()) out.push_back(static_cast<CZeltaDoc*>(d));
@@ -76,10 +27,6 @@ class DocumentsAppTest : public testing::WidgetTest {
   }
   CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
   std::wstring Path(const char* name) { return (QDir::homePath() + "/" + name).toStdWString(); }
-
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
 };
 
 TEST_F(DocumentsAppTest, NewFromTheKeyboardShowsTheDatasheet) {

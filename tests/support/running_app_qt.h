@@ -1,0 +1,83 @@
+// The whole application started for a window test, offscreen: the
+// application object, its shell host and commands, the prompt service of
+// the widget fixture, a document factory of real documents and small
+// stand-in views for every view kind. A test that needs more of the program
+// registered before the start (dialogs of a folder, say) adds it in
+// RegisterMore(). At the end modified documents go without a question.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+#include "shell/app_commands.h"
+#include "shell/main_frame_window.h"
+#include "shell/shell_host_qt.h"
+#include "shell/zelta_app.h"
+#include "shell/zelta_doc.h"
+#include "support/widget_test_qt.h"
+
+namespace velamor::testing {
+
+// A view of one kind with nothing in it.
+class StandInView : public QWidget, public View {
+ public:
+  explicit StandInView(int kind) : kind_(kind) {}
+  int ViewKind() const override { return kind_; }
+
+ private:
+  int kind_;
+};
+
+class RunningAppTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    app = std::make_unique<CZeltaApp>();
+    host = std::make_unique<ShellHost>(app.get());
+    commands = std::make_unique<AppCommands>(host.get());
+    app->SetPrompter(&prompter);
+    app->SetArguments({L"velamor"});
+    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
+    for (int kind : {kViewData, kViewDataFit, kViewPlotA, kViewPlotB})
+      app->RegisterView(kind, [kind](Document*) {
+        auto* v = new StandInView(kind);
+        return ViewWidget{v, v};
+      });
+    app->AddCommandTarget(commands.get());
+    RegisterMore();
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+  }
+  void TearDown() override {
+    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
+    app->ExitInstance();
+    Settle();
+    app.reset();
+    commands.reset();
+    host.reset();
+    WidgetTest::TearDown();
+  }
+  // What a test registers besides, before the application starts.
+  virtual void RegisterMore() {}
+
+  CMainFrame* Main() { return app->MainFrame(); }
+  bool Execute(int id) {
+    const bool ran = Main()->Router().Execute(id);
+    Settle();
+    return ran;
+  }
+  bool Enabled(int id) { return Main()->Router().Update(id).IsEnabled(); }
+  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
+
+  std::unique_ptr<CZeltaApp> app;
+  std::unique_ptr<ShellHost> host;
+  std::unique_ptr<AppCommands> commands;
+};
+
+}  // namespace velamor::testing
