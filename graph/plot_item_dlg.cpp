@@ -146,24 +146,91 @@ void CTextDlg::OnOK() {
   accept();
 }
 
-// ---- Line ---------------------------------------------------------------------------------
+// ---- Line and shape ----------------------------------------------------------------------
 
-CGeometricLineDlg::CGeometricLineDlg(PlotEditTarget* target, QWidget* parent) : QDialog(parent), target_(target) {
-  setWindowTitle(QStringLiteral("Line Properties"));
-  setWindowIcon(QIcon(QPixmap(icon_add_line_xpm)));
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("Line:"), this), 0, 0);
-  grid->addWidget(new QLabel(QStringLiteral("Style"), this), 1, 0);
+template <class State>
+CGeometricItemDlg<State>::CGeometricItemDlg(PlotEditTarget* target, QWidget* parent, const char* const* icon)
+    : QDialog(parent), target_(target) {
+  setWindowIcon(QIcon(QPixmap(icon)));
+}
+
+template <class State>
+CComboBoxColor* CGeometricItemDlg<State>::AddStyleColorSize(QGridLayout* grid, int row) {
+  grid->addWidget(new QLabel(QStringLiteral("Style"), this), row, 0);
   style_list = new CComboBoxLine(this);
   style_list->setObjectName(QStringLiteral("style"));
-  grid->addWidget(style_list, 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Color"), this), 2, 0);
-  color_list = new CComboBoxColor(this);
-  color_list->setObjectName(QStringLiteral("color"));
-  grid->addWidget(color_list, 2, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Size"), this), 3, 0);
+  grid->addWidget(style_list, row, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Color"), this), row + 1, 0);
+  auto* color = new CComboBoxColor(this);
+  color->setObjectName(QStringLiteral("color"));
+  grid->addWidget(color, row + 1, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Size"), this), row + 2, 0);
   size_list = SizeList(this);
-  grid->addWidget(size_list, 3, 1);
+  grid->addWidget(size_list, row + 2, 1);
+  connect(style_list, &CComboBoxLine::picked, this, [this] { state.style_changed = true; });
+  return color;
+}
+
+template <class State>
+void CGeometricItemDlg<State>::AddButtons(QGridLayout* grid, int row, int columns) {
+  apply_button = Button(this, "&Apply", "apply");
+  ok_button = Button(this, "&OK", "ok");
+  ok_button->setDefault(true);
+  QPushButton* cancel = Button(this, "&Cancel", "cancel");
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(apply_button);
+  buttons->addWidget(ok_button);
+  buttons->addWidget(cancel);
+  grid->addLayout(buttons, row, 0, 1, columns);
+  connect(apply_button, &QPushButton::clicked, this, [this] { OnApply(); });
+  connect(ok_button, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+template <class State>
+void CGeometricItemDlg<State>::LoadLists(std::initializer_list<CComboBoxColor*> colours) {
+  for (CComboBoxColor* c : colours) c->SetServices(target_->Questions(), status);
+  size_list->setMaxVisibleItems(kItemSizeCount);
+  size_list->setCurrentIndex(state.size_selection);
+  style_list->SetSampleColor(state.sample_color);
+  if (state.style_selection >= 0) style_list->SetCurSel(state.style_selection);
+}
+
+template <class State>
+int CGeometricItemDlg<State>::exec() {
+  if (!OnInitDialog()) return -1;
+  return QDialog::exec();
+}
+
+template <class State>
+void CGeometricItemDlg<State>::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The width is selected again at the first paint.
+  if (!size_shown_) {
+    size_shown_ = true;
+    size_list->setCurrentIndex(state.size_selection);
+  }
+}
+
+template <class State>
+void CGeometricItemDlg<State>::OnOK() {
+  OnApply();
+  state.applied = true;
+  accept();
+}
+
+template class CGeometricItemDlg<LineDialogState>;
+template class CGeometricItemDlg<ShapeDialogState>;
+
+// ---- Line ---------------------------------------------------------------------------------
+
+CGeometricLineDlg::CGeometricLineDlg(PlotEditTarget* target, QWidget* parent)
+    : CGeometricItemDlg(target, parent, icon_add_line_xpm) {
+  setWindowTitle(QStringLiteral("Line Properties"));
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("Line:"), this), 0, 0);
+  color_list = AddStyleColorSize(grid, 1);
   grid->addWidget(new QLabel(QStringLiteral("Arrow:"), this), 0, 2);
   const char* names[4] = {"&Begin", "&End", "B&oth", "&None"};
   auto* arrows = new QButtonGroup(this);
@@ -182,49 +249,18 @@ CGeometricLineDlg::CGeometricLineDlg(PlotEditTarget* target, QWidget* parent) : 
     shapes->addButton(shape[i], i);
     grid->addWidget(shape[i], 1 + i, 3);
   }
-  apply_button = Button(this, "&Apply", "apply");
-  ok_button = Button(this, "&OK", "ok");
-  ok_button->setDefault(true);
-  QPushButton* cancel = Button(this, "&Cancel", "cancel");
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(apply_button);
-  row->addWidget(ok_button);
-  row->addWidget(cancel);
-  grid->addLayout(row, 5, 0, 1, 4);
-  connect(apply_button, &QPushButton::clicked, this, [this] { OnApply(); });
-  connect(ok_button, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(style_list, &CComboBoxLine::picked, this, [this] { state.style_changed = true; });
+  AddButtons(grid, 5, 4);
   connect(color_list, &CComboBoxColor::picked, this, [this] { state.color_changed = true; });
 }
 
 bool CGeometricLineDlg::OnInitDialog() {
   PlotRecord* plot = target_ != nullptr ? target_->Plot() : nullptr;
   if (!LineDialogInit(plot, &state)) return false;
-  color_list->SetServices(target_->Questions(), status);
-  size_list->setMaxVisibleItems(kItemSizeCount);
-  size_list->setCurrentIndex(state.size_selection);
-  if (state.style_selection >= 0) style_list->SetCurSel(state.style_selection);
-  style_list->SetSampleColor(state.sample_color);
+  LoadLists({color_list});
   arrow[state.arrow]->setChecked(true);
   shape[state.shape]->setChecked(true);
   Place(this, place);
   return true;
-}
-
-int CGeometricLineDlg::exec() {
-  if (!OnInitDialog()) return -1;
-  return QDialog::exec();
-}
-
-void CGeometricLineDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // The width is selected again at the first paint.
-  if (!size_shown_) {
-    size_shown_ = true;
-    size_list->setCurrentIndex(state.size_selection);
-  }
 }
 
 void CGeometricLineDlg::ReadControls() {
@@ -244,28 +280,12 @@ void CGeometricLineDlg::OnApply() {
   target_->Redraw();
 }
 
-void CGeometricLineDlg::OnOK() {
-  OnApply();
-  state.applied = true;
-  accept();
-}
-
 // ---- Rectangle or ellipse ------------------------------------------------------------------
 
-CGeometricRectDlg::CGeometricRectDlg(PlotEditTarget* target, QWidget* parent) : QDialog(parent), target_(target) {
-  setWindowIcon(QIcon(QPixmap(icon_add_rectangle_xpm)));
+CGeometricRectDlg::CGeometricRectDlg(PlotEditTarget* target, QWidget* parent)
+    : CGeometricItemDlg(target, parent, icon_add_rectangle_xpm) {
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("Style"), this), 0, 0);
-  style_list = new CComboBoxLine(this);
-  style_list->setObjectName(QStringLiteral("style"));
-  grid->addWidget(style_list, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Color"), this), 1, 0);
-  line_color_list = new CComboBoxColor(this);
-  line_color_list->setObjectName(QStringLiteral("color"));
-  grid->addWidget(line_color_list, 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Size"), this), 2, 0);
-  size_list = SizeList(this);
-  grid->addWidget(size_list, 2, 1);
+  line_color_list = AddStyleColorSize(grid, 0);
   fill_check = new QCheckBox(QStringLiteral("Fill"), this);
   fill_check->setObjectName(QStringLiteral("fill"));
   grid->addWidget(fill_check, 0, 2);
@@ -273,20 +293,7 @@ CGeometricRectDlg::CGeometricRectDlg(PlotEditTarget* target, QWidget* parent) : 
   fill_color_list = new CComboBoxColor(this);
   fill_color_list->setObjectName(QStringLiteral("fill_color"));
   grid->addWidget(fill_color_list, 1, 3);
-  apply_button = Button(this, "&Apply", "apply");
-  ok_button = Button(this, "&OK", "ok");
-  ok_button->setDefault(true);
-  QPushButton* cancel = Button(this, "&Cancel", "cancel");
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(apply_button);
-  row->addWidget(ok_button);
-  row->addWidget(cancel);
-  grid->addLayout(row, 3, 0, 1, 4);
-  connect(apply_button, &QPushButton::clicked, this, [this] { OnApply(); });
-  connect(ok_button, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(style_list, &CComboBoxLine::picked, this, [this] { state.style_changed = true; });
+  AddButtons(grid, 3, 4);
   connect(line_color_list, &CComboBoxColor::picked, this, [this] { state.line_color_changed = true; });
   connect(fill_color_list, &CComboBoxColor::picked, this, [this] { state.fill_color_changed = true; });
 }
@@ -295,28 +302,10 @@ bool CGeometricRectDlg::OnInitDialog() {
   PlotRecord* plot = target_ != nullptr ? target_->Plot() : nullptr;
   if (!ShapeDialogInit(plot, &state)) return false;
   setWindowTitle(QString::fromWCharArray(ShapeDialogCaption(state.ellipse)));
-  line_color_list->SetServices(target_->Questions(), status);
-  fill_color_list->SetServices(target_->Questions(), status);
-  size_list->setMaxVisibleItems(kItemSizeCount);
-  size_list->setCurrentIndex(state.size_selection);
   fill_check->setChecked(state.filled);
-  style_list->SetSampleColor(state.sample_color);
-  if (state.style_selection >= 0) style_list->SetCurSel(state.style_selection);
+  LoadLists({line_color_list, fill_color_list});
   Place(this, place);
   return true;
-}
-
-int CGeometricRectDlg::exec() {
-  if (!OnInitDialog()) return -1;
-  return QDialog::exec();
-}
-
-void CGeometricRectDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!size_shown_) {
-    size_shown_ = true;
-    size_list->setCurrentIndex(state.size_selection);
-  }
 }
 
 void CGeometricRectDlg::ReadControls() {
@@ -333,12 +322,6 @@ void CGeometricRectDlg::OnApply() {
   ShapeDialogApply(target_->Plot(), &state);
   if (colour) style_list->SetSampleColor(state.sample_color);
   target_->Redraw();
-}
-
-void CGeometricRectDlg::OnOK() {
-  OnApply();
-  state.applied = true;
-  accept();
 }
 
 // ---- Entry points ------------------------------------------------------------------------

@@ -9,10 +9,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <initializer_list>
 
 #include "graph/plot_edit_target.h"
 #include "graph/plot_item_edit.h"
@@ -55,64 +58,74 @@ class CTextDlg : public QDialog {
   PlotEditTarget* target_;
 };
 
-class CGeometricLineDlg : public QDialog {
-  Q_OBJECT
+// What the line and the shape dialogs share: the style, colour and size
+// lists with their labels, the Apply, OK and Cancel row, the check and the
+// loading before the dialog runs, and the width selected again when it
+// first shows. State is the dialog's state of plot_item_edit.h.
+template <class State>
+class CGeometricItemDlg : public QDialog {
  public:
-  CGeometricLineDlg(PlotEditTarget* target, QWidget* parent = nullptr);
-  bool OnInitDialog();
+  // The checks and the loading; false: the dialog must not run (exec gives -1).
+  virtual bool OnInitDialog() = 0;
   int exec() override;
-  void OnApply();
+  virtual void OnApply() = 0;
   void OnOK();
 
   ItemDialogPlace place;
-  LineDialogState state;
+  State state;
   OutputLog* status = nullptr;
 
-  QRadioButton* arrow[4];   // Begin, End, Both, None
-  QRadioButton* shape[2];   // filled, open
   CComboBoxLine* style_list;
-  CComboBoxColor* color_list;
   QComboBox* size_list;
   QPushButton* apply_button;
   QPushButton* ok_button;
 
  protected:
+  CGeometricItemDlg(PlotEditTarget* target, QWidget* parent, const char* const* icon);
+  // The style list, a colour list named "color" and the size list, one a
+  // row from `row` down in the grid's first two columns; returns the colour list.
+  CComboBoxColor* AddStyleColorSize(QGridLayout* grid, int row);
+  // Apply, OK (the default) and Cancel at the right of `row`, across `columns`.
+  void AddButtons(QGridLayout* grid, int row, int columns);
+  // The loading the two share once the state is read: the colour lists'
+  // services, the size list, the style list's sample colour and selection.
+  void LoadLists(std::initializer_list<CComboBoxColor*> colours);
   void showEvent(QShowEvent* event) override;
 
- private:
-  void ReadControls();
   PlotEditTarget* target_;
+
+ private:
   bool size_shown_ = false;
 };
 
-class CGeometricRectDlg : public QDialog {
+class CGeometricLineDlg : public CGeometricItemDlg<LineDialogState> {
   Q_OBJECT
  public:
-  CGeometricRectDlg(PlotEditTarget* target, QWidget* parent = nullptr);
-  bool OnInitDialog();
-  int exec() override;
-  void OnApply();
-  void OnOK();
+  CGeometricLineDlg(PlotEditTarget* target, QWidget* parent = nullptr);
+  bool OnInitDialog() override;
+  void OnApply() override;
 
-  ItemDialogPlace place;
-  ShapeDialogState state;
-  OutputLog* status = nullptr;
-
-  QCheckBox* fill_check;
-  CComboBoxLine* style_list;
-  CComboBoxColor* line_color_list;
-  CComboBoxColor* fill_color_list;
-  QComboBox* size_list;
-  QPushButton* apply_button;
-  QPushButton* ok_button;
-
- protected:
-  void showEvent(QShowEvent* event) override;
+  QRadioButton* arrow[4];   // Begin, End, Both, None
+  QRadioButton* shape[2];   // filled, open
+  CComboBoxColor* color_list;
 
  private:
   void ReadControls();
-  PlotEditTarget* target_;
-  bool size_shown_ = false;
+};
+
+class CGeometricRectDlg : public CGeometricItemDlg<ShapeDialogState> {
+  Q_OBJECT
+ public:
+  CGeometricRectDlg(PlotEditTarget* target, QWidget* parent = nullptr);
+  bool OnInitDialog() override;
+  void OnApply() override;
+
+  QCheckBox* fill_check;
+  CComboBoxColor* line_color_list;
+  CComboBoxColor* fill_color_list;
+
+ private:
+  void ReadControls();
 };
 
 // The dialogs as the graph view runs them for an item; each returns whether
