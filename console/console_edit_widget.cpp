@@ -120,18 +120,12 @@ void CConsoleEdit::ExecuteLine(int offset) {
   if (offset > 254) return;
   MoveCaretToEnd();
   const std::wstring line = LineText(LineCount() - 1);
-  std::wstring command = line.size() > static_cast<size_t>(offset) ? line.substr(static_cast<size_t>(offset)) : L"";
-  if (command.empty() || command.size() > static_cast<size_t>(kConsoleLineMax)) return;
-  const std::wstring stored = command;
-  const bool quiet = command.back() == L';';
-  if (quiet) command.pop_back();
-  wchar_t result[kCalcResultCapacity] = L"";
-  if (calc_ != nullptr) calc_->Evaluate(command.c_str(), result, nullptr, nullptr);
-  if (!quiet && result[0] != L'\0') {
+  const std::wstring command = line.size() > static_cast<size_t>(offset) ? line.substr(static_cast<size_t>(offset)) : L"";
+  std::wstring shown;
+  if (RunConsoleCommand(calc_, &history_, command, &shown) && !shown.empty()) {
     NewLine();
-    AppendResult(result);
+    AppendResult(shown);
   }
-  history_.Add(stored);
 }
 
 // Enter runs the whole input line, wherever the caret is.

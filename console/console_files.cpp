@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/calculator.h"
 #include "filelib/filelib.h"
 #include "mathlib/mathlib.h"
 
@@ -102,6 +103,19 @@ bool ConsoleHistory::Store(const std::wstring& path) const {
   if (Count() < 2) return RemoveFile(path);
   const std::string text = Text();
   return fl_replace_file(path.c_str(), text.data(), text.size()) == FL_REPLACE_OK;
+}
+
+bool RunConsoleCommand(Calculator* calc, ConsoleHistory* history, std::wstring command, std::wstring* shown) {
+  shown->clear();
+  if (command.empty() || command.size() > static_cast<size_t>(kConsoleLineMax)) return false;
+  const std::wstring stored = command;
+  const bool quiet = command.back() == L';';
+  if (quiet) command.pop_back();
+  wchar_t result[kCalcResultCapacity] = L"";
+  if (calc != nullptr) calc->Evaluate(command.c_str(), result, nullptr, nullptr);
+  if (!quiet) *shown = result;
+  history->Add(stored);
+  return true;
 }
 
 bool ConsoleSaveText(const std::vector<std::wstring>& lines, std::string* text) {

@@ -10,6 +10,8 @@
 
 namespace velamor {
 
+class Calculator;
+
 inline constexpr int kHistorySize = 16;
 inline constexpr int kHistoryEntryMax = 255;
 inline constexpr wchar_t kHistoryFileName[] = L"ConsoleHistory.par";
@@ -56,6 +58,14 @@ class ConsoleHistory {
   std::vector<std::wstring> entries_;
   int cursor_ = 0;
 };
+
+// One command line run as the console runs it, typed or replayed: nothing
+// for an empty command or one of more than 255 characters; otherwise a
+// trailing ';' keeps the answer quiet, the calculator (when there is one)
+// evaluates the rest, and the command as given becomes the history's newest
+// entry. False when nothing ran; `shown` receives the answer to show below
+// the line (empty when quiet or when there is none).
+bool RunConsoleCommand(Calculator* calc, ConsoleHistory* history, std::wstring command, std::wstring* shown);
 
 // The text of a console save: each line of 3 to 255 characters (longer ones
 // cut to 255) followed by its line end. False, with nothing written, for a
