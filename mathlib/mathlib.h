@@ -127,6 +127,11 @@ uint16_t ml_get_u16(const uint8_t* p);
 int32_t ml_get_i32(const uint8_t* p);
 uint32_t ml_get_u32(const uint8_t* p);
 double ml_get_f64(const uint8_t* p);
+// `n` reals as n little-endian 8-byte images, one block copy (each real is
+// turned round in place only on a big-endian host). The caller checks that
+// the n * 8 bytes are there.
+void ml_put_f64_block(uint8_t* p, const double* values, size_t n);
+void ml_get_f64_block(double* values, const uint8_t* p, size_t n);
 // A text field of `units` UTF-16LE code units, terminated within the field
 // and zero-filled after the terminator.
 void ml_put_text(uint8_t* p, const wchar_t* text, int units);
@@ -233,6 +238,11 @@ int ml_vector_create(DataColumn* column, int count, int id, const wchar_t* name,
 // status[i * stride] (stride 1 or more).
 int ml_vector_create_from(DataColumn* column, int count, int id, const wchar_t* name, const double* values,
                           const uint8_t* status, int stride, MathContext* ctx);
+// Like ml_vector_create, with the points taken from a stored image: `count`
+// little-endian reals at `values` and `count` status bytes at `status`,
+// written straight into the new arrays (no placeholder pass first).
+int ml_vector_create_stored(DataColumn* column, int count, int id, const wchar_t* name, const uint8_t* values,
+                            const uint8_t* status, MathContext* ctx);
 int ml_vector_delete(DataColumn* column, MathContext* ctx);
 int ml_vector_add(DataColumn* column, double value, MathContext* ctx);
 int ml_vector_insert(DataColumn* column, int after, double value, MathContext* ctx);

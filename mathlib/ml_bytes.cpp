@@ -1,4 +1,5 @@
 // Little-endian byte codec for the stored record images.
+#include <bit>
 #include <cstring>
 
 #include "mathlib/mathlib.h"
@@ -13,11 +14,6 @@ void ml_put_u32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 void ml_put_i32(uint8_t* p, int32_t v) { ml_put_u32(p, static_cast<uint32_t>(v)); }
-void ml_put_f64(uint8_t* p, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
 
 uint8_t ml_get_u8(const uint8_t* p) { return p[0]; }
 uint16_t ml_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -28,11 +24,41 @@ uint32_t ml_get_u32(const uint8_t* p) {
   return v;
 }
 int32_t ml_get_i32(const uint8_t* p) { return static_cast<int32_t>(ml_get_u32(p)); }
+
+namespace {
+
+constexpr bool kBigEndianHost = std::endian::native == std::endian::big;
+
+// Turns each of n 8-byte images round in place.
+void swap_f64_bytes(uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i, p += 8) {
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t t = p[k];
+      p[k] = p[7 - k];
+      p[7 - k] = t;
+    }
+  }
+}
+
+}  // namespace
+
+void ml_put_f64_block(uint8_t* p, const double* values, size_t n) {
+  if (n == 0) return;
+  std::memcpy(p, values, n * 8);
+  if constexpr (kBigEndianHost) swap_f64_bytes(p, n);
+}
+
+void ml_get_f64_block(double* values, const uint8_t* p, size_t n) {
+  if (n == 0) return;
+  std::memcpy(values, p, n * 8);
+  if constexpr (kBigEndianHost) swap_f64_bytes(reinterpret_cast<uint8_t*>(values), n);
+}
+
+void ml_put_f64(uint8_t* p, double v) { ml_put_f64_block(p, &v, 1); }
+
 double ml_get_f64(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(p[i]) << (8 * i);
   double v;
-  std::memcpy(&v, &bits, 8);
+  ml_get_f64_block(&v, p, 1);
   return v;
 }
 

@@ -211,6 +211,17 @@ int ml_vector_create_from(DataColumn* c, int count, int id, const wchar_t* name,
   return succeed(ctx);
 }
 
+int ml_vector_create_stored(DataColumn* c, int count, int id, const wchar_t* name, const uint8_t* values,
+                            const uint8_t* status, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (values == nullptr || status == nullptr) return fail(ctx, kInvalidColumn, kTagCreate);
+  if (!create_arrays(c, count, ctx)) return -1;
+  ml_get_f64_block(c->values, values, static_cast<size_t>(count));
+  std::memcpy(c->status, status, static_cast<size_t>(count));
+  set_new_attributes(c, count, id, name);
+  return succeed(ctx);
+}
+
 int ml_vector_create(DataColumn* c, int count, int id, const wchar_t* name, MathContext* ctx) {
   if (!ml_enter(ctx)) return -1;
   if (!create_arrays(c, count, ctx)) return -1;

@@ -123,12 +123,20 @@ void column_block(DocumentStream& s, DataColumn& c, MathContext* ctx) {
     DataColumn stored{};
     ml_vector_decode(&stored, image);
     if (!texts_terminated(image, kColumnTexts) || ml_vector_check(&stored) != 0) return s.fail();
-    if (!LibraryCall(ctx, [&] { ml_vector_create(&c, stored.length, stored.id, stored.name, ctx); }))
+    // The values and the status bytes follow the record; the new column
+    // takes them as they lie.
+    const size_t n = static_cast<size_t>(stored.length);
+    const uint8_t* points = s.read_in_place(n * 9);
+    if (points == nullptr) return;
+    if (!LibraryCall(ctx, [&] {
+          ml_vector_create_stored(&c, stored.length, stored.id, stored.name, points, points + n * 8, ctx);
+        }))
       return s.fail();
     // The stored attributes go back over the new record; the formula is not kept.
     LibraryCall(ctx, [&] { ml_vector_dup_attr(&c, &stored, ctx); });
+    return;
   }
-  for (int i = 0; i < c.length && s.ok(); ++i) s.f64(c.values[i]);
+  s.f64_block(c.values, static_cast<size_t>(c.length));
   s.bytes(c.status, static_cast<size_t>(c.length));
 }
 
@@ -396,6 +404,15 @@ void DocumentStream::f64(double& v) {
   }
 }
 
+void DocumentStream::f64_block(double* values, size_t n) {
+  if (n == 0) return;
+  if (writing()) {
+    if (uint8_t* p = put(n * 8)) ml_put_f64_block(p, values, n);
+  } else if (const uint8_t* p = take(n * 8)) {
+    ml_get_f64_block(values, p, n);
+  }
+}
+
 void DocumentStream::bytes(uint8_t* data, size_t n) {
   if (n == 0) return;
   if (writing()) {
@@ -597,10 +614,14 @@ int LoadDocumentFile(const wchar_t* path, DocumentData* data, PlotRecord* capaci
     report(log, kOpenFailed);
     return 0;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  bytes.resize(got);
-  switch (DecodeDocumentFile(bytes.data(), bytes.size(), data, capacitance, conductance, ctx)) {
+  // Every byte is read over, so the buffer is not cleared first.
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+  if (!bytes) {
+    report(log, kOpenFailed);
+    return 0;
+  }
+  const size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(size), file.get());
+  switch (DecodeDocumentFile(bytes.get(), got, data, capacitance, conductance, ctx)) {
     case DocumentReadError::None:
       return 1;
     case DocumentReadError::Version:

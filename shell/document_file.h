@@ -76,6 +76,11 @@ class DocumentStream {
   void tag(const wchar_t* tag);
   // A raw block: written from `image`, read into it.
   void block(uint8_t* image, size_t n);
+  // `n` reals as one block of little-endian images.
+  void f64_block(double* values, size_t n);
+  // Reading: the next `n` bytes where they lie, or null (and the stream
+  // failed) when fewer are left.
+  const uint8_t* read_in_place(size_t n) { return take(n); }
 
  private:
   const uint8_t* take(size_t n);

@@ -28,14 +28,17 @@ DocumentModel::~DocumentModel() {
 
 bool DocumentModel::InitDocumentData() {
   if (!current_) current_ = make_zeroed<DocumentData>();
-  if (!undo_) undo_ = make_zeroed<DocumentData>();
-  if (!redo_) redo_ = make_zeroed<DocumentData>();
-  if (!current_ || !undo_ || !redo_) return false;
+  if (!current_) return false;
   FreeDocumentData(current_.get(), Context());
   FreeDocumentData(undo_.get(), Context());
   FreeDocumentData(redo_.get(), Context());
   SetRecord(current_.get());
   return true;
+}
+
+bool DocumentModel::MakeSpare(std::unique_ptr<DocumentData>& spare) {
+  if (!spare) spare = make_zeroed<DocumentData>();
+  return spare != nullptr;
 }
 
 bool DocumentModel::CreatePlots(PlotRecord* default_graph) {
@@ -83,7 +86,7 @@ void DocumentModel::ClearDocumentData() {
 
 int DocumentModel::SaveUndoState() {
   redo_available_ = 0;
-  if (!current_ || !undo_) {
+  if (!current_ || !MakeSpare(undo_)) {
     undo_available_ = 0;
     return 0;
   }
@@ -104,7 +107,7 @@ void DocumentModel::Undo() {
     return;
   }
   undo_available_ = 0;
-  redo_available_ = CopyDocumentData(redo_.get(), current_.get(), Context());
+  redo_available_ = MakeSpare(redo_) ? CopyDocumentData(redo_.get(), current_.get(), Context()) : 0;
   std::swap(*current_, *staged);
   FreeDocumentData(staged.get(), Context());
   OnRecordRestored();
@@ -122,7 +125,7 @@ void DocumentModel::Redo() {
     return;
   }
   redo_available_ = 0;
-  undo_available_ = CopyDocumentData(undo_.get(), current_.get(), Context());
+  undo_available_ = MakeSpare(undo_) ? CopyDocumentData(undo_.get(), current_.get(), Context()) : 0;
   std::swap(*current_, *staged);
   FreeDocumentData(staged.get(), Context());
   OnRecordRestored();

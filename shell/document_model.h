@@ -24,8 +24,9 @@ class DocumentModel : public DataSets {
   DocumentModel(const DocumentModel&) = delete;
   DocumentModel& operator=(const DocumentModel&) = delete;
 
-  // Gives the document its current record (made once, then reused) and its
-  // undo and redo records, all zeroed. False when any cannot be made.
+  // Gives the document its current record (made once, then reused),
+  // zeroed, and empties the undo and redo records, which are made only when
+  // a first snapshot needs them. False when the record cannot be made.
   bool InitDocumentData();
   // The two graphs as copies of the default graph with a new document's
   // titles, axes and curve styles. False when a record cannot be made.
@@ -76,6 +77,9 @@ class DocumentModel : public DataSets {
   virtual void OnRecordRestored() {}
 
  private:
+  // Makes an undo or redo record, zeroed, when there is none yet.
+  static bool MakeSpare(std::unique_ptr<DocumentData>& spare);
+
   std::unique_ptr<DocumentData> current_;
   std::unique_ptr<DocumentData> undo_;
   std::unique_ptr<DocumentData> redo_;

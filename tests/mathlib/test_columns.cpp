@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "mathlib/mathlib.h"
@@ -120,6 +121,74 @@ TEST_F(Columns, CreateFromTakesThePointsOfInterleavedArrays) {
   }
   EXPECT_EQ(b.values, nullptr);
   EXPECT_EQ(a.length, 3);
+}
+
+TEST_F(Columns, CreateStoredTakesTheLittleEndianImage) {
+  // 1.0, -2.5 and the smallest subnormal as stored, then three status bytes.
+  const uint8_t image[27] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0x04, 0xC0,
+                             1, 0, 0, 0, 0, 0, 0,    0,    ML_POINT_VALID, ML_POINT_MASKED, ML_POINT_NEW};
+  a.mark = 99;
+  ASSERT_EQ(ml_vector_create_stored(&a, 3, 6, L"stored", image, image + 24, &ctx), 0);
+  EXPECT_EQ(ctx.status, 0);
+  EXPECT_EQ(values(a), (std::vector<double>{1.0, -2.5, 4.9406564584124654e-324}));
+  EXPECT_EQ(statuses(a), (std::vector<int>{ML_POINT_VALID, ML_POINT_MASKED, ML_POINT_NEW}));
+  // The record is set as a created one is.
+  EXPECT_EQ(a.length, 3);
+  EXPECT_EQ(a.first, 0);
+  EXPECT_EQ(a.last, 2);
+  EXPECT_EQ(a.kind, ML_KIND_Y);
+  EXPECT_EQ(a.id, 6);
+  EXPECT_EQ(a.mark, 0);
+  EXPECT_STREQ(a.format, L"%.3f");
+  EXPECT_STREQ(a.name, L"stored");
+
+  const struct {
+    DataColumn* column;
+    int count;
+    const uint8_t* values;
+    const uint8_t* status;
+    const wchar_t* message;
+  } failures[] = {
+      {nullptr, 3, image, image + 24, L"Invalid column."},
+      {&b, 3, nullptr, image + 24, L"Invalid column."},
+      {&b, 3, image, nullptr, L"Invalid column."},
+      {&b, 0, image, image + 24, L"Data size outside limits."},
+      {&b, 8193, image, image + 24, L"Data size outside limits."},
+      {&a, 3, image, image + 24, L"Data size outside limits."},  // already holds points
+  };
+  for (const auto& f : failures) {
+    ctx.status = 0;
+    EXPECT_EQ(ml_vector_create_stored(f.column, f.count, 1, nullptr, f.values, f.status, &ctx), -1) << f.count;
+    EXPECT_EQ(ctx.status, 1);
+    EXPECT_STREQ(ctx.message, f.message);
+  }
+  EXPECT_EQ(b.values, nullptr);
+  EXPECT_EQ(a.length, 3);
+}
+
+TEST(RealImages, BlockCodecMatchesTheSingleValueCodec) {
+  const double reals[] = {0.0, -0.0, 1.0, -2.5, 1e300, 4.9406564584124654e-324,
+                          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                          123456.789};
+  constexpr size_t n = sizeof reals / sizeof reals[0];
+  uint8_t block[8 * n + 3];
+  std::memset(block, 0xAB, sizeof block);
+  ml_put_f64_block(block + 1, reals, n);  // any alignment
+  EXPECT_EQ(block[0], 0xAB);
+  EXPECT_EQ(block[8 * n + 1], 0xAB);  // nothing written past the n images
+  // The images are little-endian: 1.0 ends in 0xF0 0x3F.
+  EXPECT_EQ(block[1 + 16 + 6], 0xF0);
+  EXPECT_EQ(block[1 + 16 + 7], 0x3F);
+  double back[n];
+  ml_get_f64_block(back, block + 1, n);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t one[8];
+    ml_put_f64(one, reals[i]);
+    EXPECT_EQ(std::memcmp(one, block + 1 + 8 * i, 8), 0) << i;
+    EXPECT_EQ(std::memcmp(&back[i], &reals[i], 8), 0) << i;  // bit for bit, NaN and -0 included
+    const double single = ml_get_f64(block + 1 + 8 * i);
+    EXPECT_EQ(std::memcmp(&single, &reals[i], 8), 0) << i;
+  }
 }
 
 TEST_F(Columns, CallWhileStatusSetDoesNothing) {

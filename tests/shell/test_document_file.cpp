@@ -386,7 +386,9 @@ TEST(DocumentFileRoundTrip, OtherIdsAreStableFromTheFirstSave) {
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(i32_at(first, kData + k * kColumnBlock), l.written.measured[k]) << k;
       EXPECT_EQ(i32_at(first, kFit + k * kColumnBlock), l.written.fit[k]) << k;
-      if (k > 0) EXPECT_EQ(i32_at(first, kFit + k * kColumnBlock + 4), l.written.fit[0]) << k;
+      if (k > 0) {
+        EXPECT_EQ(i32_at(first, kFit + k * kColumnBlock + 4), l.written.fit[0]) << k;
+      }
     }
   }
 }
