@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "curve_data.h"
 #include "platform/dc_qt.h"
 #include "plotlib/plotlib.h"
 
@@ -36,49 +37,17 @@ constexpr int kCurves = 16;
 constexpr int kPoints = 8192;
 constexpr int kW = 1200, kH = 800;
 
-struct Column {
-  DataColumn col{};
-  std::vector<double> values;
-  std::vector<uint8_t> status;
-  Column(int id, uint8_t kind, std::vector<double> v) : values(std::move(v)), status(values.size(), 0) {
-    col.id = id;
-    col.kind = kind;
-    col.length = static_cast<int32_t>(values.size());
-    col.last = col.length - 1;
-    col.values = values.data();
-    col.status = status.data();
-  }
-};
+using bench::CurveY;
 
-double y_of(int curve, int i) { return 0.5 + 0.45 * std::sin(i * 0.002 + curve * 0.4); }
+double LinearX(int i, int points) { return double(i) / (points - 1); }
 
-struct Graph {
-  std::unique_ptr<PlotRecord> plot = std::make_unique<PlotRecord>();
-  std::vector<std::unique_ptr<Column>> columns;
-
-  explicit Graph(int max_points) {
+struct Graph : bench::CurveGraph {
+  explicit Graph(int max_points) : CurveGraph(kCurves, kPoints, max_points, LinearX) {
     PlotRecord& p = *plot;
-    pl_init(&p);
-    p.max_points = max_points;
     p.client_width = kW;
     p.client_height = kH;
-    pl_fonts_create(&p);
-    std::vector<double> x(kPoints);
-    for (int i = 0; i < kPoints; ++i) x[static_cast<size_t>(i)] = double(i) / (kPoints - 1);
-    for (int c = 0; c < kCurves; ++c) {
-      std::vector<double> y(kPoints);
-      for (int i = 0; i < kPoints; ++i) y[static_cast<size_t>(i)] = y_of(c, i);
-      columns.push_back(std::make_unique<Column>(2 * c + 1, ML_KIND_X, x));
-      DataColumn* xc = &columns.back()->col;
-      columns.push_back(std::make_unique<Column>(2 * c + 2, ML_KIND_Y, y));
-      DataColumn* yc = &columns.back()->col;
-      const int slot = pl_curve_add(&p, xc, yc);
-      p.curve[slot].marker.style = 0x11;
-      p.curve[slot].marker.width = 3;
-      p.curve[slot].line.color = pl_rgb(static_cast<uint8_t>(c * 15), 0, 200);
-    }
+    for (int c = 0; c < kCurves; ++c) p.curve[c].line.color = pl_rgb(static_cast<uint8_t>(c * 15), 0, 200);
   }
-  ~Graph() { pl_fonts_release(plot.get()); }
 };
 
 // One drawing of the graph through the plot library; false when the
@@ -116,7 +85,7 @@ std::vector<QPolygon> plain_curves(int m) {
     QPolygon poly;
     for (int i = 0; i < kPoints; i += k)
       poly << QPoint(fx + static_cast<int>(std::ceil(double(i) / (kPoints - 1) * fw)),
-                     fy + fh - static_cast<int>(std::ceil(y_of(c, i) * fh)));
+                     fy + fh - static_cast<int>(std::ceil(CurveY(c, i) * fh)));
     curves.push_back(poly);
   }
   return curves;

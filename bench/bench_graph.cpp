@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "curve_data.h"
 #include "graph/graph_view.h"
 #include "graph/plot_readout.h"
 #include "plotlib/plotlib.h"
@@ -32,47 +33,17 @@ constexpr int kCurves = 16;
 constexpr int kPoints = 8192;
 constexpr int kW = 1200, kH = 800;
 
-struct Column {
-  DataColumn col{};
-  std::vector<double> values;
-  std::vector<uint8_t> status;
-  Column(int id, uint8_t kind, std::vector<double> v) : values(std::move(v)), status(values.size(), 0) {
-    col.id = id;
-    col.kind = kind;
-    col.length = static_cast<int32_t>(values.size());
-    col.last = col.length - 1;
-    col.values = values.data();
-    col.status = status.data();
-  }
-};
+// Frequencies from 100 Hz to 100 MHz, evenly spaced on a logarithmic axis.
+double LogX(int i, int points) { return 100.0 * std::pow(10.0, 6.0 * i / (points - 1)); }
 
-struct Graph {
-  std::unique_ptr<PlotRecord> plot = std::make_unique<PlotRecord>();
-  std::vector<std::unique_ptr<Column>> columns;
-
-  explicit Graph(int max_points) {
+struct Graph : bench::CurveGraph {
+  explicit Graph(int max_points) : CurveGraph(kCurves, kPoints, max_points, LogX) {
     PlotRecord& p = *plot;
-    pl_init(&p);
-    p.max_points = max_points;
-    pl_fonts_create(&p);
-    std::vector<double> x(kPoints);
-    for (int i = 0; i < kPoints; ++i) x[static_cast<size_t>(i)] = 100.0 * std::pow(10.0, 6.0 * i / (kPoints - 1));
-    for (int c = 0; c < kCurves; ++c) {
-      std::vector<double> y(kPoints);
-      for (int i = 0; i < kPoints; ++i) y[static_cast<size_t>(i)] = 0.5 + 0.45 * std::sin(i * 0.002 + c * 0.4);
-      columns.push_back(std::make_unique<Column>(2 * c + 1, ML_KIND_X, x));
-      DataColumn* xc = &columns.back()->col;
-      columns.push_back(std::make_unique<Column>(2 * c + 2, ML_KIND_Y, y));
-      const int slot = pl_curve_add(&p, xc, &columns.back()->col);
-      p.curve[slot].marker.style = 0x11;
-      p.curve[slot].marker.width = 3;
-    }
     p.axis[PL_AXIS_BOTTOM].log = 1;
     p.busy = 0;
     pl_autoscale(&p);
     p.busy = 0;
   }
-  ~Graph() { pl_fonts_release(plot.get()); }
 };
 
 void BM_GraphViewRepaint(benchmark::State& state) {
