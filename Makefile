@@ -10,8 +10,9 @@ FUZZ_SECONDS ?= 180
 setup:
 	@scripts/setup-deps.sh
 
+# The program alone, in release: no tests, no benchmarks.
 build: setup
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELAMOR_BENCH=ON
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELAMOR_TESTS=OFF -DVELAMOR_BENCH=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 # Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -38,7 +39,10 @@ fuzz-regress: fuzz-build
 fuzz: setup fuzz-build
 	fuzz/run.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS) $(FUZZ)
 
-bench: build
+# The same release configuration with the benchmarks.
+bench: setup
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELAMOR_TESTS=OFF -DVELAMOR_BENCH=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
 
 run: build

@@ -127,11 +127,13 @@ void ImportDlgBase::StoreOptions() {
 }
 
 int ImportDlgBase::Import(int* row_count) {
+  // The dialog's choices, not yet the settings': they are stored only once
+  // the import has succeeded.
   const AppOptions& o = *targets.options;
   AsciiImportSettings settings;
-  settings.separator = static_cast<wchar_t>(o.import_separator);
-  settings.skip = o.import_skip;
-  settings.titles = o.import_titles;
+  settings.separator = SeparatorOfIndex(separator_index, static_cast<wchar_t>(o.import_separator));
+  settings.skip = static_cast<int>(rows_to_skip);
+  settings.titles = titles == 1 ? 1 : 0;
   return ImportAdmittanceData(file_name.c_str(), targets.columns, targets.column_count, row_count, nullptr,
                               targets.note, settings, targets.ctx, services_.log);
 }
@@ -243,10 +245,14 @@ bool CImportDlg::ReadControls() {
 void CImportDlg::OnOK() {
   if (!ReadControls()) return;
   import_result = 0;
-  StoreOptions();
-  targets.options->import_rows = row_count;
-  // The import replaces the settings' row count with the number of rows read.
-  import_result = Import(&targets.options->import_rows);
+  // The import replaces the row count with the number of rows read; the
+  // choices go into the settings only when it succeeds.
+  int rows = row_count;
+  import_result = Import(&rows);
+  if (import_result == 1) {
+    StoreOptions();
+    targets.options->import_rows = rows;
+  }
   accept();
 }
 
@@ -311,10 +317,11 @@ bool CImportDropDlg::ReadControls() {
 void CImportDropDlg::OnOK() {
   if (!ReadControls()) return;
   import_result = 0;
-  StoreOptions();
-  // The settings' row count is not changed: the import gets a copy.
+  // The settings' row count is not changed: the import gets a copy. The
+  // choices go into the settings only when the import succeeds.
   int rows = targets.options->import_rows;
   import_result = Import(&rows);
+  if (import_result == 1) StoreOptions();
   accept();
 }
 

@@ -96,7 +96,8 @@ class ImportDlgBase : public QDialog {
   virtual bool ReadControls() = 0;
   // Writes the options chosen into the settings record.
   void StoreOptions();
-  // The admittance import with the settings' options and the row count given.
+  // The admittance import with the options chosen in the dialog (not yet
+  // stored) and the row count given.
   int Import(int* row_count);
   // Reads an integer field; false after showing the field's message.
   bool ReadCount(QLineEdit* edit, long long lo, long long hi, const wchar_t* message, long long* value);

@@ -27,7 +27,7 @@ inline constexpr wchar_t kCalcStopQuestion[] = L"Stop calculation ?";
 
 // ---- Fitting session -----------------------------------------------------------------
 inline constexpr wchar_t kFitterCaption[] = L"Fitter";
-inline constexpr wchar_t kFitModelCaption[] = L"Fiiting Parameters";
+inline constexpr wchar_t kFitModelCaption[] = L"Fitting Parameters";
 inline constexpr wchar_t kFitBadGraph[] = L"Fitting error: invalid graph.\r\n";
 inline constexpr wchar_t kFitBadPoints[] = L"Fitting error: invalid number of points.\r\n";
 inline constexpr wchar_t kFitError[] = L"Fitting error: \r\n";
@@ -35,7 +35,7 @@ inline constexpr wchar_t kFitMemory[] = L"Fitting error: insufficient memory.\r\
 inline constexpr wchar_t kFitMasked[] = L"Fitting error: too many masked points.\r\n";
 // A fit curve from 0 Hz or below has no logarithmic sweep.
 inline constexpr wchar_t kFitBadInterval[] = L"Fitting error: invalid fitting interval.\r\n";
-inline constexpr wchar_t kFitEngineError[] = L"An error occured during fitting: \r\n";
+inline constexpr wchar_t kFitEngineError[] = L"An error occurred during fitting: \r\n";
 inline constexpr wchar_t kFitStopQuestion[] = L"Stop calculations and end the fitting session ?";
 inline constexpr wchar_t kFitInvalidTail[] = L"\r\nTry to give initial values or fix some parameters.";
 // The engine's text when it stopped at its pass limit.

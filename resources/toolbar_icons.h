@@ -1,4 +1,4 @@
-// The toolbar icons and the program icon (XPM arrays drawn by icons/make_icons.py),
+// The toolbar icons, the note window's icon and the program icon (XPM arrays drawn by icons/make_icons.py),
 // by command id.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "resources/icons/import_ascii.xpm"
 #include "resources/icons/import_dialog.xpm"
 #include "resources/icons/new.xpm"
+#include "resources/icons/note.xpm"
 #include "resources/icons/open.xpm"
 #include "resources/icons/output.xpm"
 #include "resources/icons/paste.xpm"

@@ -1,8 +1,14 @@
 // Admittance data import and export.
 #include "shell/admittance_io.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "filelib/filelib.h"
 #include "shell/library_call.h"
@@ -23,45 +29,116 @@ void log_line(velamor::OutputLog* log, const wchar_t* text, bool error_box) {
 
 bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
-bool row_in_limits(double f, double cp, double g) {
-  return within(f, ADM_F_MIN, ADM_F_MAX) && within(cp, ADM_CP_MIN, ADM_CP_MAX) && within(g, ADM_G_MIN, ADM_G_MAX);
+// A number as the messages show it, as a file would write it: at least six
+// significant digits (so 1000 reads "1000", 2e12 "2e+12"), more only where
+// the number needs them to read back the same, in the C locale's form.
+std::wstring num(double v) {
+  wchar_t buf[40];
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::swprintf(buf, 40, L"%.*g", digits, v);
+    if (std::wcstod(buf, nullptr) == v) break;
+  }
+  return buf;
 }
 
-// Every row of the three columns received a value from the file: the
-// import gives each point it fills the status 0, and the points were
-// marked new before it ran. A file of fewer than three fields, a short row
-// or old points past a short file never reach the checks.
-bool every_row_read(const DataColumn* c) {
-  const int n = c[0].length;
+// The file's line (counted from 1) that holds data row `row` (from 0): the
+// skipped lines and the title line come first.
+int file_line(int row, const AsciiImportSettings& settings) {
+  return (settings.skip > 0 ? settings.skip : 0) + (settings.titles > 0 ? 1 : 0) + row + 1;
+}
+
+std::wstring line_prefix(int row, const AsciiImportSettings& settings) {
+  return L"Line " + std::to_wstring(file_line(row, settings)) + L": ";
+}
+
+// What of one value fails its limits, or an empty text.
+std::wstring out_of_limits(const wchar_t* name, double v, double lo, double hi) {
+  if (v < lo) return std::wstring(name) + L" = " + num(v) + L" is below " + num(lo) + L".";
+  if (v > hi) return std::wstring(name) + L" = " + num(v) + L" is above " + num(hi) + L".";
+  if (!within(v, lo, hi)) return std::wstring(name) + L" is not a number.";
+  return std::wstring();
+}
+
+// The row has all three values: the import gives each point it fills the
+// status 0 (the points were marked new before it ran, and a short line
+// leaves empty points).
+bool row_read(const DataColumn* c, int i) {
   for (int k = 0; k < kAdmittanceColumns; ++k) {
-    if (c[k].length != n || c[k].values == nullptr || c[k].status == nullptr) return false;
-    for (int i = 0; i < n; ++i) {
-      if (c[k].status[i] != ML_POINT_VALID) return false;
-    }
+    if (i >= c[k].length || c[k].values == nullptr || c[k].status == nullptr) return false;
+    if (c[k].status[i] != ML_POINT_VALID) return false;
   }
-  return n >= 1;
-}
-
-// The row checks in order, converting each row that passes to G/w; row 0
-// is converted last.
-bool check_and_convert(DataColumn* c) {
-  double* f = c[0].values;
-  double* cp = c[1].values;
-  double* g = c[2].values;
-  const int n = c[0].length;
-  if (!row_in_limits(f[0], cp[0], g[0])) return false;
-  for (int i = 1; i < n; ++i) {
-    if (!(f[i] > f[i - 1]) || !row_in_limits(f[i], cp[i], g[i])) return false;
-    g[i] = g[i] / (ADM_TWO_PI * f[i]);
-  }
-  g[0] = g[0] / (ADM_TWO_PI * f[0]);
   return true;
 }
 
-void refuse(MathContext* ctx, velamor::OutputLog* log) {
-  ml_copy_text(ctx->message, ADM_NOT_VALID, 256);
+// The row checks in order, converting each row that passes to G/w; row 0
+// is converted last. Empty when every row passes, else why the first row
+// that fails does, naming its line of the file.
+std::wstring check_and_convert(DataColumn* c, const AsciiImportSettings& settings) {
+  double* f = c[0].values;
+  double* cp = c[1].values;
+  double* g = c[2].values;
+  int n = 0;
+  for (int k = 0; k < kAdmittanceColumns; ++k) n = c[k].length > n ? c[k].length : n;
+  if (n < 1) return line_prefix(0, settings) + L"the file holds no row of data.";
+  for (int i = 0; i < n; ++i) {
+    if (!row_read(c, i))
+      return line_prefix(i, settings) + L"the row holds fewer than three values (F, CP and G are needed).";
+    if (i > 0 && !(f[i] > f[i - 1]))
+      return line_prefix(i, settings) + L"the frequency " + num(f[i]) + L" must be above the one before it (" +
+             num(f[i - 1]) + L"). The frequencies must rise: sort the rows by frequency.";
+    std::wstring why = out_of_limits(L"F", f[i], ADM_F_MIN, ADM_F_MAX);
+    if (why.empty()) why = out_of_limits(L"CP", cp[i], ADM_CP_MIN, ADM_CP_MAX);
+    if (why.empty()) why = out_of_limits(L"G", g[i], ADM_G_MIN, ADM_G_MAX);
+    if (!why.empty()) return line_prefix(i, settings) + why;
+    if (i > 0) g[i] = g[i] / (ADM_TWO_PI * f[i]);
+  }
+  g[0] = g[0] / (ADM_TWO_PI * f[0]);
+  return std::wstring();
+}
+
+// The refusal: the first line says the data is not valid, the second (when
+// there is one) why.
+void refuse(MathContext* ctx, velamor::OutputLog* log, const std::wstring& why = std::wstring()) {
+  std::wstring text = ADM_NOT_VALID;
+  if (!why.empty()) text += L"\r\n" + why;
+  ml_copy_text(ctx->message, text.c_str(), 256);
   ctx->status = 1;
   log_line(log, ctx->message, true);
+}
+
+// Says why the column import refused the file where its message alone
+// would not: a file that cannot be opened (the library only finds its size
+// 0), the size limits with the file's size, the first data line that is
+// not one (the library leaves its progress text).
+void explain_library_failure(const wchar_t* path, MathContext* ctx, const AsciiImportSettings& settings) {
+  std::wstring text = ctx->message;
+  if (text == kReading) {
+    text = std::wstring(ADM_NOT_VALID) + L"\r\n" + line_prefix(0, settings) +
+           L"no row of data: the file ends there, or the line holds fewer than 3 or more than 830 characters.";
+  } else if (text == L"Data size outside limits.") {
+    const int64_t size = fl_get_file_size(path);
+    text += L"\r\nThe file holds " + std::to_wstring(size) + L" bytes; an ASCII data file holds 5 to " +
+            std::to_wstring(FL_MAX_IMPORT_SIZE) + L".";
+  }
+  ml_copy_text(ctx->message, text.c_str(), 256);
+}
+
+// Why a named file cannot be read, or empty when it can.
+std::wstring unreadable(const wchar_t* path) {
+  if (path[0] == L'\0') return L"Cannot import data: no file was named.";
+  const std::string bytes = ml_to_utf8(path);
+  errno = 0;
+  int error = 0;
+  if (std::FILE* f = std::fopen(bytes.c_str(), "rb")) {
+    std::fclose(f);
+    struct stat st {};
+    if (::stat(bytes.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::wstring();
+    error = EISDIR;  // a folder opens, but holds no lines
+  } else {
+    error = errno != 0 ? errno : ENOENT;
+  }
+  const char* reason = std::strerror(error);
+  return L"Cannot open file.\r\n" + std::wstring(reason, reason + std::strlen(reason)) + L": " + path;
 }
 
 }  // namespace
@@ -77,6 +154,12 @@ int ImportAdmittanceData(const wchar_t* path, DataColumn* columns, int* column_c
   }
   wchar_t name[kPathChars];
   ml_copy_text(name, path, kPathChars);
+  if (const std::wstring why = unreadable(name); !why.empty()) {
+    ml_copy_text(ctx->message, why.c_str(), 256);
+    ctx->status = 1;
+    log_line(log, ctx->message, true);
+    return 0;
+  }
   for (int k = 0; k < kAdmittanceColumns; ++k) {
     if (columns[k].status != nullptr && columns[k].length > 0)
       std::memset(columns[k].status, ML_POINT_NEW, static_cast<size_t>(columns[k].length));
@@ -87,12 +170,13 @@ int ImportAdmittanceData(const wchar_t* path, DataColumn* columns, int* column_c
                      settings.titles, ctx);
   });
   if (!read) {
+    explain_library_failure(name, ctx, settings);
     log_line(log, ctx->message, true);
     return 0;
   }
   const bool at_limit = *row_count == ML_MAX_POINTS && std::wcscmp(ctx->message, kReading) == 0;
-  if (!every_row_read(columns) || !check_and_convert(columns)) {
-    refuse(ctx, log);
+  if (const std::wstring why = check_and_convert(columns, settings); !why.empty()) {
+    refuse(ctx, log, why);
     return 0;
   }
   ml_copy_text(columns[0].label, L"F (Hz)", 32);

@@ -23,6 +23,20 @@ const wchar_t kOpenLimit[] =
 const wchar_t kOpenTemplate[] = L"Cannot open document.\r\nInvalid document template.\r\n";
 const wchar_t kOpenResource[] = L"Cannot open document.\r\nInvalid document resource.\r\n";
 const wchar_t kOpenFrame[] = L"Cannot open document.\r\nInvalid frame.\r\n";
+const wchar_t kOpenKindHead[] =
+    L"Cannot open document.\r\nOnly Velamor documents (.vlm) and ASCII data files (.txt, .dat, .csv) open: ";
+
+// The refusal of a file that is neither a document nor ASCII data, with as
+// much of its name as the message has room for (the end, which holds the
+// name, is kept).
+std::wstring UnknownKindMessage(const std::wstring& path) {
+  constexpr size_t kRoom = 256;
+  const std::wstring head = kOpenKindHead;
+  const std::wstring tail = L"\r\n";
+  const size_t room = kRoom - head.size() - tail.size();
+  const std::wstring name = path.size() <= room ? path : L"..." + path.substr(path.size() - (room - 3));
+  return head + name + tail;
+}
 const wchar_t kDuplicateLimit[] = L"Cannot duplicate document.\r\nMaximum number of documents reached.\r\n";
 const wchar_t kDuplicateTemplate[] = L"Cannot duplicate document.\r\nInvalid document template.\r\n";
 const wchar_t kDuplicateResource[] = L"Cannot duplicate document.\r\nInvalid document resource.\r\n";
@@ -145,6 +159,9 @@ bool AppCommands::OpenOrImport(DocTemplate* t, CZeltaDoc* doc, ViewFrame* frame,
     host_->BeginWaitCursor();
     made = doc->OnOpenDocument(path);
     host_->EndWaitCursor();
+  } else {
+    // Every other refusal reports itself; this one is said here.
+    Refuse(UnknownKindMessage(path).c_str());
   }
   if (!made) {
     frame->DestroyFrame();
@@ -192,6 +209,7 @@ void AppCommands::OnOpenRecentFile(int id) {
   if (tail != L".txt" && tail != L".dat" && tail != L".csv" && tail != L".vlm") {
     recent->Remove(index);
     frame->DestroyFrame();
+    Refuse(UnknownKindMessage(path).c_str());
     return;
   }
   OpenOrImport(t, doc, frame, path);

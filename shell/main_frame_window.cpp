@@ -27,6 +27,9 @@ namespace velamor {
 namespace {
 
 constexpr int kUpdateIntervalMs = 200;
+// The console and output windows open wide enough for a line of this many
+// characters when no placement is stored.
+constexpr int kToolWindowLineChars = 60;
 constexpr int kPaneMargin = 12;
 constexpr int kMainMinWidthFirst = 800, kMainMinHeightFirst = 600;
 constexpr int kMainMinWidth = 600, kMainMinHeight = 450;
@@ -512,6 +515,10 @@ void CMainFrame::SetOutputFactory(ToolWindowFactory factory, std::function<void(
 }
 
 void CMainFrame::PlaceToolWindow(QWidget* w, const Placement& fractions) {
+  // Without stored fractions (a first start) the window opens at the
+  // default place large enough for its title and a line of text.
+  if (!PlacementMainLargeEnough(MainRect()) || !PlacementValid(fractions))
+    w->resize(TextWindowSizeForLine(w, kToolWindowLineChars));
   // Where the window system does not let a program place its windows, it
   // places them itself.
   PlaceNewWindow(w, this, fractions, true);

@@ -1,6 +1,8 @@
 // Note window title and the note's stored and shown forms.
 #include "shell/note.h"
 
+#include <cstdint>
+
 namespace velamor {
 
 std::wstring NoteWindowTitle(const std::wstring& document_title) {
@@ -23,10 +25,18 @@ std::wstring NoteDisplayText(const wchar_t* note) {
   return out;
 }
 
+namespace {
+
+// The units a character takes in the stored note, as the document file keeps
+// it (UTF-16): a line end is CR LF, a character outside the Basic
+// Multilingual Plane a surrogate pair.
+int StoredUnits(wchar_t c) { return c == L'\n' || static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1; }
+
+}  // namespace
+
 size_t NoteStoredLength(const std::wstring& display) {
-  size_t n = display.size();
-  for (wchar_t c : display)
-    if (c == L'\n') ++n;
+  size_t n = 0;
+  for (wchar_t c : display) n += static_cast<size_t>(StoredUnits(c));
   return n;
 }
 
@@ -34,7 +44,7 @@ std::wstring NoteFitting(const std::wstring& inserted, long room) {
   std::wstring out;
   long used = 0;
   for (wchar_t c : inserted) {
-    const long need = c == L'\n' ? 2 : 1;
+    const long need = StoredUnits(c);
     if (used + need > room) break;
     out += c;
     used += need;
@@ -44,16 +54,14 @@ std::wstring NoteFitting(const std::wstring& inserted, long room) {
 
 void StoreNoteText(const std::wstring& display, wchar_t* note) {
   if (note == nullptr) return;
-  int n = 0;
+  int n = 0;       // characters written
+  int units = 0;   // their stored units
   for (wchar_t c : display) {
-    if (c == L'\n') {
-      if (n + 2 > kNoteMaxLength) break;
-      note[n++] = L'\r';
-      note[n++] = L'\n';
-    } else {
-      if (n + 1 > kNoteMaxLength) break;
-      note[n++] = c;
-    }
+    const int need = StoredUnits(c);
+    if (units + need > kNoteMaxLength) break;
+    units += need;
+    if (c == L'\n') note[n++] = L'\r';
+    note[n++] = c;
   }
   note[n] = L'\0';
 }

@@ -19,13 +19,16 @@ std::wstring NoteWindowTitle(const std::wstring& document_title);
 
 // The stored note as the edit shows it: CR LF and a lone CR become LF.
 std::wstring NoteDisplayText(const wchar_t* note);
-// Characters the edit's text takes in the stored note (a line end is two).
+// Units the edit's text takes in the stored note, counted as the document
+// file stores it (UTF-16): a line end is two (CR LF), a character outside
+// the Basic Multilingual Plane two, any other one.
 size_t NoteStoredLength(const std::wstring& display);
 // The part of `inserted` that fits when the stored form may grow by `room`
-// characters; never splits a line end.
+// units; never splits a line end or a character.
 std::wstring NoteFitting(const std::wstring& inserted, long room);
 // Copies the edit's text into the document's note (kNoteCapacity
-// characters), at most 1023 characters of it, lines ended by CR LF.
+// characters), as much of it as takes at most 1023 stored units, lines ended
+// by CR LF.
 void StoreNoteText(const std::wstring& display, wchar_t* note);
 
 }  // namespace velamor

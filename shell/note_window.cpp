@@ -3,11 +3,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
+#include "resources/toolbar_icons.h"
 #include "shell/note.h"
 #include "shell/placement.h"
 #include "shell/placement_qt.h"
@@ -70,6 +73,7 @@ void NoteEdit::insertFromMimeData(const QMimeData* source) {
 CZeltaNote::CZeltaNote(NoteHost* host, QWidget* main_frame)
     : QDialog(main_frame, Qt::Tool), host_(host), edit_(new NoteEdit(this)) {
   setObjectName(QStringLiteral("NoteWindow"));
+  setWindowIcon(QIcon(QPixmap(icon_note_xpm)));
   setSizeGripEnabled(true);
   setMinimumSize(kTextWindowMinWidth, kTextWindowMinHeight);
   edit_->setObjectName(QStringLiteral("NoteEdit"));

@@ -3,12 +3,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include <new>
 
+#include "resources/toolbar_icons.h"
 #include "shell/placement_qt.h"
 
 namespace velamor {
@@ -16,6 +19,8 @@ namespace velamor {
 CZeltaOutput::CZeltaOutput(QWidget* main_frame) : QDialog(main_frame, Qt::Tool), edit_(new QPlainTextEdit(this)) {
   setWindowTitle(QStringLiteral("Output Window"));
   setObjectName(QStringLiteral("OutputWindow"));
+  // The icon of the output window's toolbar button, as small and large icon.
+  setWindowIcon(QIcon(QPixmap(icon_output_xpm)));
   setSizeGripEnabled(true);
   setMinimumSize(kTextWindowMinWidth, kTextWindowMinHeight);
   edit_->setObjectName(QStringLiteral("OutputEdit"));

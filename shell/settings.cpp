@@ -208,7 +208,31 @@ void GetProgramPath(wchar_t* path, int capacity) {
   ml_copy_text(path, FromUtf8(buf, static_cast<size_t>(n)).c_str(), static_cast<size_t>(capacity));
 }
 
-int GetDataFolderFrom(const wchar_t* program_path, const wchar_t* profile_folder,
+namespace {
+
+// Makes a folder and the folders above it that are missing; an existing
+// folder is fine, a failure is not looked at.
+void MakeFolderPath(const std::wstring& folder) {
+  const std::string path = ml_to_utf8(folder.c_str());
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    ::mkdir(path.substr(0, slash).c_str(), 0777);
+  ::mkdir(path.c_str(), 0777);
+}
+
+}  // namespace
+
+std::wstring DataHomeFolder(const char* xdg_data_home, const char* home) {
+  // The desktop's rule: $XDG_DATA_HOME when it is an absolute path, else
+  // ~/.local/share; a relative $XDG_DATA_HOME is ignored.
+  if (xdg_data_home != nullptr && xdg_data_home[0] == '/')
+    return FromUtf8(xdg_data_home, std::strlen(xdg_data_home));
+  if (home == nullptr || home[0] == '\0') return std::wstring();
+  std::wstring folder = FromUtf8(home, std::strlen(home));
+  if (folder.back() != L'/') folder += L'/';
+  return folder + L".local/share";
+}
+
+int GetDataFolderFrom(const wchar_t* program_path, const wchar_t* data_home,
                       wchar_t* data_folder, wchar_t* program_folder, int* capacity) {
   if (capacity == nullptr) return 0;
   if (*capacity > kFolderCapacity || *capacity < 1 || data_folder == nullptr || program_folder == nullptr) {
@@ -228,13 +252,15 @@ int GetDataFolderFrom(const wchar_t* program_path, const wchar_t* profile_folder
   }
 
   std::wstring data;
-  if (profile_folder != nullptr && profile_folder[0] != L'\0') {
-    const int length = TextLength(profile_folder);
-    if (length < 7 || length > 225) {
+  if (data_home != nullptr && data_home[0] != L'\0') {
+    // Any absolute path up to the upper limit (a home folder as short as
+    // "/root" gives one well inside it).
+    const int length = TextLength(data_home);
+    if (data_home[0] != L'/' || length > kMaxDataHomeLength) {
       *capacity = 0;
       return 0;
     }
-    data = profile_folder;
+    data = data_home;
     if (data.back() != L'/') data += L'/';
   } else {
     data = program_folder;
@@ -244,7 +270,7 @@ int GetDataFolderFrom(const wchar_t* program_path, const wchar_t* profile_folder
     }
   }
   data += kProductName;
-  ::mkdir(ml_to_utf8(data.c_str()).c_str(), 0777);  // an existing folder is fine
+  MakeFolderPath(data);  // made when missing, with the folders above it
   data += L'/';
   ml_copy_text(data_folder, data.c_str(), room);
   *capacity = TextLength(data_folder);
@@ -254,10 +280,10 @@ int GetDataFolderFrom(const wchar_t* program_path, const wchar_t* profile_folder
 int GetDataFolder(wchar_t* data_folder, wchar_t* program_folder, int* capacity) {
   wchar_t program[kFolderCapacity];
   GetProgramPath(program, kFolderCapacity);
-  // The profile folder is the home folder; without one it is not found.
-  const char* home = std::getenv("HOME");
-  const std::wstring profile = home != nullptr ? FromUtf8(home, std::strlen(home)) : std::wstring();
-  return GetDataFolderFrom(program, home != nullptr ? profile.c_str() : nullptr, data_folder, program_folder,
+  // The user's data folder of the desktop; without a home folder and
+  // $XDG_DATA_HOME it is not found.
+  const std::wstring data_home = DataHomeFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  return GetDataFolderFrom(program, data_home.empty() ? nullptr : data_home.c_str(), data_folder, program_folder,
                            capacity);
 }
 

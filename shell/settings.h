@@ -114,14 +114,25 @@ struct SettingsFiles {
   bool plot_defaults_loaded = false;
 };
 
-// Finds the data folder ("Velamor" in the profile folder, else in the
-// program's folder) and the program folder, and creates the data folder.
-// `capacity` (at most 256) is the room of both texts; it comes back as the
-// data folder's length, or 0 on failure. Returns 1, or 0 on failure.
+// The upper limit of the user's data folder's path (the folder the
+// program's own folder goes into).
+inline constexpr int kMaxDataHomeLength = 225;
+
+// The user's data folder as the desktop defines it: $XDG_DATA_HOME when it
+// is an absolute path, else the home folder's ".local/share"; empty when
+// neither is there. The arguments are the two variables' values (null: not
+// set), read as UTF-8.
+std::wstring DataHomeFolder(const char* xdg_data_home, const char* home);
+// Finds the data folder ("Velamor" in the user's data folder, else in the
+// program's folder) and the program folder, and creates the data folder
+// with any folders above it that are missing. `capacity` (at most 256) is
+// the room of both texts; it comes back as the data folder's length, or 0 on
+// failure. Returns 1, or 0 on failure.
 int GetDataFolder(wchar_t* data_folder, wchar_t* program_folder, int* capacity);
-// The same with the program file's path and the profile folder given (null:
-// not found), as the system reports them.
-int GetDataFolderFrom(const wchar_t* program_path, const wchar_t* profile_folder,
+// The same with the program file's path and the user's data folder given
+// (null: not found). Any absolute path of up to 225 characters is taken;
+// a relative or longer one fails.
+int GetDataFolderFrom(const wchar_t* program_path, const wchar_t* data_home,
                       wchar_t* data_folder, wchar_t* program_folder, int* capacity);
 // The running program file's full path ("" when it cannot be found).
 void GetProgramPath(wchar_t* path, int capacity);

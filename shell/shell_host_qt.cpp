@@ -72,6 +72,10 @@ void ShellHost::CloseNoteWindow(CZeltaDoc* doc) {
   notes_.erase(it);
 }
 
+void ShellHost::RetitleNoteWindow(CZeltaDoc* doc) {
+  if (Note* n = FindNote(doc); n != nullptr && n->window) n->window->Retitle();
+}
+
 void ShellHost::ShowNoteWindow(CZeltaDoc* doc) {
   auto& slot = notes_[doc];
   if (!slot) slot = std::make_unique<Note>(doc);

@@ -44,6 +44,7 @@ class ShellHost : public AppCommandHost {
   void ShowNoteText(CZeltaDoc* doc) override;
   void CloseNoteWindow(CZeltaDoc* doc) override;
   void ShowNoteWindow(CZeltaDoc* doc) override;
+  void RetitleNoteWindow(CZeltaDoc* doc) override;
   ImportDialogOutcome RunImportDialog(CZeltaDoc* doc, bool drop) override;
   bool HasImportDialog() const override { return static_cast<bool>(import_dialog_); }
   // The import dialogs of the datasheet folder (app/main.cpp registers them).

@@ -67,8 +67,13 @@ DocTemplate* CZeltaApp::TemplateOfViewKind(int view_kind) const {
 bool CZeltaApp::InitInstance() {
   min_size_requests = 0;
   FillProgramHeader(&header_);
+  // No display name: the window system would append it to every title
+  // ("Velamor - Admittance 1* \u2014 Velamor"), and the program builds its
+  // titles itself.
   QCoreApplication::setApplicationName(QString::fromWCharArray(kAppTitle));
-  QGuiApplication::setApplicationDisplayName(QString::fromWCharArray(kAppTitle));
+  // The desktop entry the program is installed with, by which Wayland
+  // compositors and task bars find its name and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("velamor"));
   default_graph_ = nullptr;
   if (!Application::InitInstance()) return false;
 

@@ -174,12 +174,13 @@ bool CZeltaDoc::WriteFile(const std::wstring& path) {
 bool CZeltaDoc::AskDocumentName(std::wstring* path) {
   Prompter* prompter = host_->Services().prompter;
   if (prompter == nullptr) return false;
-  // The open form: it also takes names of files that do not exist yet; the
-  // overwrite question is the program's own.
+  // The save form, which takes new names (an open-form chooser may only
+  // pick existing files). The overwrite question is the program's own, so
+  // the dialog asks none.
   FileQuestion q;
-  q.open = true;
-  q.must_exist = false;
+  q.open = false;
   q.confirm_overwrite = false;
+  q.title = kSaveAsTitle;
   q.filter = kDocumentFilter;
   q.default_ext = L"vlm";
   q.initial_name = L"*.vlm";
@@ -242,9 +243,7 @@ void CZeltaDoc::OnFileSaveAs() {
 }
 
 void CZeltaDoc::RetitleFrames() {
-  ViewFrame* active = host_->ActiveChildFrame();
-  Document* doc = active != nullptr ? active->GetActiveDocument() : nullptr;
-  if (doc == nullptr) return;
+  // Every frame of this document, active or not, and its note window.
   const struct {
     int kind;
     const wchar_t* suffix;
@@ -253,9 +252,10 @@ void CZeltaDoc::RetitleFrames() {
                 {kViewPlotA, L" : CP"},
                 {kViewPlotB, L" : G/w"}};
   for (const auto& f : frames) {
-    View* v = doc->FindView(f.kind);
+    View* v = FindView(f.kind);
     if (ViewFrame* frame = v != nullptr ? v->GetParentFrame() : nullptr) frame->SetFrameTitle(GetTitle() + f.suffix);
   }
+  if (host_->NoteWindowExists(this)) host_->RetitleNoteWindow(this);
 }
 
 void CZeltaDoc::OnUpdateFileSave(CmdUi* ui) { ui->Enable(IsModified()); }

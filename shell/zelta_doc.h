@@ -22,6 +22,7 @@ class CZeltaDoc;
 inline constexpr wchar_t kDocumentSaved[] = L"Velamor document saved.";
 inline constexpr wchar_t kOverwriteQuestion[] = L"File already exists. Overwrite it ?";
 inline constexpr wchar_t kDocumentFilter[] = L"Velamor Document (*.vlm)||";
+inline constexpr wchar_t kSaveAsTitle[] = L"Save As";
 inline constexpr wchar_t kAsciiFilter[] = L"ASCII Files (*.txt;*.dat;*.csv)|*.txt;*.dat;*.csv|All files (*.*)|*.*||";
 inline constexpr wchar_t kDataExported[] = L"Data exported.";
 inline constexpr wchar_t kAdmittanceTitle[] = L"Admittance %d";
@@ -58,6 +59,7 @@ class DocumentHost {
   virtual void ShowNoteText(CZeltaDoc* doc) = 0;     // the note into the window
   virtual void CloseNoteWindow(CZeltaDoc* doc) = 0;  // placement kept, window deleted
   virtual void ShowNoteWindow(CZeltaDoc* doc) = 0;   // View > Note
+  virtual void RetitleNoteWindow(CZeltaDoc* doc) { (void)doc; }  // after the document's title changed
 
   // The import dialogs: drop = the dialog for a handed-over file.
   virtual ImportDialogOutcome RunImportDialog(CZeltaDoc* doc, bool drop) = 0;

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   setenv("HOME", h.constData(), 1);
   setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
   setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+  // The program's data folder goes under here too (whatever the user's is).
+  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   for (const char* v : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI"})
     unsetenv(v);

@@ -97,6 +97,19 @@ def icon_output():
     rect(c, 1, 2, 14, 3, 'k', 'b'); return c
 
 
+def icon_note():
+    # A yellow note with lines of writing and its lower right corner folded.
+    c = canvas(); rect(c, 2, 1, 13, 14, 'k', 'y')
+    for y in (4, 6, 8, 10):
+        line(c, 4, y, 11 if y != 10 else 8, y, 'k')
+    for y in range(11, 15):
+        for x in range(10, 14):
+            d = (x - 10) + (y - 11)
+            k = '.' if d > 3 else 'k' if d == 3 or x == 10 or y == 11 else 'w'
+            px(c, x, y, k)
+    return c
+
+
 def graph_frame(c):
     line(c, 2, 1, 2, 13, 'k'); line(c, 2, 13, 14, 13, 'k')
 
@@ -201,6 +214,7 @@ def icon_program():
 ICONS = {
     'new': icon_new, 'open': icon_open, 'save': icon_save, 'copy': icon_copy, 'paste': icon_paste,
     'undo': icon_undo, 'redo': icon_redo, 'console': icon_console, 'output': icon_output,
+    'note': icon_note,
     'graph_cp': icon_graph_cp, 'graph_gw': icon_graph_gw, 'import_ascii': icon_import,
     'import_dialog': icon_import_dialog, 'auto_scale': icon_autoscale, 'zoom_in': icon_zoom_in,
     'zoom_out': icon_zoom_out, 'fit': icon_fit, 'add_text': icon_text, 'add_line': icon_line,

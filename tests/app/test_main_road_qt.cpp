@@ -69,7 +69,7 @@ class MainRoadTest : public testing::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
     app = std::make_unique<CZeltaApp>();
     host = std::make_unique<ShellHost>(app.get());
     commands = std::make_unique<AppCommands>(host.get());

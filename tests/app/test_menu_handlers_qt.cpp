@@ -130,7 +130,7 @@ class MenuHandlersTest : public testing::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
     app = std::make_unique<CZeltaApp>();
     host = std::make_unique<ShellHost>(app.get());
     commands = std::make_unique<AppCommands>(host.get());
@@ -265,6 +265,44 @@ TEST_F(MenuHandlersTest, MainFrameWithoutADocument) {
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(placeholder->text(), "Recent File");
   EXPECT_FALSE(placeholder->isEnabled());
+}
+
+// Every toolbar button shows what its command's update handler says, at
+// every update: before any document, with a graph active, over the
+// datasheet, and after the last document closed.
+TEST_F(MenuHandlersTest, ToolbarButtonsFollowTheirCommandsAtEveryUpdate) {
+  auto expect_buttons_follow = [this](const char* where) {
+    Main()->UpdateCommandUi();
+    for (QToolBar* bar : Main()->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions()) {
+        const int id = CommandActions::IdOf(a);
+        if (id == 0) continue;
+        QWidget* button = bar->widgetForAction(a);
+        ASSERT_NE(button, nullptr) << where << ": command " << id;
+        const bool enabled = Update(id).IsEnabled();
+        EXPECT_EQ(a->isEnabled(), enabled) << where << ": command " << id;
+        EXPECT_EQ(button->isEnabled(), enabled) << where << ": command " << id;
+      }
+  };
+  expect_buttons_follow("at start");
+  for (int id : kGraphViewCommands) EXPECT_FALSE(Update(id).IsEnabled()) << id;
+  CZeltaDoc* doc = DocumentWithData();
+  ASSERT_NE(doc, nullptr);
+  Activate(doc->FindView(kViewPlotA));
+  expect_buttons_follow("over the capacitance graph");
+  for (int id : kGraphViewCommands) EXPECT_TRUE(Update(id).IsEnabled()) << id;
+  Activate(doc->FindView(kViewData));
+  expect_buttons_follow("over the datasheet");
+  doc->SetModifiedFlag(false);
+  Execute(ID_FILE_CLOSE);
+  ASSERT_TRUE(app->GetDocManager().AllDocuments().empty());
+  expect_buttons_follow("after the last close");
+  for (int id : kGraphViewCommands) EXPECT_FALSE(Update(id).IsEnabled()) << id;
+  // The toolbars' own timer keeps them so too.
+  QTest::qWait(450);
+  for (QToolBar* bar : Main()->findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (const int id = CommandActions::IdOf(a)) EXPECT_EQ(a->isEnabled(), Update(id).IsEnabled()) << id;
 }
 
 TEST_F(MenuHandlersTest, RecentFileEntriesAreEnabledWhileListed) {

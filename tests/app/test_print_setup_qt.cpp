@@ -71,7 +71,7 @@ class PrintSetupTest : public testing::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
     app = std::make_unique<CZeltaApp>();
     host = std::make_unique<ShellHost>(app.get());
     commands = std::make_unique<AppCommands>(host.get());

@@ -22,7 +22,7 @@ class ConsoleAppTest : public WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
     app_ = std::make_unique<CZeltaApp>();
     calculator_ = std::make_unique<ConsoleCalculator>(app_.get());
     app_->SetPrompter(&prompter);
@@ -38,7 +38,7 @@ class ConsoleAppTest : public WidgetTest {
       app_.reset();
     }
     calculator_.reset();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
     ml_angle_unit = ML_RADIAN;
     WidgetTest::TearDown();
   }

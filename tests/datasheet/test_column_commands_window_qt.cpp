@@ -42,7 +42,7 @@ class ColumnWindowTest : public testing::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
     ml_init(&engine_ctx);
     engine = std::make_unique<velamor::testing::EngineService>(&engine_ctx);
     app = std::make_unique<CZeltaApp>();

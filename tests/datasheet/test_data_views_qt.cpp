@@ -34,7 +34,7 @@ class DataViewsTest : public testing::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
     ml_init(&engine_ctx);
     engine = std::make_unique<testing::EngineService>(&engine_ctx);
     app = std::make_unique<CZeltaApp>();

@@ -194,6 +194,54 @@ TEST_F(ImportRunningTest, CancelInTheDropDialogMakesNoDocument) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A dialog's choices reach the settings only when its import succeeds: a
+// refused one (500 rows to skip in a file of three lines) leaves them as
+// they were, so the next one-click import of a good file works.
+TEST_F(ImportRunningTest, ARefusedImportLeavesTheSettingsAsTheyWere) {
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  const AppOptions before = Options();
+  const std::wstring good = dir.write("tab.txt", kTabFile);
+  Answer<CImportDlg>([&](CImportDlg* dlg) {
+    prompter.ChooseFile(good);
+    Click(dlg, "import_1687");
+    ChooseSeparator(dlg->separator_list, 2);
+    Type(dlg->skip_edit, "500");
+    QTest::mouseClick(dlg->titles_check, Qt::LeftButton);
+    prompter.Answer(PromptAnswer::Ok);  // the refusal's box
+    Click(dlg, "ok");
+  });
+  Execute(ID_DATASHEET_IMPORT_ASCII_DIALOG);
+  EXPECT_EQ(opened, 1);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text.substr(0, 66), L"Admittance data not valid (Please verify the ASCII file content).");
+  EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+  EXPECT_EQ(Options().import_skip, before.import_skip);
+  EXPECT_EQ(Options().import_separator, before.import_separator);
+  EXPECT_EQ(Options().import_titles, before.import_titles);
+  EXPECT_EQ(Options().import_rows, before.import_rows);
+  prompter.ChooseFile(good);
+  Execute(ID_DATASHEET_IMPORT_ASCII);
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(doc->GetRowCount(DOC_SET_DATA, DOC_COL_F), 2);
+
+  // The same through the short dialog of an opened text file: no document,
+  // the settings as they were, the dialog asked again next time.
+  Answer<CImportDropDlg>([&](CImportDropDlg* dlg) {
+    Type(dlg->skip_edit, "500");
+    prompter.Answer(PromptAnswer::Ok);
+    Click(dlg, "ok");
+  });
+  prompter.ChooseFile(good);
+  Execute(ID_FILE_OPEN);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(DocumentCount(), 1u);
+  EXPECT_EQ(prompter.messages.size(), 2u);
+  EXPECT_EQ(Options().import_skip, before.import_skip);
+  EXPECT_EQ(Options().import_ask, 1);
+}
+
 // A dialog the user leaves open never blocks a test: the widget fixture
 // fails the test and closes it, which is Cancel.
 TEST_F(ImportRunningTest, ADialogLeftOpenIsEndedByTheWatchdog) {

@@ -91,7 +91,7 @@ TEST(FitSessionFit, EachFailureAndItsMessage) {
     EXPECT_EQ(e.box, 1);
     EXPECT_EQ(e.icon, c.icon);
     if (c.message == kFitEngineError) {
-      EXPECT_EQ(e.text, std::wstring(kFitEngineError) + L"Insufficient number of points.");
+      EXPECT_EQ(e.text, L"An error occurred during fitting: \r\nInsufficient number of points.");
       ASSERT_EQ(p.d.host.log.entries.size(), 2u);
       EXPECT_EQ(p.d.host.log.entries[1].text, L"\r\n");
       EXPECT_EQ(p.d.host.log.entries[1].stamp, 0);

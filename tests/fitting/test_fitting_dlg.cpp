@@ -116,7 +116,7 @@ TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {
   sheet.resize(760, 420);
   sheet.show();
   EXPECT_EQ(sheet.windowTitle(), "Fitter");
-  EXPECT_EQ(sheet.tabs->tabText(0), "Fiiting Parameters");
+  EXPECT_EQ(sheet.tabs->tabText(0), "Fitting Parameters");
   EXPECT_EQ(sheet.tabs->tabText(1), "Mask and Smooth");
   EXPECT_EQ(sheet.tabs->tabText(2), "Fitting Options");
   CFitterModel* page = sheet.model_page;

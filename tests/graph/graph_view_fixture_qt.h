@@ -48,7 +48,7 @@ class GraphViewTest : public WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
     ml_init(&engine_ctx);
     engine = std::make_unique<EngineService>(&engine_ctx);
     app = std::make_unique<CZeltaApp>();

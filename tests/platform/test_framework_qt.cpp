@@ -260,3 +260,60 @@ TEST_F(FrameworkQt, TheMessageBoxOfThePromptServiceGivesTheButton) {
 
 }  // namespace
 }  // namespace velamor
+
+namespace velamor {
+namespace {
+
+// What the real prompt service's file dialog shows for each form: the open
+// form picks existing files, the save form takes new names, titled as asked,
+// with the program's own overwrite question in place of the dialog's.
+TEST_F(FrameworkQt, TheFileDialogOfThePromptServiceTakesTheFormAsked) {
+  struct Case {
+    const char* what;
+    bool open;
+    bool must_exist;
+    const wchar_t* title;
+    QFileDialog::AcceptMode mode;
+    QFileDialog::FileMode file_mode;
+    const char* accept_text;
+    bool asks_overwrite;
+  } cases[] = {
+      {"save form, the program asks", false, false, L"Save As", QFileDialog::AcceptSave, QFileDialog::AnyFile, "Save",
+       false},
+      {"save form, the dialog asks", false, false, L"Export", QFileDialog::AcceptSave, QFileDialog::AnyFile, "Save",
+       true},
+      {"open form", true, true, L"Open", QFileDialog::AcceptOpen, QFileDialog::ExistingFile, "Open", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QtPrompter real;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      seen = true;
+      EXPECT_EQ(dlg->acceptMode(), c.mode);
+      EXPECT_EQ(dlg->fileMode(), c.file_mode);
+      EXPECT_EQ(dlg->windowTitle(), QString::fromWCharArray(c.title));
+      if (!c.open) EXPECT_EQ(dlg->testOption(QFileDialog::DontConfirmOverwrite), !c.asks_overwrite);
+      QString accept = dlg->labelText(QFileDialog::Accept);
+      accept.remove(QLatin1Char('&'));
+      EXPECT_EQ(accept, QString::fromLatin1(c.accept_text));
+      EXPECT_EQ(dlg->defaultSuffix(), "vlm");
+      dlg->reject();
+    });
+    FileQuestion q;
+    q.open = c.open;
+    q.must_exist = c.must_exist;
+    q.confirm_overwrite = c.asks_overwrite;
+    q.title = c.title;
+    q.filter = L"Velamor Document (*.vlm)||";
+    q.default_ext = L"vlm";
+    std::wstring path;
+    EXPECT_FALSE(real.File(q, &path));
+    EXPECT_TRUE(seen);
+  }
+}
+
+}  // namespace
+}  // namespace velamor

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
+#include <functional>
 #include <string>
 
 #include "doc_fixture.h"
+#include "filelib/filelib.h"
 #include "shell/admittance_io.h"
 
 using doc_test::AppState;
@@ -38,25 +41,41 @@ Import import(AppState& app, NewDocument& doc, const std::wstring& path) {
 
 }  // namespace
 
+// The checks of every row. A refusal keeps the import's message as its first
+// line; the second names the file's line of the first row that fails (the
+// title line is line 1) and what failed.
 TEST(AdmittanceImport, RowLimitsAndOrder) {
   struct Case {
     const char* what;
     std::vector<std::string> lines;
-    bool accepted;
+    const wchar_t* why;  // null: accepted
   } cases[] = {
-      {"equal frequencies", {"100\t1e-9\t1e-6", "100\t1e-9\t1e-6", "1000\t1e-9\t1e-6"}, false},
-      {"falling frequencies", {"1000\t1e-9\t1e-6", "100\t1e-9\t1e-6", "10000\t1e-9\t1e-6"}, false},
-      {"CP at both limits", {"100\t-1e-6\t1e-6", "200\t0.1\t1e-6", "300\t1e-9\t1e-6"}, true},
-      {"CP above", {"100\t1e-9\t1e-6", "200\t0.1000001\t1e-6", "300\t1e-9\t1e-6"}, false},
-      {"CP below in row 0", {"100\t-1.1e-6\t1e-6", "200\t1e-9\t1e-6", "300\t1e-9\t1e-6"}, false},
-      {"G at its lower limit", {"100\t1e-9\t1e-12", "200\t1e-9\t1e-6", "300\t1e-9\t1e12"}, true},
-      {"G zero", {"100\t1e-9\t1e-6", "200\t1e-9\t0", "300\t1e-9\t1e-6"}, false},
-      {"G zero in row 0", {"100\t1e-9\t0", "200\t1e-9\t1e-6", "300\t1e-9\t1e-6"}, false},
-      {"F below 1e-6", {"1e-7\t1e-9\t1e-6", "200\t1e-9\t1e-6", "300\t1e-9\t1e-6"}, false},
-      {"F above 1e12", {"100\t1e-9\t1e-6", "200\t1e-9\t1e-6", "2e12\t1e-9\t1e-6"}, false},
-      {"two fields a row", {"100\t1e-9", "200\t1e-9", "300\t1e-9"}, false},
-      {"one short row", {"100\t1e-9\t1e-6", "200\t1e-9", "300\t1e-9\t1e-6"}, false},
-      {"two rows only", {"100\t1e-9\t1e-6", "200\t1e-9\t1e-6"}, true},
+      {"equal frequencies", {"100\t1e-9\t1e-6", "100\t1e-9\t1e-6", "1000\t1e-9\t1e-6"},
+       L"Line 3: the frequency 100 must be above the one before it (100). The frequencies must rise: sort the rows "
+       L"by frequency."},
+      {"falling frequencies", {"2000\t1e-9\t1e-6", "1000\t1e-9\t1e-6", "10000\t1e-9\t1e-6"},
+       L"Line 3: the frequency 1000 must be above the one before it (2000). The frequencies must rise: sort the "
+       L"rows by frequency."},
+      {"CP at both limits", {"100\t-1e-6\t1e-6", "200\t0.1\t1e-6", "300\t1e-9\t1e-6"}, nullptr},
+      {"CP above", {"100\t1e-9\t1e-6", "200\t0.1000001\t1e-6", "300\t1e-9\t1e-6"},
+       L"Line 3: CP = 0.1000001 is above 0.1."},
+      {"CP below in row 0", {"100\t-1.1e-6\t1e-6", "200\t1e-9\t1e-6", "300\t1e-9\t1e-6"},
+       L"Line 2: CP = -1.1e-06 is below -1e-06."},
+      {"G at its lower limit", {"100\t1e-9\t1e-12", "200\t1e-9\t1e-6", "300\t1e-9\t1e12"}, nullptr},
+      {"G zero", {"100\t1e-9\t1e-6", "200\t1e-9\t0", "300\t1e-9\t1e-6"}, L"Line 3: G = 0 is below 1e-12."},
+      {"G negative", {"100\t1e-9\t1e-6", "200\t1e-9\t1e-6", "300\t1e-9\t-3.2e-09"},
+       L"Line 4: G = -3.2e-09 is below 1e-12."},
+      {"G zero in row 0", {"100\t1e-9\t0", "200\t1e-9\t1e-6", "300\t1e-9\t1e-6"}, L"Line 2: G = 0 is below 1e-12."},
+      {"F below 1e-6", {"1e-7\t1e-9\t1e-6", "200\t1e-9\t1e-6", "300\t1e-9\t1e-6"},
+       L"Line 2: F = 1e-07 is below 1e-06."},
+      {"F above 1e12", {"100\t1e-9\t1e-6", "200\t1e-9\t1e-6", "2e12\t1e-9\t1e-6"},
+       L"Line 4: F = 2e+12 is above 1e+12."},
+      {"two fields a row", {"100\t1e-9", "200\t1e-9", "300\t1e-9"},
+       L"Line 2: the row holds fewer than three values (F, CP and G are needed)."},
+      {"one short row", {"100\t1e-9\t1e-6", "200\t1e-9", "300\t1e-9\t1e-6"},
+       L"Line 3: the row holds fewer than three values (F, CP and G are needed)."},
+      {"letters", {"one\ttwo\tthree", "four\tfive\tsix"}, L"Line 2: F = 0 is below 1e-06."},
+      {"two rows only", {"100\t1e-9\t1e-6", "200\t1e-9\t1e-6"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,15 +83,49 @@ TEST(AdmittanceImport, RowLimitsAndOrder) {
     NewDocument doc(app);
     Scratch dir;
     const Import r = import(app, doc, dir.write("a.txt", rows(c.lines)));
-    EXPECT_EQ(r.result, c.accepted ? 1 : 0);
-    if (!c.accepted) {
+    EXPECT_EQ(r.result, c.why == nullptr ? 1 : 0);
+    if (c.why != nullptr) {
       ASSERT_EQ(app.log.entries.size(), 2u);
-      EXPECT_EQ(app.log.entries[0].text, kNotValid);
+      EXPECT_EQ(app.log.entries[0].text, std::wstring(kNotValid) + L"\r\n" + c.why);
       EXPECT_EQ(app.log.entries[0].box, 1);
       EXPECT_EQ(app.log.entries[0].icon, 2);
       EXPECT_EQ(app.log.entries[1].text, L"\r\n");
       EXPECT_EQ(app.log.entries[1].stamp, 0);
+      EXPECT_EQ(std::wstring(app.ctx.message), app.log.entries[0].text);
     }
+  }
+}
+
+// The line named counts the skipped lines and the title line.
+TEST(AdmittanceImport, TheLineNamedCountsSkippedAndTitleLines) {
+  struct Case {
+    int skip;
+    int titles;
+    const wchar_t* why;
+  } cases[] = {
+      {0, 0, L"Line 2: "}, {0, 1, L"Line 3: "}, {2, 1, L"Line 5: "}, {3, 0, L"Line 5: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skip * 10 + c.titles);
+    AppState app;
+    NewDocument doc(app);
+    Scratch dir;
+    std::string text;
+    for (int i = 0; i < c.skip; ++i) text += "skipped line\n";
+    if (c.titles) text += "F\tCP\tG\n";
+    text += "100\t1e-9\t1e-6\n50\t1e-9\t1e-6\n";
+    int count = 3;
+    int row_count = doc.data()->data[0].length;
+    AsciiImportSettings settings;
+    settings.skip = c.skip;
+    settings.titles = c.titles;
+    const std::wstring path = dir.write("s.txt", text);
+    EXPECT_EQ(ImportAdmittanceData(path.c_str(), doc.data()->data, &count, &row_count, doc.data(), doc.data()->note,
+                                   settings, &app.ctx, &app.log),
+              0);
+    ASSERT_FALSE(app.log.entries.empty());
+    const std::wstring second = app.log.entries[0].text.substr(app.log.entries[0].text.find(L"\r\n") + 2);
+    EXPECT_EQ(second.substr(0, std::wcslen(c.why)), c.why);
   }
 }
 
@@ -120,18 +173,46 @@ TEST(AdmittanceImport, FileOfTwoFieldsIsRefusedAfterAGoodImport) {
   EXPECT_EQ(import(app, doc, dir.write("two.txt", rows({"100\t1e-9", "200\t1e-9", "300\t1e-9", "400\t1e-9"}))).result,
             0);
   ASSERT_FALSE(app.log.entries.empty());
-  EXPECT_EQ(app.log.entries[0].text, kNotValid);
+  EXPECT_EQ(app.log.entries[0].text,
+            std::wstring(kNotValid) + L"\r\nLine 2: the row holds fewer than three values (F, CP and G are needed).");
 }
 
-TEST(AdmittanceImport, LibraryFailuresAreLoggedWithTheirMessage) {
-  AppState app;
-  NewDocument doc(app);
+// A file the column import refuses: one error box that says why, never the
+// import's progress text.
+TEST(AdmittanceImport, RefusedFilesSayWhy) {
   Scratch dir;
-  EXPECT_EQ(import(app, doc, dir.wpath("missing.txt")).result, 0);
-  ASSERT_EQ(app.log.entries.size(), 2u);
-  EXPECT_EQ(app.log.entries[0].text, L"Data size outside limits.");
-  EXPECT_EQ(app.log.entries[0].box, 1);
-  EXPECT_EQ(app.log.entries[1].text, L"\r\n");
+  const std::string big(FL_MAX_IMPORT_SIZE + 1, '1');
+  struct Case {
+    const char* what;
+    std::function<std::wstring()> path;
+    std::wstring text;
+  } cases[] = {
+      {"no file name", [] { return std::wstring(); }, L"Cannot import data: no file was named."},
+      {"missing file", [&] { return dir.wpath("missing.txt"); },
+       L"Cannot open file.\r\nNo such file or directory: " + dir.wpath("missing.txt")},
+      {"a folder", [&] { return dir.wpath(""); }, L"Cannot open file.\r\nIs a directory: " + dir.wpath("")},
+      {"4 bytes", [&] { return dir.write("tiny.txt", "1\t2\n"); },
+       L"Data size outside limits.\r\nThe file holds 4 bytes; an ASCII data file holds 5 to 13205503."},
+      {"too big", [&] { return dir.write("big.txt", big); },
+       L"Data size outside limits.\r\nThe file holds 13205504 bytes; an ASCII data file holds 5 to 13205503."},
+      {"titles only", [&] { return dir.write("titles.txt", "F\tCP\tG\n"); },
+       std::wstring(kNotValid) + L"\r\nLine 2: no row of data: the file ends there, or the line holds fewer than 3 "
+                                 L"or more than 830 characters."},
+      {"a short first row", [&] { return dir.write("short.txt", "F\tCP\tG\n12\n300\t1e-9\t1e-6\n"); },
+       std::wstring(kNotValid) + L"\r\nLine 2: no row of data: the file ends there, or the line holds fewer than 3 "
+                                 L"or more than 830 characters."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState app;
+    NewDocument doc(app);
+    EXPECT_EQ(import(app, doc, c.path()).result, 0);
+    ASSERT_EQ(app.log.entries.size(), 2u);
+    EXPECT_EQ(app.log.entries[0].text, c.text);
+    EXPECT_EQ(app.log.entries[0].box, 1);
+    EXPECT_EQ(app.log.entries[0].icon, 2);
+    EXPECT_EQ(app.log.entries[1].text, L"\r\n");
+  }
 }
 
 TEST(AdmittanceImport, RowLimitSaysTheRestWasNotRead) {

@@ -10,10 +10,14 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <cwchar>
+#include <fstream>
 #include <memory>
 
 #include "resources/command_ids.h"
+#include "shell/note_window.h"
 #include "support/running_app_qt.h"
+#include "support/scratch_dir.h"
 
 namespace velamor {
 namespace {
@@ -85,6 +89,75 @@ TEST_F(DocumentsAppTest, SaveOpenRecentAndTheOpenFileGuard) {
   EXPECT_EQ(again->GetValue(DOC_SET_DATA, 1, 4), 2.5e-10);
   EXPECT_EQ(again->CapacitancePlot()->curve_count, 2);
   EXPECT_TRUE(prompter.Done());
+}
+
+// Save As gives the document, its frames, the main window and its note
+// window the new title at once, also for frames that are not active and a
+// note window that stays open.
+TEST_F(DocumentsAppTest, SaveAsRetitlesTheFramesAndTheNoteAtOnce) {
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  Execute(ID_VIEW_GRAPH_CAPACITANCE);
+  Execute(ID_VIEW_NOTE);
+  auto* note = Main()->findChild<CZeltaNote*>();
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->windowTitle(), "Admittance 1 : Note");
+  // The capacitance graph is active; the datasheet frame is not.
+  View* data = doc->FindView(kViewData);
+  View* graph = doc->FindView(kViewPlotA);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(graph, nullptr);
+  prompter.ChooseFile(Path("renamed.vlm"));
+  Execute(ID_FILE_SAVE_AS);
+  EXPECT_EQ(doc->GetTitle(), L"renamed");
+  EXPECT_EQ(data->GetParentFrame()->GetFrameTitle(), L"renamed : Datasheet");
+  EXPECT_EQ(graph->GetParentFrame()->GetFrameTitle(), L"renamed : CP");
+  EXPECT_EQ(note->windowTitle(), "renamed : Note");
+  EXPECT_EQ(Main()->windowTitle(), "Velamor - renamed");
+  // An edit marks it; the frames keep the name without the mark.
+  doc->SetModifiedFlag(true);
+  Settle();
+  EXPECT_EQ(Main()->windowTitle(), "Velamor - renamed*");
+  EXPECT_EQ(note->windowTitle(), "renamed : Note");
+}
+
+// Every file that File > Open refuses gives one error box that says why
+// (never a progress text) and leaves no document behind.
+TEST_F(DocumentsAppTest, EveryRefusedOpenSaysWhyInOneBox) {
+  app->Options().import_ask = 0;  // text files import at once
+  testing::ScratchDir dir{"velamor-open"};
+  struct Case {
+    const char* name;
+    const char* content;
+    const wchar_t* begins;
+  } cases[] = {
+      {"README", "Hello world\nthis is a note\n", L"Cannot open document.\r\nOnly Velamor documents"},
+      {"notes.text", "Hello world\nthis is a note\n", L"Cannot open document.\r\nOnly Velamor documents"},
+      {"letters.txt", "Hello world\nthis is a note\nnot data at all\n",
+       L"Admittance data not valid (Please verify the ASCII file content).\r\nLine 2: the row holds fewer than three "
+       L"values"},
+      {"words.txt", "F\tCP\tG\nfive\tsix\tseven\n",
+       L"Admittance data not valid (Please verify the ASCII file content).\r\nLine 2: F = 0 is below 1e-06."},
+      {"titles.csv", "F\tCP\tG\n", L"Admittance data not valid (Please verify the ASCII file content).\r\nLine 2: "},
+      {"empty.dat", "", L"Data size outside limits.\r\nThe file holds 0 bytes"},
+      {"broken.vlm", "this is no document", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.messages.clear();
+    prompter.ChooseFile(testing::widen(dir.path(c.name)));
+    prompter.Answer(PromptAnswer::Ok);
+    { std::ofstream(dir.path(c.name), std::ios::binary) << c.content; }
+    Execute(ID_FILE_OPEN);
+    EXPECT_TRUE(prompter.Done());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+    EXPECT_EQ(prompter.messages[0].text.substr(0, std::wcslen(c.begins)), c.begins);
+    EXPECT_EQ(prompter.messages[0].text.find(L"Data reading..."), std::wstring::npos);
+    EXPECT_TRUE(Docs().empty());
+    EXPECT_EQ(app->open_documents, 0);
+  }
 }
 
 TEST_F(DocumentsAppTest, DuplicateUndoAndRedo) {

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <cstdlib>
 #include <memory>
@@ -77,7 +79,7 @@ class MainFrameTest : public testing::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
+    QDir(testing::DataFolder()).removeRecursively();
   }
   void TearDown() override {
     Stop();
@@ -138,10 +140,10 @@ class MainFrameTest : public testing::WidgetTest {
     return titles;
   }
   void WriteOptions(const AppOptions& o) {
-    QDir().mkpath(QDir::homePath() + "/Velamor");
+    QDir().mkpath(testing::DataFolder());
     uint8_t image[kAppOptionsImageSize];
     EncodeAppOptions(&o, image);
-    QFile f(QDir::homePath() + "/Velamor/options.par");
+    QFile f(testing::DataFolder() + "/options.par");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(reinterpret_cast<const char*>(image), sizeof image);
   }
@@ -168,7 +170,7 @@ TEST_F(MainFrameTest, StartsWithTheMainMenuToolbarsAndPanes) {
   EXPECT_NE(app->FormatClipboard(), nullptr);
   EXPECT_EQ(app->next_document_number, 1);
   EXPECT_EQ(app->open_documents, 0);
-  EXPECT_EQ(QDir::currentPath(), QDir::homePath() + "/Velamor");
+  EXPECT_EQ(QDir::currentPath(), testing::DataFolder());
   EXPECT_TRUE(recorder->handed.empty());  // no document at start
   EXPECT_NE(GetMainStatusBar(Main()), nullptr);
   // Unhandled document commands are disabled; New is the application's.
@@ -190,8 +192,8 @@ TEST_F(MainFrameTest, ExitWritesTheOptionsAndTheNextStartRestoresTheWindowState)
   Settle();
   EXPECT_FALSE(Main()->isVisible());
   Stop();
-  ASSERT_TRUE(QFile::exists(QDir::homePath() + "/Velamor/options.par"));
-  EXPECT_EQ(QFile(QDir::homePath() + "/Velamor/options.par").size(), 1408);
+  ASSERT_TRUE(QFile::exists(testing::DataFolder() + "/options.par"));
+  EXPECT_EQ(QFile(testing::DataFolder() + "/options.par").size(), 1408);
   ml_angle_unit = ML_RADIAN;
   ASSERT_TRUE(Start());
   EXPECT_TRUE(Main()->isMaximized());
@@ -287,6 +289,13 @@ TEST_F(MainFrameTest, MenusAndTitleFollowTheActiveChild) {
   doc->SetTitle(L"Admittance 1*");
   Settle();
   EXPECT_EQ(Main()->windowTitle(), "Velamor - Admittance 1*");
+  // The window system gets the title as it stands: no display name of the
+  // application is set for it to append ("... \u2014 Velamor"). Without one,
+  // the display name follows the application name.
+  const QString kept = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(QStringLiteral("probe"));
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
+  QCoreApplication::setApplicationName(kept);
   doc->OnCloseDocument();
   Settle();
   EXPECT_EQ(Main()->CurrentMenuResource(), IDR_MAINFRAME);
@@ -480,6 +489,73 @@ TEST_F(MainFrameTest, ConsoleWindowIsPlacedByFractionsAndKeepsThemAtClose) {
   EXPECT_EQ(Main()->ConsoleWindow(), nullptr);
   EXPECT_NEAR(app->Options().console_place.left, 0.5, 0.01);
   EXPECT_NEAR(app->Options().console_place.top, 0.5, 0.01);
+}
+
+// The console and output windows keep their outer rectangle from one start
+// to the next: it is stored and restored as the frame, measured once the
+// window system has framed the window (the offscreen frame is 2 pixels on
+// each side). A first start without settings opens them at the default place,
+// wide enough for their title and a line of 60 characters.
+TEST_F(MainFrameTest, ConsoleAndOutputWindowsKeepTheirFrameFromStartToStart) {
+  struct Seen {
+    QRect console, output;
+  };
+  std::vector<Seen> starts;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    app = std::make_unique<CZeltaApp>();
+    app->SetPrompter(&prompter);
+    app->SetArguments({L"velamor"});
+    app->SetConsoleFactory([](CMainFrame* main) {
+      auto* w = new QWidget(main, Qt::Tool);
+      w->setWindowTitle(QStringLiteral("Console Window"));
+      w->setMinimumSize(160, 120);
+      auto* layout = new QVBoxLayout(w);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(new QPlainTextEdit(w));
+      return w;
+    });
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main()));
+    Main()->showNormal();
+    Main()->setGeometry(40, 30, 800, 600);
+    QTest::qWait(10);
+    Main()->Router().Execute(ID_VIEW_CONSOLE);
+    Main()->Router().Execute(ID_VIEW_OUTPUT);
+    QWidget* console = Main()->ConsoleWindow();
+    QWidget* output = Main()->OutputWindow();
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(console));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(output));
+    Settle();
+    // The frame exists now: the measures below are of the outer rectangle.
+    ASSERT_NE(console->frameGeometry().size(), console->size());
+    starts.push_back({console->frameGeometry(), output->frameGeometry()});
+    if (run == 0) {
+      const QRect main = Main()->frameGeometry();
+      for (QWidget* w : {console, output}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_EQ(w->frameGeometry().x() + w->frameGeometry().width(), main.x() + main.width() - 16);
+        auto* edit = w->findChild<QPlainTextEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const QFontMetrics fm(edit->font());
+        EXPECT_GE(edit->viewport()->width(), fm.horizontalAdvance(QString(60, QLatin1Char('0'))));
+        EXPECT_GT(w->width(), QFontMetrics(QApplication::font()).horizontalAdvance(w->windowTitle()));
+        EXPECT_GE(edit->viewport()->height(), 4 * fm.lineSpacing());
+      }
+      testing::SavePicture(console, "console_first_start");
+      testing::SavePicture(output, "output_first_start");
+    }
+    Main()->close();
+    Settle();
+    Stop();
+  }
+  // The second start restores what the first stored, the third the same.
+  EXPECT_EQ(starts[1].console, starts[0].console);
+  EXPECT_EQ(starts[2].console, starts[0].console);
+  EXPECT_EQ(starts[1].output, starts[0].output);
+  EXPECT_EQ(starts[2].output, starts[0].output);
 }
 
 TEST_F(MainFrameTest, PictureOfTheMainWindow) {

@@ -342,19 +342,52 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFile) {
 
 // ---- Data folder ------------------------------------------------------------------
 
-TEST_F(SettingsTest, DataFolderInTheProfileFolder) {
+// The user's data folder by the desktop's rule, from the two variables.
+TEST(DataFolder, DataHomeFollowsXdgDataHomeElseTheHomeFolder) {
+  struct Case {
+    const char* what;
+    const char* xdg;
+    const char* home;
+    const wchar_t* data_home;
+  } cases[] = {
+      {"a normal home", nullptr, "/home/user", L"/home/user/.local/share"},
+      {"a short home (root's)", nullptr, "/root", L"/root/.local/share"},
+      {"a home ending in a slash", nullptr, "/home/u/", L"/home/u/.local/share"},
+      {"XDG_DATA_HOME", "/srv/data", "/root", L"/srv/data"},
+      {"an empty XDG_DATA_HOME", "", "/root", L"/root/.local/share"},
+      {"a relative XDG_DATA_HOME", "data", "/root", L"/root/.local/share"},
+      {"neither", nullptr, nullptr, L""},
+      {"an empty home", nullptr, "", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DataHomeFolder(c.xdg, c.home), c.data_home) << c.what;
+}
+
+// "Velamor" in the user's data folder, made with the folders above it when
+// they are missing; any absolute path up to 225 characters is taken.
+TEST_F(SettingsTest, DataFolderInTheUsersDataFolder) {
   wchar_t data[256], program[256];
-  int capacity = 256;
-  const std::wstring profile = folder.wide().substr(0, folder.wide().size() - 1);  // without "/"
-  ASSERT_EQ(GetDataFolderFrom(L"/opt/velamor/bin/velamor", profile.c_str(), data, program, &capacity), 1);
-  EXPECT_EQ(std::wstring(data), profile + L"/Velamor/");
-  EXPECT_STREQ(program, L"/opt/velamor/bin/");
-  EXPECT_EQ(capacity, static_cast<int>(std::wcslen(data)));
-  EXPECT_TRUE(Exists(folder.path() + "Velamor"));
-  // Again with the trailing "/" and the folder already there.
-  capacity = 256;
-  ASSERT_EQ(GetDataFolderFrom(L"/opt/velamor/bin/velamor", folder.wide().c_str(), data, program, &capacity), 1);
-  EXPECT_EQ(std::wstring(data), profile + L"/Velamor/");
+  const std::wstring base = folder.wide().substr(0, folder.wide().size() - 1);  // without "/"
+  struct Case {
+    const char* what;
+    std::wstring data_home;
+  } cases[] = {
+      {"missing folders above", base + L"/home/.local/share"},
+      {"a trailing slash", base + L"/home/.local/share/"},
+      {"225 characters", base + L"/" + std::wstring(225 - base.size() - 1, L'p')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int capacity = 256;
+    ASSERT_EQ(GetDataFolderFrom(L"/opt/velamor/bin/velamor", c.data_home.c_str(), data, program, &capacity), 1);
+    std::wstring expected = c.data_home;
+    if (expected.back() != L'/') expected += L'/';
+    EXPECT_EQ(std::wstring(data), expected + L"Velamor/");
+    EXPECT_STREQ(program, L"/opt/velamor/bin/");
+    EXPECT_EQ(capacity, static_cast<int>(std::wcslen(data)));
+    struct stat st {};
+    EXPECT_EQ(::stat(ml_to_utf8(data).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+  }
 }
 
 TEST_F(SettingsTest, DataFolderFailures) {
@@ -363,15 +396,16 @@ TEST_F(SettingsTest, DataFolderFailures) {
   EXPECT_EQ(GetDataFolderFrom(L"/opt/v/velamor", L"/home/user", data, program, &capacity), 0);
   EXPECT_EQ(capacity, 0);
 
-  const std::wstring long_profile = L"/" + std::wstring(225, L'p');  // 226 characters
+  const std::wstring long_home = L"/" + std::wstring(225, L'p');  // 226 characters
   capacity = 256;
-  EXPECT_EQ(GetDataFolderFrom(L"/opt/v/velamor", long_profile.c_str(), data, program, &capacity), 0);
+  EXPECT_EQ(GetDataFolderFrom(L"/opt/v/velamor", long_home.c_str(), data, program, &capacity), 0);
   EXPECT_EQ(capacity, 0);
-  const std::wstring short_profile = L"/home";  // 5 characters
   capacity = 256;
-  EXPECT_EQ(GetDataFolderFrom(L"/opt/v/velamor", short_profile.c_str(), data, program, &capacity), 0);
+  EXPECT_EQ(GetDataFolderFrom(L"/opt/v/velamor", L"relative/share", data, program, &capacity), 0);
+  EXPECT_EQ(capacity, 0);
 
-  // No profile folder: the program's folder; without that either, failure.
+  // No data folder of the user: the program's folder; without that either,
+  // failure.
   capacity = 256;
   const std::wstring program_path = folder.wide() + L"velamor";
   ASSERT_EQ(GetDataFolderFrom(program_path.c_str(), nullptr, data, program, &capacity), 1);
@@ -382,23 +416,29 @@ TEST_F(SettingsTest, DataFolderFailures) {
   EXPECT_STREQ(program, L"");
 }
 
-// The profile folder's bytes are read as UTF-8, with every byte outside a
-// valid sequence taken as its Latin-1 character; an LF in the name stays.
-TEST_F(SettingsTest, ProfileFolderBytesReadAsUtf8) {
+// The running program reads its environment: $XDG_DATA_HOME, else the home
+// folder's ".local/share", whose bytes are read as UTF-8, with every byte
+// outside a valid sequence taken as its Latin-1 character; an LF in the
+// name stays.
+TEST_F(SettingsTest, DataFolderFromTheEnvironment) {
   struct Case {
     const char* name;
     const wchar_t* wide;
+    bool utf8;  // the folder is made where the name says
   } cases[] = {
-      {"caf\xC3\xA9", L"caf\u00E9"},
-      {"a\xFF" "b", L"a\u00FF" L"b"},           // not UTF-8
-      {"cut\xE2\x82", L"cut\u00E2\u0082"},      // a cut sequence
-      {"over\xC0\xAF", L"over\u00C0\u00AF"},    // an overlong form
-      {"sur\xED\xA0\x80", L"sur\u00ED\u00A0\u0080"},  // an encoded surrogate
-      {"two\nlines", L"two\nlines"},
-      {"end\n", L"end\n"},
+      {"caf\xC3\xA9", L"caf\u00E9", true},
+      {"a\xFF" "b", L"a\u00FF" L"b", false},           // not UTF-8
+      {"cut\xE2\x82", L"cut\u00E2\u0082", false},      // a cut sequence
+      {"over\xC0\xAF", L"over\u00C0\u00AF", false},    // an overlong form
+      {"sur\xED\xA0\x80", L"sur\u00ED\u00A0\u0080", false},  // an encoded surrogate
+      {"two\nlines", L"two\nlines", true},
+      {"end\n", L"end\n", true},
   };
   const char* old_home = std::getenv("HOME");
-  const std::string kept = old_home != nullptr ? old_home : "";
+  const std::string kept_home = old_home != nullptr ? old_home : "";
+  const char* old_xdg = std::getenv("XDG_DATA_HOME");
+  const std::string kept_xdg = old_xdg != nullptr ? old_xdg : "";
+  ASSERT_EQ(::unsetenv("XDG_DATA_HOME"), 0);
   for (const Case& c : cases) {
     const std::string home = folder.path() + c.name;
     ASSERT_EQ(::mkdir(home.c_str(), 0700), 0) << c.name;
@@ -408,10 +448,21 @@ TEST_F(SettingsTest, ProfileFolderBytesReadAsUtf8) {
     ASSERT_EQ(GetDataFolder(data, program, &capacity), 1) << c.name;
     std::wstring expected = folder.wide() + c.wide;
     if (expected.back() != L'/') expected += L'/';
-    EXPECT_EQ(std::wstring(data), expected + L"Velamor/") << c.name;
+    EXPECT_EQ(std::wstring(data), expected + L".local/share/Velamor/") << c.name;
+    if (c.utf8) EXPECT_TRUE(Exists(home + "/.local/share/Velamor")) << c.name;
   }
-  if (old_home != nullptr) ::setenv("HOME", kept.c_str(), 1);
+  // $XDG_DATA_HOME before the home folder.
+  const std::string xdg = folder.path() + "xdg";
+  ASSERT_EQ(::setenv("XDG_DATA_HOME", xdg.c_str(), 1), 0);
+  wchar_t data[256], program[256];
+  int capacity = 256;
+  ASSERT_EQ(GetDataFolder(data, program, &capacity), 1);
+  EXPECT_EQ(std::wstring(data), folder.wide() + L"xdg/Velamor/");
+  EXPECT_TRUE(Exists(xdg + "/Velamor"));
+  if (old_home != nullptr) ::setenv("HOME", kept_home.c_str(), 1);
   else ::unsetenv("HOME");
+  if (old_xdg != nullptr) ::setenv("XDG_DATA_HOME", kept_xdg.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(DataFolder, ProgramPathIsTheRunningFile) {

@@ -20,6 +20,7 @@
 #include "shell/note_window.h"
 #include "shell/output_window.h"
 #include "shell/placement_qt.h"
+#include "resources/toolbar_icons.h"
 #include "support/fake_services.h"
 
 namespace velamor {
@@ -210,6 +211,36 @@ TEST(NoteRules, TitleAndStoredForm) {
   EXPECT_EQ(std::wcslen(note), 1023u);
 }
 
+// The note's room is counted in the units the document file stores it in
+// (UTF-16): a character outside the Basic Multilingual Plane takes two, a
+// line end two (CR LF), any other character one.
+TEST(NoteRules, RoomIsCountedInStoredUnits) {
+  const std::wstring emoji(1, wchar_t(0x1F600));
+  struct Case {
+    const char* what;
+    std::wstring text;
+    size_t units;
+  } cases[] = {
+      {"plain", L"abc", 3},
+      {"line end", L"a\nb", 4},
+      {"emoji", emoji, 2},
+      {"emoji and text", L"x" + emoji + L"y", 4},
+      {"top of the plane", std::wstring(1, wchar_t(0xFFFF)), 1},
+      {"600 emoji", std::wstring(600, wchar_t(0x1F600)), 1200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NoteStoredLength(c.text), c.units) << c.what;
+  // What fits: an emoji never half.
+  EXPECT_EQ(NoteFitting(L"a" + emoji + L"b", 2), L"a");
+  EXPECT_EQ(NoteFitting(L"a" + emoji + L"b", 3), L"a" + emoji);
+  // 600 emoji are stored as 511 of them (1022 units); 1023 units do not
+  // hold a 512th.
+  wchar_t note[kNoteCapacity];
+  StoreNoteText(std::wstring(600, wchar_t(0x1F600)), note);
+  EXPECT_EQ(std::wcslen(note), 511u);
+  StoreNoteText(L"a" + std::wstring(600, wchar_t(0x1F600)), note);
+  EXPECT_EQ(std::wcslen(note), 512u);  // 1 + 511 x 2 = 1023 units
+}
+
 TEST(NoteWindow, LoadsTheNoteTypingMarksModifiedEscapeKeepsTheText) {
   FakeNoteDocument doc;
   QMainWindow main;
@@ -239,6 +270,29 @@ TEST(NoteWindow, LoadsTheNoteTypingMarksModifiedEscapeKeepsTheText) {
   EXPECT_FALSE(orphan.Initialize());
 }
 
+// The output and note windows carry the program's icons of those windows:
+// the output window the one of its toolbar button, the note its own.
+TEST(TextWindowIcons, OutputAndNoteWindowsHaveTheirIcons) {
+  FakeNoteDocument doc;
+  QMainWindow main;
+  CZeltaOutput output(&main);
+  CZeltaNote note(&doc, &main);
+  struct Case {
+    const char* what;
+    QWidget* window;
+    const char* const* xpm;
+  } cases[] = {
+      {"output", &output, icon_output_xpm},
+      {"note", &note, icon_note_xpm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.window->windowIcon().isNull());
+    EXPECT_EQ(c.window->windowIcon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              QPixmap(c.xpm).toImage().convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
 TEST(NoteWindow, HoldsAtMost1023CharactersTypedOrPasted) {
   FakeNoteDocument doc;
   StoreNoteText(std::wstring(1020, L'a'), doc.note);
@@ -261,6 +315,26 @@ TEST(NoteWindow, HoldsAtMost1023CharactersTypedOrPasted) {
   EXPECT_TRUE(note.Edit()->toPlainText().endsWith("01234"));
   note.close();
   EXPECT_EQ(std::wcslen(doc.note), 1023u);
+}
+
+// Characters outside the Basic Multilingual Plane take two of the 1023
+// units, typed or pasted, so the note holds what its file keeps.
+TEST(NoteWindow, RoomOfCharactersOutsideTheBasicPlane) {
+  FakeNoteDocument doc;
+  StoreNoteText(std::wstring(1019, L'a'), doc.note);
+  CZeltaNote note(&doc, nullptr);
+  ASSERT_TRUE(note.Initialize());
+  note.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&note));
+  note.Edit()->setFocus();
+  note.Edit()->moveCursor(QTextCursor::End);
+  const QString emoji = QString::fromUcs4(U"\U0001F600");
+  Paste(note.Edit(), emoji + emoji + emoji);  // room for two
+  EXPECT_EQ(note.Edit()->toPlainText(), QString(1019, QLatin1Char('a')) + emoji + emoji);
+  QTest::keyClicks(note.Edit(), "b");  // the room is used up
+  EXPECT_EQ(note.Edit()->toPlainText().size(), 1023);
+  note.close();
+  EXPECT_EQ(std::wcslen(doc.note), 1021u);  // 1019 + 2 characters, 1023 units
 }
 
 TEST(NoteWindow, OpenedPlacedAndClosedWithItsDocument) {

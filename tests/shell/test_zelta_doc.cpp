@@ -136,7 +136,8 @@ TEST(FileNew, FailedImportMakesNoDocumentAndCountsNothing) {
   EXPECT_EQ(host.open_documents, 0);
   EXPECT_EQ(host.next_number, 1);
   EXPECT_TRUE(host.frames.back()->destroyed);
-  EXPECT_EQ(host.log.entries[0].text, L"Admittance data not valid (Please verify the ASCII file content).");
+  EXPECT_EQ(host.log.entries[0].text,
+            L"Admittance data not valid (Please verify the ASCII file content).\r\nLine 2: G = 0 is below 1e-12.");
 }
 
 TEST(FileNew, DropDialogCancelledMakesNothing) {
@@ -196,8 +197,24 @@ TEST(FileOpen, ByExtension) {
   ASSERT_EQ(host.Docs().size(), 2u);
   EXPECT_EQ(host.Docs()[1]->Data()->data[0].length, 7);
 
+  // A file of another kind is refused with a box that says why.
+  host.log.entries.clear();
   host.prompter.ChooseFile(dir.write("m.xyz", "x"));
   Exec(&commands, velamor::ID_FILE_OPEN);
+  ASSERT_EQ(host.log.entries.size(), 1u);
+  EXPECT_EQ(host.log.entries[0].text, L"Cannot open document.\r\nOnly Velamor documents (.vlm) and ASCII data files "
+                                      L"(.txt, .dat, .csv) open: " + dir.wpath("m.xyz") + L"\r\n");
+  EXPECT_EQ(host.log.entries[0].box, 1);
+  EXPECT_EQ(host.log.entries[0].icon, 2);
+  // A long name keeps its end, so the message stays whole.
+  host.log.entries.clear();
+  const std::string long_name = std::string(300, 'n') + ".xyz";
+  host.prompter.ChooseFile(dir.wpath(long_name));
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  ASSERT_EQ(host.log.entries.size(), 1u);
+  EXPECT_EQ(host.log.entries[0].text.size(), 256u);
+  EXPECT_NE(host.log.entries[0].text.find(L"...nnn"), std::wstring::npos);
+  EXPECT_EQ(host.log.entries[0].text.substr(249), L"n.xyz\r\n");
   host.prompter.CancelFile();
   Exec(&commands, velamor::ID_FILE_OPEN);
   EXPECT_EQ(host.Docs().size(), 2u);
@@ -236,6 +253,8 @@ TEST(RecentFiles, OpenedByTheirExtensionInLowerCase) {
   Exec(&commands, velamor::ID_FILE_MRU_FIRST);
   EXPECT_TRUE(host.Docs().empty());
   ASSERT_EQ(host.recent.Count(), 1);  // the entry of another kind is removed
+  ASSERT_EQ(host.log.entries.size(), 1u);  // and the box says why
+  EXPECT_EQ(host.log.entries[0].text.substr(0, 21), L"Cannot open document.");
   Exec(&commands, velamor::ID_FILE_MRU_FIRST);
   ASSERT_EQ(host.Docs().size(), 1u);
   EXPECT_EQ(host.Docs()[0]->GetTitle(), L"A");
@@ -292,6 +311,13 @@ TEST(FileSave, AsksForANameAndWrites) {
   EXPECT_TRUE(Enabled(doc, velamor::ID_FILE_SAVE));
   host.prompter.ChooseFile(dir.wpath("first.vlm"));
   Exec(doc, velamor::ID_FILE_SAVE);
+  // The name comes from the save form; the overwrite question is the
+  // program's own, so the dialog asks none.
+  ASSERT_EQ(host.prompter.files.size(), 1u);
+  EXPECT_FALSE(host.prompter.files[0].open);
+  EXPECT_FALSE(host.prompter.files[0].confirm_overwrite);
+  EXPECT_EQ(host.prompter.files[0].title, L"Save As");
+  EXPECT_EQ(host.prompter.files[0].default_ext, L"vlm");
   EXPECT_EQ(doc->OwnPath(), dir.wpath("first.vlm"));
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(doc->GetTitle(), L"Admittance 1");
@@ -348,6 +374,10 @@ TEST(FileSaveAs, RetitlesByTheFileName) {
   Scratch dir;
   host.prompter.ChooseFile(dir.wpath("sample.run.vlm"));
   Exec(doc, velamor::ID_FILE_SAVE_AS);
+  ASSERT_EQ(host.prompter.files.size(), 1u);
+  EXPECT_FALSE(host.prompter.files[0].open);
+  EXPECT_FALSE(host.prompter.files[0].confirm_overwrite);
+  EXPECT_EQ(host.prompter.files[0].title, L"Save As");
   EXPECT_EQ(doc->GetTitle(), L"sample");
   EXPECT_EQ(doc->OwnPath(), dir.wpath("sample.run.vlm"));
   EXPECT_EQ(host.recent.At(0), dir.wpath("sample.run.vlm"));

@@ -66,6 +66,8 @@ void WidgetTest::Settle() {
   QCoreApplication::processEvents();
 }
 
+QString DataFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Velamor"); }
+
 void SavePicture(QWidget* widget, const char* name) {
   const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
   const QString dir = env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env)

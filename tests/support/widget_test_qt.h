@@ -61,6 +61,11 @@ class ModalWatchdog {
 // "_decimal_comma" to the name.
 void SavePicture(QWidget* widget, const char* name);
 
+// The program's data folder in the test's home ("Velamor" in the user's
+// data folder, $XDG_DATA_HOME, which the test main sets), without a
+// trailing slash.
+QString DataFolder();
+
 class WidgetTest : public ::testing::Test {
  protected:
   WidgetTest();
