@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
@@ -27,6 +29,10 @@ namespace velamor {
 namespace {
 
 constexpr int kUpdateIntervalMs = 200;
+// The greys a disabled toolbar button draws its icon in, from its darkest
+// pixels to its lightest.
+constexpr int kDisabledIconDarkest = 160;
+constexpr int kDisabledIconLightest = 220;
 // The console and output windows open wide enough for a line of this many
 // characters when no placement is stored.
 constexpr int kToolWindowLineChars = 60;
@@ -44,6 +50,26 @@ int MenuIndex(int resource) {
 }
 
 QString Q(const wchar_t* text) { return QString::fromWCharArray(text); }
+
+// A toolbar icon with its own disabled look: every drawn pixel in a light
+// grey by its brightness. The style's generated one keeps black line
+// drawings nearly black, so a disabled button looked enabled.
+QIcon ToolbarIcon(const char* const* xpm) {
+  const QPixmap normal(xpm);
+  QImage grey = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < grey.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const int alpha = qAlpha(line[x]);
+      if (alpha == 0) continue;
+      const int g = kDisabledIconDarkest + qGray(line[x]) * (kDisabledIconLightest - kDisabledIconDarkest) / 255;
+      line[x] = qRgba(g, g, g, alpha);
+    }
+  }
+  QIcon icon(normal);
+  icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+  return icon;
+}
 
 const PromptDef* FindPrompt(int id) {
   for (const PromptDef& p : kCommandPrompts)
@@ -179,7 +205,7 @@ void CMainFrame::BuildToolbars() {
     addToolBar(Qt::TopToolBarArea, tb);  // one row, in order
     *d.bar = tb;
   }
-  for (const ToolbarIconDef& icon : kToolbarIcons) actions_->Action(icon.id)->setIcon(QIcon(QPixmap(icon.xpm)));
+  for (const ToolbarIconDef& icon : kToolbarIcons) actions_->Action(icon.id)->setIcon(ToolbarIcon(icon.xpm));
 }
 
 QMenu* CMainFrame::BuildMenu(const MenuLineDef* lines, int count, int* index, const QString& title) {

@@ -286,10 +286,25 @@ TEST_F(MenuHandlersTest, ToolbarButtonsFollowTheirCommandsAtEveryUpdate) {
   };
   expect_buttons_follow("at start");
   for (int id : kGraphViewCommands) EXPECT_FALSE(Update(id).IsEnabled()) << id;
+  testing::SavePicture(Main(), "toolbars_without_a_document");
+  // A disabled button looks disabled: its icon is drawn in light greys
+  // only, black line drawings too.
+  for (QToolBar* bar : Main()->findChildren<QToolBar*>())
+    for (QAction* a : bar->actions()) {
+      const int id = CommandActions::IdOf(a);
+      if (id == 0) continue;
+      const QImage disabled = a->icon().pixmap(16, 16, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+      int darkest = 255;
+      for (int y = 0; y < disabled.height(); ++y)
+        for (int x = 0; x < disabled.width(); ++x)
+          if (qAlpha(disabled.pixel(x, y)) > 0) darkest = std::min(darkest, qGray(disabled.pixel(x, y)));
+      EXPECT_GE(darkest, 128) << "command " << id;
+    }
   CZeltaDoc* doc = DocumentWithData();
   ASSERT_NE(doc, nullptr);
   Activate(doc->FindView(kViewPlotA));
   expect_buttons_follow("over the capacitance graph");
+  testing::SavePicture(Main(), "toolbars_over_a_graph");
   for (int id : kGraphViewCommands) EXPECT_TRUE(Update(id).IsEnabled()) << id;
   Activate(doc->FindView(kViewData));
   expect_buttons_follow("over the datasheet");
@@ -302,7 +317,9 @@ TEST_F(MenuHandlersTest, ToolbarButtonsFollowTheirCommandsAtEveryUpdate) {
   QTest::qWait(450);
   for (QToolBar* bar : Main()->findChildren<QToolBar*>())
     for (QAction* a : bar->actions())
-      if (const int id = CommandActions::IdOf(a)) EXPECT_EQ(a->isEnabled(), Update(id).IsEnabled()) << id;
+      if (const int id = CommandActions::IdOf(a)) {
+        EXPECT_EQ(a->isEnabled(), Update(id).IsEnabled()) << id;
+      }
 }
 
 TEST_F(MenuHandlersTest, RecentFileEntriesAreEnabledWhileListed) {

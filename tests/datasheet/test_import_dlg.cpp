@@ -231,7 +231,8 @@ TEST_F(ImportDlgTest, FailedImportStillClosesAndKeepsTheOptions) {
   Click(&dlg, "ok");
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(dlg.import_result, 0);
-  EXPECT_EQ(options.import_titles, 0);
+  // A refused import stores none of the dialog's choices.
+  EXPECT_EQ(options.import_titles, 1);
   EXPECT_EQ(options.import_separator, 9);
 }
 

@@ -215,7 +215,8 @@ TEST_F(ImportRunningTest, ARefusedImportLeavesTheSettingsAsTheyWere) {
   Execute(ID_DATASHEET_IMPORT_ASCII_DIALOG);
   EXPECT_EQ(opened, 1);
   ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(prompter.messages[0].text.substr(0, 66), L"Admittance data not valid (Please verify the ASCII file content).");
+  EXPECT_EQ(prompter.messages[0].text.substr(0, prompter.messages[0].text.find(L'\r')),
+            L"Admittance data not valid (Please verify the ASCII file content).");
   EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
   EXPECT_EQ(Options().import_skip, before.import_skip);
   EXPECT_EQ(Options().import_separator, before.import_separator);
