@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -33,11 +36,14 @@ bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 // significant digits (so 1000 reads "1000", 2e12 "2e+12"), more only where
 // the number needs them to read back the same, in the C locale's form.
 std::wstring num(double v) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const locale_t old = c_locale != static_cast<locale_t>(nullptr) ? uselocale(c_locale) : static_cast<locale_t>(nullptr);
   wchar_t buf[40];
   for (int digits = 6; digits <= 17; ++digits) {
     std::swprintf(buf, 40, L"%.*g", digits, v);
     if (std::wcstod(buf, nullptr) == v) break;
   }
+  if (old != static_cast<locale_t>(nullptr)) uselocale(old);
   return buf;
 }
 

@@ -54,7 +54,7 @@ QRect Placed(const QWidget* window, const QWidget* main_window, const Placement&
 // it: before the first show the frame is unknown, and under a window manager
 // it comes only once the window is mapped. The first event that shows a
 // frame places the window with it (a window that keeps its size keeps its
-// inner size, and its frame goes where the rule puts it); then the keeper
+// inner size, and its frame goes where the rule puts it); then the placer
 // goes. A window that never gets a frame stays where it was put.
 class FramePlacer : public QObject {
  public:

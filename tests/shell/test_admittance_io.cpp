@@ -2,7 +2,9 @@
 // the export of the measured columns.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -178,8 +180,12 @@ TEST(AdmittanceImport, FileOfTwoFieldsIsRefusedAfterAGoodImport) {
 }
 
 // A file the column import refuses: one error box that says why, never the
-// import's progress text.
+// import's progress text. The system's reasons are in the user's language.
 TEST(AdmittanceImport, RefusedFilesSayWhy) {
+  auto reason = [](int error) {
+    const char* text = std::strerror(error);
+    return std::wstring(text, text + std::strlen(text));
+  };
   Scratch dir;
   const std::string big(FL_MAX_IMPORT_SIZE + 1, '1');
   struct Case {
@@ -189,8 +195,8 @@ TEST(AdmittanceImport, RefusedFilesSayWhy) {
   } cases[] = {
       {"no file name", [] { return std::wstring(); }, L"Cannot import data: no file was named."},
       {"missing file", [&] { return dir.wpath("missing.txt"); },
-       L"Cannot open file.\r\nNo such file or directory: " + dir.wpath("missing.txt")},
-      {"a folder", [&] { return dir.wpath(""); }, L"Cannot open file.\r\nIs a directory: " + dir.wpath("")},
+       L"Cannot open file.\r\n" + reason(ENOENT) + L": " + dir.wpath("missing.txt")},
+      {"a folder", [&] { return dir.wpath(""); }, L"Cannot open file.\r\n" + reason(EISDIR) + L": " + dir.wpath("")},
       {"4 bytes", [&] { return dir.write("tiny.txt", "1\t2\n"); },
        L"Data size outside limits.\r\nThe file holds 4 bytes; an ASCII data file holds 5 to 13205503."},
       {"too big", [&] { return dir.write("big.txt", big); },
