@@ -1,6 +1,7 @@
 # Velamor: the two commands of a fresh machine are `make run` and `make test`.
 ASAN_DIR    := build/asan
 RELEASE_DIR := build/release
+RELEASE_TESTS_DIR := build/release-tests
 FUZZ_DIR    := build/fuzz
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 180
@@ -15,13 +16,19 @@ build: setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELAMOR_TESTS=OFF -DVELAMOR_BENCH=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
-# then, where clang is present, every fuzz harness runs once over its seeds
-# and kept reproducers.
+# Tests run in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# each program once in the C locale and once under a decimal-comma locale;
+# then once more in an optimised build without the sanitizers (C locale
+# only), which catches faults the sanitizers' allocator hides; then, where
+# clang is present, every fuzz harness runs once over its seeds and kept
+# reproducers.
 test: setup
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELAMOR_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure --no-tests=error -j $(JOBS)
+	cmake -S . -B $(RELEASE_TESTS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELAMOR_TESTS=ON -DVELAMOR_BENCH=OFF
+	cmake --build $(RELEASE_TESTS_DIR) -j $(JOBS)
+	ctest --test-dir $(RELEASE_TESTS_DIR) --output-on-failure --no-tests=error -j $(JOBS) -E '^decimal_comma[.]'
 	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz-regress; \
 	else echo "clang++ is missing: the fuzz regression run is skipped."; fi
 
