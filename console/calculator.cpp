@@ -4,6 +4,8 @@
 // the run of an assignment, query, expression or equation.
 #include "console/calculator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -19,6 +21,17 @@ constexpr int kWorkCapacity = 256;               // the working text's buffer
 constexpr const wchar_t* kEquationMarker = L"->0";
 constexpr size_t kMarkerLength = 3;
 constexpr int kPieceMax = 120;                   // each half of an equation's answer
+// A root's value must be within this share of the larger of the equation's
+// values at the bracket's ends. A sign change across a pole or a jump ends
+// the search at a point whose value is as large as theirs or larger.
+constexpr double kRootValueShare = 1e-3;
+
+// The root is one: its value is a finite number, small against the
+// equation's values at the bracket's ends.
+bool IsRoot(double y, double at_a, double at_b) {
+  if (!std::isfinite(y)) return false;
+  return std::fabs(y) <= kRootValueShare * std::max(std::fabs(at_a), std::fabs(at_b));
+}
 
 // The names whose assignment sets a limit of the root finder.
 enum class SpecialName { None, Tol, RelTol, MaxIter };
@@ -460,19 +473,21 @@ int Calculator::RunEquation(const Line& line, std::wstring* answer, double* valu
   ml_equation_code = code;
   double a = state_.variables[0].value;
   double b = state_.variables[1].value;
+  // A value that is not a finite number stops the widening at its bound,
+  // where the root search then fails; so does one met inside the bracket.
   ml_bracket(&a, &b, ctx_);
   ctx_->status = 0;
   const double root = ml_root(&Calculator::EvaluateUserFunctionAt, ctx_, a, b);
-  if (ctx_->status != 0) {
-    ml_equation_code = nullptr;
-    ml_code_free(code);
+  const bool searched = ctx_->status == 0;
+  const double y = searched ? EvaluateUserFunctionAt(root) : 0.0;
+  const bool solved = searched && IsRoot(y, EvaluateUserFunctionAt(a), EvaluateUserFunctionAt(b));
+  ml_equation_code = nullptr;
+  ml_code_free(code);
+  if (!solved) {
     ctx_->status = 0;
     *answer = kCalcCannotSolve;
     return 0;
   }
-  const double y = EvaluateUserFunctionAt(root);
-  ml_equation_code = nullptr;
-  ml_code_free(code);
 
   if (value != nullptr) *value = root;
   CalculatorSlot& sx = state_.variables[L'x' - L'a'];

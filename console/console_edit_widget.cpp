@@ -74,6 +74,12 @@ int CConsoleEdit::PromptEnd() const {
   return last.position() + std::min(static_cast<int>(prompt_.size()), last.length() - 1);
 }
 
+// Undo and redo act only inside the line being typed: whenever the program
+// itself writes outside it (an answer, a fresh prompt, lines dropped at the
+// limit), the edit's undo steps are forgotten, so no step can take back an
+// answer or a prompt, nor land at a place that has moved.
+void CConsoleEdit::ForgetUndoSteps() { document()->clearUndoRedoStacks(); }
+
 void CConsoleEdit::AppendText(const std::wstring& text) {
   MoveCaretToEnd();
   QTextCursor c = textCursor();
@@ -82,6 +88,7 @@ void CConsoleEdit::AppendText(const std::wstring& text) {
   TrimToLimit();
   MoveCaretToEnd();
   ensureCursorVisible();
+  ForgetUndoSteps();
 }
 
 void CConsoleEdit::AppendResult(const std::wstring& text) {
@@ -108,12 +115,15 @@ void CConsoleEdit::ReplaceInput(const std::wstring& text) {
 // The oldest lines go until the text is within its limit; the input line
 // always stays.
 void CConsoleEdit::TrimToLimit() {
+  bool trimmed = false;
   while (document()->characterCount() - 1 > kTextLimit && document()->blockCount() > 1) {
     QTextCursor c(document());
     c.movePosition(QTextCursor::Start);
     c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
     c.removeSelectedText();
+    trimmed = true;
   }
+  if (trimmed) ForgetUndoSteps();
 }
 
 void CConsoleEdit::ExecuteLine(int offset) {

@@ -68,6 +68,7 @@ class CConsoleEdit : public QPlainTextEdit {
   void KeepCaretOutOfPrompt();
   void MoveCaretToEnd();
   void TrimToLimit();
+  void ForgetUndoSteps();
   int PromptEnd() const;  // position right after the last line's prompt
 
   Calculator* calc_ = nullptr;

@@ -22,12 +22,17 @@ bool same_sign(double u, double v) { return (u > 0 && v > 0) || (u < 0 && v < 0)
 
 }  // namespace
 
+// A value that is not a finite number has no sign to compare: the widening
+// stops at it (the bound keeps the point where it was met, so the root
+// search that follows fails there), and the root search ends with its
+// failure.
 int ml_bracket(double* a, double* b, MathContext* ctx) {
   if (a == nullptr || b == nullptr || ctx == nullptr) return 0;
   if (*a == *b) return 0;
   double fa = equation_at(*a);
   double fb = equation_at(*b);
   for (int i = 0; i < ctx->maxiter; ++i) {
+    if (!std::isfinite(fa) || !std::isfinite(fb)) return 0;
     if (fa * fb <= 0) return 1;
     if (std::fabs(fb) > std::fabs(fa)) {
       *a += 1.6 * (*a - *b);
@@ -40,12 +45,11 @@ int ml_bracket(double* a, double* b, MathContext* ctx) {
   return 0;
 }
 
-double ml_root(MlRootFunction f, MathContext* ctx, double a, double b) {
-  if (ctx == nullptr || f == nullptr) return 0.0;
-  const double fa = f(a);
-  const double fb = f(b);
-  if (ctx->status != 0) return 0.0;
-  ctx->status = 0;
+namespace {
+
+// The search itself, on values that are finite at both bounds; a value of
+// f that is not a finite number ends it with status 1.
+double root_search(MlRootFunction f, MathContext* ctx, double a, double fa, double b, double fb) {
   if (fa * fb > 0) {
     ctx->status = 1;
     return 0.0;
@@ -64,6 +68,10 @@ double ml_root(MlRootFunction f, MathContext* ctx, double a, double b) {
   for (int i = 0; i < ctx->maxiter; ++i) {
     if (hi - lo < tol) return (lo + hi) / 2;
     const double fx = f(x);
+    if (!std::isfinite(fx)) {
+      ctx->status = 1;
+      return 0.0;
+    }
     if (x - lo < tol) {
       if (!same_sign(fx, flo)) return x;
       lo = x;
@@ -107,6 +115,21 @@ double ml_root(MlRootFunction f, MathContext* ctx, double a, double b) {
   }
   ctx->status = 0;
   return x;
+}
+
+}  // namespace
+
+double ml_root(MlRootFunction f, MathContext* ctx, double a, double b) {
+  if (ctx == nullptr || f == nullptr) return 0.0;
+  const double fa = f(a);
+  const double fb = f(b);
+  if (ctx->status != 0) return 0.0;
+  ctx->status = 0;
+  if (!std::isfinite(fa) || !std::isfinite(fb)) {
+    ctx->status = 1;
+    return 0.0;
+  }
+  return root_search(f, ctx, a, fa, b, fb);
 }
 
 double ml_root_x(MlRootFunction f, MathContext* ctx, double a, double b) { return ml_root(f, ctx, a, b); }

@@ -167,6 +167,55 @@ TEST_F(ConsoleWindowTest, ThePromptCannotBeEditedAndOldLinesAreNotTypedInto) {
   EXPECT_EQ(LastLine(), L"$ 9");
 }
 
+// Undo and redo act only inside the line being typed: answers, prompts,
+// recalled lines already run and lines dropped at the text limit stay.
+TEST_F(ConsoleWindowTest, UndoNeverTakesBackAnswersOrPrompts) {
+  Open();
+  auto undo = [this](int times) {
+    for (int i = 0; i < times; ++i) Key(Qt::Key_Z, Qt::ControlModifier);
+  };
+  auto redo = [this](int times) {
+    for (int i = 0; i < times; ++i) {
+      Key(Qt::Key_Y, Qt::ControlModifier);
+      Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+  };
+  Enter("2*3");
+  const std::vector<std::wstring> answered{L"$ 2*3", L"6", L"$ "};
+  undo(3);
+  EXPECT_EQ(Lines(), answered);
+  redo(3);
+  EXPECT_EQ(Lines(), answered);
+
+  // Typing, a template and a recalled line are undone inside the input only.
+  Type("3+4");
+  console_->OnCommand(ID_FUNC_SQRT);
+  undo(6);
+  EXPECT_EQ(Lines(), answered);
+  redo(6);
+  EXPECT_EQ(LastLine(), L"$ 3+4sqrt()");
+  Key(Qt::Key_Up);
+  EXPECT_EQ(LastLine(), L"$ 2*3");
+  undo(1);
+  EXPECT_EQ(LastLine().substr(0, 2), L"$ ");
+  undo(6);
+  EXPECT_EQ(Lines(), answered);
+  Enter("3+4");
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ 2*3", L"6", L"$ 3+4", L"7", L"$ "}));
+
+  // A line undone before Enter is not redone into the next prompt.
+  Type("5");
+  undo(1);
+  Key(Qt::Key_Return);
+  redo(1);
+  EXPECT_EQ(LastLine(), L"$ ");
+  EXPECT_EQ(Lines().size(), 6u);
+  // An empty history of the edit after Reset.
+  console_->OnCommand(ID_CONSOLE_RESET);
+  undo(2);
+  EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ "}));
+}
+
 TEST_F(ConsoleWindowTest, HistoryRecallsTheSixteenNewest) {
   Open();
   for (int i = 1; i <= 17; ++i) Enter(("c" + std::to_string(i) + "=" + std::to_string(i)).c_str());
@@ -308,6 +357,17 @@ TEST_F(ConsoleWindowTest, KeepsWorkingPastItsTextLimit) {
   Open();
   for (int i = 0; i < 400; ++i) Enter("12345678901234567890+1");
   EXPECT_LE(Edit()->document()->characterCount() - 1, CConsoleEdit::kTextLimit);
+  // Lines dropped at the limit while typing (more than the longest line)
+  // are not brought back by undo.
+  Type("1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1");
+  std::vector<std::wstring> kept = Lines();
+  kept.pop_back();
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Z, Qt::ControlModifier);
+  std::vector<std::wstring> now = Lines();
+  EXPECT_EQ(now.back().substr(0, 2), L"$ ");
+  now.pop_back();
+  EXPECT_EQ(now, kept);
+  Edit()->ReplaceInput(L"");
   Enter("2*21");
   EXPECT_EQ(Lines().at(Lines().size() - 2), L"42");
   EXPECT_EQ(LastLine(), L"$ ");

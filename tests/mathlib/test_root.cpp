@@ -117,6 +117,30 @@ TEST_F(Root, EveryEstimateStaysInsideTheBracket) {
   }
 }
 
+double log_of(double x) { return std::log(x); }
+double not_a_number_inside(double x) { return x * std::sqrt(x * x - 1); }
+double pole(double x) { return 1 / x; }
+
+// A value that is not a finite number has no sign: at a bound or at an
+// estimate it ends the search with status 1.
+TEST_F(Root, ValuesThatAreNotFiniteEndTheSearch) {
+  struct Case {
+    const char* name;
+    MlRootFunction f;
+    double a, b;
+  } cases[] = {
+      {"not a number at a bound", log_of, -0.2, 5},
+      {"infinite at a bound", log_of, 0, 5},
+      {"not a number inside the bracket", not_a_number_inside, -2, 2},
+      {"infinite at the first estimate", pole, -1, 1},
+  };
+  for (const Case& c : cases) {
+    ctx_.status = 0;
+    EXPECT_EQ(ml_root(c.f, &ctx_, c.a, c.b), 0.0) << c.name;
+    EXPECT_EQ(ctx_.status, 1) << c.name;
+  }
+}
+
 TEST_F(Root, RootXIsTheSameSearch) {
   EXPECT_NEAR(ml_root_x(square_minus_two, &ctx_, 0, 2), std::sqrt(2.0), 1e-9);
 }
@@ -179,6 +203,21 @@ TEST_F(Bracket, NeitherReadsNorWritesTheStatusWord) {
   b = 1;
   EXPECT_EQ(ml_bracket(&a, &b, &ctx_), 1);
   EXPECT_EQ(ctx_.status, 0);
+}
+
+TEST_F(Bracket, StopsAtAValueThatIsNotFinite) {
+  // From 3 and 5 the first widening reaches ln(-0.2).
+  equation(L"ln(x)");
+  double a = 3, b = 5;
+  EXPECT_EQ(ml_bracket(&a, &b, &ctx_), 0);
+  EXPECT_NEAR(a, -0.2, 1e-12) << "the bound keeps the point where it was met";
+  EXPECT_EQ(b, 5.0);
+  EXPECT_EQ(ctx_.status, 0);
+  // Not a number at a start bound: no widening at all.
+  double c = -1, d = 5;
+  EXPECT_EQ(ml_bracket(&c, &d, &ctx_), 0);
+  EXPECT_EQ(c, -1.0);
+  EXPECT_EQ(d, 5.0);
 }
 
 MathContext* g_shared = nullptr;
