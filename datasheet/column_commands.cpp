@@ -253,7 +253,7 @@ int ColumnCommands::AppendRows(int n, GridEffects* effects) {
   }
   document_->SetModifiedFlag();
   if (effects != nullptr) {
-    effects->repaint = effects->reset_scroll_bars = effects->grid_modified = true;
+    effects->repaint = effects->reset_scroll_bars = effects->grid_modified = effects->redraw_views = true;
   }
   return appended;
 }
@@ -268,7 +268,7 @@ int ColumnCommands::InsertRow(int a, GridEffects* effects) {
   InsertGridRow(a + 2, grid_->layout().GetRowHeight(a + 1));
   document_->SetModifiedFlag();
   if (effects != nullptr) {
-    effects->repaint = effects->reset_scroll_bars = effects->grid_modified = true;
+    effects->repaint = effects->reset_scroll_bars = effects->grid_modified = effects->redraw_views = true;
   }
   return 1;
 }
@@ -314,7 +314,7 @@ bool ColumnCommands::TakeSnapshot() {
 }
 
 void ColumnCommands::AfterColumnDialog(GridEffects* effects) {
-  if (effects != nullptr) effects->repaint = effects->grid_modified = true;
+  if (effects != nullptr) effects->repaint = effects->grid_modified = effects->redraw_views = true;
   if (document_ != nullptr) document_->SetModifiedFlag();
 }
 

@@ -75,6 +75,7 @@ struct GridEffects {
   bool repaint = false;            // the whole grid drawn again
   bool reset_scroll_bars = false;  // the row count changed
   bool grid_modified = false;      // the grid's modified flag is set
+  bool redraw_views = false;       // the document's views draw the changed data
 };
 
 enum class MaskOp { Mask, Unmask, Invert };

@@ -64,6 +64,11 @@ void CDatasheet::ApplyEffects(const GridEffects& effects) {
   if (effects.reset_scroll_bars) ResetScrollBars();
   if (effects.grid_modified) modified = true;
   if (effects.repaint) Refresh();
+  if (effects.redraw_views) RedrawDocumentViews();
+}
+
+void CDatasheet::RedrawDocumentViews() {
+  if (ColumnDocument* doc = Doc()) doc->UpdateAllViews();
 }
 
 void CDatasheet::OnUpdateColumnCommand(CmdUi* ui) { ui->Enable(Commands().IsEnabled(ui->Id())); }
@@ -245,7 +250,17 @@ int CDatasheet::PasteTextToGrid(int row, int col, const std::wstring& text, bool
   const int taken = datasheet::PasteTextToGrid(target, row, col, text, select);
   if (taken != 0) SetModified(-1, -1);
   Refresh();
+  if (taken != 0) RedrawDocumentViews();
   return taken;
+}
+
+void CDatasheet::ClearSelectedCells() {
+  if (source_ == nullptr) return;
+  const GridCellTarget target{&core_, source_, evaluator_, cells_.kind};
+  if (!datasheet::ClearSelectedCells(target)) return;
+  SetModified(-1, -1);
+  Refresh();
+  RedrawDocumentViews();
 }
 
 }  // namespace velamor::datasheet

@@ -588,6 +588,7 @@ void CDatasheet::EndEdit(int row, int col, const std::wstring& text, unsigned en
       source_->SetMask(cells_.kind, col - 1, row - 1, old_mask);
     }
     RedrawCell(row, col);
+    RedrawDocumentViews();
   } else if (r == StoreResult::Refused) {
     if (services_.log != nullptr) services_.log->SetStatusText(message.c_str(), 0);
   }
@@ -622,20 +623,6 @@ void CDatasheet::SetCellText(int row, int col, const std::wstring& text) {
     source_->SetMask(cells_.kind, col - 1, row - 1, old_mask);
   }
   RedrawCell(row, col);
-}
-
-void CDatasheet::ClearSelectedCells() {
-  if (!core_.editable || source_ == nullptr || !source_->HasDocument()) return;
-  std::vector<CellId> targets;
-  for (const auto& [key, cell] : core_.selection().cells())
-    if (IsCellEditable(cell.row, cell.col)) targets.push_back(cell);
-  if (targets.empty()) return;
-  // One snapshot before the first change, so one Undo reverts the whole clear.
-  source_->TakeUndoSnapshot();
-  CellEditing editing = Editing();
-  for (const CellId& c : targets) editing.SetCellText(EditCell{cells_.kind, c.row, c.col}, L"", nullptr);
-  SetModified(-1, -1);
-  Refresh();
 }
 
 // ----- Printing -----------------------------------------------------------------------------

@@ -119,6 +119,7 @@ class CDatasheet : public QAbstractScrollArea, public GridHost, public CommandTa
   void OnChangeInPlaceEdit();
 
   // ----- Cell operations the keys reach --------------------------------------------------
+  // Clear (Delete): the grid clipboard's clear of the selected cells.
   void ClearSelectedCells() override;
   void SelectAll() override { core_.SelectAllCells(); }
 
@@ -225,6 +226,9 @@ class CDatasheet : public QAbstractScrollArea, public GridHost, public CommandTa
   ColumnDocument* Doc() const;
   ColumnCommands Commands();
   void ApplyEffects(const GridEffects& effects);
+  // After a stored change of the data: the document's other views (its
+  // graphs) draw the data anew, at the scales they have.
+  void RedrawDocumentViews();
   void OnDatasheetSort(bool ascending);
   void OnDatasheetMaskOp(MaskOp op);
   void OnUpdateColumnCommand(CmdUi* ui);

@@ -37,17 +37,18 @@ CellId PasteCell(GridCore& grid) {
 
 namespace {
 
-// The text's lines: split at LF, a CR before the LF dropped.
+// The text's lines: split at LF, a CR before the LF dropped. Every line
+// counts, an empty one too (a copied empty point of a one-column block);
+// only a line end at the very end of the text starts no line.
 std::vector<std::wstring> SplitLines(const std::wstring& text) {
   std::vector<std::wstring> lines;
   size_t start = 0;
-  while (start <= text.size()) {
+  while (start < text.size()) {
     size_t end = text.find(L'\n', start);
     if (end == std::wstring::npos) end = text.size();
     std::wstring line = text.substr(start, end - start);
     if (!line.empty() && line.back() == L'\r') line.pop_back();
     lines.push_back(std::move(line));
-    if (end == text.size()) break;
     start = end + 1;
   }
   return lines;
@@ -94,7 +95,7 @@ int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::w
   const std::vector<std::wstring> lines = SplitLines(text);
   for (size_t k = 0; k < lines.size() && static_cast<int>(k) <= rows; ++k) {
     const std::wstring& line = lines[k];
-    if (line.empty() || line.size() > kPasteMaxLine) continue;
+    if (line.size() > kPasteMaxLine) continue;
     const int r = row + static_cast<int>(k);
     const std::vector<std::wstring> values = SplitValues(line);
     for (size_t m = 0; m < values.size() && static_cast<int>(m) <= cols; ++m) {
@@ -125,16 +126,23 @@ int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::w
 bool ClearSelectedCells(const GridCellTarget& target) {
   GridCore* grid = target.grid;
   if (grid == nullptr || target.source == nullptr || !grid->editable || grid->selection().empty()) return false;
-  target.source->TakeUndoSnapshot();
   CellEditing editing(target.source, target.evaluator);
-  const auto cells = grid->selection().cells();  // a copy: clearing may repaint
-  for (const auto& entry : cells) {
-    const CellId cell = entry.second;
-    if (cell.row < 1 || cell.col < 1) continue;
-    std::wstring message;
-    editing.SetCellText(EditCell{target.kind, cell.row, cell.col}, L"", &message);
+  // The cells the clear changes: editable ones (a masked point keeps its
+  // value) that are not empty already.
+  std::vector<EditCell> cells;
+  for (const auto& entry : grid->selection().cells()) {
+    const EditCell cell{target.kind, entry.second.row, entry.second.col};
+    if (!grid->layout().IsValid(cell.row, cell.col) || !editing.IsCellEditable(cell, grid->editable)) continue;
+    if (editing.CurrentText(cell).empty()) continue;
+    cells.push_back(cell);
   }
-  return true;
+  // A clear that changes no cell changes nothing: no snapshot, no mark.
+  if (cells.empty()) return false;
+  target.source->TakeUndoSnapshot();
+  bool cleared = false;
+  for (const EditCell& cell : cells)
+    if (editing.SetCellText(cell, L"", nullptr) == StoreResult::Stored) cleared = true;
+  return cleared;
 }
 
 }  // namespace velamor::datasheet

@@ -47,13 +47,16 @@ CellId PasteCell(GridCore& grid);
 // of kPasteMaxBytes or more, a grid of more than 512 points or 26 data
 // columns). One undo snapshot covers the whole paste; values that land
 // outside the grid are dropped; a masked cell keeps its value; an empty
-// field makes the point empty; every column reached is marked as holding
+// field, and an empty line, makes the point empty (a line end at the very
+// end of the text starts no line); every column reached is marked as holding
 // data. With select the block reached is selected, else the selection and
 // focus are cleared.
 int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::wstring& text, bool select);
 
-// Empties every selected cell after one undo snapshot (editable grid with at
-// least one selected cell). True when cells were cleared.
+// Empties the selected cells that can be edited (masked points and the
+// headings keep theirs) after one undo snapshot; cells already empty are
+// left alone, and a clear that would change no cell takes no snapshot and
+// marks nothing. True when cells were cleared.
 bool ClearSelectedCells(const GridCellTarget& target);
 
 }  // namespace velamor::datasheet

@@ -1,8 +1,12 @@
 #include "datasheet/in_edit_widget.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 
 #include "datasheet/cell_editing.h"
 #include "datasheet/datasheet_widget.h"
@@ -116,9 +120,38 @@ void CInEdit::keyPressEvent(QKeyEvent* e) {
   e->accept();
 }
 
+void CInEdit::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  menu_shown_ = false;
+}
+
 void CInEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
-  if (!ended_) EndWith(0);
+  if (ended_ || menu_shown_) return;
+  // The activation moving to a menu (the window system may move it there
+  // late, after the menu has closed) is no loss of the focus to the user.
+  if (e->reason() == Qt::ActiveWindowFocusReason && qobject_cast<QMenu*>(QApplication::activeWindow()) != nullptr)
+    return;
+  EndWith(0);
+}
+
+// The line edit's own menu (Undo, Cut, Copy, Paste, ...) acts on the text
+// being typed, so the edit stays open while the menu is shown, and until
+// the editor has the focus again after it: the window system may move the
+// activation to the menu and back after the menu has closed. A click in
+// the grid that closes the menu ends the edit there, as any click does.
+void CInEdit::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu* menu = createStandardContextMenu();
+  if (menu == nullptr) return;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu_shown_ = true;
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (!ended_ && !hasFocus()) setFocus(Qt::PopupFocusReason);
+    });
+  });
+  menu->popup(e->globalPos());
+  e->accept();
 }
 
 }  // namespace velamor::datasheet

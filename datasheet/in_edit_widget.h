@@ -1,6 +1,7 @@
 // CInEdit: the in-place editor laid over one cell of the grid. It opens by
 // the first-key rules, ends on Enter, Tab, Esc, the moving keys and the loss
-// of the focus, and hands its text and ending key to the grid once.
+// of the focus (but not to its own context menu), and hands its text and
+// ending key to the grid once.
 #pragma once
 
 #include <QLineEdit>
@@ -37,7 +38,9 @@ class CInEdit : public QLineEdit {
  protected:
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   void EndWith(unsigned key, bool shift = false);
@@ -51,6 +54,9 @@ class CInEdit : public QLineEdit {
   bool ending_shift_ = false;
   bool started_by_key_ = true;
   bool ended_ = false;
+  // The editor's own context menu is shown (or was, and the editor has not
+  // had the focus back yet): the focus it takes away does not end the edit.
+  bool menu_shown_ = false;
 };
 
 }  // namespace velamor::datasheet

@@ -15,6 +15,7 @@ inline constexpr const wchar_t* kSeriesBadFromTo = L"Invalid From/To values.";
 inline constexpr const wchar_t* kSeriesBadIncrement = L"Invalid Increment value.";
 inline constexpr const wchar_t* kSeriesBadCount = L"Invalid number of points.";
 inline constexpr const wchar_t* kSeriesBadColumn = L"Invalid column.";
+inline constexpr const wchar_t* kSeriesOverflow = L"Invalid series: its values would overflow.";
 
 struct SeriesInput {
   double from = 0.0;
@@ -28,9 +29,14 @@ struct SeriesInput {
 // the dialog open. The number of points goes to *points (0 without To).
 std::wstring CheckSeries(const SeriesInput& in, int* points);
 
+// The check of the values for this column: an empty text, or the message
+// that refuses a series whose values would not all be finite numbers.
+std::wstring CheckSeriesValues(const SeriesInput& in, int points, const DataColumn* column);
+
 // Fills the column: N = its point count, or min(n, it) with To used; each
 // filled point becomes valid and the column holds data from now on. False
-// (nothing filled) when the column holds no points or more than 512.
+// (nothing filled) when the column holds no points or more than 512, or
+// when the series would overflow.
 bool FillSeries(const SeriesInput& in, int points, DataColumn* column);
 
 }  // namespace velamor::datasheet

@@ -118,6 +118,12 @@ void CSeriesDlg::OnOK() {
     accept();
     return;
   }
+  // A series that would overflow is refused before any point is written.
+  const std::wstring values = CheckSeriesValues(input, points, column_);
+  if (!values.empty()) {
+    Error(values.c_str());
+    return;
+  }
   FillSeries(input, points, column_);
   accept();
 }

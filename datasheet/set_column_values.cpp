@@ -1,6 +1,7 @@
 // Column values computed from a formula.
 #include "datasheet/set_column_values.h"
 
+#include <cmath>
 #include <cwctype>
 
 #include "datasheet/column_commands.h"
@@ -87,7 +88,11 @@ FormulaRun RunFormula(DataColumn* const* columns, int count, int target, int fro
     for (int i = 0; i < count; ++i) calc->BindVariable(static_cast<wchar_t>(L'a' + i), columns[i]->values[p]);
     wchar_t result[256] = {};
     double value = 0.0;
-    if (!calc->EvaluateExpression(formula.c_str(), result, &value)) {
+    const bool evaluated = calc->EvaluateExpression(formula.c_str(), result, &value) != 0;
+    // A result that is not a finite number is no value for a point: that
+    // point's evaluation fails like any other.
+    if (evaluated && !std::isfinite(value)) ml_copy_text(result, kFormulaNotFinite, 256);
+    if (!evaluated || !std::isfinite(value)) {
       LogFailure(log, result, &run);
       run.result = 0;
       break;

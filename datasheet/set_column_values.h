@@ -24,6 +24,9 @@ inline constexpr const wchar_t* kFormulaBadExpression = L"Invalid expression.";
 inline constexpr const wchar_t* kFormulaBadRows = L"Invalid row indices.";
 inline constexpr const wchar_t* kFormulaCloseBusy = L"Calculation in progress. Please wait.";
 inline constexpr const wchar_t* kFormulaRunStatus = L"Setting column values...";
+// The calculator's kind of answer for a formula result that is not a
+// finite number (logged after "Cannot evaluate expression: ").
+inline constexpr const wchar_t* kFormulaNotFinite = L"! The result is not a finite number.";
 
 // The calculator as the dialog uses it.
 class FormulaCalculator {
@@ -50,7 +53,9 @@ struct FormulaRun {
 };
 
 // Computes the target over the points from..to. The target column holds
-// data afterwards (its placeholder flag is cleared).
+// data afterwards (its placeholder flag is cleared). A point whose formula
+// fails, or gives a result that is not a finite number, ends the run there
+// with the log message; the points before it keep their new values.
 FormulaRun RunFormula(DataColumn* const* columns, int count, int target, int from, int to, const std::wstring& formula,
                       FormulaCalculator* calc, int32_t* busy, OutputLog* log);
 

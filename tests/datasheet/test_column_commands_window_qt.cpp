@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,6 +327,39 @@ TEST_F(ColumnWindowTest, SeriesAndColumnValuesFromTheHeadingMenu) {
   drive = [](QDialog* d) { ClickButton(d, "cancel"); };
   RightClick(0, 2, ID_DATASHEET_SET_COLUMN_VALUES);
   EXPECT_TRUE(doc->IsModified());
+}
+
+// With the program's calculator: a formula whose result is not a finite
+// number at a point fails there, as any failed evaluation does.
+TEST_F(ColumnWindowTest, ColumnValuesThatAreNotFiniteStopTheRun) {
+  Fill(0, [](int p) { return p; });
+  struct Case {
+    const char* formula;
+    int failing;
+  } cases[] = {{"sqrt(9-a)", 10}, {"ln(a)", 0}, {"1/(a-4)", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    for (int p = 0; p < Points(); ++p) doc->SetMask(DOC_SET_DATA, 1, p, 0xFF);
+    drive = [&c](QDialog* d) {
+      auto* dlg = qobject_cast<datasheet::CFormulaDlg*>(d);
+      ASSERT_NE(dlg, nullptr);
+      TypeInto(dlg->formula_edit, c.formula);
+      ClickButton(dlg, "ok");
+      EXPECT_NE(dlg->result(), QDialog::Accepted) << "the dialog stays open";
+      ClickButton(dlg, "cancel");
+    };
+    prompter.Answer(PromptAnswer::Ok);
+    RightClick(0, 2, ID_DATASHEET_SET_COLUMN_VALUES);
+    ASSERT_FALSE(prompter.messages.empty());
+    EXPECT_EQ(prompter.messages.back().text.find(L"Cannot evaluate expression: ! The result is not a finite number."), 0u)
+        << prompter.messages.back().text;
+    if (c.failing > 0) {
+      EXPECT_EQ(Mask(1, c.failing - 1), 0x00);
+    }
+    EXPECT_EQ(Mask(1, c.failing), 0xFF) << "the failing point is left as it was";
+    EXPECT_EQ(Mask(1, Points() - 1), 0xFF);
+    for (int p = 0; p < Points(); ++p) EXPECT_TRUE(std::isfinite(Value(1, p))) << p;
+  }
 }
 
 TEST_F(ColumnWindowTest, RowCommandsFromTheRowHeadingMenu) {

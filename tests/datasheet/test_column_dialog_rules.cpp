@@ -131,6 +131,47 @@ TEST(SeriesRules, ChecksAndFills) {
   }
 }
 
+// A series whose values would not all be finite numbers is refused for its
+// column before any point is written; the check counts only the points
+// that the column takes.
+TEST(SeriesRules, ASeriesThatWouldOverflowIsRefused) {
+  struct Case {
+    SeriesInput in;
+    int length;
+    bool refused;
+  } cases[] = {
+      {{1, false, 1, 0, 10}, 308, false},    // 1e307 at the last point
+      {{1, false, 1, 0, 10}, 310, true},     // 1e309 does not exist
+      {{1, true, 100, 1, 1e10}, 100, true},  // To counts 100 points
+      {{1, true, 30, 1, 1e10}, 100, false},  // 30 points reach 1e290
+      {{1e308, false, 1, 1e308, 1}, 2, true},
+      {{-1e300, false, 1, 0, -1e10}, 40, true},
+  };
+  for (const Case& c : cases) {
+    MathContext ctx{};
+    ml_init(&ctx);
+    DataColumn col{};
+    ASSERT_EQ(ml_vector_create(&col, c.length, 1, L"A", &ctx), 0);
+    for (int i = 0; i < c.length; ++i) {
+      col.values[i] = -1;
+      col.status[i] = 0xFF;
+    }
+    col.empty = 0xFF;
+    int n = 0;
+    ASSERT_EQ(CheckSeries(c.in, &n), L"");
+    EXPECT_EQ(CheckSeriesValues(c.in, n, &col), c.refused ? kSeriesOverflow : L"") << c.length;
+    EXPECT_EQ(FillSeries(c.in, n, &col), !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(col.values[0], -1.0) << "nothing written";
+      EXPECT_EQ(col.status[0], 0xFF);
+      EXPECT_EQ(col.empty, 0xFF);
+    } else {
+      for (int i = 0; i < (n > 0 && n < c.length ? n : c.length); ++i) EXPECT_TRUE(std::isfinite(col.values[i]));
+    }
+    ml_vector_delete(&col, &ctx);
+  }
+}
+
 // ----- Set column values ----------------------------------------------------------------
 
 namespace {
@@ -142,6 +183,10 @@ class FakeCalc : public FormulaCalculator {
     const std::wstring t = text;
     if (t == L"a*2") *value = vars[L'a'] * 2;
     else if (t == L"b+c") *value = vars[L'b'] + vars[L'c'];
+    // Results that are not finite numbers, as the calculator gives them.
+    else if (t == L"sqrt(9-a)") *value = std::sqrt(9 - vars[L'a']);
+    else if (t == L"ln(3-a)") *value = std::log(3 - vars[L'a']);
+    else if (t == L"1/(a-5)") *value = 1 / (vars[L'a'] - 5);
     else if (t == L"1/(a-9)" && vars[L'a'] == 9) {
       ml_copy_text(result, L"! Division by zero.", 256);
       return 0;
@@ -215,6 +260,27 @@ TEST(SetColumnValuesRules, RunBindsColumnsAndRestoresTheUsersVariables) {
   EXPECT_EQ(run.log_message, L"Cannot evaluate expression: ! Division by zero.\r\n");
   EXPECT_EQ(doc.model.GetValue(0, 2, 8), 1.0 / (8 - 9));
   EXPECT_EQ(doc.model.GetMask(0, 2, 9), 0xFF);
+  // A result that is not a finite number fails that point's evaluation:
+  // the points before it keep their new values, it and the rest are left.
+  struct NotFinite {
+    const wchar_t* formula;
+    int failing;
+  } not_finite[] = {{L"sqrt(9-a)", 10}, {L"ln(3-a)", 3}, {L"1/(a-5)", 5}};
+  for (const NotFinite& c : not_finite) {
+    for (int p = 0; p < 100; ++p) doc.model.SetMask(0, 2, p, 0xFF);
+    log.entries.clear();
+    run = RunFormula(cols, 3, 2, 0, 99, c.formula, &calc, &busy, &log);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.log_message, L"Cannot evaluate expression: ! The result is not a finite number.\r\n");
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].box, 1);
+    if (c.failing > 0) {
+      EXPECT_EQ(doc.model.GetMask(0, 2, c.failing - 1), 0);
+    }
+    EXPECT_EQ(doc.model.GetMask(0, 2, c.failing), 0xFF) << c.formula;
+    EXPECT_EQ(doc.model.GetMask(0, 2, 99), 0xFF);
+    EXPECT_EQ(busy, 0);
+  }
   // One-character formulas.
   run = RunFormula(cols, 3, 2, 0, 99, L"A", &calc, &busy, &log);
   EXPECT_EQ(doc.model.GetValue(0, 2, 50), 50.0);

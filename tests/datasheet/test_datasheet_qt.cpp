@@ -8,14 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "datasheet/datasheet_widget.h"
 #include "platform/dc_qt.h"
@@ -279,12 +284,80 @@ TEST_F(DatasheetTest, MaskedPointsCannotBeEditedAndEmptyOnesBecomeValid) {
 
 TEST_F(DatasheetTest, DeleteMakesEmptyPoints) {
   Click(2, 1);
-  Click(3, 2, Qt::ShiftModifier);
+  Click(4, 2, Qt::ShiftModifier);
   Key(Qt::Key_Delete);
   EXPECT_EQ(doc.sets[0][0].status[1] & 0x0F, 0x0F);
   EXPECT_EQ(doc.sets[0][1].status[2] & 0x0F, 0x0F);
+  EXPECT_EQ(doc.sets[0][1].status[3], 0x01) << "the masked point stays as it was";
+  EXPECT_EQ(doc.sets[0][1].values[3], 1003.0);
   EXPECT_EQ(doc.undo_snapshots, 1);
+  EXPECT_TRUE(doc.modified);
+  EXPECT_TRUE(grid->modified);
   EXPECT_EQ(grid->CellText(2, 1), L"");
+}
+
+// A Delete that empties no cell (they are empty or masked already) takes
+// no undo snapshot and leaves the document and the grid unmodified.
+TEST_F(DatasheetTest, DeleteThatChangesNoCellChangesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<CellId> cells;
+  } cases[] = {{"an empty point", {{5, 3}}}, {"a masked point", {{4, 2}}}, {"both", {{4, 2}, {5, 3}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.undo_snapshots = 0;
+    doc.modified = false;
+    grid->modified = false;
+    grid->core().ResetSelectedRange();
+    for (const CellId& cell : c.cells) grid->core().selection().Insert(cell.row, cell.col);
+    grid->core().SetFocusCell(c.cells[0].row, c.cells[0].col);
+    grid->setFocus();
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(doc.undo_snapshots, 0);
+    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(grid->modified);
+    EXPECT_EQ(doc.sets[0][1].status[3], 0x01);
+  }
+}
+
+// The editor's own context menu keeps the edit open: its Paste goes into
+// the text being typed, and the edit ends only afterwards.
+TEST_F(DatasheetTest, TheEditorStaysOpenWhileItsContextMenuIsShown) {
+  Click(2, 1);
+  Type("12");
+  ASSERT_NE(grid->editor(), nullptr);
+  QApplication::clipboard()->setText(QStringLiteral("*3"));
+  QPointer<CInEdit> editor = grid->editor();
+  bool open_during_menu = false;
+  bool menu_seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    menu_seen = true;
+    open_during_menu = editor != nullptr && !editor->ended() && editor->isVisible();
+    EXPECT_EQ(doc.sets[0][0].values[1], 1.0) << "nothing stored while the menu is shown";
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->objectName() == QStringLiteral("edit-paste") || a->text().startsWith(QStringLiteral("&Paste"))) paste = a;
+    ASSERT_NE(paste, nullptr);
+    menu->close();
+    paste->trigger();
+  });
+  const QPoint inside = editor->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, editor->mapToGlobal(inside));
+  QApplication::sendEvent(editor, &event);
+  Settle();
+  EXPECT_TRUE(menu_seen);
+  EXPECT_TRUE(open_during_menu);
+  ASSERT_NE(grid->editor(), nullptr) << "the edit goes on after the menu";
+  EXPECT_EQ(grid->editor()->text(), QStringLiteral("12*3"));
+  // Enter in the editor (the offscreen platform leaves the activation with
+  // the closed menu, so the key goes to the editor itself).
+  QTest::keyClick(grid->editor(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(grid->editor(), nullptr);
+  EXPECT_EQ(doc.sets[0][0].values[1], 36.0);
+  EXPECT_EQ(doc.undo_snapshots, 1);
 }
 
 TEST_F(DatasheetTest, ArrowsInAnEditorOpenedByTheMouseMoveTheCaret) {

@@ -148,14 +148,77 @@ TEST(GridClipboard, PasteRefusesColumnsOver512Points) {
   EXPECT_EQ(PasteTextToGrid(over.Target(), 1, 1, L"1", false), 0);
 }
 
-TEST(GridClipboard, ClearEmptiesSelectedCellsWithOneSnapshot) {
+// Inside pasted text an empty line is a row with one empty field; only a
+// line end at the very end of the text is ignored.
+TEST(GridClipboard, EmptyLinesPasteAsEmptyPoints) {
+  struct Case {
+    const wchar_t* text;
+    std::vector<std::wstring> rows;  // column 2, grid rows 1 to 4 afterwards
+  } cases[] = {
+      {L"5\r\n\r\n7", {L"5", L"", L"7", L"1003"}},
+      {L"5\n\n7", {L"5", L"", L"7", L"1003"}},
+      {L"5\r\n", {L"5", L"1001", L"1002", L"1003"}},
+      {L"5\r\n\r\n", {L"5", L"", L"1002", L"1003"}},
+      {L"\r\n", {L"", L"1001", L"1002", L"1003"}},
+      {L"\r\n\r\n6", {L"", L"", L"6", L"1003"}},
+  };
+  for (const Case& c : cases) {
+    Sheet s;
+    ASSERT_EQ(PasteTextToGrid(s.Target(), 1, 2, c.text, false), 1);
+    std::vector<std::wstring> rows;
+    for (int r = 1; r <= 4; ++r) rows.push_back(s.Text(r, 2));
+    EXPECT_EQ(rows, c.rows);
+  }
+  // A one-column block holding an empty point comes back from Copy then Paste.
   Sheet s;
-  s.grid.SetSelectedRange(2, 1, 4, 2);
+  s.source.sets[0][1].status[1] = 0xFF;
+  s.grid.SetSelectedRange(1, 2, 3, 2);
+  const std::wstring copied = s.Copy();
+  EXPECT_EQ(copied, L"1000\r\n\r\n1002");
+  ASSERT_EQ(PasteTextToGrid(s.Target(), 6, 2, copied, true), 1);
+  EXPECT_EQ(s.Text(6, 2), L"1000");
+  EXPECT_EQ(s.source.sets[0][1].status[6], 0xFF);
+  EXPECT_EQ(s.Text(8, 2), L"1002");
+  EXPECT_EQ(s.grid.GetSelectedCellRange(), (CellRange{6, 2, 8, 2}));
+}
+
+// Clear empties the selected cells that can be edited: masked points and
+// the headings keep what they hold. One snapshot covers the whole clear,
+// and a clear that changes no cell takes none and marks nothing.
+TEST(GridClipboard, ClearEmptiesEditableSelectedCellsWithOneSnapshot) {
+  Sheet s;
+  s.source.sets[0][1].status[2] = 0x01;  // masked
+  s.grid.SetSelectedRange(0, 0, 4, 2);   // with the headings
   ASSERT_TRUE(ClearSelectedCells(s.Target()));
   EXPECT_EQ(s.source.undo_snapshots, 1);
+  EXPECT_TRUE(s.source.modified);
   EXPECT_EQ(s.source.sets[0][0].status[1], 0xFF);
   EXPECT_EQ(s.source.sets[0][1].status[3], 0xFF);
+  EXPECT_EQ(s.source.sets[0][1].status[2], 0x01) << "a masked point stays masked";
+  EXPECT_EQ(s.source.sets[0][1].values[2], 1002.0) << "and keeps its value";
   EXPECT_EQ(s.source.sets[0][0].status[4], 0x00);
+
+  struct Case {
+    const char* name;
+    std::vector<CellId> selected;
+  } unchanged[] = {
+      {"cells already empty", {{2, 1}, {3, 1}, {4, 1}}},
+      {"a masked cell", {{3, 2}}},
+      {"headings", {{0, 1}, {0, 2}, {5, 0}, {0, 0}}},
+  };
+  for (const Case& c : unchanged) {
+    s.source.undo_snapshots = 0;
+    s.source.modified = false;
+    s.grid.selection().Clear();
+    for (const CellId& cell : c.selected) s.grid.selection().Insert(cell.row, cell.col);
+    EXPECT_FALSE(ClearSelectedCells(s.Target())) << c.name;
+    EXPECT_EQ(s.source.undo_snapshots, 0) << c.name;
+    EXPECT_FALSE(s.source.modified) << c.name;
+  }
+  s.grid.ResetSelectedRange();
+  EXPECT_FALSE(ClearSelectedCells(s.Target()));
+  s.grid.SetSelectedRange(5, 1, 5, 1);
   s.grid.editable = false;
   EXPECT_FALSE(ClearSelectedCells(s.Target()));
+  EXPECT_EQ(s.source.sets[0][0].status[4], 0x00);
 }

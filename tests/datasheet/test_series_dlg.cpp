@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "datasheet/field_numbers.h"
@@ -72,6 +73,9 @@ TEST_F(SeriesDlgTest, FieldsChecksAndMessages) {
       {"0", "1000", true, "1", "1", kSeriesBadCount, 0, 0},
       {"0", "9e9", true, "1e-300", "1", kSeriesBadCount, 0, 0},
       {"-", "1", false, "1", "1", kEnterNumberMessage, 0, 0},
+      {"1", "1", false, "0", "1e10", kSeriesOverflow, 0, 0},  // 1e990 at point 99
+      {"1e308", "1", false, "1e308", "1", kSeriesOverflow, 0, 0},
+      {"1", "1", false, "0", "2", nullptr, 100, std::ldexp(1.0, 99)},
   };
   for (const Case& c : cases) {
     Column col(100);
