@@ -79,7 +79,7 @@ int FitIterationLimit(int settings_limit) {
   return settings_limit;
 }
 
-FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, MathContext* ctx) {
+FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, MathContext* ctx, bool errors_known) {
   FitCheck check;
   std::wstring invalid;
   for (const ResultRule& r : kResultRules) {
@@ -99,7 +99,10 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
     if (ctx != nullptr) ctx->status = 0;
     if (ml_format_one(chi, kNumberChars + 1, L"%.4e", model->result) < 0) chi[0] = L'\0';
     ml_number_tidy(chi);
-    check.text = std::wstring(L"Chi\u00B2 = ") + chi + L" after " + count + unit + L"\r\n";
+    check.text = std::wstring(L"Chi\u00B2 = ") + chi + L" after " + count + unit;
+    // Converged, but the curvature matrix gave no standard errors.
+    if (!errors_known) check.text = std::wstring(kFitDone) + L"\r\n" + check.text + L" The errors are not known.";
+    check.text += L"\r\n";
   }
   if (check.valid) {
     // "OK." is the word of a converged fit only.
@@ -108,6 +111,25 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
     check.text += L"Invalid parameters: " + invalid + kFitInvalidTail;
   }
   return check;
+}
+
+double FitResultAt(const FitModel* model, const double* x, const double* y, const double* weights, int n) {
+  if (model == nullptr || x == nullptr || y == nullptr || weights == nullptr) return 1.0;
+  double parameters[ML_FIT_MAX_PARAMETERS];
+  std::memcpy(parameters, model->parameters, sizeof parameters);
+  int free_count = 0;
+  for (int k = 0; k < model->count && k < ML_FIT_MAX_PARAMETERS; ++k)
+    if (model->free_flags[k] != 0) ++free_count;
+  double chisq = 0.0;
+  int points = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!(weights[i] > 0.0)) continue;
+    const double dy = y[i] - ml_fit_function(model->code, parameters, x[i], model->count);
+    chisq += weights[i] * dy * dy;
+    ++points;
+  }
+  if (points <= free_count) return 1.0;
+  return std::sqrt(chisq / (points - free_count));
 }
 
 void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataColumn* gwc, FitModel* model) {
@@ -209,6 +231,23 @@ std::wstring UnseenAdvice(const std::vector<int>& parameters) {
   const bool one = parameters.size() == 1;
   return L"The fit does not depend on " + names + (one ? L" here: fix it or change its start value."
                                                        : L" here: fix them or change their start values.");
+}
+
+std::vector<int> UnmovedParameters(const FitModel* start, const FitModel* now) {
+  std::vector<int> unmoved;
+  if (start == nullptr || now == nullptr) return unmoved;
+  for (int k = 0; k < now->count && k < ML_FIT_MAX_PARAMETERS; ++k)
+    if (now->free_flags[k] != 0 && now->parameters[k] == start->parameters[k]) unmoved.push_back(k);
+  return unmoved;
+}
+
+void AppendAdvice(FitCheck* check, const std::wstring& advice) {
+  if (advice.empty()) return;
+  const std::wstring line_end = L"\r\n";
+  std::wstring& text = check->text;
+  if (text.size() < line_end.size() || text.compare(text.size() - line_end.size(), line_end.size(), line_end) != 0)
+    text += line_end;
+  text += advice;
 }
 
 void StorePositiveForms(FitModel* model, const double* x, int n) {
@@ -382,22 +421,38 @@ void FitSession::ComputeFitCurve() {
   f->empty = cp->empty = gw->empty = 0;
 }
 
-bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterations, bool* too_many) {
+bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterations, EngineEnd* end) {
   MathContext* ctx = doc_->Context();
   // Every run starts from the settings, never from what a run before it
   // ended with.
   int limit = FitIterationLimit(Settings().fit.iterations);
   double lambda = Settings().fit.lambda;
   ctx->status = 0;
-  const double result = ml_fit_levmarq(model_->code, x, y, weights_, n, model_->parameters, model_->errors,
-                                       model_->free_flags, model_->count, model_, &limit, &lambda, ctx);
-  // The status tells success from failure; only then is the result read.
-  if (ctx->status != 0) return false;
-  *too_many = std::wcsncmp(ctx->message, kTooManyIterations, std::wcslen(kTooManyIterations)) == 0;
-  if (*too_many) {
+  FitState state;
+  const double result = ml_fit_levmarq_state(&state, model_->code, x, y, weights_, n, model_->parameters,
+                                             model_->errors, model_->free_flags, model_->count, model_, &limit,
+                                             &lambda, ctx);
+  *end = EngineEnd::kConverged;
+  double kept = result;
+  if (ctx->status != 0) {
+    // Converged, but the standard errors could not be computed: the
+    // parameters and their result stay, the errors are 0.
+    const bool converged = state.done == 1 &&
+                           std::wcsncmp(ctx->message, kEvaluationError, std::wcslen(kEvaluationError)) == 0;
+    if (!converged) return false;
+    *end = EngineEnd::kErrorsUnknown;
+    ctx->status = 0;
+    ml_message(ctx, kFitDone);
+    limit = state.passes;
     for (double& e : model_->errors) e = 0.0;
+    kept = FitResultAt(model_, x, y, weights_, n);
+  } else if (std::wcsncmp(ctx->message, kTooManyIterations, std::wcslen(kTooManyIterations)) == 0) {
+    // Stopped at the pass limit: the result it reached, no errors.
+    *end = EngineEnd::kPassLimit;
+    for (double& e : model_->errors) e = 0.0;
+    kept = FitResultAt(model_, x, y, weights_, n);
   }
-  model_->result = result;
+  model_->result = kept;
   model_->iterations = limit;
   model_->lambda = lambda;
   *iterations = limit;
@@ -407,28 +462,21 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
 bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice) {
   FitModel start = *model_;
   int iterations = 0;
-  bool too_many = false;
+  EngineEnd end = EngineEnd::kConverged;
   advice->clear();
-  if (!RunEngine(x, y, n, &iterations, &too_many)) {
+  if (!RunEngine(x, y, n, &iterations, &end)) {
     const wchar_t* message = doc_->Context()->message;
     if (std::wcsncmp(message, kEvaluationError, std::wcslen(kEvaluationError)) == 0)
       *advice = UnseenAdvice(UnseenParameters(&start, x, n));
     return false;
   }
-  std::vector<int> unmoved;
-  if (too_many) {
-    for (int k = 0; k < model_->count && k < ML_FIT_MAX_PARAMETERS; ++k)
-      if (model_->free_flags[k] != 0 && model_->parameters[k] == start.parameters[k]) unmoved.push_back(k);
-  }
+  const bool too_many = end == EngineEnd::kPassLimit;
+  // At the pass limit, a free parameter that never moved is named.
+  const std::vector<int> unmoved = too_many ? UnmovedParameters(&start, model_) : std::vector<int>{};
   StorePositiveForms(model_, x, n);
-  *check = CheckFitResult(model_, iterations, too_many, doc_->Context());
+  *check = CheckFitResult(model_, iterations, too_many, doc_->Context(), end != EngineEnd::kErrorsUnknown);
   *advice = UnseenAdvice(unmoved);
-  if (!advice->empty()) {
-    const std::wstring end = L"\r\n";
-    if (check->text.size() < end.size() || check->text.compare(check->text.size() - end.size(), end.size(), end) != 0)
-      check->text += end;
-    check->text += *advice;
-  }
+  AppendAdvice(check, *advice);
   return true;
 }
 

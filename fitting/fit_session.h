@@ -39,12 +39,19 @@ struct FitFields {
 
 // The result check of a fit: the text of the result field and whether all
 // parameters lie in their ranges. `too_many` marks a fit that stopped at
-// its pass limit.
+// its pass limit; `errors_known` false a converged fit whose standard
+// errors could not be computed ("Done." and "The errors are not known.").
 struct FitCheck {
   bool valid = false;
   std::wstring text;
 };
-FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, MathContext* ctx);
+FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, MathContext* ctx,
+                        bool errors_known = true);
+
+// The fit result of the model at its parameters: the root of chi-square
+// over the points of weight above 0 divided by their number less the free
+// parameters; 1.0 when there are no more points than free parameters.
+double FitResultAt(const FitModel* model, const double* x, const double* y, const double* weights, int n);
 
 // The starting values guessed from the measured columns (valid points of
 // all three only); only free parameters change, CHF never. A value that
@@ -59,6 +66,12 @@ std::vector<int> UnseenParameters(const FitModel* model, const double* x, int n)
 // or change its start value." (several: "GLF and Tau1 ... fix them or change
 // their start values."); empty for none.
 std::wstring UnseenAdvice(const std::vector<int>& parameters);
+// The free parameters of `now` that still hold their value of `start`
+// exactly: after a stop at the pass limit, the ones the fit never moved.
+std::vector<int> UnmovedParameters(const FitModel* start, const FitModel* now);
+// The result text with the advice line (UnseenAdvice) on a line of its own
+// at its end; unchanged without advice.
+void AppendAdvice(FitCheck* check, const std::wstring& advice);
 // The signs the model cannot see: where a negative time constant turned
 // positive (on G/w the branch's C and Tau together) gives the same model
 // values at the points to rounding, the model keeps the positive form.
@@ -117,8 +130,12 @@ class FitSession {
   void ReplaceFitCurves();
   void PutReportOnGraph(PlotRecord* graph);
   int FindReport(const PlotRecord* graph) const;
-  // Runs the engine once over the usable points; false when its status is set.
-  bool RunEngine(const double* x, const double* y, int n, int* iterations, bool* too_many);
+  // How a run of the engine ended.
+  enum class EngineEnd { kConverged, kPassLimit, kErrorsUnknown };
+  // Runs the engine once over the usable points; false when its status is
+  // set. A run stopped at its pass limit, or converged without its standard
+  // errors, keeps the fit result at the parameters it reached.
+  bool RunEngine(const double* x, const double* y, int n, int* iterations, EngineEnd* end);
   // One run and the check of its stored result; on a failure, or a stop at
   // the pass limit, `advice` names the free parameters the fit could not
   // move. False when the engine's status is set.

@@ -38,6 +38,8 @@ inline constexpr wchar_t kFitBadInterval[] = L"Fitting error: invalid fitting in
 inline constexpr wchar_t kFitEngineError[] = L"An error occurred during fitting: \r\n";
 inline constexpr wchar_t kFitStopQuestion[] = L"Stop calculations and end the fitting session ?";
 inline constexpr wchar_t kFitInvalidTail[] = L"\r\nTry to give initial values or fix some parameters.";
+// The engine's text when it converged.
+inline constexpr wchar_t kFitDone[] = L"Done.";
 // The engine's text when it stopped at its pass limit.
 inline constexpr wchar_t kTooManyIterations[] = L"Too many iterations.";
 

@@ -370,7 +370,9 @@ void ml_fit_init(int* iterations, double* lambda);
 // counters tell how many model evaluations a fit made). Every run resets it.
 struct FitState {
   int32_t passes;              // passes made
-  int32_t done;                // set when the fit has finished
+  int32_t done;                // set when the fit has converged, also when its
+                               // standard errors then cannot be computed
+                               // ("Parameters evaluation error.")
   int32_t m;                   // number of free parameters (at most 8)
   int32_t points;              // number of usable points (weight above 0)
   double tolerance;            // effective relative tolerance of chi-square

@@ -563,11 +563,13 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     }
     for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
     result = finish(s, code, x, y, weights, n, parameters, errors, np, false, &ok);
+    // A step that ended but whose errors cannot be computed still leaves
+    // its parameters: the done flag tells the caller so.
+    s->done = 1;
     if (!ok) {
       clear_errors(errors, np);
       return fail(ctx, L"Parameters evaluation error.");
     }
-    s->done = 1;
     ctx->status = 0;
     ml_message(ctx, L"Done.");
     append_tag(ctx);
@@ -642,12 +644,14 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     // A pass that kept its parameters, or whose accepted trial made its
     // coefficients, finishes on the coefficients at hand.
     result = finish(s, code, x, y, weights, n, parameters, errors, np, current, &ok);
+    // Converged: the parameters stay even when the errors cannot be
+    // computed (the done flag is set with the failure's status).
+    s->done = 1;
     if (!ok) {
       clear_errors(errors, np);
       return fail(ctx, L"Parameters evaluation error.");
     }
     ctx->status = 0;
-    s->done = 1;
     progress(ctx, s, result);
   }
 

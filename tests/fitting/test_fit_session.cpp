@@ -5,6 +5,7 @@
 
 #include "fit_fixture.h"
 #include "fitting/column_resize.h"
+#include "fitting/fit_report.h"
 #include "fitting/fit_texts.h"
 
 using namespace fit_test;
@@ -210,7 +211,7 @@ TEST(FitSessionFit, EveryFitStartsFromTheSettingsLimit) {
   EXPECT_EQ(p.s->result_text.find(kTooManyIterations), std::wstring::npos);
 }
 
-TEST(FitSessionFit, PassLimitSaysSoAndKeepsNoErrors) {
+TEST(FitSessionFit, PassLimitSaysSoAndKeepsTheResultItReached) {
   Prepared p;
   p.d.host.options.fit.iterations = 1;
   p.s->Fit();
@@ -218,8 +219,73 @@ TEST(FitSessionFit, PassLimitSaysSoAndKeepsNoErrors) {
   EXPECT_EQ(p.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations);
   EXPECT_EQ(p.s->result_text.find(L"Chi"), std::wstring::npos);
   EXPECT_EQ(p.s->result_text.find(L"OK."), std::wstring::npos);
-  for (double e : p.d.model(0)->errors) EXPECT_EQ(e, 0.0);
-  EXPECT_EQ(p.d.model(0)->iterations, 1);
+  const FitModel* m = p.d.model(0);
+  for (double e : m->errors) EXPECT_EQ(e, 0.0);
+  EXPECT_EQ(m->iterations, 1);
+  // The result is the root of the reduced chi-square at the parameters the
+  // fit stopped on (6 free of 100 points), not the engine's 1.0.
+  double chisq = 0.0;
+  for (int i = 0; i < 100; ++i) {
+    const double dy = p.d.measured(1)->values[i] - ml_admittance_cp(m->parameters, p.d.measured(0)->values[i]);
+    chisq += dy * dy;
+  }
+  const double reached = std::sqrt(chisq / (100 - 6));
+  ASSERT_GT(reached, 0.0);
+  EXPECT_LT(RelativeError(m->result, reached), 1e-12) << m->result << " " << reached;
+  // One pass from 20 percent off did not reach the minimum, and the report
+  // shows what it reached.
+  Prepared converged;
+  converged.s->Fit();
+  EXPECT_GT(m->result, 10.0 * converged.d.model(0)->result);
+  MathContext ctx;
+  ml_init(&ctx);
+  wchar_t number[32] = L"";
+  ml_format_real(number, 32, nullptr, nullptr, &ctx, m->result);
+  const std::wstring report = FitReportText(m, &ctx);
+  EXPECT_NE(report.find(std::wstring(L"Chi\u00B2 = ") + number + L"\r\n"), std::wstring::npos)
+      << ml_to_utf8(report.c_str());
+}
+
+TEST(FitSessionFit, AConvergedFitWhoseErrorsCannotBeComputedIsKept) {
+  // C1 and C2 behind one time constant: the data tell only their sum, so
+  // the fit converges on it while the curvature matrix is singular.
+  Prepared p;
+  double* start = p.s->fields.parameters;
+  start[ML_PAR_TAU2] = start[ML_PAR_TAU1];
+  for (int i : {ML_PAR_GLF, ML_PAR_TAU1, ML_PAR_TAU2}) p.s->fields.fixed[i] = 1;
+  // The spectrum of that model, with C1 + C2 = 5.5e-9.
+  double truth[8];
+  std::memcpy(truth, kTruth, sizeof truth);
+  truth[ML_PAR_GLF] = start[ML_PAR_GLF];
+  truth[ML_PAR_TAU1] = truth[ML_PAR_TAU2] = start[ML_PAR_TAU1];
+  for (int i = 0; i < 100; ++i) p.d.measured(1)->values[i] = ml_admittance_cp(truth, p.d.measured(0)->values[i]);
+  p.s->Fit();
+  ASSERT_EQ(p.s->fitted, 1) << ml_to_utf8(p.d.host.log.All().c_str());
+  EXPECT_TRUE(p.d.host.log.entries.empty());
+  const FitModel* m = p.d.model(0);
+  EXPECT_LT(RelativeError(m->parameters[ML_PAR_C1] + m->parameters[ML_PAR_C2], 5.5e-9), 1e-9);
+  EXPECT_LT(RelativeError(m->parameters[ML_PAR_CHF], kTruth[ML_PAR_CHF]), 1e-9);
+  for (double e : m->errors) EXPECT_EQ(e, 0.0);
+  EXPECT_GT(m->iterations, 0);
+  EXPECT_LT(m->result, 1e-15);
+  EXPECT_EQ(p.s->result_text.substr(0, 7), L"Done.\r\n") << ml_to_utf8(p.s->result_text.c_str());
+  EXPECT_NE(p.s->result_text.find(L"iterations. The errors are not known.\r\nOK."), std::wstring::npos)
+      << ml_to_utf8(p.s->result_text.c_str());
+  EXPECT_EQ(p.d.host.ctx.status, 0);
+  EXPECT_EQ(p.d.doc->CapacitancePlot()->curve_count, 2);
+  // The result check runs on it: out of range, it goes to the second
+  // attempt like any converged fit.
+  Prepared q;
+  std::memcpy(q.s->fields.parameters, p.s->fields.parameters, sizeof truth);
+  for (int i = 0; i < 8; ++i) q.s->fields.fixed[i] = p.s->fields.fixed[i];
+  for (int i = 0; i < 100; ++i) {
+    truth[ML_PAR_CHF] = 0.02;  // above the range of CHF
+    q.d.measured(1)->values[i] = ml_admittance_cp(truth, q.d.measured(0)->values[i]);
+  }
+  q.s->Fit();
+  EXPECT_EQ(q.s->result_text.substr(0, 7), L"Done.\r\n") << ml_to_utf8(q.s->result_text.c_str());
+  EXPECT_NE(q.s->result_text.find(L"The errors are not known.\r\nInvalid parameters: CHF "), std::wstring::npos)
+      << ml_to_utf8(q.s->result_text.c_str());
 }
 
 TEST(FitSessionFit, InvalidResultGetsASecondAttemptFromGuessedValues) {
@@ -263,6 +329,41 @@ TEST(FitResultCheck, RangesAndText) {
   EXPECT_EQ(CheckFitResult(&m, 12, false, &ctx).text,
             L"Chi\u00B2 = 1.2346e-12 after 12 iterations.\r\nInvalid parameters: GLF Tau2 \r\n"
             L"Try to give initial values or fix some parameters.");
+}
+
+TEST(FitResultCheck, APassLimitNamesTheFreeParametersThatNeverMoved) {
+  MathContext ctx;
+  ml_init(&ctx);
+  FitModel start{};
+  start.count = 8;
+  std::memcpy(start.parameters, kTruth, sizeof start.parameters);
+  for (int i = 2; i < 8; ++i) start.free_flags[i] = 1;
+  const std::wstring limit = L"Too many iterations.\r\nNo convergence after 3 iterations. The errors are not known.\r\n";
+  const struct {
+    const char* name;
+    std::vector<int> moved;  // the free parameters the stop left elsewhere
+    double tau2;             // Tau2 where the stop left it
+    std::wstring text;
+  } cases[] = {
+      {"every free parameter moved", {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 3e-4,
+       limit},
+      {"GLF never moved", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 3e-4,
+       limit + L"The fit does not depend on GLF here: fix it or change its start value."},
+      {"r and L held, GLF and C2 never moved", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_TAU2}, 3e-4,
+       limit + L"The fit does not depend on GLF and C2 here: fix them or change their start values."},
+      {"with the limit stop's advice", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 5000.0,
+       limit + L"Invalid parameters: Tau2 \r\nTry to give initial values or fix some parameters.\r\n"
+               L"The fit does not depend on GLF here: fix it or change its start value."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitModel now = start;
+    for (int i : c.moved) now.parameters[i] *= 1.5;
+    now.parameters[ML_PAR_TAU2] = c.tau2;
+    FitCheck check = CheckFitResult(&now, 3, true, &ctx);
+    AppendAdvice(&check, UnseenAdvice(UnmovedParameters(&start, &now)));
+    EXPECT_EQ(check.text, c.text) << ml_to_utf8(check.text.c_str());
+  }
 }
 
 TEST(FitGuess, StartValuesFromTheMeasuredColumns) {

@@ -296,6 +296,40 @@ TEST(LevMarq, ParameterWithoutInfluenceIsAnEvaluationError) {
   }
 }
 
+TEST(LevMarq, DoneFlagTellsAConvergedFitWithoutErrorsFromAnEarlyFailure) {
+  // Every x is 1: intercept and slope have the same derivative, so only
+  // their sum is fitted; the damped steps reach it, and the undamped matrix
+  // at the end (four points: exactly singular) cannot be inverted for the
+  // errors. Every x 0 leaves the slope without curvature, and the first
+  // trial fails.
+  for (double x : {1.0, 0.0}) {
+    SCOPED_TRACE(x);
+    Fixture t;
+    for (int i = 0; i < 4; ++i) t.add(x, 1.0 + 0.1 * i);
+    double p[2] = {1, 1}, err[2] = {5, 5};
+    const int32_t free_flags[2] = {1, 1};
+    int iterations = 50;
+    double lambda = 0.001;
+    FitState state;
+    EXPECT_EQ(ml_fit_levmarq_state(&state, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), p, err,
+                                   free_flags, 2, nullptr, &iterations, &lambda, &t.ctx),
+              1.0);
+    EXPECT_EQ(t.ctx.status, 1);
+    EXPECT_STREQ(t.ctx.message, L"Parameters evaluation error.");
+    EXPECT_EQ(err[0], 0.0);
+    EXPECT_EQ(err[1], 0.0);
+    EXPECT_EQ(iterations, 50);
+    if (x == 1.0) {
+      EXPECT_EQ(state.done, 1);
+      EXPECT_NEAR(p[0] + p[1], 1.15, 1e-9);
+      EXPECT_GT(state.passes, 0);
+    } else {
+      EXPECT_EQ(state.done, 0);
+      EXPECT_EQ(p[1], 1.0);
+    }
+  }
+}
+
 TEST(LevMarq, PassLimitStopsWithTheLastAcceptedStepAndNoErrors) {
   Fixture t;
   for (int i = 0; i < 11; ++i) t.add(i, 2.0 + 3.0 * i + noise(i, 0.1));
