@@ -91,6 +91,7 @@ int DocumentModel::SaveUndoState() {
     return 0;
   }
   undo_available_ = CopyDocumentData(undo_.get(), current_.get(), Context());
+  undo_graphs_ = CaptureGraphs(CapacitancePlot(), ConductancePlot());
   return undo_available_;
 }
 
@@ -108,8 +109,10 @@ void DocumentModel::Undo() {
   }
   undo_available_ = 0;
   redo_available_ = MakeSpare(redo_) ? CopyDocumentData(redo_.get(), current_.get(), Context()) : 0;
+  redo_graphs_ = CaptureGraphs(CapacitancePlot(), ConductancePlot());
   std::swap(*current_, *staged);
   FreeDocumentData(staged.get(), Context());
+  RestoreGraphs(CapacitancePlot(), ConductancePlot(), undo_graphs_, current_.get());
   OnRecordRestored();
 }
 
@@ -126,8 +129,10 @@ void DocumentModel::Redo() {
   }
   redo_available_ = 0;
   undo_available_ = MakeSpare(undo_) ? CopyDocumentData(undo_.get(), current_.get(), Context()) : 0;
+  undo_graphs_ = CaptureGraphs(CapacitancePlot(), ConductancePlot());
   std::swap(*current_, *staged);
   FreeDocumentData(staged.get(), Context());
+  RestoreGraphs(CapacitancePlot(), ConductancePlot(), redo_graphs_, current_.get());
   OnRecordRestored();
 }
 

@@ -12,6 +12,7 @@
 #include "plotlib/plotlib.h"
 #include "shell/data_sets.h"
 #include "shell/document_data.h"
+#include "shell/graph_undo.h"
 
 inline constexpr int DOC_GRAPH_CAPACITANCE = 0;
 inline constexpr int DOC_GRAPH_CONDUCTANCE = 1;
@@ -44,6 +45,7 @@ class DocumentModel : public DataSets {
 
   // Undo snapshot: undo available := the deep copy of the current record
   // into the undo record; redo available := 0. Answers the copy's result.
+  // The graphs' fit curves and tool texts go with each copy (graph_undo.h).
   int SaveUndoState();
   void Undo();
   void Redo();
@@ -84,6 +86,8 @@ class DocumentModel : public DataSets {
   std::unique_ptr<DocumentData> undo_;
   std::unique_ptr<DocumentData> redo_;
   std::unique_ptr<PlotRecord> plots_[2];
+  GraphUndoPart undo_graphs_;
+  GraphUndoPart redo_graphs_;
   int32_t undo_available_ = 0;
   int32_t redo_available_ = 0;
   int32_t busy_ = 0;

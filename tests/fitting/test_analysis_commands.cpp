@@ -103,6 +103,89 @@ TEST(FitSpectrumCommand, ModelOfTheActiveGraphAndWhatTheDocumentKeeps) {
   EXPECT_FALSE(c.d.doc->CanRedo());
 }
 
+TEST(FitSpectrumCommand, UndoAndRedoTakeTheGraphsWithTheFit) {
+  // What the graphs show: the curves and the texts of each graph.
+  struct Shown {
+    int curves_cp, curves_gw;
+    std::vector<std::wstring> texts_cp, texts_gw;
+    bool operator==(const Shown&) const = default;
+  };
+  auto shown = [](CZeltaDoc* doc) {
+    Shown s{doc->CapacitancePlot()->curve_count, doc->ConductancePlot()->curve_count, {}, {}};
+    for (int i = 0; i < doc->CapacitancePlot()->text_count; ++i) s.texts_cp.push_back(doc->CapacitancePlot()->text[i].text);
+    for (int i = 0; i < doc->ConductancePlot()->text_count; ++i) s.texts_gw.push_back(doc->ConductancePlot()->text[i].text);
+    return s;
+  };
+  const struct {
+    const char* name;
+    bool earlier_fit;    // a kept fit before, with its report
+    bool report;         // the fit puts its report on the graph
+    bool fix_c2;         // the fit holds C2 (its report says so)
+  } cases[] = {
+      {"the first fit of an imported spectrum, with its report", false, true, false},
+      {"the first fit of an imported spectrum, without a report", false, false, false},
+      {"a second fit that updates the report", true, true, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Commands c;
+    c.d.Calculate(kTruth);
+    c.ShowGraph(kViewPlotA);
+    PlotRecord* g = c.d.doc->CapacitancePlot();
+    for (PlotRecord* p : {g, c.d.doc->ConductancePlot()}) {
+      p->client_width = 400;
+      p->client_height = 300;
+    }
+    int graph = -1;
+    auto fit = [&](bool report, bool fix_c2) {
+      c.dialogs.session = [&, report, fix_c2](CZeltaDoc*, FitSession* s, FitMask*, FitOptions*) {
+        for (int i = 0; i < 8; ++i) s->fields.parameters[i] = kTruth[i] * (i < 2 ? 1.0 : 1.1);
+        s->fields.fixed[ML_PAR_R] = s->fields.fixed[ML_PAR_L] = 1;
+        s->fields.fixed[ML_PAR_C2] = fix_c2 ? 1 : 0;
+        s->fields.show_report = report ? 1 : 0;
+        graph = s->graph();
+        s->Fit();
+        ASSERT_EQ(s->fitted, 1);
+      };
+      Exec(&c.target, ID_FIT_SPECTRUM);
+    };
+    if (k.earlier_fit) {
+      fit(true, false);
+    } else {
+      // An imported spectrum: its graphs show the measured curves alone.
+      for (PlotRecord* p : {g, c.d.doc->ConductancePlot()}) {
+        p->busy = 0;
+        pl_curve_remove(p, 1);
+        p->busy = 0;
+        ASSERT_EQ(p->curve_count, 1);
+      }
+    }
+    const Shown before = shown(c.d.doc);
+    const double fit_cp_before = c.d.fit(1)->values[10];
+    fit(k.report, k.fix_c2);
+    const Shown after = shown(c.d.doc);
+    ASSERT_EQ(after.curves_cp, 2);
+    ASSERT_EQ(after.curves_gw, 2);
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(c.d.doc->CanUndo());
+    c.d.doc->Undo();
+    EXPECT_EQ(shown(c.d.doc), before);
+    EXPECT_EQ(c.d.fit(1)->values[10], fit_cp_before);
+    ASSERT_TRUE(c.d.doc->CanRedo());
+    c.d.doc->Redo();
+    EXPECT_EQ(shown(c.d.doc), after);
+    if (after.curves_cp > 1) EXPECT_EQ(g->curve[1].y, c.d.fit(1));
+    EXPECT_EQ(c.d.doc->ConductancePlot()->curve[1].y, c.d.fit(2));
+    EXPECT_EQ(after.texts_cp.size() + after.texts_gw.size(), k.report ? 1u : 0u);
+    // A report brought back by Redo is the fit's, with a font to draw it.
+    const PlotRecord* reported = c.d.doc->Plot(graph);
+    for (int i = 0; i < reported->text_count; ++i) {
+      EXPECT_EQ(reported->text[i].owner, c.d.model(graph)->yid);
+      EXPECT_NE(reported->text[i].font.handle, nullptr);
+    }
+  }
+}
+
 TEST(FitReportCommand, ShowsTheModelOfTheActiveGraph) {
   Commands c;
   c.d.Calculate(kTruth);
