@@ -95,6 +95,23 @@ bool ReadIntField(QLineEdit* edit, const AppServices& services, int* value) {
   return false;
 }
 
+bool ReadRealField(QLineEdit* edit, const AppServices& services, double* value) {
+  double v = 0.0;
+  if (datasheet::ParseFieldReal(edit->text().toStdWString(), &v)) {
+    if (value != nullptr) *value = v;
+    return true;
+  }
+  if (services.prompter != nullptr) {
+    MessageQuestion q;
+    q.text = datasheet::kEnterNumberMessage;
+    q.icon = PromptIcon::Warning;
+    services.prompter->Message(q);
+  }
+  edit->setFocus();
+  edit->selectAll();
+  return false;
+}
+
 void SetFullPrecision(QLineEdit* edit, double value) {
   edit->setText(QString::number(value, 'g', QLocale::FloatingPointShortest));
 }

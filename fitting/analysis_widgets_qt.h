@@ -20,6 +20,12 @@ QLabel* MakeCircuitPicture(bool measured, QWidget* parent);
 // answers false.
 bool ReadIntField(QLineEdit* edit, const AppServices& services, int* value);
 
+// Reads a number field: its whole text must be a finite number (an empty
+// field is not one). Otherwise asks "Please enter a number." through the
+// prompter, gives the field the focus with its text selected and answers
+// false.
+bool ReadRealField(QLineEdit* edit, const AppServices& services, double* value);
+
 // A value written so that reading it back gives the same value.
 void SetFullPrecision(QLineEdit* edit, double value);
 

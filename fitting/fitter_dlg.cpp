@@ -113,15 +113,28 @@ void CFitterModel::ShowPage() {
   result_edit->setText(Lines(session_->result_text));
 }
 
+bool CFitterModel::KillActive(QLineEdit** refused) {
+  for (CEditReal* e : parameter_edits) {
+    if (ReadRealField(e, services_, nullptr)) continue;
+    if (refused != nullptr) *refused = e;
+    return false;
+  }
+  return true;
+}
+
 bool CFitterModel::ReadPage() {
   FitFields& f = session_->fields;
   int points = 0;
   if (!ReadIntField(points_edit, services_, &points)) return false;
+  // A parameter field without a number is refused, never read as 0.
+  double parameters[ML_FIT_MAX_PARAMETERS];
+  for (int i = 0; i < ML_FIT_MAX_PARAMETERS; ++i)
+    if (!ReadRealField(parameter_edits[i], services_, &parameters[i])) return false;
   f.points = points;
   f.from = GetEditRealValue(from_edit);
   f.to = GetEditRealValue(to_edit);
   for (int i = 0; i < ML_FIT_MAX_PARAMETERS; ++i) {
-    f.parameters[i] = GetEditRealValue(parameter_edits[i]);
+    f.parameters[i] = parameters[i];
     f.fixed[i] = fixed_checks[i]->isChecked() ? 1 : 0;
   }
   f.show_report = report_check->isChecked() ? 1 : 0;
@@ -358,6 +371,19 @@ int CFitter::exec() {
 }
 
 void CFitter::PageShown(int index) {
+  if (switching_) return;
+  QLineEdit* refused = nullptr;
+  if (shown_ == 0 && index != 0 && !model_page->KillActive(&refused)) {
+    // The parameters page refused to be left: it stays shown, the field
+    // without a number has the focus.
+    switching_ = true;
+    tabs->setCurrentIndex(0);
+    switching_ = false;
+    refused->setFocus();
+    refused->selectAll();
+    return;
+  }
+  shown_ = index;
   if (index == 1 && !mask_page->Initialised()) mask_page->OnInitDialog();
 }
 
@@ -366,6 +392,7 @@ void CFitter::OnApply() {
 }
 
 void CFitter::OnOK() {
+  if (tabs->currentIndex() == 0 && !model_page->KillActive()) return;
   if (!options_page->OnApply(settings_)) return;
   session_->OnClose();
   accept();

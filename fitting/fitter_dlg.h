@@ -30,6 +30,10 @@ class CFitterModel : public QWidget {
   // The session's fields onto the widgets, and back.
   void ShowPage();
   bool ReadPage();
+  // Leaving the page (another page, OK): the parameter fields must hold
+  // numbers; the first that does not is asked about, has the focus and
+  // goes into `refused` (when given).
+  bool KillActive(QLineEdit** refused = nullptr);
 
   QLineEdit* points_edit;
   CEditReal* from_edit;
@@ -128,6 +132,8 @@ class CFitter : public QDialog {
  private:
   void PageShown(int index);
 
+  int shown_ = 0;
+  bool switching_ = false;
   FitSession* session_;
   FitMask* mask_;
   AppOptions* settings_;

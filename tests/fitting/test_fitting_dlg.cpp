@@ -171,6 +171,76 @@ TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {
   EXPECT_TRUE(session->Finish());
 }
 
+TEST_F(FittingDialogs, ParameterFieldsRefuseWhatIsNotAFiniteNumber) {
+  enum class Leave { Fit, Guess, OtherPage, Ok };
+  const struct {
+    const char* name;
+    int parameter;
+    const char* text;
+    Leave leave;
+  } cases[] = {
+      {"1e999, Fit", ML_PAR_C1, "1e999", Leave::Fit},
+      {"empty, Fit", ML_PAR_TAU2, "", Leave::Fit},
+      {"a lone sign, Guess", ML_PAR_GLF, "-", Leave::Guess},
+      {"1e999, the mask page", ML_PAR_CHF, "1e999", Leave::OtherPage},
+      {"empty, the options page", ML_PAR_R, "", Leave::OtherPage},
+      {"1e999, OK", ML_PAR_TAU1, "1e999", Leave::Ok},
+      {"empty, OK", ML_PAR_C2, "", Leave::Ok},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitDocument d;
+    d.Calculate(kTruth);
+    auto session = d.Session(0);
+    FitMask mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag());
+    FitOptions options(d.host.options);
+    CFitter sheet(session.get(), &mask, &options, &d.host.options, d.host.services, &d.host.ctx);
+    ASSERT_TRUE(sheet.OnInitDialog());
+    sheet.resize(760, 420);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    CFitterModel* page = sheet.model_page;
+    for (int i = 0; i < 8; ++i) Type(page->parameter_edits[i], QString::number(kTruth[i] * (i < 2 ? 1.0 : 1.2), 'e', 6));
+    QTest::mouseClick(page->fixed_checks[ML_PAR_R], Qt::LeftButton);
+    QTest::mouseClick(page->fixed_checks[ML_PAR_L], Qt::LeftButton);
+    CEditReal* field = page->parameter_edits[c.parameter];
+    Type(field, c.text);
+    const FitModel before = *d.model(0);
+    auto leave = [&] {
+      switch (c.leave) {
+        case Leave::Fit: Click(page->fit_button); break;
+        case Leave::Guess: Click(page->guess_button); break;
+        case Leave::OtherPage: sheet.tabs->setCurrentIndex(c.parameter == ML_PAR_R ? 2 : 1); break;
+        case Leave::Ok: Click(sheet.ok_button); break;
+      }
+    };
+    d.host.prompter.Answer(PromptAnswer::Ok);
+    leave();
+    // The field's own message; the page stays, with the field in focus and
+    // its text as typed; nothing reached the model.
+    ASSERT_EQ(d.host.prompter.messages.size(), 1u);
+    EXPECT_EQ(d.host.prompter.messages[0].text, L"Please enter a number.");
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.tabs->currentIndex(), 0);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(session->fitted, 0);
+    EXPECT_EQ(std::memcmp(d.model(0)->parameters, before.parameters, sizeof before.parameters), 0);
+    if (c.leave == Leave::Fit) {
+      KeepPicture(&sheet, c.parameter == ML_PAR_C1 ? "fitter_refused_infinite" : "fitter_refused_empty");
+    }
+    // A number in the field: the same step goes through without a word.
+    Type(field, QString::number(kTruth[c.parameter] * (c.parameter < 2 ? 1.0 : 1.2), 'e', 6));
+    leave();
+    EXPECT_EQ(d.host.prompter.messages.size(), 1u);
+    if (c.leave == Leave::Fit) EXPECT_EQ(session->fitted, 1);
+    if (c.leave == Leave::OtherPage) EXPECT_NE(sheet.tabs->currentIndex(), 0);
+    if (c.leave == Leave::Ok) EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(d.host.prompter.Done());
+  }
+}
+
 TEST_F(FittingDialogs, FitterRefusesAShortSpectrum) {
   FitDocument d;
   d.Calculate(kTruth, 6);
