@@ -154,7 +154,7 @@ class Converter {
 
  private:
   void Flush();
-  void Picture(const QString& caption, const QString& spec);
+  void Picture(const QString& caption, const QString& file_and_width);
   void Table();
   void HeadingLine(int level, const QString& title);
 
@@ -205,12 +205,12 @@ void Converter::Table() {
   table_.clear();
 }
 
-void Converter::Picture(const QString& caption, const QString& spec) {
-  QString file = spec;
+void Converter::Picture(const QString& caption, const QString& file_and_width) {
+  QString file = file_and_width;
   double percent = 0.0;
-  if (const int bar = spec.indexOf('|'); bar >= 0) {
-    file = spec.left(bar);
-    percent = spec.mid(bar + 1).toDouble();
+  if (const int bar = file_and_width.indexOf('|'); bar >= 0) {
+    file = file_and_width.left(bar);
+    percent = file_and_width.mid(bar + 1).toDouble();
   }
   const QString path = QDir(options_.pictures).filePath(file);
   QImage image(path);
