@@ -26,6 +26,8 @@ constexpr double kGuessR = 100.0;
 constexpr double kGuessFallbackC = 1e-9;
 constexpr int kNumberChars = 31;
 constexpr int kFitCurveSlot = 1;
+// A peak of G/w rises over two points and falls over two.
+constexpr int kPeakHalfWidth = 2;
 // Two model values that differ by no more than this share of the larger
 // are the same to rounding.
 constexpr double kRoundingShare = 16.0 * 2.220446049250313e-16;
@@ -68,6 +70,22 @@ void SetQuotient(double* target, double numerator, double divisor) {
 }
 
 bool ColumnOk(const DataColumn* c) { return c != nullptr && c->values != nullptr && c->status != nullptr; }
+
+// The mean of each value with up to two neighbours on each side, as many on
+// both sides (fewer at the ends).
+std::vector<double> FivePointMean(const std::vector<double>& v) {
+  const int n = static_cast<int>(v.size());
+  std::vector<double> out(v.size());
+  for (int i = 0; i < n; ++i) {
+    const int k = std::min(kPeakHalfWidth, std::min(i, n - 1 - i));
+    double sum = 0.0;
+    for (int j = i - k; j <= i + k; ++j) sum += v[j];
+    out[i] = sum / (2 * k + 1);
+  }
+  return out;
+}
+
+std::vector<double> PeakScanValues(const std::vector<double>& g) { return FivePointMean(FivePointMean(g)); }
 
 }  // namespace
 
@@ -145,6 +163,12 @@ void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataCol
   }
   const int n = static_cast<int>(F.size());
   if (n < 3) return;
+  // The peaks are looked for in G/w smoothed: on a measured spectrum the
+  // scatter puts small dips into the flat top of a relaxation peak, and no
+  // five points there rise and fall in strict order. Two passes of the mean
+  // over the five points that the peak test spans take the scatter out; a
+  // relaxation peak, which spans about a decade, stays where it was.
+  const std::vector<double> S = PeakScanValues(G);
   const int mid = n / 2;
   int c = mid, d = n - 3, e = n - 3, peaks = 0;
   double f = F[mid], g = F[mid], a = 0.0;
@@ -155,7 +179,7 @@ void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataCol
         e = i - 3;
         e_set = true;
       }
-      const bool peak = G[i - 2] < G[i - 1] && G[i - 1] < G[i] && G[i] > G[i + 1] && G[i + 1] > G[i + 2];
+      const bool peak = S[i - 2] < S[i - 1] && S[i - 1] < S[i] && S[i] > S[i + 1] && S[i + 1] > S[i + 2];
       if (!peak) continue;
       ++peaks;
       if (peaks == 1) {

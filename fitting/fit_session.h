@@ -55,7 +55,9 @@ double FitResultAt(const FitModel* model, const double* x, const double* y, cons
 
 // The starting values guessed from the measured columns (valid points of
 // all three only); only free parameters change, CHF never. A value that
-// cannot be computed leaves its parameter as it was.
+// cannot be computed leaves its parameter as it was. The relaxation peaks
+// are looked for in G/w smoothed, so that a measurement's scatter does not
+// hide them.
 void GuessStartValues(const DataColumn* f, const DataColumn* cp, const DataColumn* gw, FitModel* model);
 
 // The free parameters on which the model's values at the points do not

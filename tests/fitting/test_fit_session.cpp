@@ -7,6 +7,7 @@
 #include "fitting/column_resize.h"
 #include "fitting/fit_report.h"
 #include "fitting/fit_texts.h"
+#include "support/fit_problems.h"
 
 using namespace fit_test;
 
@@ -416,6 +417,35 @@ TEST(FitGuess, StartValuesFromTheMeasuredColumns) {
   m->parameters[ML_PAR_R] = 1.0;
   GuessStartValues(cols[0], cols[1], cols[2], m);
   EXPECT_EQ(m->parameters[ML_PAR_R], 1.0);
+}
+
+TEST(FitGuess, BothRelaxationPeaksOfAScatteredSpectrum) {
+  // Two relaxations, near 320 Hz and 32 kHz, over 160 points from 20 Hz
+  // to 1 MHz with the scatter of a measurement on CP and G/w. The top of
+  // each G/w peak is flat enough that the scatter puts small dips into it;
+  // each peak still gives its Tau.
+  const double truth[8] = {25.0, 2e-7, 5e-8, 2e-9, 4e-9, 5e-6, 6e-9, 5e-4};
+  const int n = 160;
+  const struct {
+    double scatter;
+    uint32_t seed;
+  } cases[] = {{0.005, 7}, {0.005, 8}, {0.005, 13}, {0.005, 2026}, {0.01, 1}, {0.01, 2}, {0.01, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scatter << " seed " << c.seed);
+    FitDocument d;
+    d.Calculate(truth, n, 20.0, 1e6);
+    fit_problems::Random noise(c.seed);
+    for (int i = 0; i < n; ++i)
+      for (int col : {DOC_COL_CP, DOC_COL_GW}) d.measured(col)->values[i] *= 1.0 + c.scatter * noise.normal();
+    FitModel* m = d.model(DOC_GRAPH_CAPACITANCE);
+    for (int i = 0; i < 8; ++i) m->free_flags[i] = 1;
+    GuessStartValues(d.measured(0), d.measured(1), d.measured(2), m);
+    // The slow peak comes first in frequency: Tau1; the fast one Tau2.
+    EXPECT_LT(RelativeError(m->parameters[ML_PAR_TAU1], truth[ML_PAR_TAU2]), 0.5) << m->parameters[ML_PAR_TAU1];
+    EXPECT_LT(RelativeError(m->parameters[ML_PAR_TAU2], truth[ML_PAR_TAU1]), 0.5) << m->parameters[ML_PAR_TAU2];
+    EXPECT_GT(m->parameters[ML_PAR_C1], 0.0);
+    EXPECT_GT(m->parameters[ML_PAR_C2], 0.0);
+  }
 }
 
 TEST(FitSessionButtons, GuessAndResetTakeTheSettings) {
