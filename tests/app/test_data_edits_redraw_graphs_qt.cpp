@@ -16,7 +16,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,30 +25,15 @@
 #include "datasheet/set_column_values_dlg.h"
 #include "graph/graph_view.h"
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
 #include "support/library_state.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
 
 using datasheet::CDatasheet;
 using datasheet::CellRect;
-
-void KeepPicture(const QImage& image, const char* name) {
-  const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
-  const QString dir =
-      env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env) : QDir::current().absoluteFilePath("test-output");
-  QDir().mkpath(dir);
-  const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
-  const QString file =
-      QString("%1/%2%3.png").arg(dir, QString(name), locale != nullptr && *locale != '\0' ? "_decimal_comma" : "");
-  EXPECT_TRUE(image.save(file, "PNG"));
-}
 
 void TypeInto(QLineEdit* edit, const QString& text) {
   edit->selectAll();
@@ -75,26 +59,20 @@ std::vector<double> Ranges(const PlotRecord* plot) {
 
 constexpr int kPoints = 40;
 
-class DataEditsRedrawGraphsTest : public testing::WidgetTest {
+class DataEditsRedrawGraphsTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(QDir::homePath() + "/Velamor").removeRecursively();
-    ml_init(&engine_ctx);
-    engine = std::make_unique<testing::EngineService>(&engine_ctx);
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    app->SetCalculator(engine.get());
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    app->AddCommandTarget(commands.get());
+  void RegisterViews() override {
     datasheet::RegisterDataViews(app.get());
     graph::RegisterGraphViews(app.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
-
+  }
+  void RegisterMore() override {
+    ml_init(&engine_ctx);
+    engine = std::make_unique<testing::EngineService>(&engine_ctx);
+    app->SetCalculator(engine.get());
+  }
+  void SetUp() override {
+    RunningAppTest::SetUp();
+    if (HasFatalFailure()) return;
     Execute(ID_FILE_NEW);
     doc = static_cast<CZeltaDoc*>(app->MainFrame()->ActiveDocument());
     ASSERT_NE(doc, nullptr);
@@ -123,19 +101,6 @@ class DataEditsRedrawGraphsTest : public testing::WidgetTest {
     };
     for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
       if (sub->isAncestorOf(grid)) app->MainFrame()->MdiArea()->setActiveSubWindow(sub);
-    Settle();
-  }
-  void TearDown() override {
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
-  }
-  void Execute(int id) {
-    app->MainFrame()->Router().Execute(id);
     Settle();
   }
   std::wstring WriteSpectrum() {
@@ -178,9 +143,6 @@ class DataEditsRedrawGraphsTest : public testing::WidgetTest {
   testing::LibraryStateGuard library_state;
   MathContext engine_ctx{};
   std::unique_ptr<testing::EngineService> engine;
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
   CZeltaDoc* doc = nullptr;
   graph::CZeltaViewPlot* cp = nullptr;
   graph::CZeltaViewPlot* gw = nullptr;
@@ -283,7 +245,7 @@ TEST_F(DataEditsRedrawGraphsTest, StoredChangesRedrawBothGraphsWithoutRescaling)
     const QImage cp_before = cp->Picture().copy();
     const qint64 cp_drawing = cp->Picture().cacheKey();
     const qint64 gw_drawing = gw->Picture().cacheKey();
-    if (std::string(c.name) == "a typed cell") KeepPicture(cp_before, "data_edit_cp_before");
+    if (std::string(c.name) == "a typed cell") testing::SaveImage(cp_before, "data_edit_cp_before");
     c.act();
     EXPECT_NE(cp->Picture().cacheKey(), cp_drawing) << "the capacitance graph is drawn anew";
     EXPECT_NE(gw->Picture().cacheKey(), gw_drawing) << "the conductance graph is drawn anew";
@@ -292,7 +254,7 @@ TEST_F(DataEditsRedrawGraphsTest, StoredChangesRedrawBothGraphsWithoutRescaling)
     }
     EXPECT_EQ(Ranges(cp->plot()), cp_ranges) << "no rescale";
     EXPECT_EQ(Ranges(gw->plot()), gw_ranges) << "no rescale";
-    if (std::string(c.name) == "a typed cell") KeepPicture(cp->Picture(), "data_edit_cp_after");
+    if (std::string(c.name) == "a typed cell") testing::SaveImage(cp->Picture(), "data_edit_cp_after");
   }
   EXPECT_EQ(doc->RescaleFlag(DOC_GRAPH_CAPACITANCE), 0);
   EXPECT_EQ(doc->RescaleFlag(DOC_GRAPH_CONDUCTANCE), 0);

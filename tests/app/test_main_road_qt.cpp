@@ -17,7 +17,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -29,12 +28,8 @@
 #include "fitting/fitting_app.h"
 #include "graph/graph_view.h"
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
@@ -43,17 +38,6 @@ using fitting::CFitter;
 using fitting::CFitterReport;
 
 const double kTruth[8] = {25.0, 2e-7, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
-
-void KeepPicture(const QImage& image, const char* name) {
-  const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
-  const QString dir =
-      env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env) : QDir::current().absoluteFilePath("test-output");
-  QDir().mkpath(dir);
-  const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
-  const QString file =
-      QString("%1/%2%3.png").arg(dir, QString(name), locale != nullptr && *locale != '\0' ? "_decimal_comma" : "");
-  EXPECT_TRUE(image.save(file, "PNG"));
-}
 
 graph::CZeltaViewPlot* GraphView(CZeltaDoc* doc, int kind) {
   return dynamic_cast<graph::CZeltaViewPlot*>(doc->FindView(kind));
@@ -65,45 +49,26 @@ void Activate(CMainFrame* main, QWidget* view) {
     if (w->widget() == view || w->isAncestorOf(view)) main->MdiArea()->setActiveSubWindow(w);
 }
 
-class MainRoadTest : public testing::WidgetTest {
+class MainRoadTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    app->AddCommandTarget(commands.get());
+  void RegisterViews() override {
     datasheet::RegisterDataViews(app.get());
     graph::RegisterGraphViews(app.get());
+  }
+  void RegisterMore() override {
     fitting = fitting::RegisterFitting(app.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+  }
+  void SetUp() override {
+    RunningAppTest::SetUp();
+    if (HasFatalFailure()) return;
     // The fits start from the settings.
     app->Options().fit.iterations = 100;
     app->Options().fit.lambda = 0.001;
   }
   void TearDown() override {
     graph::CZeltaViewPlot::ContextMenuRunner() = saved_runner;
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
+    RunningAppTest::TearDown();
   }
-  CMainFrame* Main() { return app->MainFrame(); }
-  bool Execute(int id) {
-    const bool ran = Main()->Router().Execute(id);
-    Settle();
-    return ran;
-  }
-  bool Enabled(int id) { return Main()->Router().Update(id).IsEnabled(); }
-  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
   std::wstring Path(const char* name) { return (QDir::homePath() + "/" + name).toStdWString(); }
 
   // An admittance file of the truth's spectrum: F, CP and G.
@@ -122,9 +87,6 @@ class MainRoadTest : public testing::WidgetTest {
     return path;
   }
 
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
   fitting::Fitting* fitting = nullptr;
   graph::CZeltaViewPlot::MenuRunner saved_runner = graph::CZeltaViewPlot::ContextMenuRunner();
 };
@@ -159,8 +121,8 @@ TEST_F(MainRoadTest, ImportGraphsFitSaveReopen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   }
   Settle();
-  KeepPicture(cp->RenderImage(), "main_road_cp_measured");
-  KeepPicture(gw->RenderImage(), "main_road_gw_measured");
+  testing::SaveImage(cp->RenderImage(), "main_road_cp_measured");
+  testing::SaveImage(gw->RenderImage(), "main_road_gw_measured");
   ASSERT_TRUE(Enabled(ID_FIT_SPECTRUM));
   EXPECT_EQ(doc->CapacitancePlot()->curve_count, 1);
 
@@ -208,7 +170,7 @@ TEST_F(MainRoadTest, ImportGraphsFitSaveReopen) {
     QTest::mouseClick(page->report_check, Qt::LeftButton);
     QTest::mouseClick(page->fit_button, Qt::LeftButton);
     result = page->result_edit->text();
-    KeepPicture(sheet->grab().toImage(), "main_road_fitter");
+    testing::SaveImage(sheet->grab().toImage(), "main_road_fitter");
     QTest::mouseClick(sheet->ok_button, Qt::LeftButton);
   };
   Execute(ID_FIT_SPECTRUM);
@@ -222,8 +184,8 @@ TEST_F(MainRoadTest, ImportGraphsFitSaveReopen) {
   EXPECT_EQ(report_on_graph.substr(0, 23), L"Admittance Spectroscopy");
   EXPECT_TRUE(doc->IsModified());
   Settle();
-  KeepPicture(cp->RenderImage(), "main_road_cp_fit");
-  KeepPicture(gw->RenderImage(), "main_road_gw_fit");
+  testing::SaveImage(cp->RenderImage(), "main_road_cp_fit");
+  testing::SaveImage(gw->RenderImage(), "main_road_gw_fit");
 
   // The fit report of the active graph.
   QString report;
@@ -269,8 +231,8 @@ TEST_F(MainRoadTest, ImportGraphsFitSaveReopen) {
   ASSERT_NE(cp2, nullptr);
   ASSERT_NE(gw2, nullptr);
   Settle();
-  KeepPicture(cp2->RenderImage(), "main_road_cp_reopened");
-  KeepPicture(gw2->RenderImage(), "main_road_gw_reopened");
+  testing::SaveImage(cp2->RenderImage(), "main_road_cp_reopened");
+  testing::SaveImage(gw2->RenderImage(), "main_road_gw_reopened");
   EXPECT_TRUE(prompter.Done());
 }
 

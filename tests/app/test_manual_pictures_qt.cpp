@@ -33,12 +33,8 @@
 #include "graph/plot_editor_qt.h"
 #include "graph/plot_options_dlg.h"
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
@@ -48,12 +44,7 @@ using fitting::CFitter;
 // A sample with two relaxations, a series resistance and an inductance.
 const double kTruth[8] = {25.0, 1e-9, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
 
-QString PictureDir() {
-  const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
-  const QString dir =
-      env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env) : QDir::current().absoluteFilePath("test-output");
-  return dir + "/manual";
-}
+QString PictureDir() { return testing::TestOutputFolder() + "/manual"; }
 
 // A picture of the manual: palette colours keep the file small. The
 // decimal-comma pass makes none (the pictures are the same).
@@ -66,48 +57,25 @@ void KeepPicture(const QImage& image, const char* name) {
   EXPECT_TRUE(small.save(PictureDir() + "/" + name + ".png", "PNG", 9)) << name;
 }
 
-class ManualPicturesTest : public testing::WidgetTest {
+class ManualPicturesTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    calculator = std::make_unique<ConsoleCalculator>(app.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    RegisterConsole(app.get(), calculator.get());
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    app->AddCommandTarget(commands.get());
+  void RegisterViews() override {
     datasheet::RegisterDataViews(app.get());
     graph::RegisterGraphViews(app.get());
+  }
+  void RegisterMore() override {
+    calculator = std::make_unique<ConsoleCalculator>(app.get());
+    RegisterConsole(app.get(), calculator.get());
     datasheet::RegisterImportDialogs(host.get(), app.get());
     fitting = fitting::RegisterFitting(app.get());
     RegisterGraphEditor(app.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+  }
+  void SetUp() override {
+    RunningAppTest::SetUp();
+    if (HasFatalFailure()) return;
     app->Options().fit.iterations = 100;
     app->Options().fit.lambda = 0.001;
   }
-  void TearDown() override {
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    calculator.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
-  }
-  CMainFrame* Main() { return app->MainFrame(); }
-  bool Execute(int id) {
-    const bool ran = Main()->Router().Execute(id);
-    Settle();
-    return ran;
-  }
-  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
-
   // A measurement file as an instrument writes it: a header line, titles,
   // then F, CP and G.
   std::wstring WriteSpectrum(const char* name, int points) {
@@ -131,9 +99,6 @@ class ManualPicturesTest : public testing::WidgetTest {
     return nullptr;
   }
 
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
   std::unique_ptr<ConsoleCalculator> calculator;
   fitting::Fitting* fitting = nullptr;
 };

@@ -31,12 +31,8 @@
 #include "graph/graph_view.h"
 #include "resources/command_ids.h"
 #include "resources/menus.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
@@ -126,48 +122,30 @@ std::vector<int> DefIds(const MenuLineDef (&lines)[N]) {
   return DefIds(lines, N);
 }
 
-class MenuHandlersTest : public testing::WidgetTest {
+class MenuHandlersTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    calculator = std::make_unique<ConsoleCalculator>(app.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    // As app/main.cpp registers them.
-    RegisterConsole(app.get(), calculator.get());
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    app->AddCommandTarget(commands.get());
+  // As app/main.cpp registers them.
+  void RegisterViews() override {
     datasheet::RegisterDataViews(app.get());
     graph::RegisterGraphViews(app.get());
+  }
+  void RegisterMore() override {
+    calculator = std::make_unique<ConsoleCalculator>(app.get());
+    RegisterConsole(app.get(), calculator.get());
     datasheet::RegisterImportDialogs(host.get(), app.get());
     fitting::RegisterFitting(app.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+  }
+  void SetUp() override {
+    RunningAppTest::SetUp();
+    if (HasFatalFailure()) return;
     // The list is kept in the settings between the tests of this program.
     while (!app->Recent().List().empty()) app->Recent().Remove(0);
   }
   void TearDown() override {
     graph::CZeltaViewPlot::ContextMenuRunner() = saved_runner;
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    calculator.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
-  }
-  CMainFrame* Main() { return app->MainFrame(); }
-  void Execute(int id) {
-    Main()->Router().Execute(id);
-    Settle();
+    RunningAppTest::TearDown();
   }
   CmdUi Update(int id) { return Main()->Router().Update(id); }
-  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
 
   void Activate(View* view) {
     auto* w = dynamic_cast<QWidget*>(view);
@@ -241,9 +219,6 @@ class MenuHandlersTest : public testing::WidgetTest {
     return doc;
   }
 
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
   std::unique_ptr<ConsoleCalculator> calculator;
   graph::CZeltaViewPlot::MenuRunner saved_runner = graph::CZeltaViewPlot::ContextMenuRunner();
 };

@@ -20,12 +20,8 @@
 #include "datasheet/datasheet_view.h"
 #include "graph/graph_view.h"
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
@@ -67,22 +63,15 @@ void ExpectA5Landscape(const std::vector<QSizeF>& boxes, const char* what) {
   }
 }
 
-class PrintSetupTest : public testing::WidgetTest {
+class PrintSetupTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    app->AddCommandTarget(commands.get());
+  void RegisterViews() override {
     datasheet::RegisterDataViews(app.get());
     graph::RegisterGraphViews(app.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+  }
+  void SetUp() override {
+    RunningAppTest::SetUp();
+    if (HasFatalFailure()) return;
     Main()->resize(1200, 900);
     QPrinter* printer = Printer();
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -90,32 +79,15 @@ class PrintSetupTest : public testing::WidgetTest {
   }
   void TearDown() override {
     graph::CZeltaViewPlot::PrintPreviewRunner() = saved_preview;
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
+    RunningAppTest::TearDown();
   }
-  CMainFrame* Main() { return app->MainFrame(); }
   QPrinter* Printer() { return app->Printer().Device(); }
-  bool Execute(int id) {
-    const bool ran = Main()->Router().Execute(id);
-    Settle();
-    return ran;
-  }
-  bool Enabled(int id) { return Main()->Router().Update(id).IsEnabled(); }
-  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
   void Activate(QWidget* view) {
     for (QMdiSubWindow* w : Main()->MdiArea()->subWindowList())
       if (w->widget() == view || w->isAncestorOf(view)) Main()->MdiArea()->setActiveSubWindow(w);
     Settle();
   }
 
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
   graph::CZeltaViewPlot::PreviewRunner saved_preview = graph::CZeltaViewPlot::PrintPreviewRunner();
 };
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -24,13 +23,9 @@
 #include "datasheet/series_dlg.h"
 #include "datasheet/set_column_values_dlg.h"
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
 #include "support/library_state.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
@@ -39,24 +34,19 @@ using datasheet::CDatasheet;
 using datasheet::CellRect;
 using datasheet::CZeltaViewDataBase;
 
-class ColumnWindowTest : public testing::WidgetTest {
+class ColumnWindowTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
+  void RegisterViews() override {
+    datasheet::RegisterDataViews(app.get());
+  }
+  void RegisterMore() override {
     ml_init(&engine_ctx);
     engine = std::make_unique<velamor::testing::EngineService>(&engine_ctx);
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
     app->SetCalculator(engine.get());
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    datasheet::RegisterDataViews(app.get());
-    app->AddCommandTarget(commands.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+  }
+  void SetUp() override {
+    RunningAppTest::SetUp();
+    if (HasFatalFailure()) return;
     Execute(ID_FILE_NEW);
     doc = static_cast<CZeltaDoc*>(Main()->ActiveDocument());
     ASSERT_NE(doc, nullptr);
@@ -66,21 +56,6 @@ class ColumnWindowTest : public testing::WidgetTest {
     view->menu_runner = [this](QMenu* menu, const QPoint&) { return Choose(menu); };
     grid->dialog_runner = [this](QDialog* dlg) { return Drive(dlg); };
   }
-  void TearDown() override {
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
-  }
-  CMainFrame* Main() { return app->MainFrame(); }
-  void Execute(int id) {
-    Main()->Router().Execute(id);
-    Settle();
-  }
-  bool Enabled(int id) { return Main()->Router().Update(id).IsEnabled(); }
   CZeltaViewDataBase* ViewOf(int kind) { return dynamic_cast<CZeltaViewDataBase*>(doc->FindView(kind)); }
 
   // The cell's middle in the viewport.
@@ -151,9 +126,6 @@ class ColumnWindowTest : public testing::WidgetTest {
   velamor::testing::LibraryStateGuard library_state;
   MathContext engine_ctx{};
   std::unique_ptr<velamor::testing::EngineService> engine;
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
   CZeltaDoc* doc = nullptr;
   CZeltaViewDataBase* view = nullptr;
   CDatasheet* grid = nullptr;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,60 +18,29 @@
 
 #include "datasheet/datasheet_view.h"
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
 #include "support/engine_service.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
 
-class DataViewsTest : public testing::WidgetTest {
+class DataViewsTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
+  void RegisterViews() override {
+    datasheet::RegisterDataViews(app.get());
+  }
+  void RegisterMore() override {
     ml_init(&engine_ctx);
     engine = std::make_unique<testing::EngineService>(&engine_ctx);
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
     app->SetCalculator(engine.get());
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    datasheet::RegisterDataViews(app.get());
-    app->AddCommandTarget(commands.get());
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
   }
-  void TearDown() override {
-    for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-    app->ExitInstance();
-    Settle();
-    app.reset();
-    commands.reset();
-    host.reset();
-    WidgetTest::TearDown();
-  }
-  CMainFrame* Main() { return app->MainFrame(); }
-  void Execute(int id) {
-    Main()->Router().Execute(id);
-    Settle();
-  }
-  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
   datasheet::CZeltaViewDataBase* ViewOf(Document* doc, int kind) {
     return dynamic_cast<datasheet::CZeltaViewDataBase*>(doc->FindView(kind));
   }
 
   MathContext engine_ctx{};
   std::unique_ptr<testing::EngineService> engine;
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
 };
 
 TEST_F(DataViewsTest, NewDocumentShowsItsSizedPlacedAndTitledDatasheet) {
@@ -101,12 +69,7 @@ TEST_F(DataViewsTest, NewDocumentShowsItsSizedPlacedAndTitledDatasheet) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(dynamic_cast<ChildFrame*>(second->GetParentFrame())->geometry().x(), 2 * c);
   EXPECT_EQ(grid->CellText(0, 1).empty(), false) << "headings come from the document";
-  QImage picture = frame->grab().toImage();
-  const QByteArray out = qgetenv("VELAMOR_TEST_OUTPUT");
-  if (!out.isEmpty()) {
-    QDir().mkpath(QString::fromLocal8Bit(out));
-    picture.save(QString::fromLocal8Bit(out) + "/datasheet_view.png");
-  }
+  testing::SavePicture(frame, "datasheet_view");
 }
 
 TEST_F(DataViewsTest, TypingStoresIntoTheDocument) {

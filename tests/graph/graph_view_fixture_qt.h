@@ -23,13 +23,9 @@
 #include "datasheet/datasheet_view.h"
 #include "graph/graph_view.h"
 #include "resources/command_ids.h"
-#include "shell/app_commands.h"
-#include "shell/main_frame_window.h"
-#include "shell/shell_host_qt.h"
-#include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
 #include "support/engine_service.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor::testing {
 
@@ -44,22 +40,17 @@ class SteppingClock {
   int64_t now_ = 1000000;
 };
 
-class GraphViewTest : public WidgetTest {
+class GraphViewTest : public RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
-    ml_init(&engine_ctx);
-    engine = std::make_unique<EngineService>(&engine_ctx);
-    app = std::make_unique<CZeltaApp>();
-    host = std::make_unique<ShellHost>(app.get());
-    commands = std::make_unique<AppCommands>(host.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    app->SetCalculator(engine.get());
-    app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
+  GraphViewTest() { main_size = QSize(1100, 820); }
+  void RegisterViews() override {
     datasheet::RegisterDataViews(app.get());
     graph::RegisterGraphViews(app.get());
+  }
+  void RegisterMore() override {
+    ml_init(&engine_ctx);
+    engine = std::make_unique<EngineService>(&engine_ctx);
+    app->SetCalculator(engine.get());
     // The editor's dialogs would wait for the user: the hooks record instead.
     saved_hooks_ = GraphEditorHooks();
     GraphEditorHooks().show_item = [this](PlotEditSite& site, const PlotItemCall& call) {
@@ -71,22 +62,10 @@ class GraphViewTest : public WidgetTest {
       options_calls.push_back(call);
       return options_made;
     };
-    app->AddCommandTarget(commands.get());
-    ASSERT_TRUE(app->InitInstance());
-    app->MainFrame()->resize(1100, 820);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
   }
   void TearDown() override {
-    if (app) {
-      for (Document* d : app->GetDocManager().AllDocuments()) d->SetModifiedFlag(false);
-      app->ExitInstance();
-    }
-    Settle();
-    app.reset();
-    commands.reset();
-    host.reset();
+    RunningAppTest::TearDown();
     GraphEditorHooks() = saved_hooks_;
-    WidgetTest::TearDown();
   }
 
   // ---- The mouse ----------------------------------------------------------------------------
@@ -154,12 +133,6 @@ class GraphViewTest : public WidgetTest {
     v->Repaint();
   }
 
-  CMainFrame* Main() { return app->MainFrame(); }
-  void Execute(int id) {
-    Main()->Router().Execute(id);
-    Settle();
-  }
-  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
   graph::CZeltaViewPlot* GraphOf(Document* doc, int view_kind) {
     return dynamic_cast<graph::CZeltaViewPlot*>(doc->FindView(view_kind));
   }
@@ -207,10 +180,8 @@ class GraphViewTest : public WidgetTest {
     for (int c = 0; c < 3; ++c) doc->ClearColumnEmptyFlag(set, c);
   }
   static void SavePicture(const QImage& image, const QString& name) {
-    const QByteArray out = qgetenv("VELAMOR_TEST_OUTPUT");
-    if (out.isEmpty()) return;
-    QDir().mkpath(QString::fromLocal8Bit(out));
-    image.save(QString::fromLocal8Bit(out) + "/" + name);
+    QDir().mkpath(TestOutputFolder());
+    image.save(TestOutputFolder() + "/" + name);
   }
 
   std::vector<PlotItemCall> item_calls;
@@ -223,9 +194,6 @@ class GraphViewTest : public WidgetTest {
 
   MathContext engine_ctx{};
   std::unique_ptr<EngineService> engine;
-  std::unique_ptr<CZeltaApp> app;
-  std::unique_ptr<ShellHost> host;
-  std::unique_ptr<AppCommands> commands;
 
  private:
   PlotEditorHooks saved_hooks_;

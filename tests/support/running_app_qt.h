@@ -1,14 +1,16 @@
 // The whole application started for a window test, offscreen: the
 // application object, its shell host and commands, the prompt service of
 // the widget fixture, a document factory of real documents and small
-// stand-in views for every view kind. A test that needs more of the program
-// registered before the start (dialogs of a folder, say) adds it in
-// RegisterMore(). At the end modified documents go without a question.
+// stand-in views for every view kind. A test that needs the program's own
+// views registers them in RegisterViews() instead; one that needs more of
+// the program registered before the start (dialogs of a folder, say) adds it
+// in RegisterMore(). At the end modified documents go without a question.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSize>
 #include <QTest>
 #include <QWidget>
 
@@ -44,14 +46,11 @@ class RunningAppTest : public WidgetTest {
     app->SetPrompter(&prompter);
     app->SetArguments({L"velamor"});
     app->SetDocumentFactory([this] { return std::make_unique<CZeltaDoc>(host.get()); });
-    for (int kind : {kViewData, kViewDataFit, kViewPlotA, kViewPlotB})
-      app->RegisterView(kind, [kind](Document*) {
-        auto* v = new StandInView(kind);
-        return ViewWidget{v, v};
-      });
+    RegisterViews();
     app->AddCommandTarget(commands.get());
     RegisterMore();
     ASSERT_TRUE(app->InitInstance());
+    if (!main_size.isEmpty()) Main()->resize(main_size);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
   }
   void TearDown() override {
@@ -62,6 +61,15 @@ class RunningAppTest : public WidgetTest {
     commands.reset();
     host.reset();
     WidgetTest::TearDown();
+  }
+  // The views the documents get: a stand-in of every kind. A kind left
+  // out gets no view, and no frame.
+  virtual void RegisterViews() {
+    for (int kind : {kViewData, kViewDataFit, kViewPlotA, kViewPlotB})
+      app->RegisterView(kind, [kind](Document*) {
+        auto* v = new StandInView(kind);
+        return ViewWidget{v, v};
+      });
   }
   // What a test registers besides, before the application starts.
   virtual void RegisterMore() {}
@@ -78,6 +86,8 @@ class RunningAppTest : public WidgetTest {
   std::unique_ptr<CZeltaApp> app;
   std::unique_ptr<ShellHost> host;
   std::unique_ptr<AppCommands> commands;
+  // The main window's size before it is first shown; empty: the program's.
+  QSize main_size;
 };
 
 }  // namespace velamor::testing

@@ -68,14 +68,19 @@ void WidgetTest::Settle() {
 
 QString DataFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Velamor"); }
 
-void SavePicture(QWidget* widget, const char* name) {
+QString TestOutputFolder() {
   const char* env = std::getenv("VELAMOR_TEST_OUTPUT");
-  const QString dir = env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env)
-                                                      : QDir::current().absoluteFilePath("test-output");
+  return env != nullptr && *env != '\0' ? QString::fromLocal8Bit(env) : QDir::current().absoluteFilePath("test-output");
+}
+
+void SaveImage(const QImage& image, const char* name) {
+  const QString dir = TestOutputFolder();
   QDir().mkpath(dir);
   const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
   const QString suffix = locale != nullptr && *locale != '\0' ? "_decimal_comma" : "";
-  EXPECT_TRUE(widget->grab().toImage().save(QString("%1/%2%3.png").arg(dir, QString(name), suffix), "PNG"));
+  EXPECT_TRUE(image.save(QString("%1/%2%3.png").arg(dir, QString(name), suffix), "PNG")) << name;
 }
+
+void SavePicture(QWidget* widget, const char* name) { SaveImage(widget->grab().toImage(), name); }
 
 }  // namespace velamor::testing

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QImage;
 class QWidget;
 
 #include "platform/recent_file_list.h"
@@ -56,9 +57,14 @@ class ModalWatchdog {
   int caught_ = 0;
 };
 
-// Writes the widget's picture to the test-output folder (VELAMOR_TEST_OUTPUT,
-// else ./test-output) as <name>.png; the decimal-comma pass adds
-// "_decimal_comma" to the name.
+// The test-output folder: VELAMOR_TEST_OUTPUT, else ./test-output.
+QString TestOutputFolder();
+
+// Writes the image to the test-output folder as <name>.png; the
+// decimal-comma pass adds "_decimal_comma" to the name.
+void SaveImage(const QImage& image, const char* name);
+
+// Writes the widget's picture as SaveImage does.
 void SavePicture(QWidget* widget, const char* name);
 
 // The program's data folder in the test's home ("Velamor" in the user's
