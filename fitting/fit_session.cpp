@@ -28,6 +28,10 @@ constexpr int kNumberChars = 31;
 constexpr int kFitCurveSlot = 1;
 // A peak of G/w rises over two points and falls over two.
 constexpr int kPeakHalfWidth = 2;
+// The peak scan smooths G/w over about this many decades (a relaxation
+// peak spans about one), and by at least this many passes of the mean.
+constexpr double kPeakSmoothing = 0.05;
+constexpr int kMinPeakScanPasses = 2;
 // Two model values that differ by no more than this share of the larger
 // are the same to rounding.
 constexpr double kRoundingShare = 16.0 * 2.220446049250313e-16;
@@ -85,7 +89,26 @@ std::vector<double> FivePointMean(const std::vector<double>& v) {
   return out;
 }
 
-std::vector<double> PeakScanValues(const std::vector<double>& g) { return FivePointMean(FivePointMean(g)); }
+// How many passes of the five-point mean the peak scan takes: at least two,
+// and as many as make the smoothing as wide as kPeakSmoothing decades at
+// the spectrum's mean spacing (p passes spread a point over a standard
+// deviation of sqrt(2 p) points), so that closely spaced points are smoothed
+// as far in frequency as sparse ones.
+int PeakScanPasses(const std::vector<double>& f) {
+  const int n = static_cast<int>(f.size());
+  const double span = n > 1 && f.front() > 0.0 ? std::log10(f.back() / f.front()) : 0.0;
+  if (!(span > 0.0) || !std::isfinite(span)) return kMinPeakScanPasses;
+  const double width = kPeakSmoothing / (span / (n - 1));  // in points
+  const double passes = std::ceil(width * width / 2.0);
+  if (!(passes > kMinPeakScanPasses)) return kMinPeakScanPasses;
+  return passes < n ? static_cast<int>(passes) : n;
+}
+
+std::vector<double> PeakScanValues(const std::vector<double>& f, const std::vector<double>& g) {
+  std::vector<double> s = g;
+  for (int pass = PeakScanPasses(f); pass > 0; --pass) s = FivePointMean(s);
+  return s;
+}
 
 }  // namespace
 
@@ -165,10 +188,10 @@ void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataCol
   if (n < 3) return;
   // The peaks are looked for in G/w smoothed: on a measured spectrum the
   // scatter puts small dips into the flat top of a relaxation peak, and no
-  // five points there rise and fall in strict order. Two passes of the mean
-  // over the five points that the peak test spans take the scatter out; a
+  // five points there rise and fall in strict order. Passes of the mean over
+  // the five points that the peak test spans take the scatter out; a
   // relaxation peak, which spans about a decade, stays where it was.
-  const std::vector<double> S = PeakScanValues(G);
+  const std::vector<double> S = PeakScanValues(F, G);
   const int mid = n / 2;
   int c = mid, d = n - 3, e = n - 3, peaks = 0;
   double f = F[mid], g = F[mid], a = 0.0;

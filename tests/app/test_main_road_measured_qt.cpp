@@ -1,5 +1,5 @@
-// The main road on spectra that look measured: 160 points from 20 Hz to
-// 1 MHz, two relaxations, the series resistance and inductance of the leads,
+// The main road on spectra that look measured: 160 or 512 points from 20 Hz
+// to 1 MHz, two relaxations, the series resistance and inductance of the leads,
 // and a scatter of half a percent or one percent on CP and G. In the running
 // program the file is imported, the graphs shown, and the fitting session
 // opened on one graph: r and L typed in and held (the leads are known),
@@ -37,7 +37,6 @@ namespace {
 using fitting::CFitter;
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kPoints = 160;
 // r, L, GLF, CHF, C1, Tau1, C2, Tau2: a fast branch near 32 kHz and a slow
 // one near 320 Hz over a small leakage.
 constexpr double kTruth[8] = {25.0, 2e-7, 5e-8, 2e-9, 4e-9, 5e-6, 6e-9, 5e-4};
@@ -52,6 +51,7 @@ struct GraphCase {
 
 struct Spectrum {
   const char* name;
+  int points;
   double scatter;  // relative size of the scatter
   uint32_t seed;
 };
@@ -63,15 +63,21 @@ const GraphCase kGraphs[] = {
     {"cp", DOC_GRAPH_CAPACITANCE, kViewPlotA, DOC_COL_CP, ML_PAR_GLF},
     {"gw", DOC_GRAPH_CONDUCTANCE, kViewPlotB, DOC_COL_GW, -1},
 };
-const Spectrum kSpectra[] = {{"half_percent", 0.005, 2026}, {"half_percent_b", 0.005, 7}, {"one_percent", 0.01, 2}};
+const Spectrum kSpectra[] = {{"half_percent", 160, 0.005, 2026},
+                             {"half_percent_b", 160, 0.005, 7},
+                             {"one_percent", 160, 0.01, 2},
+                             {"dense_one_percent", 512, 0.01, 9}};
 
 class MainRoadMeasuredTest : public testing::RunningAppTest,
                              public ::testing::WithParamInterface<std::tuple<GraphCase, Spectrum>> {
  protected:
-  void RegisterMore() override {
+  void RegisterViews() override {
     datasheet::RegisterDataViews(app.get());
     graph::RegisterGraphViews(app.get());
+  }
+  void RegisterMore() override {
     fitting = fitting::RegisterFitting(app.get());
+    main_size = QSize(1400, 1000);
   }
 
   // F, CP and G with the scatter of a measurement: each value times
@@ -79,8 +85,8 @@ class MainRoadMeasuredTest : public testing::RunningAppTest,
   std::wstring WriteMeasuredSpectrum(const Spectrum& spectrum) {
     fit_problems::Random noise(spectrum.seed);
     QString text = "F (Hz)\tCP (F)\tG (S)\n";
-    for (int i = 0; i < kPoints; ++i) {
-      const double f = 20.0 * std::pow(5e4, double(i) / (kPoints - 1));
+    for (int i = 0; i < spectrum.points; ++i) {
+      const double f = 20.0 * std::pow(5e4, double(i) / (spectrum.points - 1));
       const double cp = ml_admittance_cp(kTruth, f) * (1.0 + spectrum.scatter * noise.normal());
       const double g = ml_admittance_gw(kTruth, f) * kTwoPi * f * (1.0 + spectrum.scatter * noise.normal());
       text += QString::number(f, 'e', 9) + "\t" + QString::number(cp, 'e', 9) + "\t" + QString::number(g, 'e', 9) +
@@ -129,11 +135,11 @@ TEST_P(MainRoadMeasuredTest, GuessAndFitReachTheReferenceMinimum) {
   ASSERT_NE(doc, nullptr);
   prompter.ChooseFile(WriteMeasuredSpectrum(spectrum));
   Execute(ID_DATASHEET_IMPORT_ASCII);
-  ASSERT_EQ(doc->Data()->data[DOC_COL_F].length, kPoints);
+  const int n = spectrum.points;
+  ASSERT_EQ(doc->Data()->data[DOC_COL_F].length, n);
 
   Execute(ID_VIEW_GRAPH_CONDUCTANCE);
   Execute(ID_VIEW_GRAPH_CAPACITANCE);
-  Main()->resize(1400, 1000);
   graph::CZeltaViewPlot* view = GraphView(doc, c.view_kind);
   ASSERT_NE(view, nullptr);
   for (QMdiSubWindow* sub : Main()->MdiArea()->subWindowList())
@@ -182,13 +188,13 @@ TEST_P(MainRoadMeasuredTest, GuessAndFitReachTheReferenceMinimum) {
   EXPECT_NEAR(taus[0] / kTruth[ML_PAR_TAU1], 1.0, 0.05) << taus[0];
   EXPECT_NEAR(taus[1] / kTruth[ML_PAR_TAU2], 1.0, 0.05) << taus[1];
   Settle();
-  testing::SavePicture(view, ("main_road_measured_fit_" + picture).c_str());
+  testing::SaveImage(view->RenderImage(), ("main_road_measured_fit_" + picture).c_str());
 
   // The reference from the same start on the same points.
   const DataColumn& F = doc->Data()->data[DOC_COL_F];
   const DataColumn& Y = doc->Data()->data[c.column];
-  const std::vector<double> weights(kPoints, 1.0);
-  const reference::Problem problem{start.code, F.values, Y.values, weights.data(), kPoints};
+  const std::vector<double> weights(n, 1.0);
+  const reference::Problem problem{start.code, F.values, Y.values, weights.data(), n};
   double reference_parameters[8];
   for (int k = 0; k < 8; ++k) reference_parameters[k] = start.parameters[k];
   const reference::Result ref = reference::levmarq(problem, reference_parameters, start.free_flags);

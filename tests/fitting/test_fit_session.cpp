@@ -420,22 +420,24 @@ TEST(FitGuess, StartValuesFromTheMeasuredColumns) {
 }
 
 TEST(FitGuess, BothRelaxationPeaksOfAScatteredSpectrum) {
-  // Two relaxations, near 320 Hz and 32 kHz, over 160 points from 20 Hz
-  // to 1 MHz with the scatter of a measurement on CP and G/w. The top of
-  // each G/w peak is flat enough that the scatter puts small dips into it;
-  // each peak still gives its Tau.
+  // Two relaxations, near 320 Hz and 32 kHz, from 20 Hz to 1 MHz with the
+  // scatter of a measurement on CP and G/w. The top of each G/w peak is flat
+  // enough that the scatter puts small dips into it, the more so the closer
+  // the points lie; each peak still gives its Tau.
   const double truth[8] = {25.0, 2e-7, 5e-8, 2e-9, 4e-9, 5e-6, 6e-9, 5e-4};
-  const int n = 160;
   const struct {
+    int points;
     double scatter;
     uint32_t seed;
-  } cases[] = {{0.005, 7}, {0.005, 8}, {0.005, 13}, {0.005, 2026}, {0.01, 1}, {0.01, 2}, {0.01, 15}};
+  } cases[] = {{160, 0.005, 7},  {160, 0.005, 8},  {160, 0.005, 13}, {160, 0.005, 2026}, {160, 0.01, 1},
+               {160, 0.01, 2},   {160, 0.01, 15},  {60, 0.01, 3},    {400, 0.005, 4},    {400, 0.01, 5},
+               {512, 0.005, 16}, {512, 0.01, 9},   {512, 0.01, 13},  {512, 0.01, 18},    {512, 0.02, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.scatter << " seed " << c.seed);
+    SCOPED_TRACE(::testing::Message() << c.points << " points, scatter " << c.scatter << ", seed " << c.seed);
     FitDocument d;
-    d.Calculate(truth, n, 20.0, 1e6);
+    d.Calculate(truth, c.points, 20.0, 1e6);
     fit_problems::Random noise(c.seed);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < c.points; ++i)
       for (int col : {DOC_COL_CP, DOC_COL_GW}) d.measured(col)->values[i] *= 1.0 + c.scatter * noise.normal();
     FitModel* m = d.model(DOC_GRAPH_CAPACITANCE);
     for (int i = 0; i < 8; ++i) m->free_flags[i] = 1;
