@@ -22,6 +22,9 @@ constexpr double kFourPiSquared = 39.47841760435743;
 constexpr double kIntervalShare = 0.9;
 constexpr double kReportOffset = 0.01;
 constexpr double kReportSize = 0.1;
+// Pixels around a report within which a curve's first point counts as
+// covered by it.
+constexpr int32_t kReportClearance = 6;
 constexpr double kGuessR = 100.0;
 constexpr double kGuessFallbackC = 1e-9;
 constexpr int kNumberChars = 31;
@@ -620,8 +623,47 @@ void FitSession::PutReportOnGraph(PlotRecord* graph) {
   t.font.color = graph->curve[colour_slot].line.color;
   t.font.orientation = 0;
   if (t.font.handle == nullptr) t.font.handle = pl_font_create(&t.font);
+  t.style = static_cast<uint8_t>(t.style & 0xF0);
+  t.owner = model_->yid;
+  t.selected = 1;
+  t.mark = 1;
+  t.rect = NewReportRect(graph, t);
+  ++graph->text_count;
+}
+
+bool FitSession::LayOutLegends(PlotRecord* graph) {
+  if (legend_dc_ == nullptr) return false;
+  // The check the drawing starts with (it gives each curve, the new fit
+  // curve too, its legend text and font), then the legends as drawn.
+  graph->dc = legend_dc_;
+  graph->busy = 0;
+  pl_check(graph, 0);
+  const bool checked = graph->busy == 0;
+  if (checked) pl_layout_legends(graph);
+  graph->dc = nullptr;
+  graph->busy = 0;
+  return checked;
+}
+
+PlotRect FitSession::NewReportRect(PlotRecord* graph, const PlotText& report) {
+  const double H = graph->client_height;
   PlotRect r;
-  if (graph->curve_count > 0) {
+  if (LayOutLegends(graph)) {
+    const PlotHitRect& box = graph->hit_legend_box;
+    const int n = std::clamp(graph->curve_count, 0, PL_MAX_CURVES);
+    int first = -1;
+    for (int i = 0; i < n && first < 0; ++i)
+      if (graph->hit_legend[i].bottom > graph->hit_legend[i].top) first = i;
+    if (first >= 0 && box.bottom > box.top) {
+      // Below the whole legend box, left-aligned with the legends.
+      r.x1 = graph->curve[first].legend_rect.x1;
+      r.y1 = box.bottom / H + kReportOffset;
+    } else {
+      r = CornerReportRect(graph, report);
+    }
+  } else if (graph->curve_count > 0) {
+    // Nothing to measure the legends with: under the last curve's legend
+    // as it was last laid out.
     const PlotRect& legend = graph->curve[graph->curve_count - 1].legend_rect;
     r.x1 = legend.x1;
     r.y1 = legend.y2 + kReportOffset;
@@ -631,12 +673,48 @@ void FitSession::PutReportOnGraph(PlotRecord* graph) {
   }
   r.x2 = r.x1 + kReportSize;
   r.y2 = r.y1 + kReportSize;
-  t.rect = r;
-  t.style = static_cast<uint8_t>(t.style & 0xF0);
-  t.owner = model_->yid;
-  t.selected = 1;
-  t.mark = 1;
-  ++graph->text_count;
+  return r;
+}
+
+PlotRect FitSession::CornerReportRect(PlotRecord* graph, const PlotText& report) {
+  const double W = graph->client_width;
+  const PlotRect& f = graph->frame_rect;
+  // The report's extent where it would stand, measured by drawing a copy of
+  // it on the measuring context.
+  auto extent_at = [&](double x1, double y1, PlotHitRect* extent) {
+    PlotText probe = report;
+    probe.rect = PlotRect{x1, y1, x1 + kReportSize, y1 + kReportSize};
+    *extent = PlotHitRect{};
+    graph->dc = legend_dc_;
+    pl_draw_text(graph, &probe, extent);
+    graph->dc = nullptr;
+    return extent->right > extent->left;
+  };
+  // Whether a curve's first point lies under the report, its selection
+  // marks and a marker's reach around it.
+  auto covers_first_points = [&](const PlotHitRect& e) {
+    const int n = std::clamp(graph->curve_count, 0, PL_MAX_CURVES);
+    for (int i = 0; i < n; ++i) {
+      int32_t x = 0, y = 0;
+      if (!pl_curve_first_pixel(graph, i, &x, &y)) continue;
+      if (x >= e.left - kReportClearance && x < e.right + kReportClearance && y >= e.top - kReportClearance &&
+          y < e.bottom + kReportClearance)
+        return true;
+    }
+    return false;
+  };
+  // The frame's top-left corner, else its top-right corner when the curves
+  // start under the first and not under the second.
+  PlotRect r;
+  r.x1 = f.x1 + kReportOffset;
+  r.y1 = f.y1 + kReportOffset;
+  PlotHitRect left{};
+  if (!extent_at(r.x1, r.y1, &left) || !covers_first_points(left)) return r;
+  const double width = (left.right - left.left) / W;
+  const double x1 = f.x2 - kReportOffset - width;
+  PlotHitRect right{};
+  if (x1 > f.x1 && extent_at(x1, r.y1, &right) && !covers_first_points(right)) r.x1 = x1;
+  return r;
 }
 
 void FitSession::KeepFit() {

@@ -123,6 +123,11 @@ class FitSession {
   std::wstring result_text;
   int graph() const { return graph_; }
   FitModel* model() const { return model_; }
+  // The device context the graph's legends are measured on, in the fonts
+  // the graph views draw with, before a new report is placed below them
+  // (the sheet lends one for its lifetime). Without one a new report goes
+  // under the legend rectangles the graph holds from its last drawing.
+  void SetLegendContext(DcContext* dc) { legend_dc_ = dc; }
 
  private:
   PlotRecord* Graph() const;
@@ -131,6 +136,15 @@ class FitSession {
   void ComputeFitCurve();
   void ReplaceFitCurves();
   void PutReportOnGraph(PlotRecord* graph);
+  // The rectangle of a new report: below the legend box as the drawing
+  // lays it out, left-aligned with the legends; without a legend drawn, at
+  // the frame's top-left corner, or its top-right one when the curves
+  // start under the first.
+  PlotRect NewReportRect(PlotRecord* graph, const PlotText& report);
+  PlotRect CornerReportRect(PlotRecord* graph, const PlotText& report);
+  // The check and the legend layout on the legend context; false without
+  // a context or when the check failed.
+  bool LayOutLegends(PlotRecord* graph);
   int FindReport(const PlotRecord* graph) const;
   // How a run of the engine ended.
   enum class EngineEnd { kConverged, kPassLimit, kErrorsUnknown };
@@ -159,6 +173,7 @@ class FitSession {
   int32_t* data_changed_;
   int32_t* busy_;
   const double* weights_;
+  DcContext* legend_dc_ = nullptr;
 
   // The data record of the last successful fit (the report on the graph
   // only ever changes with a successful fit).

@@ -355,7 +355,11 @@ CFitter::CFitter(FitSession* session, FitMask* mask, FitOptions* options, AppOpt
   connect(apply_button, &QPushButton::clicked, this, [this] { OnApply(); });
   connect(options_page, &CFitterOptions::Changed, this, [this] { apply_button->setEnabled(true); });
   connect(tabs, &QTabWidget::currentChanged, this, [this](int index) { PageShown(index); });
+  legend_dc_ = std::make_unique<ImageDc>(1, 1);
+  session_->SetLegendContext(legend_dc_.get());
 }
+
+CFitter::~CFitter() { session_->SetLegendContext(nullptr); }
 
 bool CFitter::OnInitDialog() {
   if (!session_->OnInitSheet()) return false;

@@ -11,9 +11,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <memory>
+
 #include "fitting/fit_mask.h"
 #include "fitting/fit_options.h"
 #include "fitting/fit_session.h"
+#include "platform/dc_qt.h"
 #include "platform/services.h"
 #include "shell/edit_real_qt.h"
 
@@ -110,6 +113,7 @@ class CFitter : public QDialog {
  public:
   CFitter(FitSession* session, FitMask* mask, FitOptions* options, AppOptions* settings, const AppServices& services,
           MathContext* ctx, QWidget* parent = nullptr);
+  ~CFitter() override;
   // The sheet's checks; false when the session cannot start.
   bool OnInitDialog();
   int exec() override;
@@ -138,6 +142,8 @@ class CFitter : public QDialog {
   FitMask* mask_;
   AppOptions* settings_;
   bool started_ = false;
+  // Lent to the session to measure the graph's legends on.
+  std::unique_ptr<ImageDc> legend_dc_;
 };
 
 }  // namespace velamor::fitting

@@ -122,6 +122,66 @@ int32_t thinning_step(const PlotRecord* p, const PlotCurve& c, const PlotAxis& x
   return k;
 }
 
+// The pixels of a curve's points: its axes' ranges (on a logarithmic axis
+// its decades) and pixels per unit over the frame.
+struct CurveScale {
+  const PlotAxis* xa = nullptr;
+  const PlotAxis* ya = nullptr;
+  double xlo = 0, xhi = 0, ylo = 0, yhi = 0, xspan = 0, yspan = 0, sx = 0, sy = 0;
+  FramePx fp{};
+  bool usable = false;  // both ranges usable and the frame a number
+};
+
+// Both ranges are taken, each one setting its log axis's decade count.
+CurveScale curve_scale(PlotRecord* p, const PlotCurve& c) {
+  CurveScale s;
+  PlotAxis& xa = p->axis[pl_curve_x_axis(&c)];
+  PlotAxis& ya = p->axis[pl_curve_y_axis(&c)];
+  s.xa = &xa;
+  s.ya = &ya;
+  const double W = client_w(p), H = client_h(p);
+  const PlotRect& f = p->frame_rect;
+  const bool x_range = axis_range(&xa, &s.xlo, &s.xhi);
+  const bool y_range = axis_range(&ya, &s.ylo, &s.yhi);
+  s.xspan = s.xhi - s.xlo;
+  s.yspan = s.yhi - s.ylo;
+  s.sx = (f.x2 - f.x1) * W / s.xspan;
+  s.sy = (f.y2 - f.y1) * H / s.yspan;
+  s.usable = x_range && y_range && std::isfinite(s.sx) && std::isfinite(s.sy);
+  if (s.usable) s.fp = frame_px(p);
+  return s;
+}
+
+// What becomes of one point: it breaks the line (masked, empty, not a
+// number), is skipped (not positive on a logarithmic axis), lies beyond the
+// margin around the ranges, or is drawn at its pixel.
+enum class PointFate { kBreak, kSkip, kOutside, kDrawn };
+PointFate map_point(const CurveScale& s, const PlotCurve& c, int32_t j, int32_t* ppx, int32_t* ppy, bool* y_outside) {
+  const uint8_t xs_status = c.x->status[j] & 0x0F, ys_status = c.y->status[j] & 0x0F;
+  if (xs_status == ML_POINT_EMPTY || xs_status == ML_POINT_MASKED || ys_status == ML_POINT_EMPTY ||
+      ys_status == ML_POINT_MASKED)
+    return PointFate::kBreak;
+  double x = c.x->values[j];
+  if (s.xa->log != 0) {
+    if (!(x > 0)) return PointFate::kSkip;
+    x = std::log10(x);
+  }
+  double y = c.y->values[j];
+  if (s.ya->absolute == 1) y = std::fabs(y);
+  if (s.ya->log != 0) {
+    if (!(y > 0)) return PointFate::kSkip;
+    y = std::log10(y);
+  }
+  if (!std::isfinite(x) || !std::isfinite(y)) return PointFate::kBreak;
+  *y_outside = y < s.ylo || y > s.yhi;
+  if (x < s.xlo - 0.02 * s.xspan || x > s.xhi + 0.02 * s.xspan || y < s.ylo - 0.02 * s.yspan ||
+      y > s.yhi + 0.02 * s.yspan)
+    return PointFate::kOutside;
+  *ppx = s.fp.fx + std::clamp(px(x - s.xlo, s.sx), 0, std::max(0, s.fp.fw));
+  *ppy = s.fp.fy + std::clamp(s.fp.fh - px(y - s.ylo, s.sy), 0, std::max(0, s.fp.fh));
+  return PointFate::kDrawn;
+}
+
 struct LegendState {
   int drawn = 0;
   PlotRect previous{};
@@ -129,23 +189,77 @@ struct LegendState {
   bool shown[PL_MAX_CURVES] = {};
 };
 
+// Whether the curve's legend is drawn beside a drawable curve.
+bool legend_drawn(const PlotCurve& c) { return c.legend_shown == 1 && c.legend.font.handle != nullptr; }
+
+// Selects the legend font through the scope and measures the legend text.
+bool measure_legend(DrawScope& scope, const PlotCurve& c, int32_t* length, DcSize* extent) {
+  if (!scope.use(c.legend.font.handle)) return false;
+  *length = text_len(c.legend.text, PL_TEXT_CHARS);
+  *extent = DcSize{};
+  scope.dc()->text_extent(c.legend.text, *length, extent);
+  return true;
+}
+
+// Where one legend goes, in pixels, and the current curve's mark beside it.
+struct LegendPlace {
+  int32_t lx1 = 0, lx2 = 0, ly1 = 0, ly2 = 0, ym = 0;
+  PlotHitRect hit{};
+  bool marked = false;
+  int32_t q = 0;       // the mark's half height
+  int32_t middle = 0;  // the mark's tip height
+};
+
+// The layout of the legend of curve `slot` with a text of the given extent:
+// stacked under the legend laid out before it, its rectangle written back
+// into the record, its hit rectangle recorded and the legend box grown. The
+// drawing and pl_layout_legends both lay legends out through here.
+LegendPlace place_legend(PlotRecord* p, int slot, const DcSize& text, LegendState* legends) {
+  PlotCurve& c = p->curve[slot];
+  const double W = client_w(p), H = client_h(p);
+  PlotRect& lr = c.legend_rect;
+  if (legends->drawn > 0) {
+    lr.x1 = legends->previous.x1;
+    lr.y1 = legends->previous.y2;
+  }
+  if (W > 0) lr.x2 = lr.x1 + (text.cx + 16) / W;
+  if (H > 0) lr.y2 = lr.y1 + text.cy / H;
+  LegendPlace l;
+  l.lx1 = px(lr.x1, W);
+  l.lx2 = px(lr.x2, W);
+  l.ly1 = px(lr.y1, H) + 2;
+  l.ly2 = px(lr.y2, H) + 2;
+  l.ym = (l.ly1 + l.ly2) / 2;
+  l.hit = PlotHitRect{l.lx1 + 3, l.ly1, l.lx2 + 1, l.ly2};
+  p->hit_legend[slot] = l.hit;
+  PlotHitRect& lb = legends->box;
+  if (legends->drawn == 0) {
+    lb = l.hit;
+  } else {
+    lb.bottom += l.ly2 - l.ly1;
+    lb.right = std::max(lb.right, l.hit.right);
+  }
+  if (slot == p->current_curve) {
+    l.marked = true;
+    l.q = (l.hit.bottom - l.hit.top) / 4;
+    l.middle = l.hit.top + 2 * l.q;
+    lb.right += l.q + 7;
+  } else {
+    lb.right += 7;
+  }
+  legends->previous = lr;
+  legends->shown[slot] = true;
+  ++legends->drawn;
+  return l;
+}
+
 // One drawable curve and then its legend. False when a pen, brush or
 // selection cannot be made: the drawing stops.
 bool draw_curve(PlotRecord* p, int slot, DcBrush* frame_brush, LegendState* legends) {
   DcContext* dc = p->dc;
   DrawScope scope(dc);
   PlotCurve& c = p->curve[slot];
-  PlotAxis& xa = p->axis[pl_curve_x_axis(&c)];
-  PlotAxis& ya = p->axis[pl_curve_y_axis(&c)];
-  const double W = client_w(p), H = client_h(p);
-  const PlotRect& f = p->frame_rect;
-  double xlo, xhi, ylo, yhi;
-  // Both ranges are taken, each one setting its log axis's decade count.
-  const bool x_range = axis_range(&xa, &xlo, &xhi);
-  const bool y_range = axis_range(&ya, &ylo, &yhi);
-  const bool ranges = x_range && y_range;
-  const double xspan = xhi - xlo, yspan = yhi - ylo;
-  const double sx = (f.x2 - f.x1) * W / xspan, sy = (f.y2 - f.y1) * H / yspan;
+  const CurveScale scale = curve_scale(p, c);
 
   // Pens and brushes of this curve; the legend takes its colour from them.
   const uint8_t line_byte = c.line.style;
@@ -196,47 +310,30 @@ bool draw_curve(PlotRecord* p, int slot, DcBrush* frame_brush, LegendState* lege
 
   const int32_t n = readable_points(c);
   // Axes without a usable range, or a frame that is not a number: no points.
-  if (ranges && std::isfinite(sx) && std::isfinite(sy)) {
-    const FramePx fp = frame_px(p);
-    const int32_t k = thinning_step(p, c, xa, xspan, n);
+  if (scale.usable) {
+    const FramePx& fp = scale.fp;
+    const int32_t k = thinning_step(p, c, *scale.xa, scale.xspan, n);
     const bool right = pl_curve_y_axis(&c) == PL_AXIS_RIGHT;
     const bool top = pl_curve_x_axis(&c) == PL_AXIS_TOP;
     const uint8_t connect = line_byte & 0x0F;
     const int32_t cap = marker != 0 ? size : 4;
+    const double sx = scale.sx, sy = scale.sy;
     bool brk = false;
     bool have_previous = false;
     int32_t qx = 0, qy = 0;
-    const double* xs = c.x->values;
-    const double* ys = c.y->values;
     for (int32_t j = 0; j < n; j += k) {
-      const uint8_t xs_status = c.x->status[j] & 0x0F, ys_status = c.y->status[j] & 0x0F;
-      if (xs_status == ML_POINT_EMPTY || xs_status == ML_POINT_MASKED || ys_status == ML_POINT_EMPTY ||
-          ys_status == ML_POINT_MASKED) {
+      int32_t ppx = 0, ppy = 0;
+      bool y_outside = false;
+      const PointFate fate = map_point(scale, c, j, &ppx, &ppy, &y_outside);
+      if (fate == PointFate::kBreak) {
         brk = true;
         continue;
       }
-      double x = xs[j];
-      if (xa.log != 0) {
-        if (!(x > 0)) continue;
-        x = std::log10(x);
-      }
-      double y = ys[j];
-      if (ya.absolute == 1) y = std::fabs(y);
-      if (ya.log != 0) {
-        if (!(y > 0)) continue;
-        y = std::log10(y);
-      }
-      if (!std::isfinite(x) || !std::isfinite(y)) {
-        brk = true;
-        continue;
-      }
-      const bool y_outside = y < ylo || y > yhi;
-      if (x < xlo - 0.02 * xspan || x > xhi + 0.02 * xspan || y < ylo - 0.02 * yspan || y > yhi + 0.02 * yspan) {
+      if (fate == PointFate::kSkip) continue;
+      if (fate == PointFate::kOutside) {
         brk = y_outside;
         continue;
       }
-      const int32_t ppx = fp.fx + std::clamp(px(x - xlo, sx), 0, std::max(0, fp.fw));
-      const int32_t ppy = fp.fy + std::clamp(fp.fh - px(y - ylo, sy), 0, std::max(0, fp.fh));
       if (line_pen != nullptr && j > 0 && have_previous && !brk) {
         if (!scope.use(line_pen)) return false;
         draw_join(dc, connect, qx, qy, ppx, ppy);
@@ -281,57 +378,31 @@ bool draw_curve(PlotRecord* p, int slot, DcBrush* frame_brush, LegendState* lege
   }
 
   // The legend.
-  if (c.legend_shown != 1 || c.legend.font.handle == nullptr) return true;
-  if (!scope.use(c.legend.font.handle)) return false;
+  if (!legend_drawn(c)) return true;
+  int32_t tn = 0;
+  DcSize t{};
+  if (!measure_legend(scope, c, &tn, &t)) return false;
   scope.text_color(color(c.legend.font.color));
   scope.transparent();
-  const int32_t tn = text_len(c.legend.text, PL_TEXT_CHARS);
-  DcSize t{};
-  dc->text_extent(c.legend.text, tn, &t);
-  PlotRect& lr = c.legend_rect;
-  if (legends->drawn > 0) {
-    lr.x1 = legends->previous.x1;
-    lr.y1 = legends->previous.y2;
-  }
-  if (W > 0) lr.x2 = lr.x1 + (t.cx + 16) / W;
-  if (H > 0) lr.y2 = lr.y1 + t.cy / H;
-  const int32_t lx1 = px(lr.x1, W), lx2 = px(lr.x2, W);
-  const int32_t ly1 = px(lr.y1, H) + 2, ly2 = px(lr.y2, H) + 2;
-  const int32_t ym = (ly1 + ly2) / 2;
+  const LegendPlace l = place_legend(p, slot, t, legends);
   if (line_pen != nullptr) {
     if (!scope.use(line_pen)) return false;
-    segment(dc, lx1, ym, lx1 + 16, ym);
+    segment(dc, l.lx1, l.ym, l.lx1 + 16, l.ym);
   }
   if (marker != 0) {
     if (!scope.use(marker_pen) || !scope.use(marker_brush)) return false;
-    draw_marker(dc, marker, lx1 + 8, ym, std::min(size, 6));
+    draw_marker(dc, marker, l.lx1 + 8, l.ym, std::min(size, 6));
   }
   // The text box is a little narrower than the text; the text is not cut.
-  DcRect box{lx1 + 20, ly1, lx2, ly2};
+  DcRect box{l.lx1 + 20, l.ly1, l.lx2, l.ly2};
   dc->draw_text(c.legend.text, tn, &box, DC_DT_LEFT | DC_DT_VCENTER | DC_DT_SINGLELINE | DC_DT_NOPREFIX | DC_DT_NOCLIP);
-  const PlotHitRect hit{lx1 + 3, ly1, lx2 + 1, ly2};
-  p->hit_legend[slot] = hit;
-  PlotHitRect& lb = legends->box;
-  if (legends->drawn == 0) {
-    lb = hit;
-  } else {
-    lb.bottom += ly2 - ly1;
-    lb.right = std::max(lb.right, hit.right);
-  }
-  if (slot == p->current_curve) {
-    const int32_t q = (hit.bottom - hit.top) / 4;
-    const int32_t middle = hit.top + 2 * q;
+  if (l.marked) {
     DcPen* mark = scope.pen(DC_PEN_SOLID, 1, color(c.legend.font.color));
     if (mark == nullptr || !scope.use(mark) || !scope.use(marker_brush)) return false;
-    const DcPoint tri[3] = {{hit.right + 2, middle}, {hit.right + 2 + q, middle - q}, {hit.right + 2 + q, middle + q}};
+    const int32_t right = l.hit.right + 2;
+    const DcPoint tri[3] = {{right, l.middle}, {right + l.q, l.middle - l.q}, {right + l.q, l.middle + l.q}};
     dc->polygon(tri, 3);
-    lb.right += q + 7;
-  } else {
-    lb.right += 7;
   }
-  legends->previous = lr;
-  legends->shown[slot] = true;
-  ++legends->drawn;
   return true;
 }
 
@@ -435,4 +506,47 @@ void pl_draw(PlotRecord* plot) {
   pl_draw_lines(plot);
   pl_draw_texts(plot);
   plot->guard = 0;
+}
+
+void pl_layout_legends(PlotRecord* plot) {
+  if (!pl_enter(plot)) return;
+  if (plot->dc == nullptr || plot->guard != 0) {
+    plot->busy = 0;
+    return;
+  }
+  for (PlotHitRect& h : plot->hit_legend) h = {};
+  plot->hit_legend_box = {};
+  const int n = std::clamp(plot->curve_count, 0, PL_MAX_CURVES);
+  LegendState legends;
+  bool ok = true;
+  for (int i = 0; ok && i < n; ++i) {
+    const PlotCurve& c = plot->curve[i];
+    if (!drawable(c) || !legend_drawn(c)) continue;
+    DrawScope scope(plot->dc);
+    int32_t length = 0;
+    DcSize extent{};
+    ok = measure_legend(scope, c, &length, &extent);
+    if (ok) place_legend(plot, i, extent, &legends);
+  }
+  if (ok && legends.drawn > 0) plot->hit_legend_box = legends.box;
+  plot->busy = 0;
+}
+
+bool pl_curve_first_pixel(PlotRecord* plot, int slot, int32_t* x, int32_t* y) {
+  if (!pl_present(plot) || slot < 0 || slot >= std::clamp(plot->curve_count, 0, PL_MAX_CURVES)) return false;
+  const PlotCurve& c = plot->curve[slot];
+  if (!drawable(c)) return false;
+  const CurveScale scale = curve_scale(plot, c);
+  if (!scale.usable) return false;
+  const int32_t n = readable_points(c);
+  const int32_t k = thinning_step(plot, c, *scale.xa, scale.xspan, n);
+  for (int32_t j = 0; j < n; j += k) {
+    int32_t ppx = 0, ppy = 0;
+    bool y_outside = false;
+    if (map_point(scale, c, j, &ppx, &ppy, &y_outside) != PointFate::kDrawn) continue;
+    if (x != nullptr) *x = ppx;
+    if (y != nullptr) *y = ppy;
+    return true;
+  }
+  return false;
 }

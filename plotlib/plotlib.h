@@ -462,6 +462,16 @@ void pl_axis_int_divisions(PlotAxis* axis, uint8_t flag);
 // then rectangles, ellipses, line items and texts. Call it after pl_check in
 // mode 0 has left the busy flag 0.
 void pl_draw(PlotRecord* plot);
+// The legends laid out as pl_draw lays them out, measured on plot->dc in
+// the legend fonts, and nothing drawn: each shown legend's rectangle, the
+// legend hit rectangles and the legend box. Call it after pl_check in mode
+// 0 has left the busy flag 0, as pl_draw; it leaves the flag 0.
+void pl_layout_legends(PlotRecord* plot);
+// The client pixel of the first point that pl_draw draws of curve `slot`
+// (the first visited point that is not masked, empty, skipped or beyond
+// the axes' margin); false when the curve draws no point. Either output
+// may be null. Like pl_draw it sets a logarithmic axis's major count.
+bool pl_curve_first_pixel(PlotRecord* plot, int slot, int32_t* x, int32_t* y);
 
 // Background and frame, grids and ticks, axis lines, labels and titles.
 // Tallies: the curves that count for the bottom, top, left and right axes;

@@ -3,10 +3,13 @@
 // fit curves and the report on the graph, and what the document keeps.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fit_fixture.h"
 #include "fitting/column_resize.h"
 #include "fitting/fit_report.h"
 #include "fitting/fit_texts.h"
+#include "platform/dc_record.h"
 #include "support/fit_problems.h"
 
 using namespace fit_test;
@@ -513,6 +516,128 @@ TEST(FitReportOnGraph, MadeOnceUpdatedInPlaceAndNeverAbove16Texts) {
   full.s->Fit();
   EXPECT_EQ(fg->text_count, 16);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(fg->text[i].owner, 0);
+}
+
+// A graph as its view leaves it: its fonts made, its client size set; the
+// session measures on a recording context, and the test draws on another.
+struct ReportGraph {
+  explicit ReportGraph(Prepared& p) : g(p.d.doc->CapacitancePlot()) {
+    pl_fonts_create(g);
+    g->client_width = 600;
+    g->client_height = 450;
+    p.s->SetLegendContext(&measure);
+  }
+  // The drawing a view makes: the check, then the whole graph.
+  void Draw() {
+    g->dc = &screen;
+    g->busy = 0;
+    pl_check(g, 0);
+    ASSERT_EQ(g->busy, 0) << std::wstring(g->error).size();
+    pl_draw(g);
+    g->dc = nullptr;
+  }
+  PlotRecord* g;
+  RecordingDc measure{600, 450};
+  RecordingDc screen{600, 450};
+};
+
+bool Intersect(const PlotHitRect& a, const PlotHitRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A new report lies below the legend box as the drawing then lays it out,
+// left-aligned with the legends: on a graph never drawn, with a moved or
+// grown legend, and with more curves than the last drawing showed.
+TEST(FitReportOnGraph, PlacedBelowTheLegendBoxAsDrawn) {
+  const struct {
+    const char* name;
+    std::function<void(Prepared&, ReportGraph&)> arrange;
+    int legends;
+  } cases[] = {
+      {"a graph never drawn", [](Prepared&, ReportGraph&) {}, 2},
+      {"a legend moved since the last drawing",
+       [](Prepared&, ReportGraph& r) {
+         r.Draw();
+         r.g->curve[0].legend_rect = PlotRect{0.5, 0.45, 0.6, 0.5};
+       },
+       2},
+      {"a legend font grown since the last drawing",
+       [](Prepared&, ReportGraph& r) {
+         r.Draw();
+         r.g->curve[0].legend.font.size = 26;
+         pl_font_renew(&r.g->curve[0].legend.font);
+       },
+       2},
+      {"a third curve and a fit curve after it",
+       [](Prepared& p, ReportGraph& r) {
+         p.s->Fit();
+         r.Draw();
+         r.g->busy = 0;
+         pl_curve_add(r.g, p.d.measured(0), p.d.measured(2));
+         r.g->busy = 0;
+       },
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepared p;
+    ReportGraph r(p);
+    c.arrange(p, r);
+    p.s->fields.show_report = 1;
+    p.s->Fit();
+    ASSERT_EQ(p.s->fitted, 1);
+    ASSERT_EQ(r.g->text_count, 1);
+    r.Draw();
+    const PlotHitRect box = r.g->hit_legend_box;
+    const PlotHitRect report = r.g->hit_text[0];
+    int legends = 0;
+    for (int i = 0; i < r.g->curve_count; ++i) legends += r.g->hit_legend[i].bottom > r.g->hit_legend[i].top ? 1 : 0;
+    EXPECT_EQ(legends, c.legends);
+    ASSERT_LT(box.top, box.bottom);
+    ASSERT_LT(report.top, report.bottom);
+    EXPECT_FALSE(Intersect(report, box));
+    EXPECT_GE(report.top, box.bottom);
+    for (int i = 0; i < r.g->curve_count; ++i) EXPECT_FALSE(Intersect(report, r.g->hit_legend[i])) << i;
+    // The legends start 3 pixels left of their hit rectangles.
+    EXPECT_EQ(report.left, box.left - 3);
+  }
+}
+
+// Without a legend drawn the report goes to the frame's top-left corner,
+// or to its top-right one when the curves start under the first.
+TEST(FitReportOnGraph, WithoutALegendItKeepsClearOfTheCurvesFirstPoints) {
+  for (const bool curves_start_low : {false, true}) {
+    SCOPED_TRACE(curves_start_low);
+    Prepared p;
+    ReportGraph r(p);
+    // The fit curve takes the measured curve's attributes (legend off).
+    r.g->curve[0].legend_shown = 0;
+    r.g->curve[1].legend_shown = 0;
+    if (curves_start_low) r.g->axis[PL_AXIS_LEFT].maximum *= 8;
+    p.s->fields.show_report = 1;
+    p.s->Fit();
+    ASSERT_EQ(r.g->text_count, 1);
+    r.g->curve[1].legend_shown = 0;
+    r.Draw();
+    EXPECT_EQ(r.g->hit_legend_box.bottom, r.g->hit_legend_box.top);
+    const PlotHitRect report = r.g->hit_text[0];
+    const PlotHitRect frame = r.g->hit_frame;
+    ASSERT_LT(report.left, report.right);
+    for (int i = 0; i < r.g->curve_count; ++i) {
+      int32_t x = 0, y = 0;
+      ASSERT_TRUE(pl_curve_first_pixel(r.g, i, &x, &y));
+      EXPECT_FALSE(x >= report.left && x < report.right && y >= report.top && y < report.bottom) << i;
+    }
+    // Nearer the frame's left edge, or nearer its right edge.
+    const int32_t room_left = report.left - frame.left, room_right = frame.right - report.right;
+    if (curves_start_low) {
+      EXPECT_LT(room_left, room_right);
+    } else {
+      EXPECT_GT(room_left, room_right);
+      EXPECT_GE(room_right, 0);
+    }
+    EXPECT_GE(report.top, frame.top);
+  }
 }
 
 TEST(FitSessionEnd, KeepsTheLastSuccessfulFit) {

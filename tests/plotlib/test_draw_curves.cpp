@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "test_draw_util.h"
 
@@ -27,6 +28,7 @@ int plain_curve(DrawFixture& f, std::vector<double> x, std::vector<double> y, ui
 }
 
 std::vector<int32_t> seg(const DcSegment& s) { return {s.x1, s.y1, s.x2, s.y2}; }
+std::vector<int32_t> hit_tuple(const PlotHitRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -207,6 +209,55 @@ TEST(PlotCurveDraw, BreaksAndSkippedPoints) {
   }
 }
 
+// The first pixel a curve draws is where its first marker lands, past the
+// points the drawing leaves out.
+TEST(PlotCurveDraw, FirstPixelIsWhereTheFirstMarkerLands) {
+  struct Case {
+    const char* name;
+    std::vector<double> x, y;
+    std::function<void(DrawFixture&)> arrange;
+    bool draws;
+  };
+  const Case cases[] = {
+      {"the first point", {0.2, 0.4, 0.6}, {0.7, 0.5, 0.3}, [](DrawFixture&) {}, true},
+      {"past a masked and an empty point", {0.2, 0.4, 0.6}, {0.7, 0.5, 0.3},
+       [](DrawFixture& f) {
+         f.columns[0]->status[0] = ML_POINT_MASKED;
+         f.columns[1]->status[1] = ML_POINT_EMPTY;
+       },
+       true},
+      {"past a value 3 % beyond the maximum", {0.2, 0.4, 0.6}, {1.03, 0.5, 0.3}, [](DrawFixture&) {}, true},
+      {"past a non-positive value on a logarithmic axis", {-1.0, 10.0, 100.0}, {0.7, 0.5, 0.3},
+       [](DrawFixture& f) {
+         f->axis[PL_AXIS_BOTTOM].log = 1;
+         f->axis[PL_AXIS_BOTTOM].minimum = 1;
+         f->axis[PL_AXIS_BOTTOM].maximum = 1e4;
+       },
+       true},
+      {"every point masked", {0.2, 0.4}, {0.7, 0.5},
+       [](DrawFixture& f) { f.columns[1]->status[0] = f.columns[1]->status[1] = ML_POINT_MASKED; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawFixture f;
+    const int slot = plain_curve(f, c.x, c.y, 0, 0x20);
+    c.arrange(f);
+    f.check_and_draw();
+    int32_t x = -1, y = -1;
+    EXPECT_EQ(pl_curve_first_pixel(f.get(), slot, &x, &y), c.draws);
+    const auto squares = f.calls_in(DcOp::rectangle, kMarker);
+    if (!c.draws) {
+      EXPECT_TRUE(squares.empty());
+      continue;
+    }
+    ASSERT_FALSE(squares.empty());
+    EXPECT_EQ(x, squares[0].args[0] + 3);
+    EXPECT_EQ(y, squares[0].args[1] + 3);
+  }
+  DrawFixture f;
+  EXPECT_FALSE(pl_curve_first_pixel(f.get(), 0, nullptr, nullptr));  // no curve in the slot
+}
+
 TEST(PlotCurveDraw, WhatMakesACurveDrawable) {
   {
     // A line byte without a pen style and no marker: nothing at all.
@@ -336,6 +387,90 @@ TEST(PlotLegends, StackAndMarkTheCurrentCurve) {
     ++texts;
   }
   EXPECT_EQ(texts, 3);
+}
+
+// The legends laid out without drawing land where the drawing then puts
+// them, whatever the rectangles held before: a record never drawn, stale
+// rectangles, a moved first legend, a legend off or a hidden curve among
+// them, another font size, the mark of the current curve.
+TEST(PlotLegends, LaidOutWithoutDrawingWhereTheDrawingPutsThem) {
+  struct Case {
+    const char* name;
+    int curves;
+    std::function<void(DrawFixture&)> arrange;
+  };
+  const Case cases[] = {
+      {"one curve never drawn", 1, [](DrawFixture&) {}},
+      {"three curves with stale rectangles", 3,
+       [](DrawFixture& f) {
+         f->curve[1].legend_rect = PlotRect{0.0, 0.0, 0.0, 0.0};
+         f->curve[2].legend_rect = PlotRect{0.5, 0.9, 0.6, 0.95};
+         f->hit_legend_box = PlotHitRect{1, 2, 3, 4};
+       }},
+      {"a moved first legend", 2, [](DrawFixture& f) { f->curve[0].legend_rect = PlotRect{0.55, 0.6, 0.7, 0.65}; }},
+      {"a legend off and a hidden curve", 4,
+       [](DrawFixture& f) {
+         f->curve[1].legend_shown = 0;
+         f->curve[2].style |= PL_HIDDEN;
+       }},
+      {"a larger legend font, current curve last", 3,
+       [](DrawFixture& f) {
+         f->curve[2].legend.font.size = 20;
+         pl_font_renew(&f->curve[2].legend.font);
+         f->current_curve = 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawFixture f;
+    for (int i = 0; i < c.curves; ++i) {
+      const int slot = plain_curve(f, {0.2, 0.6}, {0.2 + 0.1 * i, 0.6}, 0x11, 0x21);
+      f->curve[slot].legend_shown = 1;
+    }
+    c.arrange(f);
+    f->busy = 0;
+    pl_check(f.get(), 0);
+    ASSERT_EQ(f->busy, 0);
+    f.dc.clear();
+    pl_layout_legends(f.get());
+    EXPECT_EQ(f->busy, 0);
+    for (const DcCall& call : f.dc.calls())
+      EXPECT_TRUE(call.op == DcOp::select_font || call.op == DcOp::text_extent) << dc_op_name(call.op);
+    std::vector<PlotRect> rects;
+    std::vector<PlotHitRect> hits;
+    for (int i = 0; i < c.curves; ++i) {
+      rects.push_back(f->curve[i].legend_rect);
+      hits.push_back(f->hit_legend[i]);
+    }
+    const PlotHitRect box = f->hit_legend_box;
+    EXPECT_LT(box.top, box.bottom);
+    f.dc.clear();
+    pl_draw(f.get());
+    ASSERT_EQ(f->busy, 0);
+    for (int i = 0; i < c.curves; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(rects[i].x1, f->curve[i].legend_rect.x1);
+      EXPECT_EQ(rects[i].y1, f->curve[i].legend_rect.y1);
+      EXPECT_EQ(rects[i].x2, f->curve[i].legend_rect.x2);
+      EXPECT_EQ(rects[i].y2, f->curve[i].legend_rect.y2);
+      EXPECT_EQ(hit_tuple(hits[i]), hit_tuple(f->hit_legend[i]));
+    }
+    EXPECT_EQ(hit_tuple(box), hit_tuple(f->hit_legend_box));
+  }
+  // Without a device context, or while busy, nothing is laid out.
+  DrawFixture f;
+  plain_curve(f, {0.2, 0.6}, {0.2, 0.6}, 0x11, 0);
+  f->hit_legend_box = PlotHitRect{1, 2, 3, 4};
+  f->busy = 1;
+  pl_layout_legends(f.get());
+  EXPECT_EQ(f->hit_legend_box.right, 3);
+  f->busy = 0;
+  f->dc = nullptr;
+  pl_layout_legends(f.get());
+  EXPECT_EQ(f->hit_legend_box.right, 3);
+  EXPECT_EQ(f->busy, 0);
+  pl_layout_legends(nullptr);
+  EXPECT_EQ(PlotErrorFlag, 1);
 }
 
 TEST(PlotLegends, AxisMarksOnlyWhenCurvesUseDifferentAxes) {
