@@ -1,7 +1,8 @@
 // The whole drawing of a checked graph: frame and axes, reference lines and
 // title, every curve with its joins, markers, drop lines and error bars,
 // the legends with the current curve's mark and the axis marks, then the
-// items.
+// items. The legends' layout and a curve's first point are also given
+// without drawing, through the same steps the drawing takes.
 #include <algorithm>
 #include <cmath>
 #include <limits>
