@@ -101,6 +101,11 @@ int fl_get_datetime(DateTimeRecord* record);
 
 // The size in bytes of a regular file, or 0 when it cannot be opened.
 int64_t fl_get_file_size(const wchar_t* path);
+// Opens a named file for reading and measures it as fl_get_file_size does,
+// on the one descriptor: answers the descriptor (the caller closes it) with
+// *size the file's size, or -1 with *size 0 when the file cannot be opened.
+// Anything but a regular file measures 0.
+int fl_open_measured(const wchar_t* path, int64_t* size);
 
 // Reads one line of text from a file opened for reading into a buffer of at
 // least FL_LINE_CAPACITY characters, decoded as TextLines decodes: the

@@ -63,17 +63,23 @@ int fl_read_line(std::FILE* file, wchar_t* buffer) {
   return len > 0 ? len : 0;
 }
 
-int64_t fl_get_file_size(const wchar_t* path) {
-  if (path == nullptr || path[0] == L'\0') return 0;
+int fl_open_measured(const wchar_t* path, int64_t* size) {
+  if (size != nullptr) *size = 0;
+  if (path == nullptr || path[0] == L'\0') return -1;
   const std::string name = ml_to_utf8(path);
   // Non-blocking, so that a named pipe is measured (as 0) instead of
   // waiting for a writer.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
+  if (fd < 0) return -1;
   struct stat st {};
+  if (size != nullptr && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) *size = static_cast<int64_t>(st.st_size);
+  return fd;
+}
+
+int64_t fl_get_file_size(const wchar_t* path) {
   int64_t size = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<int64_t>(st.st_size);
-  ::close(fd);
+  const int fd = fl_open_measured(path, &size);
+  if (fd >= 0) ::close(fd);
   return size;
 }
 

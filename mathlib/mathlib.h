@@ -6,8 +6,10 @@
 // pump is a callback that the application installs.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -115,23 +117,46 @@ int ml_format_one(wchar_t* text, size_t capacity, const wchar_t* format, double 
 // Stored images: little-endian byte codec shared by every record encoder
 // ===========================================================================
 
-void ml_put_u8(uint8_t* p, uint8_t v);
-void ml_put_i16(uint8_t* p, int16_t v);
-void ml_put_u16(uint8_t* p, uint16_t v);
-void ml_put_i32(uint8_t* p, int32_t v);
-void ml_put_u32(uint8_t* p, uint32_t v);
-void ml_put_f64(uint8_t* p, double v);
-uint8_t ml_get_u8(const uint8_t* p);
-int16_t ml_get_i16(const uint8_t* p);
-uint16_t ml_get_u16(const uint8_t* p);
-int32_t ml_get_i32(const uint8_t* p);
-uint32_t ml_get_u32(const uint8_t* p);
-double ml_get_f64(const uint8_t* p);
+// The single fields are inline: a record's field list runs them by the
+// thousand, and on a little-endian host each is one load or store.
+template <class T>
+inline void ml_put_le(uint8_t* p, T v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (size_t i = 0; i < sizeof v; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+}
+template <class T>
+inline T ml_get_le(const uint8_t* p) {
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (size_t i = 0; i < sizeof v; ++i) v = static_cast<T>(v | static_cast<T>(p[i]) << (8 * i));
+  }
+  return v;
+}
+inline void ml_put_u8(uint8_t* p, uint8_t v) { p[0] = v; }
+inline void ml_put_u16(uint8_t* p, uint16_t v) { ml_put_le(p, v); }
+inline void ml_put_i16(uint8_t* p, int16_t v) { ml_put_le(p, static_cast<uint16_t>(v)); }
+inline void ml_put_u32(uint8_t* p, uint32_t v) { ml_put_le(p, v); }
+inline void ml_put_i32(uint8_t* p, int32_t v) { ml_put_le(p, static_cast<uint32_t>(v)); }
+inline void ml_put_f64(uint8_t* p, double v) { ml_put_le(p, std::bit_cast<uint64_t>(v)); }
+inline uint8_t ml_get_u8(const uint8_t* p) { return p[0]; }
+inline uint16_t ml_get_u16(const uint8_t* p) { return ml_get_le<uint16_t>(p); }
+inline int16_t ml_get_i16(const uint8_t* p) { return static_cast<int16_t>(ml_get_le<uint16_t>(p)); }
+inline uint32_t ml_get_u32(const uint8_t* p) { return ml_get_le<uint32_t>(p); }
+inline int32_t ml_get_i32(const uint8_t* p) { return static_cast<int32_t>(ml_get_le<uint32_t>(p)); }
+inline double ml_get_f64(const uint8_t* p) { return std::bit_cast<double>(ml_get_le<uint64_t>(p)); }
 // `n` reals as n little-endian 8-byte images, one block copy (each real is
 // turned round in place only on a big-endian host). The caller checks that
 // the n * 8 bytes are there.
 void ml_put_f64_block(uint8_t* p, const double* values, size_t n);
 void ml_get_f64_block(double* values, const uint8_t* p, size_t n);
+// Turns `n` reals whose bytes were read raw from a little-endian image into
+// host reals, in place (nothing to do on a little-endian host).
+void ml_f64_block_from_image(double* values, size_t n);
 // A text field of `units` UTF-16LE code units, terminated within the field
 // and zero-filled after the terminator.
 void ml_put_text(uint8_t* p, const wchar_t* text, int units);
@@ -243,6 +268,11 @@ int ml_vector_create_from(DataColumn* column, int count, int id, const wchar_t* 
 // written straight into the new arrays (no placeholder pass first).
 int ml_vector_create_stored(DataColumn* column, int count, int id, const wchar_t* name, const uint8_t* values,
                             const uint8_t* status, MathContext* ctx);
+// Like ml_vector_create, with the arrays left for the caller to fill at once
+// and whole, as a reader does that reads stored points straight into place:
+// the values as their little-endian images, then turned into host reals with
+// ml_f64_block_from_image. The points mean nothing until then.
+int ml_vector_create_unfilled(DataColumn* column, int count, int id, const wchar_t* name, MathContext* ctx);
 int ml_vector_delete(DataColumn* column, MathContext* ctx);
 int ml_vector_add(DataColumn* column, double value, MathContext* ctx);
 int ml_vector_insert(DataColumn* column, int after, double value, MathContext* ctx);

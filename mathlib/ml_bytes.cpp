@@ -4,27 +4,6 @@
 
 #include "mathlib/mathlib.h"
 
-void ml_put_u8(uint8_t* p, uint8_t v) { p[0] = v; }
-void ml_put_u16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void ml_put_i16(uint8_t* p, int16_t v) { ml_put_u16(p, static_cast<uint16_t>(v)); }
-void ml_put_u32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void ml_put_i32(uint8_t* p, int32_t v) { ml_put_u32(p, static_cast<uint32_t>(v)); }
-
-uint8_t ml_get_u8(const uint8_t* p) { return p[0]; }
-uint16_t ml_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int16_t ml_get_i16(const uint8_t* p) { return static_cast<int16_t>(ml_get_u16(p)); }
-uint32_t ml_get_u32(const uint8_t* p) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return v;
-}
-int32_t ml_get_i32(const uint8_t* p) { return static_cast<int32_t>(ml_get_u32(p)); }
-
 namespace {
 
 constexpr bool kBigEndianHost = std::endian::native == std::endian::big;
@@ -54,12 +33,10 @@ void ml_get_f64_block(double* values, const uint8_t* p, size_t n) {
   if constexpr (kBigEndianHost) swap_f64_bytes(reinterpret_cast<uint8_t*>(values), n);
 }
 
-void ml_put_f64(uint8_t* p, double v) { ml_put_f64_block(p, &v, 1); }
-
-double ml_get_f64(const uint8_t* p) {
-  double v;
-  ml_get_f64_block(&v, p, 1);
-  return v;
+void ml_f64_block_from_image(double* values, size_t n) {
+  if constexpr (kBigEndianHost) swap_f64_bytes(reinterpret_cast<uint8_t*>(values), n);
+  (void)values;
+  (void)n;
 }
 
 void ml_put_text(uint8_t* p, const wchar_t* text, int units) {

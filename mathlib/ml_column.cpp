@@ -222,6 +222,13 @@ int ml_vector_create_stored(DataColumn* c, int count, int id, const wchar_t* nam
   return succeed(ctx);
 }
 
+int ml_vector_create_unfilled(DataColumn* c, int count, int id, const wchar_t* name, MathContext* ctx) {
+  if (!ml_enter(ctx)) return -1;
+  if (!create_arrays(c, count, ctx)) return -1;
+  set_new_attributes(c, count, id, name);
+  return succeed(ctx);
+}
+
 int ml_vector_create(DataColumn* c, int count, int id, const wchar_t* name, MathContext* ctx) {
   if (!ml_enter(ctx)) return -1;
   if (!create_arrays(c, count, ctx)) return -1;

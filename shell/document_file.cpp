@@ -4,13 +4,15 @@
 #include "shell/document_file.h"
 
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <utility>
 
 #include "filelib/filelib.h"
 #include "shell/library_call.h"
@@ -63,6 +65,11 @@ bool same_text_nocase(const wchar_t* a, const wchar_t* b) {
     if (fold(*a) != fold(*b)) return false;
   }
   return *a == *b;
+}
+
+template <class T>
+std::unique_ptr<T> make_unset() {
+  return std::unique_ptr<T>(static_cast<T*>(::operator new(sizeof(T), std::nothrow)));
 }
 
 template <class T>
@@ -123,15 +130,21 @@ void column_block(DocumentStream& s, DataColumn& c, MathContext* ctx) {
     DataColumn stored{};
     ml_vector_decode(&stored, image);
     if (!texts_terminated(image, kColumnTexts) || ml_vector_check(&stored) != 0) return s.fail();
-    // The values and the status bytes follow the record; the new column
-    // takes them as they lie.
     const size_t n = static_cast<size_t>(stored.length);
-    const uint8_t* points = s.read_in_place(n * 9);
-    if (points == nullptr) return;
-    if (!LibraryCall(ctx, [&] {
-          ml_vector_create_stored(&c, stored.length, stored.id, stored.name, points, points + n * 8, ctx);
-        }))
-      return s.fail();
+    if (s.points_in_place()) {
+      // Made and filled ahead: taken when it has the length the record says.
+      if (c.values == nullptr || c.length != stored.length) return s.leave_plan();
+      ml_f64_block_from_image(c.values, n);
+    } else {
+      // The values and the status bytes follow the record; the new column
+      // takes them as they lie.
+      const uint8_t* points = s.read_in_place(n * 9);
+      if (points == nullptr) return;
+      if (!LibraryCall(ctx, [&] {
+            ml_vector_create_stored(&c, stored.length, stored.id, stored.name, points, points + n * 8, ctx);
+          }))
+        return s.fail();
+    }
     // The stored attributes go back over the new record; the formula is not kept.
     LibraryCall(ctx, [&] { ml_vector_dup_attr(&c, &stored, ctx); });
     return;
@@ -181,16 +194,16 @@ void statistics_block(DocumentStream& s, ColumnStatistics& st) {
 // hands in a detached copy; the reader detaches what it read and takes it
 // only when the check passes.
 void plot_block(DocumentStream& s, PlotRecord& p) {
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[PL_RECORD_IMAGE_SIZE]);
-  if (!image) return s.fail();
   if (s.writing()) {
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[PL_RECORD_IMAGE_SIZE]);
+    if (!image) return s.fail();
     pl_record_encode(&p, image.get());
     s.block(image.get(), PL_RECORD_IMAGE_SIZE);
     return;
   }
-  s.block(image.get(), PL_RECORD_IMAGE_SIZE);
-  if (!s.ok()) return;
-  pl_record_decode(&p, image.get());
+  const uint8_t* image = s.read_in_place(PL_RECORD_IMAGE_SIZE);
+  if (image == nullptr) return;
+  pl_record_decode(&p, image);
   PlotErrorFlag = 0;
   pl_check(&p, 1);
   if (p.busy != 0 || PlotErrorFlag != 0) s.fail();
@@ -519,34 +532,199 @@ std::wstring EncodeDocumentFile(const DocumentData* data, PlotRecord* capacitanc
   return error;
 }
 
+namespace {
+
+// What a read builds before anything reaches the document: the record and
+// the two plots. The plots are decoded whole over whatever they hold, and a
+// decoded record holds no fonts, so they start unset.
+struct StagedDocument {
+  std::unique_ptr<DocumentData> data = make_zeroed<DocumentData>();
+  std::unique_ptr<PlotRecord> plots[2] = {make_unset<PlotRecord>(), make_unset<PlotRecord>()};
+
+  bool made() const { return data && plots[0] && plots[1]; }
+};
+
+// Reads the blocks of a file into the staged records, checking as it goes.
+DocumentReadError read_blocks(DocumentStream& s, StagedDocument& staged, MathContext* ctx) {
+  bool version_refused = false;
+  PlotRecord* p[2] = {staged.plots[0].get(), staged.plots[1].get()};
+  if (document_blocks(s, *staged.data, p, ctx, &version_refused)) return DocumentReadError::None;
+  FreeDocumentData(staged.data.get(), ctx);
+  return version_refused ? DocumentReadError::Version : DocumentReadError::Format;
+}
+
+// Only a whole, checked file reaches the document. Its record stays in
+// place; the read columns and graphs move into it.
+void take_staged(StagedDocument& staged, DocumentData* data, PlotRecord* capacitance, PlotRecord* conductance,
+                 MathContext* ctx) {
+  FreeDocumentData(data, ctx);
+  // The staged record's columns now belong to the document's; the staged
+  // record goes without freeing them.
+  *data = *staged.data;
+  staged.data.reset();
+  ReleasePlotFonts(capacitance);
+  ReleasePlotFonts(conductance);
+  *capacitance = *staged.plots[0];
+  *conductance = *staged.plots[1];
+  AddAllCurves(data, capacitance, conductance);
+}
+
+DocumentReadError read_image(const uint8_t* bytes, size_t size, DocumentData* data, PlotRecord* capacitance,
+                             PlotRecord* conductance, MathContext* ctx) {
+  StagedDocument staged;
+  if (!staged.made()) return DocumentReadError::Format;
+  DocumentStream s(bytes, size);
+  const DocumentReadError e = read_blocks(s, staged, ctx);
+  if (e == DocumentReadError::None) take_staged(staged, data, capacitance, conductance, ctx);
+  return e;
+}
+
+// Closes a descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads from `offset` until `n` bytes are in or the file ends; the bytes read.
+size_t read_at(int fd, uint8_t* into, size_t n, off_t offset) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, into + got, n - got, offset + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+// Reads the parts in order from `offset` on, all of them, in one call as a
+// rule.
+bool read_parts_at(int fd, iovec* parts, int count, off_t offset) {
+  while (count > 0) {
+    const ssize_t r = ::preadv(fd, parts, count, offset);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    offset += static_cast<off_t>(r);
+    size_t got = static_cast<size_t>(r);
+    while (count > 0 && got >= parts->iov_len) {
+      got -= parts->iov_len;
+      ++parts;
+      --count;
+    }
+    if (count > 0) {
+      parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + got;
+      parts->iov_len -= got;
+    }
+  }
+  return true;
+}
+
+// The file up to and with the first column's record.
+constexpr size_t kFirstColumn = DOC_HEADER_PART_SIZE + DOC_TAG_SIZE;
+constexpr size_t kPlanPrefix = kFirstColumn + ML_COLUMN_IMAGE_SIZE;
+
+// The column lengths of a file as the writer makes it, from the first
+// column's length and the file's size: the measured columns of that length,
+// the fit columns of the length the rest of the size gives. False when the
+// size gives none.
+bool planned_lengths(const uint8_t* prefix, size_t size, int* measured, int* fit) {
+  DataColumn first{};
+  ml_vector_decode(&first, prefix + kFirstColumn);
+  if (first.length < 1 || first.length > ML_MAX_POINTS || size < DOC_FILE_FIXED_SIZE) return false;
+  const size_t points = size - DOC_FILE_FIXED_SIZE;
+  if (points % DOC_FILE_BYTES_PER_POINT != 0) return false;
+  const size_t measured_points = static_cast<size_t>(first.length) * DOC_DATA_COLUMNS;
+  const size_t all = points / DOC_FILE_BYTES_PER_POINT;
+  if (all <= measured_points || (all - measured_points) % DOC_FIT_COLUMNS != 0) return false;
+  const size_t each_fit = (all - measured_points) / DOC_FIT_COLUMNS;
+  if (each_fit > static_cast<size_t>(ML_MAX_POINTS)) return false;
+  *measured = first.length;
+  *fit = static_cast<int>(each_fit);
+  return true;
+}
+
+// Reads a file as the writer lays it out with its points straight into
+// the staged record's columns, made ahead with the planned lengths, and the
+// rest of the file into `fixed` (DOC_FILE_FIXED_SIZE bytes): two reads in
+// all. False when the file is not laid out so or cannot be read so.
+bool read_ahead(int fd, size_t size, uint8_t* fixed, DocumentData& staged, MathContext* ctx) {
+  if (read_at(fd, fixed, kPlanPrefix, 0) != kPlanPrefix) return false;
+  int measured = 0, fit = 0;
+  if (!planned_lengths(fixed, size, &measured, &fit)) return false;
+  DataColumn* columns[DOC_DATA_COLUMNS + DOC_FIT_COLUMNS];
+  for (int i = 0; i < DOC_DATA_COLUMNS; ++i) columns[i] = &staged.data[i];
+  for (int i = 0; i < DOC_FIT_COLUMNS; ++i) columns[DOC_DATA_COLUMNS + i] = &staged.fit[i];
+  iovec parts[3 * (DOC_DATA_COLUMNS + DOC_FIT_COLUMNS)];
+  int count = 0;
+  uint8_t* next = fixed + kPlanPrefix;
+  for (int i = 0; i < DOC_DATA_COLUMNS + DOC_FIT_COLUMNS; ++i) {
+    const int n = i < DOC_DATA_COLUMNS ? measured : fit;
+    DataColumn& c = *columns[i];
+    if (!LibraryCall(ctx, [&] { ml_vector_create_unfilled(&c, n, 1, nullptr, ctx); })) return false;
+    parts[count++] = {c.values, static_cast<size_t>(n) * 8};
+    parts[count++] = {c.status, static_cast<size_t>(n)};
+    // What lies between these points and the next column's: its record,
+    // after the fit columns' tag for the first of them; after the last
+    // column, the rest of the file.
+    const bool last = i == DOC_DATA_COLUMNS + DOC_FIT_COLUMNS - 1;
+    size_t between = ML_COLUMN_IMAGE_SIZE + (i == DOC_DATA_COLUMNS - 1 ? DOC_TAG_SIZE : 0);
+    if (last) between = static_cast<size_t>(fixed + DOC_FILE_FIXED_SIZE - next);
+    parts[count++] = {next, between};
+    next += between;
+  }
+  return read_parts_at(fd, parts, count, static_cast<off_t>(kPlanPrefix));
+}
+
+// Reads an open file of `size` bytes into the document: as the writer lays
+// it out, its points straight into place; any other file whole into memory
+// and from there, so that every file gets the same checks and verdict.
+// *no_buffer tells that no buffer for the file's bytes could be had.
+DocumentReadError read_file(int fd, size_t size, DocumentData* data, PlotRecord* capacitance,
+                            PlotRecord* conductance, MathContext* ctx, bool* no_buffer) {
+  *no_buffer = false;
+  {
+    StagedDocument staged;
+    if (!staged.made()) return DocumentReadError::Format;
+    std::unique_ptr<uint8_t[]> fixed(new (std::nothrow) uint8_t[DOC_FILE_FIXED_SIZE]);
+    if (!fixed) {
+      *no_buffer = true;
+      return DocumentReadError::Format;
+    }
+    if (read_ahead(fd, size, fixed.get(), *staged.data, ctx)) {
+      DocumentStream s(fixed.get(), DOC_FILE_FIXED_SIZE);
+      s.set_points_in_place();
+      const DocumentReadError e = read_blocks(s, staged, ctx);
+      if (e == DocumentReadError::None) take_staged(staged, data, capacitance, conductance, ctx);
+      if (!s.off_plan()) return e;
+    }
+    FreeDocumentData(staged.data.get(), ctx);
+  }
+  // Every byte is read over, so the buffer is not cleared first.
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+  if (!bytes) {
+    *no_buffer = true;
+    return DocumentReadError::Format;
+  }
+  const size_t got = read_at(fd, bytes.get(), size, 0);
+  return read_image(bytes.get(), got, data, capacitance, conductance, ctx);
+}
+
+}  // namespace
+
 DocumentReadError DecodeDocumentFile(const uint8_t* bytes, size_t size, DocumentData* data,
                                      PlotRecord* capacitance, PlotRecord* conductance, MathContext* ctx) {
   if (bytes == nullptr || data == nullptr || capacitance == nullptr || conductance == nullptr)
     return DocumentReadError::Format;
-  std::unique_ptr<DocumentData> staged = make_zeroed<DocumentData>();
-  std::unique_ptr<PlotRecord> plots[2] = {make_zeroed<PlotRecord>(), make_zeroed<PlotRecord>()};
-  if (!staged || !plots[0] || !plots[1]) return DocumentReadError::Format;
-
-  DocumentStream s(bytes, size);
-  bool version_refused = false;
-  PlotRecord* p[2] = {plots[0].get(), plots[1].get()};
-  const bool ok = document_blocks(s, *staged, p, ctx, &version_refused);
-  if (!ok) {
-    FreeDocumentData(staged.get(), ctx);
-    ReleasePlotFonts(plots[0].get());
-    ReleasePlotFonts(plots[1].get());
-    return version_refused ? DocumentReadError::Version : DocumentReadError::Format;
-  }
-  // Only a whole, checked file reaches the document. Its record stays in
-  // place; the read columns and graphs move into it.
-  FreeDocumentData(data, ctx);
-  std::swap(*data, *staged);
-  ReleasePlotFonts(capacitance);
-  ReleasePlotFonts(conductance);
-  *capacitance = *plots[0];
-  *conductance = *plots[1];
-  AddAllCurves(data, capacitance, conductance);
-  return DocumentReadError::None;
+  return read_image(bytes, size, data, capacitance, conductance, ctx);
 }
 
 // ---- File operations ------------------------------------------------------------------
@@ -604,24 +782,26 @@ int SaveDocumentFile(const wchar_t* path, const DocumentData* data, PlotRecord* 
 int LoadDocumentFile(const wchar_t* path, DocumentData* data, PlotRecord* capacitance, PlotRecord* conductance,
                      MathContext* ctx, velamor::OutputLog* log) {
   if (path == nullptr || data == nullptr || capacitance == nullptr || conductance == nullptr) return 0;
-  const int64_t size = fl_get_file_size(path);
+  // The file is measured on the descriptor it is then read from; one that
+  // cannot be opened measures 0, and so does anything but a regular file.
+  int64_t size = 0;
+  const Descriptor file(fl_open_measured(path, &size));
   if (size < static_cast<int64_t>(DOC_FILE_MIN_SIZE) || size > static_cast<int64_t>(DOC_FILE_MAX_SIZE)) {
     report(log, kOpenFormat);
     return 0;
   }
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(ml_to_utf8(path).c_str(), "rb"), &std::fclose);
-  if (!file) {
+  if (file.get() < 0) {
     report(log, kOpenFailed);
     return 0;
   }
-  // Every byte is read over, so the buffer is not cleared first.
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-  if (!bytes) {
+  bool no_buffer = false;
+  const DocumentReadError e = read_file(file.get(), static_cast<size_t>(size), data, capacitance, conductance, ctx,
+                                        &no_buffer);
+  if (no_buffer) {
     report(log, kOpenFailed);
     return 0;
   }
-  const size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(size), file.get());
-  switch (DecodeDocumentFile(bytes.get(), got, data, capacitance, conductance, ctx)) {
+  switch (e) {
     case DocumentReadError::None:
       return 1;
     case DocumentReadError::Version:

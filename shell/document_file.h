@@ -82,6 +82,19 @@ class DocumentStream {
   // failed) when fewer are left.
   const uint8_t* read_in_place(size_t n) { return take(n); }
 
+  // Reading a file whose points were read ahead straight into the columns
+  // of the record: the stream holds the file without them, and each column
+  // block takes its column as it finds it. A column found other than the
+  // reading ahead made it fails the stream as off plan; the file is then
+  // read again as it lies.
+  void set_points_in_place() { points_in_place_ = true; }
+  bool points_in_place() const { return points_in_place_; }
+  void leave_plan() {
+    off_plan_ = true;
+    ok_ = false;
+  }
+  bool off_plan() const { return off_plan_; }
+
  private:
   const uint8_t* take(size_t n);
   uint8_t* put(size_t n);
@@ -91,6 +104,8 @@ class DocumentStream {
   size_t size_ = 0;
   size_t pos_ = 0;
   bool ok_ = true;
+  bool points_in_place_ = false;
+  bool off_plan_ = false;
 };
 
 // The header and its field list.

@@ -64,6 +64,39 @@ TEST(FileSize, UnreadableFileMeasuresZero) {
   EXPECT_EQ(fl_get_file_size(dir.wpath("secret.txt").c_str()), 0);
 }
 
+// The one descriptor a reader measures and reads: the same size as
+// fl_get_file_size, the file read from its start, -1 where nothing opens.
+TEST(FileSize, OpenMeasuredGivesTheDescriptorAndTheSize) {
+  ScratchDir dir;
+  dir.write("five.txt", "12345");
+  dir.write("empty.txt", "");
+  ASSERT_EQ(::mkfifo(dir.path("pipe").c_str(), 0600), 0);
+  const struct {
+    std::wstring path;
+    bool opens;
+    int64_t size;
+  } cases[] = {{dir.wpath("five.txt"), true, 5},   {dir.wpath("empty.txt"), true, 0},
+               {dir.wpath("missing.txt"), false, 0}, {fl_test::widen("/tmp"), true, 0},
+               {dir.wpath("pipe"), true, 0},        {L"", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    int64_t size = -7;
+    const int fd = fl_open_measured(c.path.c_str(), &size);
+    EXPECT_EQ(fd >= 0, c.opens);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(fl_get_file_size(c.path.c_str()), c.size);
+    if (fd >= 0 && c.size > 0) {
+      char bytes[8] = {};
+      EXPECT_EQ(::read(fd, bytes, sizeof bytes), 5);
+      EXPECT_STREQ(bytes, "12345");
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  int64_t size = -7;
+  EXPECT_EQ(fl_open_measured(nullptr, &size), -1);
+  EXPECT_EQ(size, 0);
+}
+
 static time_t RealtimeSeconds() {
   struct timespec ts {};
   ::clock_gettime(CLOCK_REALTIME, &ts);

@@ -166,6 +166,51 @@ TEST_F(Columns, CreateStoredTakesTheLittleEndianImage) {
   EXPECT_EQ(a.length, 3);
 }
 
+// A column whose points a reader fills in place: its arrays hold `count`
+// points, its record is a created one, and the refusals are create's.
+TEST_F(Columns, CreateUnfilledLeavesThePointsToTheCaller) {
+  a.mark = 99;
+  ASSERT_EQ(ml_vector_create_unfilled(&a, 3, 6, L"unfilled", &ctx), 0);
+  EXPECT_EQ(ctx.status, 0);
+  ASSERT_NE(a.values, nullptr);
+  ASSERT_NE(a.status, nullptr);
+  // The stored image of 1.0, -2.5 and the smallest subnormal, as read raw.
+  const uint8_t image[24] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0x04, 0xC0, 1, 0, 0, 0, 0, 0, 0, 0};
+  std::memcpy(a.values, image, sizeof image);
+  ml_f64_block_from_image(a.values, 3);
+  const uint8_t status[3] = {ML_POINT_VALID, ML_POINT_MASKED, ML_POINT_NEW};
+  std::memcpy(a.status, status, sizeof status);
+  EXPECT_EQ(values(a), (std::vector<double>{1.0, -2.5, 4.9406564584124654e-324}));
+  EXPECT_EQ(statuses(a), (std::vector<int>{ML_POINT_VALID, ML_POINT_MASKED, ML_POINT_NEW}));
+  EXPECT_EQ(a.length, 3);
+  EXPECT_EQ(a.first, 0);
+  EXPECT_EQ(a.last, 2);
+  EXPECT_EQ(a.kind, ML_KIND_Y);
+  EXPECT_EQ(a.id, 6);
+  EXPECT_EQ(a.mark, 0);
+  EXPECT_STREQ(a.format, L"%.3f");
+  EXPECT_STREQ(a.name, L"unfilled");
+
+  const struct {
+    DataColumn* column;
+    int count;
+    const wchar_t* message;
+  } failures[] = {
+      {nullptr, 3, L"Invalid column."},
+      {&b, 0, L"Data size outside limits."},
+      {&b, 8193, L"Data size outside limits."},
+      {&a, 3, L"Data size outside limits."},  // already holds points
+  };
+  for (const auto& f : failures) {
+    ctx.status = 0;
+    EXPECT_EQ(ml_vector_create_unfilled(f.column, f.count, 1, nullptr, &ctx), -1) << f.count;
+    EXPECT_EQ(ctx.status, 1);
+    EXPECT_STREQ(ctx.message, f.message);
+  }
+  EXPECT_EQ(b.values, nullptr);
+  EXPECT_EQ(a.length, 3);
+}
+
 TEST(RealImages, BlockCodecMatchesTheSingleValueCodec) {
   const double reals[] = {0.0, -0.0, 1.0, -2.5, 1e300, 4.9406564584124654e-324,
                           std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),

@@ -407,6 +407,54 @@ TEST(DocumentFileRoundTrip, LargestDocumentOpens) {
   EXPECT_EQ(back.data()->fit[2].values[8191], doc.data()->fit[2].values[8191]);
 }
 
+// Measured and fit columns of their own lengths, and bytes after the end
+// tag (which the reader leaves unread): every such file opens with its
+// points, from the file as from its image in memory.
+TEST(DocumentFileRoundTrip, EveryLayoutOfThePointsOpens) {
+  const struct {
+    int measured;
+    int fit;
+    size_t after_end;
+  } layouts[] = {{37, 37, 0}, {20, 33, 0}, {33, 20, 0}, {1, ML_MAX_POINTS, 0}, {ML_MAX_POINTS, 2, 0},
+                 {37, 37, 27}, {37, 37, 9 * 6 * 37}, {20, 33, 5}, {20, 33, 3 * 9}};
+  AppState app;
+  Scratch dir;
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(::testing::Message() << l.measured << " measured, " << l.fit << " fit, " << l.after_end
+                                      << " bytes after the end");
+    NewDocument doc(app);
+    DocumentData* d = doc.data();
+    ASSERT_TRUE(doc_test::grow_document(d, l.measured, &app.ctx));
+    for (int k = 0; k < DOC_FIT_COLUMNS; ++k) {
+      ASSERT_TRUE(doc_test::grow_column(&d->fit[k], l.fit, 0.25 * (k + 2), &app.ctx));
+      d->fit[k].status[l.fit - 1] = ML_POINT_MASKED;
+      d->fit[k].empty = 0;  // as adding their curves leaves them
+      d->data[k].empty = 0;
+    }
+    std::vector<uint8_t> b = save_bytes(app, doc, dir, "layout.vlm");
+    ASSERT_EQ(b.size(), DOC_FILE_FIXED_SIZE + 27 * static_cast<size_t>(l.measured + l.fit));
+    b.resize(b.size() + l.after_end, 0);
+    const std::wstring path = dir.write("layout.vlm", b);
+
+    NewDocument opened(app, 2);
+    app.log.entries.clear();
+    ASSERT_EQ(load(app, opened, path), 1);
+    EXPECT_TRUE(app.log.entries.empty());
+    NewDocument decoded(app, 3);
+    ASSERT_EQ(DecodeDocumentFile(b.data(), b.size(), decoded.data(), decoded.model.CapacitancePlot(),
+                                 decoded.model.ConductancePlot(), &app.ctx),
+              DocumentReadError::None);
+    for (int k = 0; k < 3; ++k) {
+      expect_same_column(d->data[k], opened.data()->data[k]);
+      expect_same_column(d->fit[k], opened.data()->fit[k]);
+      expect_same_column(d->data[k], decoded.data()->data[k]);
+      expect_same_column(d->fit[k], decoded.data()->fit[k]);
+    }
+    EXPECT_EQ(opened.model.CapacitancePlot()->curve[1].points, l.fit);
+    EXPECT_EQ(opened.model.ConductancePlot()->curve[0].points, l.measured);
+  }
+}
+
 // Saved through an unnamed temporary file or, where the file system has
 // none, through a named one: either way only the document stays.
 TEST(DocumentFileWrite, SaveLeavesNothingButTheFile) {
