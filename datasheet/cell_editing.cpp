@@ -127,19 +127,36 @@ StoreResult CellEditing::FinishEdit(const EditCell& cell, const std::wstring& te
   return StoreResult::Stored;
 }
 
-StoreResult CellEditing::SetCellText(const EditCell& cell, const std::wstring& text, std::wstring* message) {
+StoreResult CellEditing::EvaluateCellText(const EditCell& cell, const std::wstring& text, CellWrite* write,
+                                          std::wstring* message) {
   if (source_ == nullptr || !source_->HasDocument() || cell.row < 1 || cell.col < 1) return StoreResult::NoDocument;
+  // The cell's own text keeps the value behind it, digits the format hides included.
   if (text == CurrentText(cell)) return StoreResult::Unchanged;
+  const bool was_empty = IsEmptyPoint(source_->GetMask(cell.kind, cell.col - 1, cell.row - 1));
+  CellWrite w;
   if (text.empty()) {
-    if (!Store(cell, 0.0, true)) return StoreResult::Unchanged;
-    source_->SetModifiedFlag(true);
-    return StoreResult::Stored;
+    if (was_empty) return StoreResult::Unchanged;
+    w.empty = true;
+  } else {
+    if (!ValueOf(cell, text, &w.value, nullptr, message)) return StoreResult::Refused;
+    if (!was_empty && source_->GetValue(cell.kind, cell.col - 1, cell.row - 1) == w.value)
+      return StoreResult::Unchanged;
   }
-  double value = 0.0;
-  if (!ValueOf(cell, text, &value, nullptr, message)) return StoreResult::Refused;
-  if (!Store(cell, value, false)) return StoreResult::Unchanged;
+  if (write != nullptr) *write = w;
+  return StoreResult::Stored;
+}
+
+StoreResult CellEditing::StoreCellWrite(const EditCell& cell, const CellWrite& write) {
+  if (source_ == nullptr || !source_->HasDocument() || cell.row < 1 || cell.col < 1) return StoreResult::NoDocument;
+  if (!Store(cell, write.empty ? 0.0 : write.value, write.empty)) return StoreResult::Unchanged;
   source_->SetModifiedFlag(true);
   return StoreResult::Stored;
+}
+
+StoreResult CellEditing::SetCellText(const EditCell& cell, const std::wstring& text, std::wstring* message) {
+  CellWrite write;
+  const StoreResult r = EvaluateCellText(cell, text, &write, message);
+  return r == StoreResult::Stored ? StoreCellWrite(cell, write) : r;
 }
 
 }  // namespace velamor::datasheet

@@ -46,6 +46,12 @@ struct EditCell {
   int col = 0;  // grid column (data column col - 1)
 };
 
+// What setting a cell's text stores: a value, or an empty point.
+struct CellWrite {
+  double value = 0.0;
+  bool empty = false;
+};
+
 class CellEditing {
  public:
   CellEditing(CellSource* source, CellEvaluator* evaluator) : source_(source), evaluator_(evaluator) {}
@@ -60,7 +66,19 @@ class CellEditing {
 
   // A text set without the editor (no snapshot here: the callers take one).
   // An empty text makes the point empty; a refused text stores nothing.
+  // Unchanged when the cell holds what the text would store already (see
+  // EvaluateCellText).
   StoreResult SetCellText(const EditCell& cell, const std::wstring& text, std::wstring* message);
+
+  // What a text set without the editor would store, nothing stored yet:
+  // Stored with *write filled when it changes the cell; Unchanged when the
+  // cell shows that very text, or holds that value already (by the stored
+  // value and the empty state, so "1.0" over a stored 1 changes nothing);
+  // Refused when the calculator refuses the text (message tells why).
+  StoreResult EvaluateCellText(const EditCell& cell, const std::wstring& text, CellWrite* write,
+                               std::wstring* message);
+  // Stores an evaluated write and marks the document modified (no snapshot).
+  StoreResult StoreCellWrite(const EditCell& cell, const CellWrite& write);
 
   // Evaluates a text with the column's format into the value that is
   // stored: the result written in the format and read back, so that the

@@ -247,10 +247,13 @@ void CDatasheet::Paste() {
 int CDatasheet::PasteTextToGrid(int row, int col, const std::wstring& text, bool select) {
   if (source_ == nullptr) return 0;
   const GridCellTarget target{&core_, source_, evaluator_, cells_.kind};
-  const int taken = datasheet::PasteTextToGrid(target, row, col, text, select);
-  if (taken != 0) SetModified(-1, -1);
+  bool changed = false;
+  const int taken = datasheet::PasteTextToGrid(target, row, col, text, select, &changed);
+  // Like a clear, a paste that changes no cell leaves the document as it was.
+  if (!changed) return taken;
+  SetModified(-1, -1);
   Refresh();
-  if (taken != 0) RedrawDocumentViews();
+  RedrawDocumentViews();
   return taken;
 }
 

@@ -77,7 +77,28 @@ std::vector<std::wstring> SplitValues(const std::wstring& line) {
 
 }  // namespace
 
-int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::wstring& text, bool select) {
+namespace {
+
+// A pasted value that changes its cell.
+struct PastedCell {
+  EditCell cell;
+  CellWrite write;
+};
+
+// The block a paste reached becomes the selection; a selection that is that
+// block already is left as it is, so nothing is repainted for it.
+void SelectPastedBlock(GridCore* grid, const CellRange& block) {
+  const size_t cells = static_cast<size_t>(block.max_row - block.min_row + 1) *
+                       static_cast<size_t>(block.max_col - block.min_col + 1);
+  if (grid->GetSelectedCellRange() == block && grid->selection().size() == cells) return;
+  grid->SetSelectedRange(block.min_row, block.min_col, block.max_row, block.max_col);
+}
+
+}  // namespace
+
+int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::wstring& text, bool select,
+                    bool* changed) {
+  if (changed != nullptr) *changed = false;
   GridCore* grid = target.grid;
   CellSource* source = target.source;
   if (grid == nullptr || source == nullptr) return 0;
@@ -89,7 +110,8 @@ int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::w
   const int rows = layout.row_count();
   const int cols = layout.column_count();
   if (rows < 1 || rows > 513 || cols < 1 || cols > 27) return 0;
-  source->TakeUndoSnapshot();
+  // First what each value would store; only the cells it changes are written.
+  std::vector<PastedCell> writes;
   std::vector<bool> reached(static_cast<size_t>(cols), false);
   int max_row = row, max_col = col;
   const std::vector<std::wstring> lines = SplitLines(text);
@@ -102,20 +124,28 @@ int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::w
       const int c = col + static_cast<int>(m);
       if (!layout.IsValid(r, c) || r < 1 || c < 1) continue;
       const EditCell cell{target.kind, r, c};
-      if (editing.IsCellEditable(cell, grid->editable)) {
-        std::wstring message;
-        editing.SetCellText(cell, values[m], &message);
-      }
-      grid->selection().Erase(r, c);
+      CellWrite write;
+      std::wstring message;
+      if (editing.IsCellEditable(cell, grid->editable) &&
+          editing.EvaluateCellText(cell, values[m], &write, &message) == StoreResult::Stored)
+        writes.push_back(PastedCell{cell, write});
       reached[static_cast<size_t>(c)] = true;
       if (r > max_row) max_row = r;
       if (c > max_col) max_col = c;
     }
   }
-  for (int c = 1; c < cols; ++c)
-    if (reached[static_cast<size_t>(c)]) source->ClearColumnEmptyFlag(target.kind, c - 1);
+  // A paste that changes no cell changes nothing: no snapshot, no mark.
+  if (!writes.empty()) {
+    source->TakeUndoSnapshot();
+    bool stored = false;
+    for (const PastedCell& p : writes)
+      if (editing.StoreCellWrite(p.cell, p.write) == StoreResult::Stored) stored = true;
+    for (int c = 1; c < cols; ++c)
+      if (reached[static_cast<size_t>(c)]) source->ClearColumnEmptyFlag(target.kind, c - 1);
+    if (changed != nullptr) *changed = stored;
+  }
   if (select) {
-    grid->SetSelectedRange(row, col, max_row, max_col);
+    SelectPastedBlock(grid, CellRange{row, col, max_row, max_col});
   } else {
     grid->ResetSelectedRange();
     grid->SetFocusCell(-1, -1);

@@ -49,9 +49,13 @@ CellId PasteCell(GridCore& grid);
 // outside the grid are dropped; a masked cell keeps its value; an empty
 // field, and an empty line, makes the point empty (a line end at the very
 // end of the text starts no line); every column reached is marked as holding
-// data. With select the block reached is selected, else the selection and
-// focus are cleared.
-int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::wstring& text, bool select);
+// data. A value that its cell holds already (see
+// CellEditing::EvaluateCellText) is not written, and a paste that changes no
+// cell takes no snapshot and marks nothing; changed (optional) tells whether
+// a cell changed. With select the block reached is selected, else the
+// selection and focus are cleared.
+int PasteTextToGrid(const GridCellTarget& target, int row, int col, const std::wstring& text, bool select,
+                    bool* changed = nullptr);
 
 // Empties the selected cells that can be edited (masked points and the
 // headings keep theirs) after one undo snapshot; cells already empty are

@@ -452,6 +452,84 @@ TEST_F(ColumnWindowTest, PastedCommandWordsChangeNothing) {
   EXPECT_EQ(doc->Data()->data[1].empty & 0x0F, 0) << "the column reached holds data";
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintCounter() override { widget_->removeEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+};
+
+// The copied cells pasted back onto themselves, or numbers that are the
+// stored ones written otherwise, change no cell: the document stays
+// unmodified, the Redo waiting stays, and the datasheet repaints nothing.
+// A paste that changes a cell takes the undo step as before.
+TEST_F(ColumnWindowTest, PasteThatChangesNoCellLeavesTheDocumentUnmodified) {
+  Fill(0, [](int p) { return p + 0.5; });
+  Fill(1, [](int p) { return 10.0 * p; });
+  doc->SetMask(DOC_SET_DATA, 1, 1, 0xFF);  // an empty point in the block
+  // A Delete undone leaves a Redo waiting; then the document is as saved.
+  Click(40, 1);
+  QTest::keyClick(grid, Qt::Key_Delete);
+  Settle();
+  Execute(ID_EDIT_UNDO);
+  ASSERT_TRUE(Enabled(ID_EDIT_REDO));
+  doc->SetModifiedFlag(false);
+  grid->modified = false;
+
+  Click(1, 1);
+  Click(3, 2, Qt::ShiftModifier);
+  QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+  Settle();
+  ASSERT_NE(SystemClipboard()->Text().find(L"\t"), std::wstring::npos);
+  struct Case {
+    const char* name;
+    const wchar_t* text;  // none: what Ctrl+C copied
+  } cases[] = {
+      {"the copied cells back onto themselves", nullptr},
+      {"the same numbers written otherwise", L"0.50\t0\r\n1.5e0\t\r\n+2.5\t20.000"},
+  };
+  const std::wstring copied = SystemClipboard()->Text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SystemClipboard()->SetText(c.text != nullptr ? std::wstring(c.text) : copied);
+    PaintCounter counter(grid->viewport());
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(grid->modified);
+    EXPECT_TRUE(Enabled(ID_EDIT_REDO)) << "no undo step was taken";
+    EXPECT_EQ(counter.paints, 0) << "nothing to redraw";
+    EXPECT_EQ(Value(0, 2), 2.5);
+    EXPECT_EQ(Mask(1, 1) & 0x0F, 0x0F) << "the empty point stays empty";
+    EXPECT_EQ(grid->core().GetSelectedCellRange(), (datasheet::CellRange{1, 1, 3, 2}));
+  }
+  velamor::testing::SavePicture(Main(), "datasheet_paste_unchanged");
+
+  // A paste that changes a cell: modified, one undo step, the Redo gone, repainted.
+  SystemClipboard()->SetText(L"0.5\t0\r\n1.5\t7");
+  PaintCounter counter(grid->viewport());
+  QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(grid->modified);
+  EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+  EXPECT_GT(counter.paints, 0);
+  EXPECT_EQ(Value(1, 1), 7.0);
+  velamor::testing::SavePicture(Main(), "datasheet_paste_changed");
+  Execute(ID_EDIT_UNDO);
+  EXPECT_EQ(Mask(1, 1) & 0x0F, 0x0F) << "one Undo brings the empty point back";
+}
+
 TEST_F(ColumnWindowTest, FitDatasheetRefusesWhatChangesIt) {
   Execute(ID_VIEW_FIT_DATASHEET);
   CDatasheet* fit = ViewOf(kViewDataFit)->grid();

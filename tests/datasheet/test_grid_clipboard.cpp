@@ -11,6 +11,7 @@
 
 using namespace velamor::datasheet;
 using velamor::testing::TestCellSource;
+using velamor::testing::TestColumn;
 
 namespace {
 
@@ -221,4 +222,76 @@ TEST(GridClipboard, ClearEmptiesEditableSelectedCellsWithOneSnapshot) {
   s.grid.editable = false;
   EXPECT_FALSE(ClearSelectedCells(s.Target()));
   EXPECT_EQ(s.source.sets[0][0].status[4], 0x00);
+}
+
+// A paste whose cells all end up holding what they held changes nothing:
+// no undo snapshot (so a redo stays), no modified mark, no column newly
+// marked as holding data. A cell counts as changed by its stored value and
+// its empty state, not by the text pasted: "1.0" over a stored 1 changes
+// nothing, and neither does a cell's own shown text over a value that holds
+// more digits than the format shows.
+TEST(GridClipboard, PasteThatChangesNoCellChangesNothing) {
+  struct Case {
+    const char* name;
+    int row, col;
+    const wchar_t* text;  // none: the copied block (1, 1) to (3, 2)
+  } unchanged[] = {
+      {"the copied block back onto itself", 1, 1, nullptr},
+      {"the same numbers written otherwise", 2, 1, L"1.0\t1001.00\r\n2e0\t+1002"},
+      {"an empty field over an empty point", 4, 1, L"\t1003"},
+      {"words the calculator refuses", 1, 1, L"reset\tclear\r\nquit"},
+      {"the shown text over a value with more digits", 6, 2, L"1005.3"},
+      {"a masked cell and a value beyond the grid", 7, 1, L"6\t99\t2006\t9"},
+  };
+  for (const Case& c : unchanged) {
+    SCOPED_TRACE(c.name);
+    Sheet s;
+    s.source.sets[0][0].status[3] = 0xFF;      // empty
+    s.source.sets[0][1].values[5] = 1005.26;  // shown as "1005.3"
+    s.source.sets[0][1].status[6] = 0x01;      // masked
+    s.grid.SetSelectedRange(1, 1, 3, 2);
+    const std::wstring text = c.text != nullptr ? std::wstring(c.text) : s.Copy();
+    const std::vector<TestColumn> before = s.source.sets[0];
+    bool changed = true;
+    ASSERT_EQ(PasteTextToGrid(s.Target(), c.row, c.col, text, true, &changed), 1) << "the text is taken";
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(s.source.undo_snapshots, 0);
+    EXPECT_EQ(s.source.modified_calls, 0);
+    for (size_t k = 0; k < before.size(); ++k) {
+      EXPECT_EQ(s.source.sets[0][k].values, before[k].values) << "column " << k;
+      EXPECT_EQ(s.source.sets[0][k].status, before[k].status) << "column " << k;
+      EXPECT_TRUE(s.source.sets[0][k].placeholder) << "column " << k;
+    }
+  }
+
+  // One changed cell among unchanged ones: one snapshot, taken before it.
+  struct Changing {
+    const char* name;
+    const wchar_t* text;
+    int col, point;
+    double value;
+    uint8_t status;
+  } changing[] = {
+      {"a new value", L"0\t1000\r\n1\t7", 1, 1, 7.0, 0x00},
+      {"the stored value over an empty point", L"0\r\n1\r\n2\r\n3", 0, 3, 3.0, 0x00},
+      {"an empty field over a value", L"0\t1000\r\n\t1001", 0, 1, 0.0, 0xFF},
+  };
+  for (const Changing& c : changing) {
+    SCOPED_TRACE(c.name);
+    Sheet s;
+    s.source.sets[0][0].status[3] = 0xFF;
+    const std::vector<TestColumn> before = s.source.sets[0];
+    bool changed = false;
+    ASSERT_EQ(PasteTextToGrid(s.Target(), 1, 1, c.text, true, &changed), 1);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(s.source.undo_snapshots, 1);
+    EXPECT_TRUE(s.source.modified);
+    EXPECT_EQ(s.source.sets[0][c.col].values[c.point], c.value);
+    EXPECT_EQ(s.source.sets[0][c.col].status[c.point], c.status);
+    ASSERT_EQ(s.source.undo_copy[0].size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k) {
+      EXPECT_EQ(s.source.undo_copy[0][k].values, before[k].values) << "the snapshot holds the sheet before";
+      EXPECT_EQ(s.source.undo_copy[0][k].status, before[k].status) << "the snapshot holds the sheet before";
+    }
+  }
 }
