@@ -76,18 +76,4 @@ void CDatasheet::EndEditing() {
   if (editor_ && !editor_->ended()) editor_->EndEdit();
 }
 
-void CDatasheet::SetCellText(int row, int col, const std::wstring& text) {
-  if (!IsCellEditable(row, col) || SendNotify(row, col, LVN_BEGINLABELEDITW) < 0) return;
-  const uint8_t old_mask = source_->GetMask(cells_.kind, col - 1, row - 1);
-  const double old_value = source_->GetValue(cells_.kind, col - 1, row - 1);
-  std::wstring message;
-  if (Editing().SetCellText(EditCell{cells_.kind, row, col}, text, &message) != StoreResult::Stored) return;
-  if (ValidateEdit(row, col, text.c_str()) && SendNotify(row, col, LVN_ENDLABELEDITW) >= 0) {
-    SetModified(row, col);
-  } else {
-    source_->SetValue(cells_.kind, col - 1, row - 1, old_value);
-    source_->SetMask(cells_.kind, col - 1, row - 1, old_mask);
-  }
-  RedrawCell(row, col);
-}
 }  // namespace velamor::datasheet

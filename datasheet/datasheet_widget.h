@@ -102,7 +102,6 @@ class CDatasheet : public QAbstractScrollArea, public GridHost, public CommandTa
   void Refresh();
   void ResetScrollBars();
   bool InvalidateCellRect(int row, int col);
-  void SetCellText(int row, int col, const std::wstring& text);
   CInEdit* editor() const { return editor_; }
 
   // ----- Painting --------------------------------------------------------------------
