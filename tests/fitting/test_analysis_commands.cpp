@@ -174,7 +174,9 @@ TEST(FitSpectrumCommand, UndoAndRedoTakeTheGraphsWithTheFit) {
     ASSERT_TRUE(c.d.doc->CanRedo());
     c.d.doc->Redo();
     EXPECT_EQ(shown(c.d.doc), after);
-    if (after.curves_cp > 1) EXPECT_EQ(g->curve[1].y, c.d.fit(1));
+    if (after.curves_cp > 1) {
+      EXPECT_EQ(g->curve[1].y, c.d.fit(1));
+    }
     EXPECT_EQ(c.d.doc->ConductancePlot()->curve[1].y, c.d.fit(2));
     EXPECT_EQ(after.texts_cp.size() + after.texts_gw.size(), k.report ? 1u : 0u);
     // A report brought back by Redo is the fit's, with a font to draw it.

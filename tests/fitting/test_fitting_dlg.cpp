@@ -234,9 +234,15 @@ TEST_F(FittingDialogs, ParameterFieldsRefuseWhatIsNotAFiniteNumber) {
     Type(field, QString::number(kTruth[c.parameter] * (c.parameter < 2 ? 1.0 : 1.2), 'e', 6));
     leave();
     EXPECT_EQ(d.host.prompter.messages.size(), 1u);
-    if (c.leave == Leave::Fit) EXPECT_EQ(session->fitted, 1);
-    if (c.leave == Leave::OtherPage) EXPECT_NE(sheet.tabs->currentIndex(), 0);
-    if (c.leave == Leave::Ok) EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    if (c.leave == Leave::Fit) {
+      EXPECT_EQ(session->fitted, 1);
+    }
+    if (c.leave == Leave::OtherPage) {
+      EXPECT_NE(sheet.tabs->currentIndex(), 0);
+    }
+    if (c.leave == Leave::Ok) {
+      EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
     EXPECT_TRUE(d.host.prompter.Done());
   }
 }

@@ -295,7 +295,9 @@ TEST_F(FrameworkQt, TheFileDialogOfThePromptServiceTakesTheFormAsked) {
       EXPECT_EQ(dlg->acceptMode(), c.mode);
       EXPECT_EQ(dlg->fileMode(), c.file_mode);
       EXPECT_EQ(dlg->windowTitle(), QString::fromWCharArray(c.title));
-      if (!c.open) EXPECT_EQ(dlg->testOption(QFileDialog::DontConfirmOverwrite), !c.asks_overwrite);
+      if (!c.open) {
+        EXPECT_EQ(dlg->testOption(QFileDialog::DontConfirmOverwrite), !c.asks_overwrite);
+      }
       QString accept = dlg->labelText(QFileDialog::Accept);
       accept.remove(QLatin1Char('&'));
       EXPECT_EQ(accept, QString::fromLatin1(c.accept_text));

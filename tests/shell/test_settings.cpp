@@ -449,7 +449,9 @@ TEST_F(SettingsTest, DataFolderFromTheEnvironment) {
     std::wstring expected = folder.wide() + c.wide;
     if (expected.back() != L'/') expected += L'/';
     EXPECT_EQ(std::wstring(data), expected + L".local/share/Velamor/") << c.name;
-    if (c.utf8) EXPECT_TRUE(Exists(home + "/.local/share/Velamor")) << c.name;
+    if (c.utf8) {
+      EXPECT_TRUE(Exists(home + "/.local/share/Velamor")) << c.name;
+    }
   }
   // $XDG_DATA_HOME before the home folder.
   const std::string xdg = folder.path() + "xdg";
