@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "fitting/analysis_log.h"
@@ -22,7 +23,7 @@ constexpr double kFourPiSquared = 39.47841760435743;
 constexpr double kIntervalShare = 0.9;
 constexpr double kReportOffset = 0.01;
 constexpr double kReportSize = 0.1;
-// Pixels around a report within which a curve's first point counts as
+// Pixels around a report within which a curve's starting point counts as
 // covered by it.
 constexpr int32_t kReportClearance = 6;
 constexpr double kGuessR = 100.0;
@@ -656,10 +657,10 @@ PlotRect FitSession::NewReportRect(PlotRecord* graph, const PlotText& report) {
       if (graph->hit_legend[i].bottom > graph->hit_legend[i].top) first = i;
     if (first >= 0 && box.bottom > box.top) {
       // Below the whole legend box, left-aligned with the legends.
-      r.x1 = graph->curve[first].legend_rect.x1;
-      r.y1 = box.bottom / H + kReportOffset;
+      r = ClearReportRect(graph, report, graph->curve[first].legend_rect.x1, box.bottom / H + kReportOffset, &box);
     } else {
-      r = CornerReportRect(graph, report);
+      r = ClearReportRect(graph, report, graph->frame_rect.x1 + kReportOffset, graph->frame_rect.y1 + kReportOffset,
+                          nullptr);
     }
   } else if (graph->curve_count > 0) {
     // Nothing to measure the legends with: under the last curve's legend
@@ -676,44 +677,66 @@ PlotRect FitSession::NewReportRect(PlotRecord* graph, const PlotText& report) {
   return r;
 }
 
-PlotRect FitSession::CornerReportRect(PlotRecord* graph, const PlotText& report) {
-  const double W = graph->client_width;
+PlotRect FitSession::ClearReportRect(PlotRecord* graph, const PlotText& report, double x1, double y1,
+                                     const PlotHitRect* legend_box) {
+  const double W = graph->client_width, H = graph->client_height;
   const PlotRect& f = graph->frame_rect;
   // The report's extent where it would stand, measured by drawing a copy of
   // it on the measuring context.
-  auto extent_at = [&](double x1, double y1, PlotHitRect* extent) {
+  auto extent_at = [&](double x, double y, PlotHitRect* extent) {
     PlotText probe = report;
-    probe.rect = PlotRect{x1, y1, x1 + kReportSize, y1 + kReportSize};
+    probe.rect = PlotRect{x, y, x + kReportSize, y + kReportSize};
     *extent = PlotHitRect{};
     graph->dc = legend_dc_;
     pl_draw_text(graph, &probe, extent);
     graph->dc = nullptr;
     return extent->right > extent->left;
   };
-  // Whether a curve's first point lies under the report, its selection
-  // marks and a marker's reach around it.
-  auto covers_first_points = [&](const PlotHitRect& e) {
-    const int n = std::clamp(graph->curve_count, 0, PL_MAX_CURVES);
-    for (int i = 0; i < n; ++i) {
-      int32_t x = 0, y = 0;
-      if (!pl_curve_first_pixel(graph, i, &x, &y)) continue;
+  // The start of each curve: the first tenth of the points it draws (at
+  // least its first point), where a spectrum begins at the low frequencies.
+  std::vector<std::pair<int32_t, int32_t>> starts;
+  const int n = std::clamp(graph->curve_count, 0, PL_MAX_CURVES);
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+    pl_curve_pixels(
+        graph, i,
+        [](void* context, int32_t x, int32_t y) {
+          static_cast<std::vector<std::pair<int32_t, int32_t>>*>(context)->emplace_back(x, y);
+          return true;
+        },
+        &drawn);
+    const size_t count = (drawn.size() + 9) / 10;
+    starts.insert(starts.end(), drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  // Clear where no curve starts under the report, its selection marks and
+  // a marker's reach around it, and the report keeps off the legend box.
+  auto clear = [&](const PlotHitRect& e) {
+    for (const auto& [x, y] : starts)
       if (x >= e.left - kReportClearance && x < e.right + kReportClearance && y >= e.top - kReportClearance &&
           y < e.bottom + kReportClearance)
-        return true;
-    }
-    return false;
+        return false;
+    return legend_box == nullptr || e.left >= legend_box->right || legend_box->left >= e.right ||
+           e.top >= legend_box->bottom || legend_box->top >= e.bottom;
   };
-  // The frame's top-left corner, else its top-right corner when the curves
-  // start under the first and not under the second.
   PlotRect r;
-  r.x1 = f.x1 + kReportOffset;
-  r.y1 = f.y1 + kReportOffset;
-  PlotHitRect left{};
-  if (!extent_at(r.x1, r.y1, &left) || !covers_first_points(left)) return r;
-  const double width = (left.right - left.left) / W;
-  const double x1 = f.x2 - kReportOffset - width;
-  PlotHitRect right{};
-  if (x1 > f.x1 && extent_at(x1, r.y1, &right) && !covers_first_points(right)) r.x1 = x1;
+  r.x1 = x1;
+  r.y1 = y1;
+  PlotHitRect first{};
+  if (!extent_at(x1, y1, &first) || clear(first)) return r;
+  // Else the frame's top-right corner, where a capacitance spectrum has
+  // fallen, then its bottom-right corner; the first spot that is clear.
+  const double width = (first.right - first.left) / W, height = (first.bottom - first.top) / H;
+  const double right_x1 = f.x2 - kReportOffset - width;
+  const double spots[2] = {f.y1 + kReportOffset, f.y2 - kReportOffset - height};
+  if (right_x1 <= f.x1) return r;
+  for (const double spot_y1 : spots) {
+    PlotHitRect e{};
+    if (spot_y1 > f.y1 && extent_at(right_x1, spot_y1, &e) && clear(e)) {
+      r.x1 = right_x1;
+      r.y1 = spot_y1;
+      return r;
+    }
+  }
   return r;
 }
 

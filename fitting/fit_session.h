@@ -137,11 +137,15 @@ class FitSession {
   void ReplaceFitCurves();
   void PutReportOnGraph(PlotRecord* graph);
   // The rectangle of a new report: below the legend box as the drawing
-  // lays it out, left-aligned with the legends; without a legend drawn, at
-  // the frame's top-left corner, or its top-right one when the curves
-  // start under the first.
+  // lays it out, left-aligned with the legends, or without a legend drawn
+  // at the frame's top-left corner; see ClearReportRect.
   PlotRect NewReportRect(PlotRecord* graph, const PlotText& report);
-  PlotRect CornerReportRect(PlotRecord* graph, const PlotText& report);
+  // The report at x1, y1 (client fractions) unless it would cover the start
+  // of a curve; then the frame's top-right corner, then its bottom-right
+  // one, the first where it covers no curve's start and not the legend box
+  // (null: none drawn); x1, y1 when none is clear.
+  PlotRect ClearReportRect(PlotRecord* graph, const PlotText& report, double x1, double y1,
+                           const PlotHitRect* legend_box);
   // The check and the legend layout on the legend context; false without
   // a context or when the check failed.
   bool LayOutLegends(PlotRecord* graph);

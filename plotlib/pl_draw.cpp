@@ -533,21 +533,35 @@ void pl_layout_legends(PlotRecord* plot) {
   plot->busy = 0;
 }
 
-bool pl_curve_first_pixel(PlotRecord* plot, int slot, int32_t* x, int32_t* y) {
-  if (!pl_present(plot) || slot < 0 || slot >= std::clamp(plot->curve_count, 0, PL_MAX_CURVES)) return false;
+int32_t pl_curve_pixels(PlotRecord* plot, int slot, PlPixelVisit visit, void* context) {
+  if (!pl_present(plot) || slot < 0 || slot >= std::clamp(plot->curve_count, 0, PL_MAX_CURVES)) return 0;
   const PlotCurve& c = plot->curve[slot];
-  if (!drawable(c)) return false;
+  if (!drawable(c)) return 0;
   const CurveScale scale = curve_scale(plot, c);
-  if (!scale.usable) return false;
+  if (!scale.usable) return 0;
   const int32_t n = readable_points(c);
   const int32_t k = thinning_step(plot, c, *scale.xa, scale.xspan, n);
+  int32_t visited = 0;
   for (int32_t j = 0; j < n; j += k) {
     int32_t ppx = 0, ppy = 0;
     bool y_outside = false;
     if (map_point(scale, c, j, &ppx, &ppy, &y_outside) != PointFate::kDrawn) continue;
-    if (x != nullptr) *x = ppx;
-    if (y != nullptr) *y = ppy;
-    return true;
+    ++visited;
+    if (visit != nullptr && !visit(context, ppx, ppy)) break;
   }
-  return false;
+  return visited;
+}
+
+bool pl_curve_first_pixel(PlotRecord* plot, int slot, int32_t* x, int32_t* y) {
+  struct First {
+    int32_t* x;
+    int32_t* y;
+  } first{x, y};
+  auto take = [](void* context, int32_t px, int32_t py) {
+    const First* f = static_cast<const First*>(context);
+    if (f->x != nullptr) *f->x = px;
+    if (f->y != nullptr) *f->y = py;
+    return false;
+  };
+  return pl_curve_pixels(plot, slot, take, &first) > 0;
 }

@@ -467,6 +467,13 @@ void pl_draw(PlotRecord* plot);
 // legend hit rectangles and the legend box. Call it after pl_check in mode
 // 0 has left the busy flag 0, as pl_draw; it leaves the flag 0.
 void pl_layout_legends(PlotRecord* plot);
+// Visits, in drawing order, the client pixel of each point that pl_draw
+// draws of curve `slot` (the visited points that are not masked, empty,
+// skipped or beyond the axes' margin, thinned as the drawing thins them),
+// until `visit` returns false; `visit` may be null. Gives the number of
+// pixels visited. Like pl_draw it sets a logarithmic axis's major count.
+typedef bool (*PlPixelVisit)(void* context, int32_t x, int32_t y);
+int32_t pl_curve_pixels(PlotRecord* plot, int slot, PlPixelVisit visit, void* context);
 // The client pixel of the first point that pl_draw draws of curve `slot`
 // (the first visited point that is not masked, empty, skipped or beyond
 // the axes' margin); false when the curve draws no point. Either output

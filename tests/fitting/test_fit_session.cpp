@@ -3,7 +3,12 @@
 // fit curves and the report on the graph, and what the document keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "fit_fixture.h"
 #include "fitting/column_resize.h"
@@ -545,16 +550,102 @@ bool Intersect(const PlotHitRect& a, const PlotHitRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The start of each curve as drawn: the first tenth of its drawn pixels,
+// at least the first one.
+std::vector<std::pair<int32_t, int32_t>> CurveStarts(PlotRecord* g) {
+  std::vector<std::pair<int32_t, int32_t>> starts;
+  for (int i = 0; i < g->curve_count; ++i) {
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+    pl_curve_pixels(
+        g, i,
+        [](void* context, int32_t x, int32_t y) {
+          static_cast<std::vector<std::pair<int32_t, int32_t>>*>(context)->emplace_back(x, y);
+          return true;
+        },
+        &drawn);
+    drawn.resize((drawn.size() + 9) / 10);
+    starts.insert(starts.end(), drawn.begin(), drawn.end());
+  }
+  return starts;
+}
+
+bool CoversAny(const PlotHitRect& r, const std::vector<std::pair<int32_t, int32_t>>& points) {
+  for (const auto& [x, y] : points)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+// A curve of the test's own columns: x and y as given.
+struct OwnCurve {
+  OwnCurve(int id, std::vector<double> xs, std::vector<double> ys) : xv(std::move(xs)), yv(std::move(ys)) {
+    xs_status.assign(xv.size(), ML_POINT_VALID);
+    ys_status.assign(yv.size(), ML_POINT_VALID);
+    for (auto [c, v, st, i, kind] : {std::tuple{&x, &xv, &xs_status, id, ML_KIND_X},
+                                     std::tuple{&y, &yv, &ys_status, id + 1, ML_KIND_Y}}) {
+      c->id = i;
+      c->kind = kind;
+      c->length = static_cast<int32_t>(v->size());
+      c->last = c->length - 1;
+      c->values = v->data();
+      c->status = st->data();
+    }
+  }
+  DataColumn x{}, y{};
+  std::vector<double> xv, yv;
+  std::vector<uint8_t> xs_status, ys_status;
+};
+
+// Flat curves drawn from the right at the given shares of the left axis'
+// range: high ones start under the frame's top-right corner, low ones under
+// its bottom-right corner.
+std::vector<std::unique_ptr<OwnCurve>> StartAtTheRight(Prepared& p, ReportGraph& r, std::vector<double> shares) {
+  std::vector<std::unique_ptr<OwnCurve>> own;
+  const DataColumn* f = p.d.measured(0);
+  std::vector<double> backwards(f->values, f->values + f->length);
+  std::reverse(backwards.begin(), backwards.end());
+  const PlotAxis& left = r.g->axis[PL_AXIS_LEFT];
+  for (const double share : shares) {
+    const double y = left.minimum + share * (left.maximum - left.minimum);
+    own.push_back(std::make_unique<OwnCurve>(901 + 2 * static_cast<int>(own.size()), backwards,
+                                             std::vector<double>(backwards.size(), y)));
+    r.g->busy = 0;
+    const int slot = pl_curve_add(r.g, &own.back()->x, &own.back()->y);
+    r.g->busy = 0;
+    EXPECT_GE(slot, 0);
+    if (slot >= 0) r.g->curve[slot].legend_shown = 0;
+  }
+  return own;
+}
+
 // A new report lies below the legend box as the drawing then lays it out,
 // left-aligned with the legends: on a graph never drawn, with a moved or
-// grown legend, and with more curves than the last drawing showed.
+// grown legend, and with more curves than the last drawing showed. Where
+// it would cover the start of a curve there, it goes to the first clear
+// frame corner on the right; below the legend box when none is clear.
 TEST(FitReportOnGraph, PlacedBelowTheLegendBoxAsDrawn) {
+  enum Where { kBelow, kTopRight, kBottomRight };
+  std::vector<std::unique_ptr<OwnCurve>> own;
   const struct {
     const char* name;
     std::function<void(Prepared&, ReportGraph&)> arrange;
     int legends;
+    Where where;
   } cases[] = {
-      {"a graph never drawn", [](Prepared&, ReportGraph&) {}, 2},
+      // The legends in their default place over the start of the falling CP.
+      {"a graph never drawn", [](Prepared&, ReportGraph&) {}, 2, kTopRight},
+      {"the top-right corner taken as well",
+       [&own](Prepared& p, ReportGraph& r) {
+         p.s->Fit();
+         own = StartAtTheRight(p, r, {0.93});
+       },
+       1, kBottomRight},  // the fit curve, now after a curve without a legend, takes that curve's style
+
+      {"every spot taken",
+       [&own](Prepared& p, ReportGraph& r) {
+         p.s->Fit();
+         own = StartAtTheRight(p, r, {0.93, 0.07});
+       },
+       1, kBelow},
       {"a legend moved since the last drawing",
        [](Prepared&, ReportGraph& r) {
          r.Draw();
@@ -576,7 +667,7 @@ TEST(FitReportOnGraph, PlacedBelowTheLegendBoxAsDrawn) {
          pl_curve_add(r.g, p.d.measured(0), p.d.measured(2));
          r.g->busy = 0;
        },
-       3},
+       3, kBelow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -590,16 +681,33 @@ TEST(FitReportOnGraph, PlacedBelowTheLegendBoxAsDrawn) {
     r.Draw();
     const PlotHitRect box = r.g->hit_legend_box;
     const PlotHitRect report = r.g->hit_text[0];
+    const PlotHitRect frame = r.g->hit_frame;
     int legends = 0;
     for (int i = 0; i < r.g->curve_count; ++i) legends += r.g->hit_legend[i].bottom > r.g->hit_legend[i].top ? 1 : 0;
     EXPECT_EQ(legends, c.legends);
     ASSERT_LT(box.top, box.bottom);
     ASSERT_LT(report.top, report.bottom);
     EXPECT_FALSE(Intersect(report, box));
-    EXPECT_GE(report.top, box.bottom);
     for (int i = 0; i < r.g->curve_count; ++i) EXPECT_FALSE(Intersect(report, r.g->hit_legend[i])) << i;
-    // The legends start 3 pixels left of their hit rectangles.
-    EXPECT_EQ(report.left, box.left - 3);
+    const auto starts = CurveStarts(r.g);
+    // Below the legend box it covers the starts; elsewhere none of them.
+    if (c.where == kBelow) {
+      EXPECT_GE(report.top, box.bottom);
+      // The legends start 3 pixels left of their hit rectangles.
+      EXPECT_EQ(report.left, box.left - 3);
+    } else {
+      EXPECT_FALSE(CoversAny(report, starts));
+      EXPECT_GT(report.left, box.right);
+      EXPECT_LE(report.right, frame.right);
+      EXPECT_LT(frame.right - report.right, report.left - frame.left);
+      if (c.where == kTopRight) {
+        EXPECT_LT(report.top - frame.top, frame.bottom - report.bottom);
+      } else {
+        EXPECT_GT(report.top - frame.top, frame.bottom - report.bottom);
+        EXPECT_LE(report.bottom, frame.bottom);
+      }
+    }
+    own.clear();
   }
 }
 

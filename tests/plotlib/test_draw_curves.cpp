@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "test_draw_util.h"
 
@@ -151,6 +153,8 @@ TEST(PlotCurveDraw, ManyEvenlySpacedPointsAreThinned) {
     f->max_points = c.max_points;
     f.check_and_draw();
     EXPECT_EQ(f.calls_in(DcOp::rectangle, kMarker).size(), c.visited);
+    // The pixel visit thins the points as the drawing does.
+    EXPECT_EQ(static_cast<size_t>(pl_curve_pixels(f.get(), 0, nullptr, nullptr)), c.visited);
   }
 }
 
@@ -209,9 +213,9 @@ TEST(PlotCurveDraw, BreaksAndSkippedPoints) {
   }
 }
 
-// The first pixel a curve draws is where its first marker lands, past the
-// points the drawing leaves out.
-TEST(PlotCurveDraw, FirstPixelIsWhereTheFirstMarkerLands) {
+// The pixels a curve draws are where its markers land, past the points the
+// drawing leaves out; the first pixel is the first marker's.
+TEST(PlotCurveDraw, DrawnPixelsAreWhereTheMarkersLand) {
   struct Case {
     const char* name;
     std::vector<double> x, y;
@@ -253,9 +257,24 @@ TEST(PlotCurveDraw, FirstPixelIsWhereTheFirstMarkerLands) {
     ASSERT_FALSE(squares.empty());
     EXPECT_EQ(x, squares[0].args[0] + 3);
     EXPECT_EQ(y, squares[0].args[1] + 3);
+    // Every drawn pixel is visited, in the drawing's order, where its marker lands.
+    std::vector<std::pair<int32_t, int32_t>> pixels;
+    auto keep = [](void* context, int32_t px, int32_t py) {
+      static_cast<std::vector<std::pair<int32_t, int32_t>>*>(context)->emplace_back(px, py);
+      return true;
+    };
+    EXPECT_EQ(pl_curve_pixels(f.get(), slot, keep, &pixels), static_cast<int32_t>(squares.size()));
+    ASSERT_EQ(pixels.size(), squares.size());
+    for (size_t i = 0; i < squares.size(); ++i) {
+      EXPECT_EQ(pixels[i].first, squares[i].args[0] + 3) << i;
+      EXPECT_EQ(pixels[i].second, squares[i].args[1] + 3) << i;
+    }
+    // A visit that stops at once has visited one pixel.
+    EXPECT_EQ(pl_curve_pixels(f.get(), slot, [](void*, int32_t, int32_t) { return false; }, nullptr), 1);
   }
   DrawFixture f;
   EXPECT_FALSE(pl_curve_first_pixel(f.get(), 0, nullptr, nullptr));  // no curve in the slot
+  EXPECT_EQ(pl_curve_pixels(f.get(), 0, nullptr, nullptr), 0);
 }
 
 TEST(PlotCurveDraw, WhatMakesACurveDrawable) {
