@@ -604,9 +604,12 @@ extern const ExprCode* ml_equation_code;
 using MlRootFunction = double (*)(double x);
 
 // Widens [a, b] until the equation changes sign between them; 1 when found,
-// 0 after maxiter widenings or when a equals b. Reads only maxiter from ctx.
+// 0 after maxiter widenings, when a equals b, or as soon as the equation is
+// not a finite number at a bound (the bound stays where that value was met).
+// Reads only maxiter from ctx.
 int ml_bracket(double* a, double* b, MathContext* ctx);
 // Root of f between a and b; 0.0 with status 1 when f(a) and f(b) have the
-// same sign.
+// same sign, or when f is not a finite number at a bound or at any estimate
+// on the way.
 double ml_root(MlRootFunction f, MathContext* ctx, double a, double b);
 double ml_root_x(MlRootFunction f, MathContext* ctx, double a, double b);
