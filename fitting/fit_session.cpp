@@ -793,16 +793,7 @@ void FitSession::UndoGraphChanges() {
     return;
   }
   // The report this session made goes; the texts after it move down.
-  pl_font_release(&t.font);
-  for (int i = now; i + 1 < graph->text_count; ++i) graph->text[i] = graph->text[i + 1];
-  --graph->text_count;
-  PlotText& last = graph->text[graph->text_count];
-  last.font.handle = nullptr;
-  last.text[0] = L'\0';
-  last.length = 0;
-  last.owner = 0;
-  last.mark = 0;
-  last.selected = 0;
+  pl_text_remove(graph, now);
 }
 
 bool FitSession::Finish() {

@@ -1,5 +1,6 @@
 // The plot record: the library-wide error state, the call protocol, the one
 // font rule and the codec of the stored image.
+#include <algorithm>
 #include <cstring>
 
 #include "plotlib/plotlib.h"
@@ -70,6 +71,22 @@ void pl_font_renew(PlotFont* font) {
   if (font == nullptr) return;
   pl_font_release(font);
   font->handle = pl_font_create(font, 0);
+}
+
+void pl_text_remove(PlotRecord* plot, int index) {
+  if (plot == nullptr) return;
+  const int n = std::clamp(plot->text_count, 0, PL_MAX_ITEMS);
+  if (index < 0 || index >= n) return;
+  pl_font_release(&plot->text[index].font);
+  for (int k = index; k + 1 < n; ++k) plot->text[k] = plot->text[k + 1];
+  PlotText& last = plot->text[n - 1];
+  last.font.handle = nullptr;  // moved to the text before it, not released
+  last.text[0] = L'\0';
+  last.length = 0;
+  last.owner = 0;
+  last.mark = 0;
+  last.selected = 0;
+  plot->text_count = n - 1;
 }
 
 namespace {

@@ -366,6 +366,10 @@ DcFont* pl_font_create(const PlotFont* font, int32_t escapement = 0);
 void pl_font_release(PlotFont* font);
 // Releases the old font and makes a new one from the description (escapement 0).
 void pl_font_renew(PlotFont* font);
+// Removes free text `index` and releases its font; the texts after it move
+// down with their fonts. The freed last slot keeps its font description for
+// the next text placed there, with no handle, no text, no owner and no marks.
+void pl_text_remove(PlotRecord* plot, int index);
 // Makes every font of a record from its description, in place of any it
 // held: the title, the axis titles and labels, the legends of the curves in
 // use and the texts in use. Returns how many could not be made (their

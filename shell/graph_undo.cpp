@@ -22,22 +22,6 @@ const PlotText* FindOwner(const std::vector<PlotText>& texts, int32_t owner) {
   return nullptr;
 }
 
-// Removes text i with its font; the texts after it move down.
-void RemoveText(PlotRecord* p, int i) {
-  pl_font_release(&p->text[i].font);
-  const int n = TextCount(p);
-  for (int k = i; k + 1 < n; ++k) p->text[k] = p->text[k + 1];
-  // The freed slot keeps its font description for the next text there.
-  PlotText& last = p->text[n - 1];
-  last.font.handle = nullptr;
-  last.text[0] = L'\0';
-  last.length = 0;
-  last.owner = 0;
-  last.mark = 0;
-  last.selected = 0;
-  p->text_count = n - 1;
-}
-
 void RestoreFitCurve(PlotRecord* p, bool fit_curve, DataColumn* x, DataColumn* y) {
   const bool shown = p->curve_count > DOC_FIT_CURVE_SLOT;
   if (fit_curve == shown) return;
@@ -53,7 +37,7 @@ void RestoreTexts(PlotRecord* p, const std::vector<PlotText>& texts) {
     if (p->text[i].owner == 0) continue;
     const PlotText* kept = FindOwner(texts, p->text[i].owner);
     if (kept == nullptr) {
-      RemoveText(p, i);
+      pl_text_remove(p, i);
       continue;
     }
     std::wmemcpy(p->text[i].text, kept->text, PL_TEXT_CHARS);

@@ -651,14 +651,14 @@ TEST(FitReportOnGraph, PlacedBelowTheLegendBoxAsDrawn) {
          r.Draw();
          r.g->curve[0].legend_rect = PlotRect{0.5, 0.45, 0.6, 0.5};
        },
-       2},
+       2, kBelow},
       {"a legend font grown since the last drawing",
        [](Prepared&, ReportGraph& r) {
          r.Draw();
          r.g->curve[0].legend.font.size = 26;
          pl_font_renew(&r.g->curve[0].legend.font);
        },
-       2},
+       2, kBelow},
       {"a third curve and a fit curve after it",
        [](Prepared& p, ReportGraph& r) {
          p.s->Fit();
