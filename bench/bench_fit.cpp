@@ -176,7 +176,9 @@ void fit_benchmark(benchmark::State& state, int code) {
     const double vn = std::chrono::duration<double, std::nano>(t4 - t3).count();
     model_ns += dn + vn;
     deriv_ns += dn / static_cast<double>(fs.derivative_evaluations);
-    value_ns += vn / static_cast<double>(fs.value_evaluations);
+    // A fit whose every trial was accepted with its coefficients makes no
+    // evaluation of values alone.
+    if (fs.value_evaluations > 0) value_ns += vn / static_cast<double>(fs.value_evaluations);
     ++fits;
   }
   if (ctx.status != 0 || fs.done != 1) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fitting/analysis_log.h"
+#include "fitting/fit_advice.h"
 #include "fitting/column_resize.h"
 #include "fitting/fit_texts.h"
 
@@ -28,6 +29,10 @@ constexpr double kReportSize = 0.1;
 constexpr int32_t kReportClearance = 6;
 constexpr double kGuessR = 100.0;
 constexpr double kGuessFallbackC = 1e-9;
+// CHF's range, and the points of highest frequency a CHF is guessed from.
+constexpr double kMinChf = 1e-15;
+constexpr double kMaxChf = 0.01;
+constexpr size_t kHighFrequencyPoints = 3;
 constexpr int kNumberChars = 31;
 constexpr int kFitCurveSlot = 1;
 // A peak of G/w rises over two points and falls over two.
@@ -112,6 +117,19 @@ std::vector<double> PeakScanValues(const std::vector<double>& f, const std::vect
   std::vector<double> s = g;
   for (int pass = PeakScanPasses(f); pass > 0; --pass) s = FivePointMean(s);
   return s;
+}
+
+// The mean CP of the three points of highest frequency (all of them when
+// there are fewer).
+double HighFrequencyCapacitance(const std::vector<double>& F, const std::vector<double>& CP) {
+  std::vector<int> order(F.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  const size_t count = std::min<size_t>(kHighFrequencyPoints, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end(),
+                    [&](int i, int j) { return F[i] > F[j]; });
+  double sum = 0.0;
+  for (size_t i = 0; i < count; ++i) sum += CP[order[i]];
+  return count > 0 ? sum / static_cast<double>(count) : 0.0;
 }
 
 }  // namespace
@@ -229,7 +247,14 @@ void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataCol
     g = 10.0 * f;
     a = 100.0 * f;
   }
-  const double cp0 = CP[0];
+  // L from the first positive CP: instruments give negative capacitances
+  // at the lowest frequencies.
+  double cp0 = 0.0;
+  for (double v : CP)
+    if (v > 0.0) {
+      cp0 = v;
+      break;
+    }
   double* p = model->parameters;
   const int32_t* free_flag = model->free_flags;
   if (free_flag[ML_PAR_TAU1]) SetQuotient(&p[ML_PAR_TAU1], 1.0, kTwoPi * f);
@@ -245,7 +270,14 @@ void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataCol
     else p[ML_PAR_C2] = kGuessFallbackC;
   }
   if (free_flag[ML_PAR_R]) p[ML_PAR_R] = kGuessR;
-  if (free_flag[ML_PAR_L]) SetQuotient(&p[ML_PAR_L], 1.0, kFourPiSquared * a * a * cp0);
+  if (free_flag[ML_PAR_L] && cp0 > 0.0) SetQuotient(&p[ML_PAR_L], 1.0, kFourPiSquared * a * a * cp0);
+  // A free CHF outside its range (left so by a failed fit, say) starts at
+  // the capacitance of the highest frequencies, where the branches have
+  // relaxed; one in its range stays as the user gave it.
+  if (free_flag[ML_PAR_CHF] && !(p[ML_PAR_CHF] > 0.0 && p[ML_PAR_CHF] <= kMaxChf)) {
+    const double high = HighFrequencyCapacitance(F, CP);
+    if (high >= kMinChf && high <= kMaxChf) p[ML_PAR_CHF] = high;
+  }
   if (free_flag[ML_PAR_GLF]) {
     const double glf = kTwoPi * F[0] * G[0];
     if (std::isfinite(glf)) p[ML_PAR_GLF] = glf;
@@ -483,31 +515,38 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
   const double result = ml_fit_levmarq_state(&state, model_->code, x, y, weights_, n, model_->parameters,
                                              model_->errors, model_->free_flags, model_->count, model_, &limit,
                                              &lambda, ctx);
+  if (ctx->status != 0) return false;
   *end = EngineEnd::kConverged;
   double kept = result;
-  if (ctx->status != 0) {
-    // Converged, but the standard errors could not be computed: the
-    // parameters and their result stay, the errors are 0.
-    const bool converged = state.done == 1 &&
-                           std::wcsncmp(ctx->message, kEvaluationError, std::wcslen(kEvaluationError)) == 0;
-    if (!converged) return false;
-    *end = EngineEnd::kErrorsUnknown;
-    ctx->status = 0;
-    ml_message(ctx, kFitDone);
-    limit = state.passes;
-    for (double& e : model_->errors) e = 0.0;
-    kept = FitResultAt(model_, x, y, weights_, n);
-  } else if (std::wcsncmp(ctx->message, kTooManyIterations, std::wcslen(kTooManyIterations)) == 0) {
+  if (std::wcsncmp(ctx->message, kTooManyIterations, std::wcslen(kTooManyIterations)) == 0) {
     // Stopped at the pass limit: the result it reached, no errors.
     *end = EngineEnd::kPassLimit;
     for (double& e : model_->errors) e = 0.0;
     kept = FitResultAt(model_, x, y, weights_, n);
+  } else if (state.errors_known == 0) {
+    // Converged, but the curvature matrix gave no standard errors: the
+    // parameters and their result stay, the errors are 0.
+    *end = EngineEnd::kErrorsUnknown;
   }
   model_->result = kept;
   model_->iterations = limit;
   model_->lambda = lambda;
   *iterations = limit;
   return true;
+}
+
+std::wstring FitSession::Advice(const std::vector<int>& unseen, const double* x, int n) const {
+  const Undetermined u = HardlyDetermined(model_, x, weights_, n);
+  const std::wstring line = UndeterminedAdvice(u);
+  // The line of the parameters the fit could not move or see says nothing
+  // more where the spectrum's line names each of them too.
+  bool said = !line.empty();
+  for (int k : unseen)
+    said = said && (std::find(u.names.begin(), u.names.end(), k) != u.names.end() ||
+                    std::find(u.partners.begin(), u.partners.end(), k) != u.partners.end());
+  if (unseen.empty() || said) return line;
+  const std::wstring old = UnseenAdvice(unseen);
+  return line.empty() ? old : old + L"\r\n" + line;
 }
 
 bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice) {
@@ -517,8 +556,10 @@ bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* 
   advice->clear();
   if (!RunEngine(x, y, n, &iterations, &end)) {
     const wchar_t* message = doc_->Context()->message;
+    // A fit that ran and failed names what the spectrum hardly determines;
+    // a refusal before the first pass says only why.
     if (std::wcsncmp(message, kEvaluationError, std::wcslen(kEvaluationError)) == 0)
-      *advice = UnseenAdvice(UnseenParameters(&start, x, n));
+      *advice = Advice(UnseenParameters(&start, x, n), x, n);
     return false;
   }
   const bool too_many = end == EngineEnd::kPassLimit;
@@ -526,7 +567,8 @@ bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* 
   const std::vector<int> unmoved = too_many ? UnmovedParameters(&start, model_) : std::vector<int>{};
   StorePositiveForms(model_, x, n);
   *check = CheckFitResult(model_, iterations, too_many, doc_->Context(), end != EngineEnd::kErrorsUnknown);
-  *advice = UnseenAdvice(unmoved);
+  // A fit that does not end "OK." names what the spectrum hardly determines.
+  if (!check->valid || end != EngineEnd::kConverged) *advice = Advice(unmoved, x, n);
   AppendAdvice(check, *advice);
   return true;
 }
@@ -552,12 +594,7 @@ void FitSession::FitFreeParameters() {
   FitCheck check;
   std::wstring advice;
   bool ok = RunAndCheck(x.data(), y.data(), n, &check, &advice);
-  if (ok && !check.valid) {
-    // A second attempt from guessed starting values.
-    GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], model_);
-    SetFromSettings();
-    ok = RunAndCheck(x.data(), y.data(), n, &check, &advice);
-  }
+  if (ok && !check.valid) SecondAttempt(x.data(), y.data(), n, &check, &advice);
   if (!ok) {
     MathContext* ctx = doc_->Context();
     result_text.clear();
@@ -571,6 +608,26 @@ void FitSession::FitFreeParameters() {
   }
   result_text = check.text;
   Succeed();
+}
+
+void FitSession::SecondAttempt(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice) {
+  // A second attempt from guessed starting values; it replaces the first
+  // run only when it does not end with a higher chi-square, so a press of
+  // Fit never leaves a worse fit than its first run reached.
+  const FitModel first = *model_;
+  GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], model_);
+  SetFromSettings();
+  FitCheck second;
+  std::wstring second_advice;
+  const bool ok = RunAndCheck(x, y, n, &second, &second_advice);
+  if (ok && !(model_->result > first.result)) {
+    *check = std::move(second);
+    *advice = std::move(second_advice);
+    return;
+  }
+  doc_->Context()->status = 0;
+  *model_ = first;
+  AppendAdvice(check, kSecondAttemptWorse);
 }
 
 void FitSession::Succeed() {

@@ -156,12 +156,19 @@ class FitSession {
   // set. A run stopped at its pass limit, or converged without its standard
   // errors, keeps the fit result at the parameters it reached.
   bool RunEngine(const double* x, const double* y, int n, int* iterations, EngineEnd* end);
-  // One run and the check of its stored result; on a failure, or a stop at
-  // the pass limit, `advice` names the free parameters the fit could not
-  // move. False when the engine's status is set.
+  // One run and the check of its stored result; after a run that does not
+  // end "OK." (or fails), `advice` names the free parameters the spectrum
+  // hardly determines. False when the engine's status is set.
   bool RunAndCheck(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice);
+  // The advice after a fit that is not "OK.": the parameters the spectrum
+  // hardly determines at the model's parameters, and those of `unseen`
+  // (never moved, or not seen at all) where that line does not name them.
+  std::wstring Advice(const std::vector<int>& unseen, const double* x, int n) const;
   // The steps of Fit after the curve: usable points, engine, check, result.
   void FitFreeParameters();
+  // After a run with invalid parameters: Guess and one more run, kept
+  // unless its chi-square is higher than the first run's.
+  void SecondAttempt(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice);
   void Succeed();
   void KeepFit();
   void Fail(const wchar_t* text);

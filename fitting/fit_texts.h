@@ -42,6 +42,15 @@ inline constexpr wchar_t kFitInvalidTail[] = L"\r\nTry to give initial values or
 inline constexpr wchar_t kFitDone[] = L"Done.";
 // The engine's text when it stopped at its pass limit.
 inline constexpr wchar_t kTooManyIterations[] = L"Too many iterations.";
+// The names of the model's parameters r, L, GLF, CHF, C1, Tau1, C2, Tau2.
+inline constexpr const wchar_t* kParameterNames[8] = {L"r", L"L", L"GLF", L"CHF", L"C1", L"Tau1", L"C2", L"Tau2"};
+// The line after a fit that is not "OK.", naming what the spectrum hardly
+// determines: one direction, or two.
+inline constexpr wchar_t kAdviceHead[] = L"The spectrum hardly determines ";
+inline constexpr wchar_t kAdviceOne[] = L": fix it or give it a start value.";
+inline constexpr wchar_t kAdviceMore[] = L": fix them or give them start values.";
+// A second attempt that did not lower chi-square, whose first run stays.
+inline constexpr wchar_t kSecondAttemptWorse[] = L"The second attempt did not lower chi-square.";
 
 // ---- Mask and options pages ------------------------------------------------------------
 inline constexpr wchar_t kMaskCaption[] = L"Mask and Smooth";

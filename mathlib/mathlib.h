@@ -421,6 +421,10 @@ struct FitState {
   // damped fit runs; 0 normalises by the current diagonal alone (the lambda-0
   // step, the finish and the standard errors).
   double scale[8];
+  // Set when a converged fit's standard errors were computed; 0 when the
+  // curvature matrix at its end could not give them (the fit still ends
+  // "Done." with its parameters and result, the errors 0).
+  int32_t errors_known;
 };
 
 // Fits the free parameters of model `code` to the points (x, y) with

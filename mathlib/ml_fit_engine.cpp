@@ -1,39 +1,46 @@
 // The Levenberg-Marquardt engine: weighted least squares over the models of
-// ml_fit_models.cpp with free and fixed parameters, a convergence test on the
-// relative change of chi-square and standard errors from the inverse
-// curvature matrix.
+// ml_fit_models.cpp with free and fixed parameters, end tests on the
+// reduction of chi-square, the step and the gradient, and standard errors
+// from the inverse curvature matrix.
 //
 // While a damped fit runs, each free parameter is normalised by the largest
 // diagonal element of the curvature matrix seen so far in the fit, not by the
 // current one: a parameter whose influence fades as it grows (a relaxation
 // branch that drifts towards a bare conductance) would otherwise be damped
 // less and less and run off to overflow. The lambda-0 step, the finish and
-// the standard errors normalise by the current diagonal. A rejected trial
-// that moves no parameter by more than the tolerance ends the fit as
-// converged, rather than raising the damping past its limit first.
+// the standard errors normalise by the current diagonal.
 //
-// The fit ends "Done." only at a minimum. Under heavy damping (lambda above
-// kLambdaFull) a step is much shorter than the curvature allows: a small
-// decrease of chi-square there says only that the step was short, so it does
-// not end the fit; the fit goes on with lower damping. And an accepted first
-// trial under heavy damping is followed by trials at a tenth of its damping
-// for as long as each lowers chi-square further, the best one kept: a fit
-// from a large lambda (the program's default 10) then no longer creeps along
-// the gradient for several passes, which is slow and can lead it into the
-// basin of another, higher minimum than a nearly undamped start reaches.
+// The fit ends "Done." only at a minimum, by tests that hold whatever the
+// damping and the scale of the data (see "The end tests" below): an exact
+// fit, a gradient orthogonal to the residuals, a step within the tolerance
+// of the parameters' scaled size, or a small reduction of chi-square that
+// the linearised model also predicts to be small, counted only where the
+// damping does not hold the step back. A fit that stops anywhere else ends
+// "Too many iterations.": at its pass limit, or where no trial lowers
+// chi-square up to the damping's limit. A converged fit whose curvature
+// matrix cannot give standard errors still ends "Done." (errors_known 0).
+//
+// An accepted first trial under heavy damping is followed by trials at a
+// tenth of its damping for as long as each lowers chi-square further, the
+// best one kept: a fit from a large lambda (the program's default 10) then
+// no longer creeps along the gradient for several passes. And where an
+// accepted trial gains clearly less than the nearly undamped step predicts,
+// that step is tried too: in a flat valley of a spectrum that hardly
+// determines some parameter, the damping otherwise holds every step back.
 //
 // Where the damping is light, the first trial of each pass is evaluated with
 // the derivatives, so that an accepted trial hands its coefficients to the
 // next pass (and to the finish) instead of the model being evaluated twice at
-// the same parameters. The
-// admittance model is evaluated over blocks of points, with only the free
-// parameters' derivatives. Both leave every number as it was: the same sums
-// in the same order over the same model values.
+// the same parameters. The admittance model is evaluated over blocks of
+// points, with only the free parameters' derivatives. Both leave every
+// number as it was: the same sums in the same order over the same model
+// values.
 //
 // All working storage is the fixed-size FitState and the stack; nothing is
 // allocated while a fit runs.
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 #include "mathlib/mathlib.h"
 #include "mathlib/ml_admittance.h"
@@ -44,12 +51,11 @@ constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
 constexpr double kMinTolerance = 2.220446049250313e-15;
 constexpr double kLambdaLow = 1e-12;
 constexpr double kLambdaHigh = 1e12;
-// At or below this damping a step is hardly shorter than the undamped
-// Gauss-Newton step of the normalised matrix (whose diagonal is at most 1,
-// and 1 wherever the curvature is at its largest so far): a small
-// decrease of chi-square from it means the fit is at a minimum. Above it the
-// damping is heavy. Chosen by measurement over the benchmark's set of
-// admittance fits.
+// Above this damping a step is much shorter than the undamped Gauss-Newton
+// step of the normalised matrix (whose diagonal is at most 1, and 1
+// wherever the curvature is at its largest so far): the damping is heavy,
+// and an accepted trial is followed by trials at lower damping. Chosen by
+// measurement over the benchmark's set of admittance fits.
 constexpr double kLambdaFull = 1e-3;
 // The most passes a fit makes, whatever limit it is given: the fitting
 // options' own maximum. With it every loop of the engine is bounded: the
@@ -123,7 +129,8 @@ int normalise_and_invert(FitState* s, double root[8]) {
 // state already holds it for these parameters), its undamped normalised
 // inverse, the fit result and the standard errors. Returns the fit result
 // (the root of the reduced chi-square) with ok set; when the matrix cannot be
-// inverted or a diagonal is not positive, ok stays false and 1.0 is returned.
+// inverted or a diagonal is not positive, ok stays false, the errors are 0
+// and the fit result is returned all the same.
 double finish(FitState* s, int code, const double* x, const double* y, const double* w, int n,
               double* parameters, double* errors, int np, bool coefficients_current, bool* ok) {
   s->lambda = 0.0;
@@ -131,16 +138,20 @@ double finish(FitState* s, int code, const double* x, const double* y, const dou
   *ok = false;
   if (!coefficients_current) ml_fit_coef(s, code, x, y, w, n, parameters, s->derivatives, np);
   double root[8];
-  if (normalise_and_invert(s, root) < 0) return 1.0;
   const double result = std::sqrt(s->chisq / (s->points - s->m));
   clear_errors(errors, np);
+  if (normalise_and_invert(s, root) < 0) return result;
   for (int k = 0; k < s->m; ++k) {
     const double a = s->alpha[k][k];
     const double inv = s->matrix[k][k];
-    if (!(a > 0.0) || !(inv > 0.0)) return 1.0;
+    if (!(a > 0.0) || !(inv > 0.0)) {
+      clear_errors(errors, np);
+      return result;
+    }
     if (errors != nullptr) errors[s->index[k]] = result * std::sqrt(inv) / std::sqrt(a);
   }
   *ok = true;
+  s->errors_known = 1;
   return result;
 }
 
@@ -356,16 +367,166 @@ void raise_scales(FitState* s) {
   }
 }
 
-// True when the trial moves no free parameter by more than the tolerance
-// relative to its value: a rejected step that small means the parameters
-// sit at the minimum as far as the tolerance can tell.
-bool step_within_tolerance(const FitState* s, const double* parameters) {
-  for (int k = 0; k < s->m; ++k) {
-    const int i = s->index[k];
-    if (!(std::fabs(s->trial[i] - parameters[i]) <= s->tolerance * std::fabs(parameters[i])))
-      return false;
+// ---- The end tests ---------------------------------------------------------
+//
+// The fit ends "Done." only where one of these holds at the current
+// parameters, whatever the damping and the scale of the data:
+//   - chi-square at the rounding floor of the data (an exact fit);
+//   - the gradient orthogonal to the residuals: no free parameter's
+//     derivative has a cosine with the residuals above the tolerance;
+//   - the nearly undamped step (the Gauss-Newton step of the normalised
+//     matrix, damped only by kLambdaProbe) moves the parameters by no more
+//     than the tolerance relative to their scaled size;
+//   - a trial lowers chi-square by a share of at most the tolerance, and
+//     the nearly undamped step also predicts at most that share.
+// The predictions and the step come from the linearised model and cost no
+// evaluation of the model.
+
+// The damping of the nearly undamped step: about the rounding of the
+// normalised matrix's entries (sums over the points of products of
+// derivatives, each to about 1e-16 of the largest), so the step resolves
+// every direction of parameter space that the matrix itself resolves.
+constexpr double kLambdaProbe = 1e-14;
+// A chi-square below this share of the weighted sum of the squared data
+// is the rounding floor of a model's values: the fit is exact.
+constexpr double kRoundingShare = 1e-16;
+
+// The weighted sum of the squared data, times kRoundingShare.
+double rounding_floor(const double* y, const double* weights, int n) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i)
+    if (weights[i] > 0.0) sum += weights[i] * y[i] * y[i];
+  return kRoundingShare * sum;
+}
+
+// The square roots of each free parameter's normalisation, as the trials
+// normalise; false when a diagonal element is not positive.
+bool normalisation_roots(const FitState* s, double root[8]) {
+  for (int i = 0; i < s->m; ++i) {
+    const double a = s->alpha[i][i];
+    if (!(a > 0.0)) return false;
+    root[i] = std::sqrt(s->scale[i] > a ? s->scale[i] : a);
   }
   return true;
+}
+
+// Solves (A + damping I) z = b for the normalised matrix A and gradient b
+// by elimination with partial pivoting; false when it is singular.
+bool solve_damped(const FitState* s, const double root[8], double damping, double z[8]) {
+  const int m = s->m;
+  double a[8][9];
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < m; ++j) a[i][j] = alpha_at(s, i, j) / (root[i] * root[j]) + (i == j ? damping : 0.0);
+    a[i][m] = s->beta[i] / root[i];
+  }
+  for (int col = 0; col < m; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < m; ++r)
+      if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+    if (!(std::fabs(a[pivot][col]) > 0.0)) return false;
+    if (pivot != col)
+      for (int k = col; k <= m; ++k) std::swap(a[col][k], a[pivot][k]);
+    for (int r = col + 1; r < m; ++r) {
+      const double f = a[r][col] / a[col][col];
+      for (int k = col; k <= m; ++k) a[r][k] -= f * a[col][k];
+    }
+  }
+  for (int i = m - 1; i >= 0; --i) {
+    double v = a[i][m];
+    for (int k = i + 1; k < m; ++k) v -= a[i][k] * z[k];
+    z[i] = v / a[i][i];
+    if (!std::isfinite(z[i])) return false;
+  }
+  return true;
+}
+
+// What the linearised model says of the nearly undamped step from the
+// current parameters.
+struct Probe {
+  bool made = false;   // the step could be made
+  double z[8] = {};    // the step, in normalised units (root x change)
+  double reduction = HUGE_VAL;  // predicted reduction of chi-square, as a share
+  bool small_step = false;      // the step is within the tolerance of the parameters' size
+};
+
+Probe probe(const FitState* s, const double* parameters) {
+  Probe p;
+  double root[8];
+  if (!normalisation_roots(s, root) || !solve_damped(s, root, kLambdaProbe, p.z)) return p;
+  p.made = true;
+  // The predicted reduction of the step of (A + d I) z = b: 2 z.b - z.A z,
+  // which is z.b + d z.z.
+  double zb = 0.0, zz = 0.0, size = 0.0;
+  for (int i = 0; i < s->m; ++i) {
+    zb += p.z[i] * s->beta[i] / root[i];
+    zz += p.z[i] * p.z[i];
+    const double scaled = root[i] * parameters[s->index[i]];
+    size += scaled * scaled;
+  }
+  const double predicted = zb + kLambdaProbe * zz;
+  p.reduction = s->chisq > 0.0 ? predicted / s->chisq : (predicted > 0.0 ? HUGE_VAL : 0.0);
+  p.small_step = std::sqrt(zz) <= s->tolerance * std::sqrt(size);
+  return p;
+}
+
+// The tests that hold at the current parameters before any trial: an exact
+// fit, or a gradient orthogonal to the residuals.
+bool at_minimum(const FitState* s, double floor) {
+  if (!(s->chisq > floor)) return true;
+  const double norm = std::sqrt(s->chisq);
+  for (int i = 0; i < s->m; ++i) {
+    const double a = s->alpha[i][i];
+    if (!(a > 0.0)) return false;
+    if (!(std::fabs(s->beta[i]) <= s->tolerance * std::sqrt(a) * norm)) return false;
+  }
+  return true;
+}
+
+// What the linearised model says of the trial in the state, a step from
+// the current parameters: the reduction of chi-square it predicts (as a
+// share; 2 d.beta - d.alpha.d for the step d), and whether the step is
+// within the tolerance of the parameters' scaled size.
+struct StepTest {
+  double predicted = HUGE_VAL;
+  bool small = false;
+};
+
+StepTest step_test(const FitState* s, const double* parameters) {
+  StepTest t;
+  double root[8];
+  if (!normalisation_roots(s, root) || !(s->chisq > 0.0)) return t;
+  double d[8], step = 0.0, size = 0.0, linear = 0.0, quadratic = 0.0;
+  for (int i = 0; i < s->m; ++i) {
+    const int k = s->index[i];
+    d[i] = s->trial[k] - parameters[k];
+    step += root[i] * d[i] * root[i] * d[i];
+    size += root[i] * parameters[k] * root[i] * parameters[k];
+    linear += d[i] * s->beta[i];
+  }
+  for (int i = 0; i < s->m; ++i)
+    for (int j = 0; j < s->m; ++j) quadratic += d[i] * alpha_at(s, i, j) * d[j];
+  t.predicted = (2.0 * linear - quadratic) / s->chisq;
+  t.small = std::sqrt(step) <= s->tolerance * std::sqrt(size);
+  return t;
+}
+
+// The trial's actual reduction of chi-square, as a share.
+double actual_reduction(const FitState* s) {
+  return s->chisq > 0.0 ? (s->chisq - s->chisq_trial) / s->chisq : 0.0;
+}
+
+// The end tests on a trial, as the field's reference minimiser makes them:
+// its reduction of chi-square is at most the tolerance and so is the
+// reduction the linearised model predicts for it (and the actual is not
+// more than twice the predicted), or its step is within the tolerance of
+// the parameters' size. On an accepted trial they count only where the
+// damping does not hold the step back (`limited`): a lower damping was
+// tried in the pass and did not lower chi-square as far, or the step
+// already gains half of what the nearly undamped step predicts.
+bool small_reduction(const FitState* s, const double* parameters, double tolerance) {
+  const StepTest t = step_test(s, parameters);
+  const double actual = actual_reduction(s);
+  return t.small || (std::fabs(actual) <= tolerance && t.predicted <= tolerance && actual <= 2.0 * t.predicted);
 }
 
 // The trial parameters: a copy of the parameters moved by the damped step
@@ -438,6 +599,37 @@ int trial_with_coefficients(FitState* s, int code, const double* x, const double
       coefficients(s, code, x, y, weights, n, s->trial, s->derivatives, np, next);
   s->chisq_trial = next->chisq;
   return 0;
+}
+
+// The end of a fit that has not converged: at the pass limit, or where no
+// trial lowers chi-square up to the damping's limit away from a minimum.
+// The parameters are those of the last accepted step; no errors are known.
+double stop_unconverged(MathContext* ctx, double* errors, int np) {
+  clear_errors(errors, np);
+  ml_message(ctx, L"Too many iterations.");
+  append_tag(ctx);
+  ctx->status = 0;
+  return 1.0;
+}
+
+// After an accepted trial whose gain is clearly less than the nearly
+// undamped step predicts (the damping holds back a direction the data
+// hardly determine): that step is tried too and kept when it lowers
+// chi-square further; the damping then stays that low. True when it was
+// kept.
+bool less_damping(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
+                  const double* parameters, int np, const Probe& p) {
+  double root[8];
+  if (!normalisation_roots(s, root)) return false;
+  double trial[ML_FIT_MAX_PARAMETERS];
+  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
+  for (int k = 0; k < s->m; ++k) trial[s->index[k]] += p.z[k] / root[k];
+  const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
+  if (!(chisq < s->chisq_trial)) return false;
+  for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
+  s->chisq_trial = chisq;
+  s->lambda = kLambdaProbe;
+  return true;
 }
 
 }  // namespace
@@ -563,13 +755,10 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     }
     for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
     result = finish(s, code, x, y, weights, n, parameters, errors, np, false, &ok);
-    // A step that ended but whose errors cannot be computed still leaves
-    // its parameters: the done flag tells the caller so.
+    // A step whose errors cannot be computed still ends with its
+    // parameters and result; errors_known tells the caller.
     s->done = 1;
-    if (!ok) {
-      clear_errors(errors, np);
-      return fail(ctx, L"Parameters evaluation error.");
-    }
+    if (!ok) clear_errors(errors, np);
     ctx->status = 0;
     ml_message(ctx, L"Done.");
     append_tag(ctx);
@@ -578,19 +767,12 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
   }
 
   const int pass_limit = *iterations < kMaxPasses ? *iterations : kMaxPasses;
+  const double floor = rounding_floor(y, weights, n);
   // Set while the state holds the coefficients of the current parameters.
   bool current = false;
   Sums next;
   while (!s->done) {
-    if (s->passes >= pass_limit) {
-      // Stopped at the pass limit: the parameters are those of the last
-      // accepted step; no standard errors are known.
-      clear_errors(errors, np);
-      ml_message(ctx, L"Too many iterations.");
-      append_tag(ctx);
-      ctx->status = 0;
-      return 1.0;
-    }
+    if (s->passes >= pass_limit) return stop_unconverged(ctx, errors, np);
     ++s->passes;
 
     if (!current) ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
@@ -598,9 +780,18 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     raise_scales(s);
     if (s->lambda > kLambdaLow) s->lambda /= 10.0;
 
+    // An exact fit, or one whose gradient is orthogonal to its residuals,
+    // ends without a trial.
+    bool converged = at_minimum(s, floor);
+    bool accepted = false, with_coefficients = false, probed = false, attempt_rejected = false;
+    Probe linear;
+    auto undamped = [&]() -> const Probe& {
+      if (!probed) linear = probe(s, parameters);
+      probed = true;
+      return linear;
+    };
     const bool heavy = s->lambda > kLambdaFull;
-    bool stalled = false, with_coefficients = false;
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; !converged; ++attempt) {
       with_coefficients = trial_makes_coefficients(attempt, heavy);
       const int rc = with_coefficients
                          ? trial_with_coefficients(s, code, x, y, weights, n, parameters, np, &next)
@@ -611,30 +802,40 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
       }
       if (s->chisq_trial < s->chisq) {
         if (attempt == 0 && heavy) lower_damping(s, code, x, y, weights, n, parameters, np);
+        accepted = true;
+        attempt_rejected = attempt > 0;
         break;
       }
-      if (step_within_tolerance(s, parameters)) {
-        stalled = true;
-        break;
-      }
-      if (s->lambda > kLambdaHigh) break;
+      // A trial that does not lower chi-square ends the fit where it could
+      // lower it by no more than the tolerance, or moves the parameters by
+      // no more than that.
+      if (small_reduction(s, parameters, s->tolerance)) converged = true;
+      if (converged || s->lambda > kLambdaHigh) break;
       s->lambda *= 10.0;
     }
-
-    const bool accepted = !stalled && s->lambda <= kLambdaHigh;
+    if (accepted) {
+      // Whether the damping held the step back: where the nearly undamped
+      // step predicts clearly more than the trial gained, it is tried too.
+      const Probe& p = undamped();
+      const bool held_back = p.made && p.reduction > 2.0 * actual_reduction(s) && p.reduction > s->tolerance;
+      bool limited = !held_back || attempt_rejected;
+      if (held_back && s->lambda > kLambdaProbe) {
+        if (less_damping(s, code, x, y, weights, n, parameters, np, p)) with_coefficients = false;
+        else limited = true;
+      }
+      converged = (limited && small_reduction(s, parameters, s->tolerance)) || (p.made && p.small_step);
+    }
     *lambda = s->lambda;
     const double shown = s->chisq;
-    // A small decrease ends the fit only from a step that damping hardly
-    // shortened; under heavier damping the next pass lowers it and goes on.
-    const bool small_decrease =
-        s->chisq_trial * s->tolerance >= std::fabs(s->chisq - s->chisq_trial);
-    const bool converged =
-        stalled || (small_decrease && s->lambda <= kLambdaFull) || s->lambda > kLambdaHigh;
     if (accepted) {
       for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
       // The accepted trial's coefficients are those of the new parameters.
       current = with_coefficients;
       if (current) store(s, next);
+    } else if (!converged) {
+      // No trial lowers chi-square, up to the damping's limit, away from a
+      // minimum: the fit has not converged.
+      return stop_unconverged(ctx, errors, np);
     }
 
     if (!converged) {
@@ -642,15 +843,11 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
       continue;
     }
     // A pass that kept its parameters, or whose accepted trial made its
-    // coefficients, finishes on the coefficients at hand.
+    // coefficients, finishes on the coefficients at hand. A converged fit
+    // stays converged when its standard errors cannot be computed.
     result = finish(s, code, x, y, weights, n, parameters, errors, np, current, &ok);
-    // Converged: the parameters stay even when the errors cannot be
-    // computed (the done flag is set with the failure's status).
     s->done = 1;
-    if (!ok) {
-      clear_errors(errors, np);
-      return fail(ctx, L"Parameters evaluation error.");
-    }
+    if (!ok) clear_errors(errors, np);
     ctx->status = 0;
     progress(ctx, s, result);
   }

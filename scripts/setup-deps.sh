@@ -8,7 +8,7 @@ packages=(
   g++ cmake make ninja-build pkg-config
   clang libclang-rt-dev
   qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcminpack-dev
   fontconfig fonts-dejavu-core fonts-liberation
   locales
 )

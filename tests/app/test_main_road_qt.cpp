@@ -176,7 +176,10 @@ TEST_F(MainRoadTest, ImportGraphsFitSaveReopen) {
   Execute(ID_FIT_SPECTRUM);
   EXPECT_TRUE(result.endsWith("OK.")) << result.toStdString();
   const FitModel fitted = doc->Data()->models[DOC_MODEL_CP];
-  for (int i = 2; i < 8; ++i) EXPECT_LT(std::fabs(fitted.parameters[i] / kTruth[i] - 1.0), 1e-5) << i;
+  // The exact spectrum's fit ends at the rounding floor of chi-square,
+  // where CP, which hardly depends on GLF, tells GLF to some percent only.
+  for (int i = 2; i < 8; ++i)
+    EXPECT_LT(std::fabs(fitted.parameters[i] / kTruth[i] - 1.0), i == ML_PAR_GLF ? 0.1 : 1e-5) << i;
   EXPECT_EQ(doc->CapacitancePlot()->curve_count, 2);
   EXPECT_EQ(doc->ConductancePlot()->curve_count, 2);
   ASSERT_EQ(doc->CapacitancePlot()->text_count, 1);

@@ -15,6 +15,7 @@
 #include "fitting/fit_report.h"
 #include "fitting/fit_texts.h"
 #include "platform/dc_record.h"
+#include "support/fit_families.h"
 #include "support/fit_problems.h"
 
 using namespace fit_test;
@@ -292,8 +293,7 @@ TEST(FitSessionFit, AConvergedFitWhoseErrorsCannotBeComputedIsKept) {
     q.d.measured(1)->values[i] = ml_admittance_cp(truth, q.d.measured(0)->values[i]);
   }
   q.s->Fit();
-  EXPECT_EQ(q.s->result_text.substr(0, 7), L"Done.\r\n") << ml_to_utf8(q.s->result_text.c_str());
-  EXPECT_NE(q.s->result_text.find(L"The errors are not known.\r\nInvalid parameters: CHF "), std::wstring::npos)
+  EXPECT_NE(q.s->result_text.find(L"Invalid parameters: CHF "), std::wstring::npos)
       << ml_to_utf8(q.s->result_text.c_str());
 }
 
@@ -412,19 +412,71 @@ TEST(FitGuess, StartValuesFromTheMeasuredColumns) {
   d.measured(1)->status[0] = ML_POINT_MASKED;
   GuessStartValues(cols[0], cols[1], cols[2], m);
   EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_GLF], 6.283185307179586 * 200.0 * 1e-10);
-  // A zero CP0 cannot give L: it stays. Fixed parameters stay.
-  d.measured(1)->values[1] = 0.0;
+  // Without a positive CP, L cannot be guessed: it stays. Fixed
+  // parameters stay.
+  std::vector<double> cp(d.measured(1)->values, d.measured(1)->values + n);
+  for (int i = 0; i < n; ++i) d.measured(1)->values[i] = -1e-12;
   m->parameters[ML_PAR_L] = 7e-7;
   m->free_flags[ML_PAR_TAU1] = 0;
   m->parameters[ML_PAR_TAU1] = 5.0;
   GuessStartValues(cols[0], cols[1], cols[2], m);
   EXPECT_EQ(m->parameters[ML_PAR_L], 7e-7);
   EXPECT_EQ(m->parameters[ML_PAR_TAU1], 5.0);
+  std::copy(cp.begin(), cp.end(), d.measured(1)->values);
   // Too few valid points: nothing changes.
   for (int i = 0; i < n - 2; ++i) d.measured(0)->status[i] = ML_POINT_EMPTY;
   m->parameters[ML_PAR_R] = 1.0;
   GuessStartValues(cols[0], cols[1], cols[2], m);
   EXPECT_EQ(m->parameters[ML_PAR_R], 1.0);
+}
+
+TEST(FitGuess, LFromTheFirstPositiveCpAndAnInvalidChfFromTheHighestFrequencies) {
+  // Instruments give negative capacitances at the lowest frequencies; a
+  // failed fit can leave CHF at 0, negative or far too large. L comes from
+  // the first positive CP, and a free CHF outside its range from the mean CP
+  // of the three points of highest frequency; a CHF in range stays.
+  const int n = 40;
+  const double first_positive = 2.5e-9;  // CP of the third point
+  const double kHigh = HUGE_VAL;
+  const struct {
+    const char* name;
+    double cp0, cp1;   // CP of the first two points
+    double chf;        // CHF before Guess
+    bool chf_free;
+    double l_from;     // the CP that L is guessed from
+    double chf_after;  // kHigh: the mean of the three highest frequencies
+  } cases[] = {
+      {"positive CP0, valid CHF", 3e-9, 2.8e-9, 1e-9, true, 3e-9, 1e-9},
+      {"negative CP0", -4e-10, 2.8e-9, 1e-9, true, 2.8e-9, 1e-9},
+      {"negative CP0 and CP1", -4e-10, -1e-11, 1e-9, true, first_positive, 1e-9},
+      {"zero CP0, CHF 0", 0.0, 2.8e-9, 0.0, true, 2.8e-9, kHigh},
+      {"negative CHF", 3e-9, 2.8e-9, -2e-9, true, 3e-9, kHigh},
+      {"CHF above 0.01", 3e-9, 2.8e-9, 0.02, true, 3e-9, kHigh},
+      {"CHF at 0.01", 3e-9, 2.8e-9, 0.01, true, 3e-9, 0.01},
+      {"negative CHF held fixed", 3e-9, 2.8e-9, -2e-9, false, 3e-9, -2e-9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitDocument d;
+    DataColumn* cols[3] = {d.measured(0), d.measured(1), d.measured(2)};
+    ASSERT_TRUE(ResizeColumns(cols, 3, n, &d.host.ctx));
+    for (int i = 0; i < n; ++i) {
+      d.measured(0)->values[i] = 100.0 * (i + 1);
+      d.measured(1)->values[i] = i == 0 ? c.cp0 : i == 1 ? c.cp1 : i == 2 ? first_positive : 2e-9 - i * 1e-11;
+      d.measured(2)->values[i] = 1e-10 * (i + 1);
+      for (int col = 0; col < 3; ++col) d.measured(col)->status[i] = ML_POINT_VALID;
+    }
+    FitModel* m = d.model(0);
+    for (int i = 0; i < 8; ++i) m->free_flags[i] = 1;
+    m->free_flags[ML_PAR_CHF] = c.chf_free ? 1 : 0;
+    m->parameters[ML_PAR_CHF] = c.chf;
+    GuessStartValues(cols[0], cols[1], cols[2], m);
+    // No peak: L from a = 100 F[mid].
+    const double a = 100.0 * d.measured(0)->values[n / 2];
+    EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_L], 1.0 / (39.47841760435743 * a * a * c.l_from));
+    const double high = (d.measured(1)->values[n - 1] + d.measured(1)->values[n - 2] + d.measured(1)->values[n - 3]) / 3;
+    EXPECT_DOUBLE_EQ(m->parameters[ML_PAR_CHF], c.chf_after == kHigh ? high : c.chf_after);
+  }
 }
 
 TEST(FitGuess, BothRelaxationPeaksOfAScatteredSpectrum) {
@@ -842,11 +894,11 @@ TEST(FitSessionFit, AFreeParameterTheModelDoesNotSeeIsNamed) {
     const wchar_t* line;
   } cases[] = {
       {"CP, GLF free", DOC_GRAPH_CAPACITANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1}, 4e-9,
-       L"The fit does not depend on GLF here: fix it or change its start value."},
+       L"The spectrum hardly determines GLF: fix it or give it a start value."},
       {"CP, GLF free and C1 0", DOC_GRAPH_CAPACITANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_TAU1, ML_PAR_C2}, 0.0,
-       L"The fit does not depend on GLF and Tau1 here: fix them or change their start values."},
+       L"The spectrum hardly determines GLF and Tau1: fix them or give them start values."},
       {"G/w, CHF free", DOC_GRAPH_CONDUCTANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1}, 4e-9,
-       L"The fit does not depend on CHF here: fix it or change its start value."},
+       L"The spectrum hardly determines CHF: fix it or give it a start value."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -928,5 +980,148 @@ TEST(FitSessionFit, SignsTheModelCannotSeeAreStoredPositive) {
     // The check ran on the stored values: the first run's passes, OK.
     EXPECT_EQ(s->result_text, CheckFitResult(m, passes, false, &d.host.ctx).text);
     EXPECT_NE(s->result_text.find(L"OK."), std::wstring::npos) << ml_to_utf8(s->result_text.c_str());
+  }
+}
+
+namespace {
+
+// A document with a family's spectrum, its masked points masked in F, and
+// a session over the family's graph with the family's start in the fields,
+// every parameter free, at the program's settings (lambda 10, 256 passes).
+struct FamilyFit {
+  explicit FamilyFit(const fit_families::Problem& pr) {
+    const int n = static_cast<int>(pr.f.size());
+    DataColumn* cols[3] = {d.measured(0), d.measured(1), d.measured(2)};
+    EXPECT_TRUE(ResizeColumns(cols, 3, n, &d.host.ctx));
+    for (int i = 0; i < n; ++i) {
+      d.measured(0)->values[i] = pr.f[i];
+      d.measured(1)->values[i] = pr.cp[i];
+      d.measured(2)->values[i] = pr.gw[i];
+      for (int c = 0; c < 3; ++c) d.measured(c)->status[i] = ML_POINT_VALID;
+      if (!(pr.w[i] > 0.0)) d.measured(0)->status[i] = ML_POINT_MASKED;
+    }
+    for (PlotRecord* p : {d.doc->CapacitancePlot(), d.doc->ConductancePlot()}) {
+      p->busy = 0;
+      pl_autoscale(p);
+      p->busy = 0;
+    }
+    d.host.options.fit.iterations = 256;
+    d.host.options.fit.lambda = 10.0;
+    d.host.ctx.tol = 1e-9;
+    graph = pr.code == ML_MODEL_GW ? DOC_GRAPH_CONDUCTANCE : DOC_GRAPH_CAPACITANCE;
+    s = d.Session(graph);
+    for (int i = 0; i < 8; ++i) {
+      s->fields.parameters[i] = pr.start[i];
+      s->fields.fixed[i] = 0;
+    }
+  }
+  // The last line of the result text.
+  std::wstring LastLine() const {
+    const std::wstring& t = s->result_text;
+    const size_t at = t.rfind(L"\r\n");
+    return at == std::wstring::npos ? t : t.substr(at + 2);
+  }
+  FitDocument d;
+  int graph = DOC_GRAPH_CAPACITANCE;
+  std::unique_ptr<FitSession> s;
+};
+
+const fit_families::Problem& Family(const std::string& name) {
+  const fit_families::Problem* p = fit_families::named(name);
+  EXPECT_NE(p, nullptr) << name;
+  return p != nullptr ? *p : *fit_families::named("model_case");
+}
+
+}  // namespace
+
+TEST(FitSessionFit, AFitThatIsNotOkNamesWhatTheSpectrumHardlyDetermines) {
+  // The program's own spectrum of a new document on the CP graph, all
+  // eight free, from C1 and Tau1 off: the fit stops at its pass limit, and
+  // the text names GLF, which CP hardly depends on. Fixed at its start
+  // value, the next Fit converges.
+  FamilyFit f(fit_families::model_case());
+  f.s->Fit();
+  EXPECT_EQ(f.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations);
+  const std::wstring line = f.LastLine();
+  EXPECT_EQ(line.substr(0, std::wcslen(kAdviceHead) + 3), std::wstring(kAdviceHead) + L"GLF")
+      << ml_to_utf8(f.s->result_text.c_str());
+  EXPECT_TRUE(line.size() > std::wcslen(kAdviceOne) &&
+              (line.compare(line.size() - std::wcslen(kAdviceOne), std::wstring::npos, kAdviceOne) == 0 ||
+               line.compare(line.size() - std::wcslen(kAdviceMore), std::wstring::npos, kAdviceMore) == 0))
+      << ml_to_utf8(line.c_str());
+  // One line only: the old "does not depend" line says nothing more here.
+  EXPECT_EQ(f.s->result_text.find(L"does not depend"), std::wstring::npos);
+
+  const fit_families::Problem pr = fit_families::model_case();
+  for (int i = 0; i < 8; ++i) f.s->fields.parameters[i] = pr.start[i];
+  f.s->fields.fixed[ML_PAR_GLF] = 1;
+  f.s->Fit();
+  EXPECT_EQ(f.s->result_text.substr(0, 7), L"Chi\u00B2 = ") << ml_to_utf8(f.s->result_text.c_str());
+  // Converged, at the rounding floor of the exact spectrum.
+  const FitModel* m = f.d.model(0);
+  double chisq = 0.0, data = 0.0;
+  for (size_t i = 0; i < pr.f.size(); ++i) {
+    if (!(pr.w[i] > 0.0)) continue;
+    const double dy = pr.cp[i] - ml_admittance_cp(m->parameters, pr.f[i]);
+    chisq += dy * dy;
+    data += pr.cp[i] * pr.cp[i];
+  }
+  EXPECT_LE(chisq, 1e-16 * data);
+}
+
+TEST(FitSessionFit, ASecondAttemptThatEndsHigherLeavesTheFirstRun) {
+  // A single relaxation fitted with both branches free: the first run ends
+  // at the minimum with an invalid second branch; the second attempt from
+  // guessed values ends far higher. The first run's parameters, result and
+  // text stay, and the text says the second attempt did not help.
+  for (const char* name : {"single/cp/exact/pair1"}) {
+    SCOPED_TRACE(name);
+    const fit_families::Problem& pr = Family(name);
+    FamilyFit f(pr);
+    // The first run alone, as the session makes it.
+    FitModel first = *f.d.model(f.graph);
+    for (int i = 0; i < 8; ++i) {
+      first.parameters[i] = pr.start[i];
+      first.free_flags[i] = 1;
+    }
+    std::vector<double> x, y;
+    for (size_t i = 0; i < pr.f.size(); ++i)
+      if (pr.w[i] > 0.0) {
+        x.push_back(pr.f[i]);
+        y.push_back(pr.y()[i]);
+      }
+    const std::vector<double> w(x.size(), 1.0);
+    MathContext ctx;
+    ml_init(&ctx);
+    int limit = 256;
+    double lambda = 10.0;
+    ml_fit_levmarq(first.code, x.data(), y.data(), w.data(), static_cast<int>(x.size()), first.parameters,
+                   first.errors, first.free_flags, 8, nullptr, &limit, &lambda, &ctx);
+    const double first_result = FitResultAt(&first, x.data(), y.data(), w.data(), static_cast<int>(x.size()));
+
+    f.s->Fit();
+    const FitModel* m = f.d.model(f.graph);
+    EXPECT_LE(m->result, first_result * (1.0 + 1e-12));
+    EXPECT_NE(f.s->result_text.find(L"Invalid parameters: "), std::wstring::npos) << ml_to_utf8(f.s->result_text.c_str());
+    EXPECT_EQ(f.LastLine(), kSecondAttemptWorse) << ml_to_utf8(f.s->result_text.c_str());
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(m->parameters[i], first.parameters[i]) << i;
+  }
+}
+
+TEST(FitSessionFit, EachPressOfFitKeepsOrLowersChiSquare) {
+  // Spectra that hardly determine a parameter, fitted with all eight free
+  // and Fit pressed again and again, as a user does: the fitted model's
+  // chi-square never rises.
+  for (const char* name : {"single/cp/exact/pair1", "single/cp/noise1/pair2", "model/gw/noise3/pair0",
+                           "no_leads/gw/noise1/guess", "model_case"}) {
+    SCOPED_TRACE(name);
+    FamilyFit f(Family(name));
+    double last = HUGE_VAL;
+    for (int press = 0; press < 3; ++press) {
+      f.s->Fit();
+      const double now = f.d.model(f.graph)->result;
+      EXPECT_LE(now, last * (1.0 + 1e-12)) << "press " << press << ": " << ml_to_utf8(f.s->result_text.c_str());
+      last = now;
+    }
   }
 }

@@ -105,6 +105,39 @@ TEST_F(FittingDialogs, CalculationPlotOptionsAlternate) {
   EXPECT_EQ(model.computed, 0);
 }
 
+TEST_F(FittingDialogs, AFitThatIsNotOkShowsWhatTheSpectrumHardlyDetermines) {
+  // The program's own spectrum of a new document, the fit masked to 1 kHz
+  // ... 1 MHz, all eight free from C1 and Tau1 off, at the program's
+  // settings: the fit stops at its limit and the result field names GLF.
+  FitDocument d;
+  d.host.options.fit.iterations = 256;
+  d.host.options.fit.lambda = 10.0;
+  d.host.ctx.tol = 1e-9;
+  d.Calculate(kNewParameters, 50, 100.0, 1e8);
+  for (int i = 0; i < 50; ++i) {
+    const double f = d.measured(0)->values[i];
+    if (f < 1e3 || f > 1e6) d.measured(0)->status[i] = ML_POINT_MASKED;
+  }
+  auto session = d.Session(0);
+  FitMask mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag());
+  FitOptions options(d.host.options);
+  CFitter sheet(session.get(), &mask, &options, &d.host.options, d.host.services, &d.host.ctx);
+  ASSERT_TRUE(sheet.OnInitDialog());
+  sheet.resize(760, 420);
+  sheet.show();
+  CFitterModel* page = sheet.model_page;
+  for (int i = 0; i < 8; ++i) {
+    const double start = i == ML_PAR_C1 ? 2e-9 : i == ML_PAR_TAU1 ? 3e-6 : kNewParameters[i];
+    Type(page->parameter_edits[i], QString::number(start, 'e', 6));
+    if (page->fixed_checks[i]->isChecked()) QTest::mouseClick(page->fixed_checks[i], Qt::LeftButton);
+  }
+  Click(page->fit_button);
+  const QString text = page->result_edit->text();
+  EXPECT_TRUE(text.startsWith(QString::fromWCharArray(kTooManyIterations))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromWCharArray(kAdviceHead) + "GLF")) << text.toStdString();
+  KeepPicture(&sheet, "fitter_parameters_advice");
+}
+
 TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {
   FitDocument d;
   d.Calculate(kTruth);

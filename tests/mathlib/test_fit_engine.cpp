@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mathlib/mathlib.h"
+#include "support/fit_families.h"
 #include "support/fit_problems.h"
 #include "support/reference_levmarq.h"
 
@@ -162,8 +163,19 @@ TEST(LevMarq, AdmittanceFitsRecoverKnownParameters) {
     t.fit(c.code, p, err, c.free_flags, 8, &iterations, &lambda);
     ASSERT_EQ(t.ctx.status, 0) << c.code;
     ASSERT_STREQ(t.ctx.message, L"Done.");
+    // Exact data: the fit ends at the rounding floor of chi-square (1e-16 of
+    // the sum of the squared data). CP hardly depends on GLF: at that floor
+    // GLF is known to some ten percent only, every other parameter to 1e-6.
+    double chisq = 0.0, data = 0.0;
+    for (int i = 0; i < t.n(); ++i) {
+      const double dy = t.y[i] - ml_fit_function(c.code, p, t.x[i], 8);
+      chisq += dy * dy;
+      data += t.y[i] * t.y[i];
+    }
+    EXPECT_LE(chisq, 1e-16 * data) << c.code;
     for (int k = 0; k < 8; ++k) {
-      EXPECT_NEAR(p[k], kTruth[k], 1e-6 * kTruth[k]) << "code " << c.code << " parameter " << k;
+      const bool hardly_seen = c.code == ML_MODEL_CP && k == ML_PAR_GLF;
+      EXPECT_NEAR(p[k], kTruth[k], (hardly_seen ? 0.2 : 1e-6) * kTruth[k]) << "code " << c.code << " parameter " << k;
       if (!c.free_flags[k]) {
         EXPECT_EQ(p[k], kTruth[k]);
         EXPECT_EQ(err[k], 0.0);
@@ -296,12 +308,12 @@ TEST(LevMarq, ParameterWithoutInfluenceIsAnEvaluationError) {
   }
 }
 
-TEST(LevMarq, DoneFlagTellsAConvergedFitWithoutErrorsFromAnEarlyFailure) {
+TEST(LevMarq, AConvergedFitWithoutErrorsIsDoneAndAnEarlyFailureIsNot) {
   // Every x is 1: intercept and slope have the same derivative, so only
   // their sum is fitted; the damped steps reach it, and the undamped matrix
   // at the end (four points: exactly singular) cannot be inverted for the
-  // errors. Every x 0 leaves the slope without curvature, and the first
-  // trial fails.
+  // errors. The fit is done all the same, its errors unknown. Every x 0
+  // leaves the slope without curvature, and the first trial fails.
   for (double x : {1.0, 0.0}) {
     SCOPED_TRACE(x);
     Fixture t;
@@ -311,19 +323,25 @@ TEST(LevMarq, DoneFlagTellsAConvergedFitWithoutErrorsFromAnEarlyFailure) {
     int iterations = 50;
     double lambda = 0.001;
     FitState state;
-    EXPECT_EQ(ml_fit_levmarq_state(&state, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), p, err,
-                                   free_flags, 2, nullptr, &iterations, &lambda, &t.ctx),
-              1.0);
-    EXPECT_EQ(t.ctx.status, 1);
-    EXPECT_STREQ(t.ctx.message, L"Parameters evaluation error.");
+    const double result = ml_fit_levmarq_state(&state, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), p,
+                                               err, free_flags, 2, nullptr, &iterations, &lambda, &t.ctx);
+    // The fit result of the sum's least squares (residuals -0.15 ... 0.15
+    // over 4 points less 2 free parameters), or 1.0 on the failure.
+    EXPECT_NEAR(result, x == 1.0 ? std::sqrt(0.05 / 2.0) : 1.0, 1e-9);
     EXPECT_EQ(err[0], 0.0);
     EXPECT_EQ(err[1], 0.0);
-    EXPECT_EQ(iterations, 50);
+    EXPECT_EQ(state.errors_known, 0);
     if (x == 1.0) {
+      EXPECT_EQ(t.ctx.status, 0);
+      EXPECT_STREQ(t.ctx.message, L"Done.");
       EXPECT_EQ(state.done, 1);
       EXPECT_NEAR(p[0] + p[1], 1.15, 1e-9);
       EXPECT_GT(state.passes, 0);
+      EXPECT_EQ(iterations, state.passes);
     } else {
+      EXPECT_EQ(t.ctx.status, 1);
+      EXPECT_STREQ(t.ctx.message, L"Parameters evaluation error.");
+      EXPECT_EQ(iterations, 50);
       EXPECT_EQ(state.done, 0);
       EXPECT_EQ(p[1], 1.0);
     }
@@ -731,8 +749,9 @@ TEST(LevMarqScaling, RefitAfterAConvergedFitMovesToTheNewMinimum) {
   run_engine(pr, 10.0, first);
   ASSERT_EQ(first.ctx.status, 0);
   ASSERT_STREQ(first.ctx.message, L"Done.");
-  EXPECT_NEAR(first.p[4], fit_problems::kTruth[4], 1e-9 * fit_problems::kTruth[4]);
-  EXPECT_NEAR(first.p[5], fit_problems::kTruth[5], 1e-9 * fit_problems::kTruth[5]);
+  // At the rounding floor of chi-square: the parameters to about 1e-8.
+  EXPECT_NEAR(first.p[4], fit_problems::kTruth[4], 1e-7 * fit_problems::kTruth[4]);
+  EXPECT_NEAR(first.p[5], fit_problems::kTruth[5], 1e-7 * fit_problems::kTruth[5]);
   EXPECT_LT(first.lambda, 1e12);
 
   fit_problems::Problem moved = pr;
@@ -878,4 +897,97 @@ TEST(LevMarqEnd, HeavyDampingDoesNotEndTheFitAtItsStart) {
       EXPECT_LE(r.lambda, 1e-3) << index << " " << lambda;
     }
   }
+}
+
+// Spectra that do not determine every parameter.
+
+namespace {
+
+const fit_families::Problem& family_problem(const std::string& name) {
+  const fit_families::Problem* p = fit_families::named(name);
+  EXPECT_NE(p, nullptr) << name;
+  return p != nullptr ? *p : *fit_families::named("model_case");
+}
+
+double rounding_floor(const fit_families::Problem& p) {
+  double sum = 0.0;
+  for (size_t i = 0; i < p.f.size(); ++i) sum += p.w[i] * p.y()[i] * p.y()[i];
+  return 1e-16 * sum;
+}
+
+}  // namespace
+
+TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimum) {
+  // All eight parameters free on spectra that leave some of them nearly
+  // undetermined (the curvature's smallest eigenvalue 1e-19 to 1e-9). From
+  // the program's lambda 10 these ended "Parameters evaluation error." at a
+  // true minimum (the undamped matrix at the end could not be inverted) or
+  // "Too many iterations." at the rounding floor or the minimum (a small
+  // decrease counted only under light damping; a zero residual never
+  // decreases by a small share). Each now ends "Done." at the minimum: the
+  // reference minimiser's chi-square, or the rounding floor of exact data.
+  const struct {
+    const char* name;
+    const char* ended;  // how the fit ended before
+  } cases[] = {
+      {"model/cp/exact/pair4", "evaluation error"},   {"model/cp/noise3/pair0", "evaluation error"},
+      {"model/gw/exact/pair3", "too many, at the floor"}, {"model/gw/noise2/pair0", "evaluation error"},
+      {"single/gw/exact/pair1", "too many, at the floor"}, {"single/cp/exact/pair4", "too many"},
+      {"no_leads/cp/noise3/pair4", "evaluation error"}, {"no_leads/gw/exact/pair3", "evaluation error"},
+      {"no_leads/gw/noise3/pair1", "evaluation error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", before: " + c.ended);
+    const fit_families::Problem& pr = family_problem(c.name);
+    const int n = static_cast<int>(pr.f.size());
+    const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
+    double q[8];
+    std::memcpy(q, pr.start, sizeof q);
+    const reference::Result ref = reference::levmarq(rp, q, pr.free_flags);
+
+    MathContext ctx;
+    ml_init(&ctx);
+    FitState state;
+    double p[8], err[8];
+    std::memcpy(p, pr.start, sizeof p);
+    int iterations = 256;
+    double lambda = 10.0;
+    ml_fit_levmarq_state(&state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8,
+                         nullptr, &iterations, &lambda, &ctx);
+    EXPECT_EQ(ctx.status, 0);
+    EXPECT_STREQ(ctx.message, L"Done.");
+    EXPECT_EQ(state.done, 1);
+    const double chisq = reference::chi_square(rp, p);
+    const double floor = rounding_floor(pr);
+    if (ref.converged) {
+      EXPECT_LE(chisq, 1.01 * ref.chisq + floor) << "reference " << ref.chisq;
+    } else {
+      EXPECT_LE(chisq, ref.chisq + floor) << "reference " << ref.chisq;
+    }
+    if (pr.noise == 0.0) {
+      EXPECT_LE(chisq, floor);
+    }
+  }
+}
+
+TEST(LevMarqEnd, AFitThatStopsAwayFromAMinimumIsNotDone) {
+  // The program's own spectrum of a new document, fitted on CP with all
+  // eight free from C1 and Tau1 off: the fit creeps along a curved valley
+  // (GLF with r and L) by about 2 % a pass and stops at its pass limit far
+  // above the floor of the exact data; it says so.
+  const fit_families::Problem pr = fit_families::model_case();
+  const int n = static_cast<int>(pr.f.size());
+  MathContext ctx;
+  ml_init(&ctx);
+  double p[8], err[8];
+  std::memcpy(p, pr.start, sizeof p);
+  int iterations = 256;
+  double lambda = 10.0;
+  EXPECT_EQ(ml_fit_levmarq(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8, nullptr,
+                           &iterations, &lambda, &ctx),
+            1.0);
+  EXPECT_EQ(ctx.status, 0);
+  EXPECT_STREQ(ctx.message, L"Too many iterations.");
+  const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
+  EXPECT_GT(reference::chi_square(rp, p), rounding_floor(pr));
 }

@@ -1,0 +1,98 @@
+// The field's reference minimiser beside the engine: MINPACK's lmder (the
+// C translation of the Debian package libcminpack-dev) with its usual
+// tolerances, ftol = xtol = 1.49012e-8 (the square root of the machine
+// precision) and gtol = 0, internal scaling by the Jacobian's column norms
+// (mode 1), step bound factor 100 and at most 100 (m + 1) evaluations. The
+// residuals are sqrt(w) (y - f) over the points of weight above 0, and the
+// Jacobian is the model's derivatives of the free parameters.
+#pragma once
+
+#include <cminpack.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "mathlib/mathlib.h"
+
+namespace minpack_reference {
+
+struct Result {
+  int info = 0;            // lmder's info: 1 to 4 a tolerance, 5 the evaluation limit
+  double chisq = 0.0;      // chi-square at the returned parameters
+  int nfev = 0;            // evaluations of the residuals
+  int njev = 0;            // evaluations of the Jacobian
+  double seconds = 0.0;
+  // Stopped on one of its tolerances (or could not reduce chi-square any
+  // further to rounding: info 6 to 8).
+  bool converged() const { return (info >= 1 && info <= 4) || (info >= 6 && info <= 8); }
+};
+
+struct Fit {
+  int code;
+  std::vector<double> x, y, root_w;  // the usable points only
+  int index[8];
+  int m = 0;
+  double p[8];
+};
+
+inline int residuals(void* data, int points, int m, const double* q, double* fvec, double* fjac, int ldfjac,
+                     int iflag) {
+  Fit* fit = static_cast<Fit*>(data);
+  double p[8];
+  for (int k = 0; k < 8; ++k) p[k] = fit->p[k];
+  for (int j = 0; j < m; ++j) p[fit->index[j]] = q[j];
+  double d[8];
+  for (int i = 0; i < points; ++i) {
+    if (iflag == 1) {
+      fvec[i] = fit->root_w[i] * (fit->y[i] - ml_fit_function(fit->code, p, fit->x[i], 8));
+    } else if (iflag == 2) {
+      ml_fit_evaluate(fit->code, p, d, 8, fit->x[i]);
+      for (int j = 0; j < m; ++j) fjac[i + j * ldfjac] = -fit->root_w[i] * d[fit->index[j]];
+    }
+  }
+  for (int i = 0; i < points && iflag == 1; ++i)
+    if (!std::isfinite(fvec[i])) return -1;
+  return 0;
+}
+
+// Fits the free parameters of p (8 entries) in place.
+inline Result lmder_fit(int code, const double* x, const double* y, const double* w, int n, double* p,
+                        const int32_t* free_flags, double tol = 1.49012e-8) {
+  Fit fit;
+  fit.code = code;
+  for (int i = 0; i < n; ++i) {
+    if (!(w[i] > 0.0)) continue;
+    fit.x.push_back(x[i]);
+    fit.y.push_back(y[i]);
+    fit.root_w.push_back(std::sqrt(w[i]));
+  }
+  for (int k = 0; k < 8; ++k) {
+    fit.p[k] = p[k];
+    if (free_flags[k]) fit.index[fit.m++] = k;
+  }
+  const int points = static_cast<int>(fit.x.size());
+  const int m = fit.m;
+  Result r;
+  if (m == 0 || points < m) return r;
+  std::vector<double> q(m), fvec(points), fjac(points * m), diag(m), qtf(m), wa1(m), wa2(m), wa3(m), wa4(points);
+  std::vector<int> ipvt(m);
+  for (int j = 0; j < m; ++j) q[j] = p[fit.index[j]];
+  const auto start = std::chrono::steady_clock::now();
+  r.info = lmder(residuals, &fit, points, m, q.data(), fvec.data(), fjac.data(), points, tol, tol, 0.0,
+                 100 * (m + 1), diag.data(), 1, 100.0, 0, &r.nfev, &r.njev, ipvt.data(), qtf.data(), wa1.data(),
+                 wa2.data(), wa3.data(), wa4.data());
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (int j = 0; j < m; ++j) p[fit.index[j]] = q[j];
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (!(w[i] > 0.0)) continue;
+    const double dy = y[i] - ml_fit_function(code, p, x[i], 8);
+    sum += w[i] * dy * dy;
+  }
+  r.chisq = sum;
+  return r;
+}
+
+}  // namespace minpack_reference
