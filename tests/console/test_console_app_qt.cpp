@@ -13,38 +13,27 @@
 #include "resources/command_ids.h"
 #include "shell/main_frame_window.h"
 #include "shell/zelta_app.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor::testing {
 namespace {
 
-class ConsoleAppTest : public WidgetTest {
+class ConsoleAppTest : public RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
-    app_ = std::make_unique<CZeltaApp>();
-    calculator_ = std::make_unique<ConsoleCalculator>(app_.get());
-    app_->SetPrompter(&prompter);
-    app_->SetArguments({L"velamor"});
-    RegisterConsole(app_.get(), calculator_.get());
-    ASSERT_TRUE(app_->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->MainFrame()));
+  void RegisterMore() override {
+    calculator_ = std::make_unique<ConsoleCalculator>(app.get());
+    RegisterConsole(app.get(), calculator_.get());
   }
   void TearDown() override {
-    if (app_) {
-      app_->ExitInstance();
-      Settle();
-      app_.reset();
-    }
+    RunningAppTest::TearDown();
     calculator_.reset();
+    // The console's files stay out of the tests that follow.
     QDir(testing::DataFolder()).removeRecursively();
     ml_angle_unit = ML_RADIAN;
-    WidgetTest::TearDown();
   }
   CZeltaConsole* OpenConsole() {
-    app_->MainFrame()->Router().Execute(ID_VIEW_CONSOLE);
-    return qobject_cast<CZeltaConsole*>(app_->MainFrame()->ConsoleWindow());
+    app->MainFrame()->Router().Execute(ID_VIEW_CONSOLE);
+    return qobject_cast<CZeltaConsole*>(app->MainFrame()->ConsoleWindow());
   }
   void Enter(CZeltaConsole* console, const char* text) {
     QTest::keyClicks(console->Edit(), QString::fromUtf8(text));
@@ -55,7 +44,6 @@ class ConsoleAppTest : public WidgetTest {
     return e->LineText(e->LineCount() - 2);
   }
 
-  std::unique_ptr<CZeltaApp> app_;
   std::unique_ptr<ConsoleCalculator> calculator_;
 };
 
@@ -69,10 +57,10 @@ TEST_F(ConsoleAppTest, ViewConsoleMakesTheConsoleOverTheApplicationsCalculator) 
   // The cells and dialogs see the same variables through the application.
   wchar_t result[kCalcResultCapacity];
   double v = 0;
-  EXPECT_EQ(app_->Evaluate(L"a+1", result, &v), 1);
+  EXPECT_EQ(app->Evaluate(L"a+1", result, &v), 1);
   EXPECT_EQ(v, 22.0);
   // Other callers: expressions only, with their own variables bound.
-  CalculatorService* calc = app_->Calc();
+  CalculatorService* calc = app->Calc();
   ASSERT_NE(calc, nullptr);
   EXPECT_EQ(calc->EvaluateExpression(L"a=5", result, &v, nullptr), 0);
   EXPECT_STREQ(result, L"! Invalid expression.");
@@ -86,13 +74,13 @@ TEST_F(ConsoleAppTest, ViewConsoleMakesTheConsoleOverTheApplicationsCalculator) 
   Enter(console, "x+1");
   EXPECT_EQ(Answer(console), L"! Variable not set.");
   Enter(console, "format long");
-  EXPECT_STREQ(app_->calc_fixed_format, L"%.15f");
-  EXPECT_STREQ(app_->calc_exp_format, L"%.9e");
+  EXPECT_STREQ(app->calc_fixed_format, L"%.15f");
+  EXPECT_STREQ(app->calc_exp_format, L"%.9e");
   // F9 in the console goes to the main frame, which hides it.
   QTest::keyClick(console->Edit(), Qt::Key_F9);
   EXPECT_FALSE(console->isVisible());
-  app_->MainFrame()->UpdateCommandUi();
-  EXPECT_FALSE(app_->MainFrame()->ConsoleVisibleFlag());
+  app->MainFrame()->UpdateCommandUi();
+  EXPECT_FALSE(app->MainFrame()->ConsoleVisibleFlag());
   EXPECT_EQ(OpenConsole(), console);
   EXPECT_TRUE(console->isVisible());
 }
@@ -100,19 +88,19 @@ TEST_F(ConsoleAppTest, ViewConsoleMakesTheConsoleOverTheApplicationsCalculator) 
 TEST_F(ConsoleAppTest, HostCommandsReachTheApplication) {
   CZeltaConsole* console = OpenConsole();
   ASSERT_NE(console, nullptr);
-  app_->BeginOperation();
-  EXPECT_TRUE(app_->IsBusy());
+  app->BeginOperation();
+  EXPECT_TRUE(app->IsBusy());
   Enter(console, "stop");
   EXPECT_EQ(Answer(console), L"done.");
-  EXPECT_FALSE(app_->IsBusy());
+  EXPECT_FALSE(app->IsBusy());
   Enter(console, "save");
   EXPECT_EQ(Answer(console), L"! No document to save.");
   // Exit runs once the line has finished, not inside it.
   Enter(console, "exit");
   EXPECT_EQ(Answer(console), L"done.");
-  EXPECT_TRUE(app_->MainFrame()->isVisible());
+  EXPECT_TRUE(app->MainFrame()->isVisible());
   Settle();
-  EXPECT_FALSE(app_->MainFrame()->isVisible());
+  EXPECT_FALSE(app->MainFrame()->isVisible());
 }
 
 }  // namespace

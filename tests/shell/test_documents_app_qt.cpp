@@ -29,7 +29,6 @@ class DocumentsAppTest : public testing::RunningAppTest {
     for (Document* d : app->GetDocManager().AllDocuments()) out.push_back(static_cast<CZeltaDoc*>(d));
     return out;
   }
-  CZeltaDoc* Active() { return static_cast<CZeltaDoc*>(Main()->ActiveDocument()); }
   std::wstring Path(const char* name) { return (QDir::homePath() + "/" + name).toStdWString(); }
 };
 

@@ -16,7 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "resources/command_ids.h"
@@ -24,24 +24,21 @@
 #include "shell/main_frame_window.h"
 #include "shell/settings.h"
 #include "shell/zelta_app.h"
-#include "support/widget_test_qt.h"
+#include "support/running_app_qt.h"
 
 namespace velamor {
 namespace {
 
-class FakeView : public QWidget, public View {
+// A stand-in view that counts the ends of cell editing it is told of.
+class FakeView : public testing::StandInView {
  public:
-  explicit FakeView(int kind) : kind_(kind) {}
-  int ViewKind() const override { return kind_; }
+  using StandInView::StandInView;
   void OnUpdate(View*, int64_t hint, void*) override {
     if (hint == kHintEndCellEditing) {
       ++edit_ends;
     }
   }
   int edit_ends = 0;
-
- private:
-  int kind_;
 };
 
 class FakeDoc : public Document {
@@ -75,43 +72,27 @@ class NewRecorder : public CommandTarget {
   CZeltaApp* app_;
 };
 
-class MainFrameTest : public testing::WidgetTest {
+// Each test starts the program itself (Start(), with its command line),
+// with fake documents and views, and a recorder of New in place of the
+// application commands.
+class MainFrameTest : public testing::RunningAppTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    QDir(testing::DataFolder()).removeRecursively();
-  }
-  void TearDown() override {
-    Stop();
-    WidgetTest::TearDown();
-  }
-
-  // A new application with fake documents and views, started with args.
-  bool Start(std::vector<std::wstring> args = {L"velamor"}) {
-    app = std::make_unique<CZeltaApp>();
-    recorder = std::make_unique<NewRecorder>(app.get());
-    app->SetPrompter(&prompter);
-    app->SetArguments(std::move(args));
-    app->SetDocumentFactory([] { return std::make_unique<FakeDoc>(); });
+  MainFrameTest() { start_in_set_up = false; }
+  std::unique_ptr<Document> MakeDocument() override { return std::make_unique<FakeDoc>(); }
+  void RegisterViews() override {
     for (int kind : {kViewData, kViewDataFit, kViewPlotA, kViewPlotB})
       app->RegisterView(kind, [kind](Document*) {
         auto* v = new FakeView(kind);
         return ViewWidget{v, v};
       });
+  }
+  void RegisterCommands() override {
+    recorder = std::make_unique<NewRecorder>(app.get());
     app->AddCommandTarget(recorder.get());
-    const bool ok = app->InitInstance();
-    if (ok) {
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
-    }
-    return ok;
   }
-  void Stop() {
-    if (!app) return;
-    app->ExitInstance();
-    Settle();
-    app.reset();
+  void RegisterMore() override {
+    if (console_factory) app->SetConsoleFactory(console_factory);
   }
-  CMainFrame* Main() { return app->MainFrame(); }
 
   // A document with its datasheet shown, like a New gives.
   FakeDoc* NewDocument(const std::wstring& title) {
@@ -148,8 +129,9 @@ class MainFrameTest : public testing::WidgetTest {
     f.write(reinterpret_cast<const char*>(image), sizeof image);
   }
 
-  std::unique_ptr<CZeltaApp> app;
   std::unique_ptr<NewRecorder> recorder;
+  // The console window the main frame makes; none: the program has none.
+  std::function<QWidget*(CMainFrame*)> console_factory;
 };
 
 TEST_F(MainFrameTest, StartsWithTheMainMenuToolbarsAndPanes) {
@@ -215,10 +197,7 @@ TEST_F(MainFrameTest, StoredWindowStateAtStart) {
     SetDefaultOptions(&o, &ctx);
     o.window_state = uint8_t(c.state);
     WriteOptions(o);
-    app = std::make_unique<CZeltaApp>();
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(Start());
     QTest::qWait(10);
     EXPECT_EQ(Main()->isMaximized(), c.maximized);
     EXPECT_EQ(Main()->isMinimized(), c.minimized);
@@ -460,16 +439,12 @@ TEST_F(MainFrameTest, ToolbarTogglesAndMissingToolWindows) {
 }
 
 TEST_F(MainFrameTest, ConsoleWindowIsPlacedByFractionsAndKeepsThemAtClose) {
-  app = std::make_unique<CZeltaApp>();
-  app->SetPrompter(&prompter);
-  app->SetArguments({L"velamor"});
-  app->SetConsoleFactory([](CMainFrame* main) {
+  console_factory = [](CMainFrame* main) {
     auto* w = new QWidget(main, Qt::Tool);
     w->resize(200, 100);
     return w;
-  });
-  ASSERT_TRUE(app->InitInstance());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main()));
+  };
+  ASSERT_TRUE(Start());
   Main()->showNormal();
   Main()->setGeometry(0, 0, 800, 600);
   QTest::qWait(10);
@@ -503,10 +478,7 @@ TEST_F(MainFrameTest, ConsoleAndOutputWindowsKeepTheirFrameFromStartToStart) {
   std::vector<Seen> starts;
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
-    app = std::make_unique<CZeltaApp>();
-    app->SetPrompter(&prompter);
-    app->SetArguments({L"velamor"});
-    app->SetConsoleFactory([](CMainFrame* main) {
+    console_factory = [](CMainFrame* main) {
       auto* w = new QWidget(main, Qt::Tool);
       w->setWindowTitle(QStringLiteral("Console Window"));
       w->setMinimumSize(160, 120);
@@ -514,9 +486,8 @@ TEST_F(MainFrameTest, ConsoleAndOutputWindowsKeepTheirFrameFromStartToStart) {
       layout->setContentsMargins(0, 0, 0, 0);
       layout->addWidget(new QPlainTextEdit(w));
       return w;
-    });
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main()));
+    };
+    ASSERT_TRUE(Start());
     Main()->showNormal();
     Main()->setGeometry(40, 30, 800, 600);
     QTest::qWait(10);
@@ -566,10 +537,7 @@ TEST_F(MainFrameTest, PictureOfTheMainWindow) {
   QTest::qWait(20);
   const QImage image = Main()->grab().toImage();
   EXPECT_EQ(image.width(), Main()->width());
-  const char* dir = std::getenv("VELAMOR_TEST_OUTPUT");
-  const QString folder = dir && *dir ? QString::fromLocal8Bit(dir) : QStringLiteral(VELAMOR_TEST_OUTPUT_DIR);
-  QDir().mkpath(folder);
-  EXPECT_TRUE(image.save(folder + "/main_window.png"));
+  testing::SaveImage(image, "main_window");
 }
 
 }  // namespace
