@@ -34,11 +34,6 @@ void append_utf8_line(std::string* out, const std::wstring& line) {
   *out += '\n';
 }
 
-std::wstring system_reason(int error) {
-  const char* text = std::strerror(error);
-  return std::wstring(text, text + std::strlen(text));
-}
-
 }  // namespace
 
 void ConsoleHistory::Add(const std::wstring& command) {
@@ -151,7 +146,7 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes, std::wstring* r
   errno = 0;
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (f == nullptr) {
-    if (reason != nullptr) *reason = system_reason(errno);
+    if (reason != nullptr) *reason = fl_system_reason(errno);
     return false;
   }
   char chunk[8192];
@@ -168,7 +163,7 @@ ConsoleFileError LoadConsoleFile(const std::wstring& path, std::string* bytes, s
   errno = 0;
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (f == nullptr) {
-    if (reason != nullptr) *reason = system_reason(errno);
+    if (reason != nullptr) *reason = fl_system_reason(errno);
     return ConsoleFileError::CannotOpen;
   }
   std::fclose(f);

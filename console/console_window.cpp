@@ -18,6 +18,7 @@
 #include "console/numpad_dlg.h"
 #include "filelib/filelib.h"
 #include "platform/dc_qt.h"
+#include "platform/file_dialogs.h"
 #include "platform/help_file.h"
 #include "plotlib/plotlib.h"
 #include "resources/command_ids.h"
@@ -54,11 +55,6 @@ std::wstring join_path(const std::wstring& folder, const wchar_t* name) {
   if (folder.empty()) return name;
   if (folder.back() == L'/') return folder + name;
   return folder + L"/" + name;
-}
-
-std::wstring system_reason(int error) {
-  const char* text = std::strerror(error);
-  return std::wstring(text, text + std::strlen(text));
 }
 
 }  // namespace
@@ -244,7 +240,7 @@ void CZeltaConsole::ChooseFont() {
     PlotFontFromLogFont(&lf, &env_.options->console_font);
     ApplyFont();
   }
-  FocusEnd();
+  BackFromDialog();
 }
 
 void CZeltaConsole::ChooseColor() {
@@ -257,7 +253,7 @@ void CZeltaConsole::ChooseColor() {
                                                static_cast<uint8_t>((color >> 16) & 0xFF)};
     ApplyColor();
   }
-  FocusEnd();
+  BackFromDialog();
 }
 
 void CZeltaConsole::ShowKeypad() {
@@ -311,6 +307,17 @@ void CZeltaConsole::FocusEnd() {
   QTextCursor c = edit_->textCursor();
   c.movePosition(QTextCursor::End);
   edit_->setTextCursor(c);
+  edit_->ensureCursorVisible();
+}
+
+void CZeltaConsole::BackFromDialog() {
+  // A closing dialog hands the activation to its owner, the main window,
+  // which would then stand over the console.
+  if (isVisible()) {
+    raise();
+    activateWindow();
+  }
+  FocusEnd();
 }
 
 void CZeltaConsole::SaveConsoleFile() {
@@ -328,21 +335,21 @@ void CZeltaConsole::SaveConsoleFile() {
   q.default_ext = L"txt";
   q.initial_name = L"*.txt";
   std::wstring path;
-  if (env_.services.prompter == nullptr || !env_.services.prompter->File(q, &path)) {
-    FocusEnd();
+  if (!AskFile(env_.services, kDialogConsoleSaveAs, q, &path)) {
+    BackFromDialog();
     return;
   }
   errno = 0;
   const int written = fl_replace_file(path.c_str(), text.data(), text.size());
   if (written == FL_REPLACE_CANNOT_OPEN) {
-    const std::wstring reason = errno != 0 ? system_reason(errno) : std::wstring(L"the file cannot be created");
+    const std::wstring reason = errno != 0 ? fl_system_reason(errno) : std::wstring(L"the file cannot be created");
     Log((L"Cannot save console file: " + reason.substr(0, 1024) + L"\r\n").substr(0, 255), 1, kLogError);
   } else if (written != FL_REPLACE_OK) {
     Log(L"Cannot save console content.\r\n", 1, kLogWarning);
   } else {
     Log(L"Console file saved: " + std::to_wstring(lines.size()) + L" lines.\r\n", 0, 0);
   }
-  FocusEnd();
+  BackFromDialog();
 }
 
 void CZeltaConsole::ReplayConsoleFile() {
@@ -353,8 +360,8 @@ void CZeltaConsole::ReplayConsoleFile() {
   q.default_ext = L"txt";
   q.initial_name = L"*.txt";
   std::wstring path;
-  if (env_.services.prompter == nullptr || !env_.services.prompter->File(q, &path)) {
-    FocusEnd();
+  if (!AskFile(env_.services, kDialogConsoleOpen, q, &path)) {
+    BackFromDialog();
     return;
   }
   // The file is checked before anything is cleared.
@@ -364,15 +371,15 @@ void CZeltaConsole::ReplayConsoleFile() {
     case ConsoleFileError::None: break;
     case ConsoleFileError::CannotOpen:
       Log((L"Cannot read console file: " + reason + L"\r\n").substr(0, 255), 1, kLogWarning);
-      FocusEnd();
+      BackFromDialog();
       return;
     case ConsoleFileError::InvalidSize:
       Log(L"Cannot read console file: invalid size.\r\n", 1, kLogWarning);
-      FocusEnd();
+      BackFromDialog();
       return;
     case ConsoleFileError::ReadFailed:
       Log(L"Cannot read console file.\r\n", 1, kLogWarning);
-      FocusEnd();
+      BackFromDialog();
       return;
   }
   Reset();
@@ -385,7 +392,7 @@ void CZeltaConsole::ReplayConsoleFile() {
     edit_->AppendPrompt();
   }
   Log(L"Console file read: " + std::to_wstring(replay.lines) + L" lines.\r\n", 0, 0);
-  FocusEnd();
+  BackFromDialog();
 }
 
 }  // namespace velamor

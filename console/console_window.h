@@ -75,6 +75,9 @@ class CZeltaConsole : public QWidget {
   void CloseConsole();
   void Log(const std::wstring& text, int box, int icon);
   void FocusEnd();
+  // After one of the console's own dialogs: the console in front and active
+  // again, the caret at the end of its edit.
+  void BackFromDialog();
 
   ConsoleEnvironment env_;
   CConsoleEdit* edit_ = nullptr;

@@ -70,4 +70,12 @@ FramePlacement PlaceDatasheetFrame(int* px, int* py, int caption, bool frames_pl
   return p;
 }
 
+int DatasheetFrameWidth(const FramePlacement& p, const GridLayout& layout, GridPoint wanted, FrameDecoration d,
+                        int area_width) {
+  const bool vbar = p.height - d.height < layout.GetVirtualHeight();
+  const int needed = wanted.x + d.width + (vbar ? d.scroll_bar : 0);
+  if (needed <= p.width) return p.width;
+  return std::max(p.width, std::min(needed, area_width - p.x));
+}
+
 }  // namespace velamor::datasheet

@@ -46,4 +46,20 @@ struct FramePlacement {
 };
 FramePlacement PlaceDatasheetFrame(int* px, int* py, int caption, bool frames_placed, GridPoint wanted);
 
+// What a frame adds around its grid's area: its borders, caption and the
+// grid's frame across and down, and the extent of a scroll bar.
+struct FrameDecoration {
+  int width = 0;
+  int height = 0;
+  int scroll_bar = 0;
+};
+
+// The width a new datasheet frame takes so that its row header and the
+// columns of the wanted client width show whole, beside the vertical scroll
+// bar when the rows overflow the frame's height: at least the placement's
+// width, and no further than the right edge of the area that holds the
+// frames (area_width) when it must grow past that width.
+int DatasheetFrameWidth(const FramePlacement& p, const GridLayout& layout, GridPoint wanted, FrameDecoration d,
+                        int area_width);
+
 }  // namespace velamor::datasheet

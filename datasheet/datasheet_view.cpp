@@ -1,10 +1,12 @@
 #include "datasheet/datasheet_view.h"
 
+#include <QMdiArea>
 #include <QMenu>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 #include "datasheet/column_commands.h"
@@ -120,9 +122,17 @@ bool CZeltaViewDataBase::PlaceFrame() {
   int caption = frame->CaptionHeight();
   if (caption <= 0) caption = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
   const bool placed = document()->FramesPlaced() == 1;
+  const GridPoint wanted = WantedClientSize(grid_->layout());
   const FramePlacement p = PlaceDatasheetFrame(&main->last_datasheet_x, &main->last_datasheet_y, caption, placed,
-                                               WantedClientSize(grid_->layout()));
-  frame->setGeometry(p.x, p.y, p.width, p.height);
+                                               wanted);
+  // Wide enough for the row header and the columns, within the main window.
+  const QMargins m = frame->contentsMargins();
+  FrameDecoration d;
+  d.width = m.left() + m.right() + 2 * grid_->frameWidth();
+  d.height = std::max(m.top(), caption) + m.bottom() + 2 * grid_->frameWidth();
+  d.scroll_bar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+  const int area_width = main->MdiArea() != nullptr ? main->MdiArea()->viewport()->width() : p.x + p.width;
+  frame->setGeometry(p.x, p.y, DatasheetFrameWidth(p, grid_->layout(), wanted, d, area_width), p.height);
   frame->raise();
   frame->show();
   frame->SetFrameTitle(DatasheetTitle(document()->GetTitle(), kind_));

@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "datasheet/field_numbers.h"
+#include "filelib/filelib.h"
+#include "platform/file_dialogs.h"
 #include "resources/toolbar_icons.h"
 #include "shell/admittance_io.h"
 #include "shell/main_frame_window.h"
@@ -37,13 +39,7 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name) {
   return edit;
 }
 
-std::wstring SystemReason(int error) {
-  const char* text = std::strerror(error);
-  std::wstring out;
-  for (const char* p = text; *p != '\0' && out.size() < 1024; ++p)
-    out += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-  return out;
-}
+std::wstring SystemReason(int error) { return fl_system_reason(error).substr(0, 1024); }
 
 }  // namespace
 
@@ -221,7 +217,7 @@ void CImportDlg::OnBrowse() {
   q.must_exist = true;
   q.filter = kImportFilter;
   std::wstring path;
-  if (!services_.prompter->File(q, &path)) return;
+  if (!AskFile(services_, kDialogImportAscii, q, &path)) return;
   ShowFileInfo(path);
   FillControls();
 }

@@ -37,7 +37,7 @@ std::wstring FormatFileTime(std::time_t time) {
   if (localtime_r(&time, &local) == nullptr) return L"";
   char text[128] = {};
   if (std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local) == 0) return L"";
-  return std::wstring(text, text + std::strlen(text));
+  return fl_system_text(text);
 }
 
 std::wstring FileInfoLine(const FileStatus& s) {
@@ -52,12 +52,6 @@ namespace {
 
 // Paths are UTF-8 on the desktop, whatever the C library's locale.
 std::string Narrow(const std::wstring& path) { return ml_to_utf8(path.c_str()); }
-
-std::wstring Widen(const char* text) {
-  std::wstring out;
-  for (const char* p = text; *p != '\0'; ++p) out += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-  return out;
-}
 
 void Fail(OutputLog* log, const std::wstring& reason) {
   if (log == nullptr) return;
@@ -122,7 +116,7 @@ PreviewResult ReadTextFilePreview(const std::wstring& path, bool cr, OutputLog* 
   }
   std::FILE* file = std::fopen(Narrow(path).c_str(), "rb");
   if (file == nullptr) {
-    Fail(log, Widen(std::strerror(errno)).substr(0, 1024));
+    Fail(log, fl_system_reason(errno).substr(0, 1024));
     return out;
   }
   FileStatus status;

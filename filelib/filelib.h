@@ -71,6 +71,21 @@ class TextLines {
 };
 
 // ===========================================================================
+// Texts of the system
+// ===========================================================================
+
+// A text that the system gives in the locale's encoding (an error reason
+// from strerror, a path from the environment or a link) as wide characters:
+// the one decoder of such texts. A UTF-8 locale, and the C locale, whose
+// messages are ASCII and whose paths the desktop writes in UTF-8, read
+// UTF-8; any other locale reads its own multibyte encoding. A byte that is
+// not part of a valid sequence keeps its Latin-1 value.
+std::wstring fl_system_text(const char* bytes, size_t length);
+std::wstring fl_system_text(const char* text);  // NUL-terminated; null reads ""
+// The system's reason for an error number, in the user's language.
+std::wstring fl_system_reason(int error);
+
+// ===========================================================================
 // ASCII column files, line reader, file size, date and time
 // ===========================================================================
 

@@ -19,6 +19,7 @@
 #include "graph/plot_drawing.h"
 #include "platform/bitmap_source_qt.h"
 #include "platform/dc_qt.h"
+#include "platform/file_dialogs.h"
 #include "resources/command_ids.h"
 #include "resources/menus.h"
 #include "shell/main_frame_window.h"
@@ -221,8 +222,7 @@ void CZeltaViewPlot::RunContextMenu(int resource, const QPoint& global) {
 // ---- BMP export ---------------------------------------------------------------------------------
 
 void CZeltaViewPlot::OnExportGraph() {
-  Prompter* prompter = app_ != nullptr ? app_->Services().prompter : nullptr;
-  if (prompter == nullptr) return;
+  if (app_ == nullptr) return;
   FileQuestion q;
   q.open = false;
   q.confirm_overwrite = true;
@@ -230,7 +230,7 @@ void CZeltaViewPlot::OnExportGraph() {
   q.default_ext = L"bmp";
   q.initial_name = L"*.bmp";
   std::wstring path;
-  if (!prompter->File(q, &path) || path.empty()) return;
+  if (!AskFile(app_->Services(), kDialogExportGraph, q, &path) || path.empty()) return;
   ExportTo(path);
 }
 

@@ -31,6 +31,9 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTextList>
 #include <QTextDocument>
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -376,6 +379,57 @@ struct PageGeometry {
   double body = 0;    // height of the text part of a page, layout units
 };
 
+// The layout draws, besides the lines that overlap the clip it is given,
+// the last line of a paragraph that ends above the clip and a line that
+// starts exactly at its bottom. Hidden by the painter's clip, such a line
+// would still be text of the page in the PDF, found twice by a search. So
+// no paragraph runs over a page break: one that does is split there into
+// two paragraphs that look as the one did (no margin between them, the
+// second part no new list item), and each page's clip keeps clear of the
+// pages beside it.
+void SplitBlock(QTextDocument* doc, const QTextBlock& block, int at) {
+  QTextBlockFormat first = block.blockFormat();
+  QTextBlockFormat rest = first;
+  first.setBottomMargin(0);
+  rest.setTopMargin(0);
+  QTextList* list = block.textList();
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  cursor.setPosition(block.position());
+  cursor.setBlockFormat(first);
+  cursor.setPosition(block.position() + at);
+  cursor.insertBlock(rest);
+  if (list != nullptr) {
+    list->remove(cursor.block());
+    rest = cursor.blockFormat();
+    rest.setIndent(list->format().indent());
+    cursor.setBlockFormat(rest);
+  }
+  cursor.endEditBlock();
+}
+
+// The page (0-based) of each line is where its top lies.
+bool SplitOneBlockAtAPageBreak(QTextDocument* doc, double page_height) {
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* lines = block.layout();
+    if (lines == nullptr || lines->lineCount() < 2) continue;
+    const double top = layout->blockBoundingRect(block).top();
+    const int first_page = int((top + lines->lineAt(0).y()) / page_height);
+    for (int i = 1; i < lines->lineCount(); ++i) {
+      if (int((top + lines->lineAt(i).y()) / page_height) == first_page) continue;
+      SplitBlock(doc, block, lines->lineAt(i).textStart());
+      return true;
+    }
+  }
+  return false;
+}
+
+void SplitBlocksAtPageBreaks(QTextDocument* doc, double page_height) {
+  for (int guard = 0; guard < 10000 && SplitOneBlockAtAPageBreak(doc, page_height); ++guard) {
+  }
+}
+
 // One page: running head (chapter title and program name), the text, the
 // page number. `scale` takes layout units to the painter's.
 void PaintPage(QPainter* painter, QTextDocument* doc, const PageGeometry& geometry, int page,
@@ -402,8 +456,11 @@ void PaintPage(QPainter* painter, QTextDocument* doc, const PageGeometry& geomet
   const QRectF view(0, 0, geometry.width, geometry.body);
   painter->setClipRect(view);
   painter->translate(0, -(page - 1) * geometry.body);
+  // Clear of the line that ends the page before and of the one that starts
+  // the next (see SplitBlocksAtPageBreaks).
+  constexpr double kHair = 0.25;
   QAbstractTextDocumentLayout::PaintContext context;
-  context.clip = QRectF(0, (page - 1) * geometry.body, geometry.width, geometry.body);
+  context.clip = QRectF(0, (page - 1) * geometry.body + kHair, geometry.width, geometry.body - 2 * kHair);
   context.palette.setColor(QPalette::Text, Qt::black);
   doc->documentLayout()->draw(painter, context);
   painter->restore();
@@ -512,6 +569,19 @@ int Render(Options options) {
       std::fprintf(stderr, "velamor_manual: the contents do not settle on their pages\n");
       return 1;
     }
+  }
+  SplitBlocksAtPageBreaks(&doc, geometry.body);
+  {
+    std::vector<Heading> after = headings;
+    if (!FindPages(&doc, &after)) {
+      std::fprintf(stderr, "velamor_manual: a heading was lost in the layout\n");
+      return 1;
+    }
+    for (size_t i = 0; i < after.size(); ++i)
+      if (after[i].page != headings[i].page) {
+        std::fprintf(stderr, "velamor_manual: the pages moved when paragraphs were split at page breaks\n");
+        return 1;
+      }
   }
   const int pages = doc.pageCount();
 

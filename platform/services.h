@@ -165,6 +165,17 @@ class Clock {
   virtual LocalTime Now() const = 0;
 };
 
+// The folder each of the program's file dialogs starts in, by the dialog's
+// name: the folder of the last file chosen in it, kept across runs, and
+// otherwise the user's documents folder (the home folder without one).
+class FileDialogFolders {
+ public:
+  virtual ~FileDialogFolders() = default;
+  virtual std::wstring StartFolder(const std::wstring& dialog) const = 0;
+  // The chosen file's folder becomes the dialog's folder.
+  virtual void Remember(const std::wstring& dialog, const std::wstring& chosen_path) = 0;
+};
+
 struct AppServices {
   Prompter* prompter = nullptr;
   OutputLog* log = nullptr;
@@ -172,6 +183,7 @@ struct AppServices {
   RecentFiles* recent = nullptr;
   DesktopOpener* opener = nullptr;
   Clock* clock = nullptr;
+  FileDialogFolders* folders = nullptr;
 };
 
 }  // namespace velamor

@@ -4,12 +4,17 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <clocale>
 #include <cstring>
+
+#include "platform/file_dialogs.h"
 
 namespace velamor {
 
@@ -19,6 +24,9 @@ QtDesktopOpener::Hook& OpenHook() {
   return hook;
 }
 const char* const kRecentKey = "RecentFiles";
+const char* const kDialogFoldersGroup = "FileDialogs/";
+
+bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 }  // namespace
 
 bool QtClipboard::HasText() const {
@@ -66,6 +74,27 @@ void SettingsRecentStore::Save(const std::vector<std::wstring>& entries) {
   QStringList list;
   for (const std::wstring& e : entries) list << QString::fromStdWString(e);
   s.setValue(QString::fromLatin1(kRecentKey), list);
+  s.sync();
+}
+
+std::wstring SettingsDialogFolders::DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (IsFolder(documents)) return QDir::cleanPath(documents).toStdWString();
+  return QDir::homePath().toStdWString();
+}
+
+std::wstring SettingsDialogFolders::StartFolder(const std::wstring& dialog) const {
+  QSettings s(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProductKey));
+  const QString kept = s.value(QString::fromLatin1(kDialogFoldersGroup) + QString::fromStdWString(dialog)).toString();
+  if (IsFolder(kept)) return kept.toStdWString();
+  return DocumentsFolder();
+}
+
+void SettingsDialogFolders::Remember(const std::wstring& dialog, const std::wstring& chosen_path) {
+  const std::wstring folder = FolderOfPath(chosen_path);
+  if (folder.empty()) return;
+  QSettings s(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProductKey));
+  s.setValue(QString::fromLatin1(kDialogFoldersGroup) + QString::fromStdWString(dialog), QString::fromStdWString(folder));
   s.sync();
 }
 

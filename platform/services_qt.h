@@ -46,6 +46,18 @@ class SettingsRecentStore : public RecentFileStore {
   void Save(const std::vector<std::wstring>& entries) override;
 };
 
+// The file dialogs' folders in ~/.config/Quarntel/Velamor.conf (group
+// "FileDialogs"), written as soon as a file is chosen. A kept folder that
+// is gone gives way to the documents folder: QStandardPaths's, when it is
+// there, else the home folder.
+class SettingsDialogFolders : public FileDialogFolders {
+ public:
+  std::wstring StartFolder(const std::wstring& dialog) const override;
+  void Remember(const std::wstring& dialog, const std::wstring& chosen_path) override;
+  // The documents folder as the desktop names it, else the home folder.
+  static std::wstring DocumentsFolder();
+};
+
 // Sets LC_NUMERIC back to "C" after QApplication took the user's locale;
 // false when that failed.
 bool SetNumericLocaleC();

@@ -2,6 +2,8 @@
 # Installs the Debian packages that building, testing and running Velamor need.
 # Idempotent: only packages that are missing are installed, and the
 # decimal-comma test locale is generated only when it is not there yet.
+# libc-l10n holds the system's messages in other languages (the tests read
+# its German reasons); poppler-utils reads the help PDFs' text in a test.
 set -euo pipefail
 
 packages=(
@@ -10,7 +12,8 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcminpack-dev
   fontconfig fonts-dejavu-core fonts-liberation
-  locales
+  locales libc-l10n
+  poppler-utils
 )
 
 missing=()

@@ -143,8 +143,7 @@ std::wstring unreadable(const wchar_t* path) {
   } else {
     error = errno != 0 ? errno : ENOENT;
   }
-  const char* reason = std::strerror(error);
-  return L"Cannot open file.\r\n" + std::wstring(reason, reason + std::strlen(reason)) + L": " + path;
+  return L"Cannot open file.\r\n" + fl_system_reason(error) + L": " + path;
 }
 
 }  // namespace

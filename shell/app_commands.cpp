@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "platform/file_dialogs.h"
 #include "platform/help_file.h"
 #include "resources/command_ids.h"
 #include "shell/app_rules.h"
@@ -176,13 +177,12 @@ void AppCommands::OnFileOpen() {
   CZeltaDoc* doc = nullptr;
   ViewFrame* frame = nullptr;
   if (!MakeDocumentAndFrame({kOpenLimit, kOpenTemplate, kOpenResource, kOpenFrame}, &t, &doc, &frame)) return;
-  Prompter* prompter = host_->Services().prompter;
   FileQuestion q;
   q.open = true;
   q.must_exist = true;
   q.filter = kOpenFilter;
   std::wstring path;
-  if (prompter == nullptr || !prompter->File(q, &path)) {
+  if (!AskFile(host_->Services(), kDialogOpen, q, &path)) {
     frame->DestroyFrame();
     return;
   }

@@ -53,13 +53,22 @@ bool CMainFrame::EnsureToolWindow(ToolWindowSlot* slot, const ToolWindowFactory&
   return true;
 }
 
+bool CMainFrame::ToolWindowOnScreen(const ToolWindowSlot& slot) {
+  return slot.window && slot.window->isVisible() && !slot.window->isMinimized();
+}
+
 void CMainFrame::ToggleToolWindow(ToolWindowSlot* slot) {
+  // What the user sees decides: a minimized window is brought back, not hidden.
+  slot->visible = ToolWindowOnScreen(*slot);
   if (slot->visible) {
     slot->window->hide();
     slot->visible = false;
     return;
   }
-  slot->window->show();
+  if (slot->window->isMinimized())
+    slot->window->showNormal();
+  else
+    slot->window->show();
   slot->window->raise();
   slot->window->activateWindow();
   slot->visible = true;
@@ -80,8 +89,8 @@ void CMainFrame::OnViewOutput() {
   ToggleToolWindow(&output_);
 }
 
-void CMainFrame::OnUpdateViewConsole(CmdUi*) { console_.visible = console_.window && console_.window->isVisible(); }
-void CMainFrame::OnUpdateViewOutput(CmdUi*) { output_.visible = output_.window && output_.window->isVisible(); }
+void CMainFrame::OnUpdateViewConsole(CmdUi*) { console_.visible = ToolWindowOnScreen(console_); }
+void CMainFrame::OnUpdateViewOutput(CmdUi*) { output_.visible = ToolWindowOnScreen(output_); }
 
 bool CMainFrame::EnsureOutputWindow() {
   if (output_.made && !output_.window) output_.made = false;

@@ -149,6 +149,8 @@ class CMainFrame : public QMainWindow, public CommandTarget, public OutputFrame 
   bool EnsureToolWindow(ToolWindowSlot* slot, const ToolWindowFactory& factory, const Placement& fractions,
                         const wchar_t* failure);
   void ToggleToolWindow(ToolWindowSlot* slot);
+  // Shown and not minimized.
+  static bool ToolWindowOnScreen(const ToolWindowSlot& slot);
   void ToggleToolbar(QToolBar* bar);
   std::vector<CommandTarget*> Route() const;
 

@@ -87,23 +87,6 @@ bool ReadExactFile(const std::wstring& path, size_t size, std::vector<uint8_t>* 
   return whole;
 }
 
-// Bytes of a path as UTF-8 through the one text decoder: a byte that is not
-// part of a valid sequence keeps its Latin-1 value. The decoder reads lines;
-// an LF inside the path is kept, and the LF it adds at the end is dropped.
-// (A CR LF pair reads as one LF, as in every text the program reads.)
-std::wstring FromUtf8(const char* bytes, size_t n) {
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes);
-  TextLines lines(data, n, TextEncoding::kUtf8);
-  std::vector<wchar_t> buffer(n + 2);
-  std::wstring wide;
-  for (int got; (got = lines.next(buffer.data(), static_cast<int>(buffer.size()))) > 0;)
-    wide.append(buffer.data(), static_cast<size_t>(got));
-  if (n == 0 || data[n - 1] != '\n') {
-    if (!wide.empty()) wide.pop_back();
-  }
-  return wide;
-}
-
 // The length of a text cut after its last "/", or 0 when it has none.
 int FolderLength(const wchar_t* path) {
   const wchar_t* slash = std::wcsrchr(path, L'/');
@@ -205,7 +188,7 @@ void GetProgramPath(wchar_t* path, int capacity) {
   char buf[PATH_MAX + 1];
   const ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
   if (n <= 0) return;
-  ml_copy_text(path, FromUtf8(buf, static_cast<size_t>(n)).c_str(), static_cast<size_t>(capacity));
+  ml_copy_text(path, fl_system_text(buf, static_cast<size_t>(n)).c_str(), static_cast<size_t>(capacity));
 }
 
 namespace {
@@ -225,9 +208,9 @@ std::wstring DataHomeFolder(const char* xdg_data_home, const char* home) {
   // The desktop's rule: $XDG_DATA_HOME when it is an absolute path, else
   // ~/.local/share; a relative $XDG_DATA_HOME is ignored.
   if (xdg_data_home != nullptr && xdg_data_home[0] == '/')
-    return FromUtf8(xdg_data_home, std::strlen(xdg_data_home));
+    return fl_system_text(xdg_data_home);
   if (home == nullptr || home[0] == '\0') return std::wstring();
-  std::wstring folder = FromUtf8(home, std::strlen(home));
+  std::wstring folder = fl_system_text(home);
   if (folder.back() != L'/') folder += L'/';
   return folder + L".local/share";
 }

@@ -84,6 +84,7 @@ bool CZeltaApp::InitInstance() {
   services_.recent = &recent_;
   services_.opener = &opener_;
   services_.clock = &clock_;
+  services_.folders = &folders_;
 
   // Recent files: four entries under the company key; entries whose file
   // cannot be read are dropped.

@@ -171,6 +171,7 @@ class CZeltaApp : public Application {
   QtClock clock_;
   QtDesktopOpener opener_;
   SettingsRecentStore recent_store_;
+  SettingsDialogFolders folders_;
   RecentFileList recent_;
   std::unique_ptr<AppOutputLog> log_;
   AppServices services_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "platform/file_dialogs.h"
 #include "resources/command_ids.h"
 #include "shell/admittance_io.h"
 #include "shell/app_rules.h"
@@ -172,8 +173,6 @@ bool CZeltaDoc::WriteFile(const std::wstring& path) {
 }
 
 bool CZeltaDoc::AskDocumentName(std::wstring* path) {
-  Prompter* prompter = host_->Services().prompter;
-  if (prompter == nullptr) return false;
   // The save form, which takes new names (an open-form chooser may only
   // pick existing files). The overwrite question is the program's own, so
   // the dialog asks none.
@@ -183,8 +182,9 @@ bool CZeltaDoc::AskDocumentName(std::wstring* path) {
   q.title = kSaveAsTitle;
   q.filter = kDocumentFilter;
   q.default_ext = L"vlm";
-  q.initial_name = L"*.vlm";
-  return prompter->File(q, path);
+  // The document's title is the name proposed.
+  q.initial_name = TrimModifiedMark(GetTitle()) + L".vlm";
+  return AskFile(host_->Services(), kDialogSaveAs, q, path);
 }
 
 bool CZeltaDoc::SaveToChosenName(const std::wstring& path) {
@@ -338,14 +338,13 @@ void CZeltaDoc::AfterImport() {
 }
 
 void CZeltaDoc::OnImportAscii() {
-  Prompter* prompter = host_->Services().prompter;
-  if (FirstView() == nullptr || prompter == nullptr) return;
+  if (FirstView() == nullptr) return;
   FileQuestion q;
   q.open = true;
   q.must_exist = true;
   q.filter = kAsciiFilter;
   std::wstring path;
-  if (!prompter->File(q, &path)) return;
+  if (!AskFile(host_->Services(), kDialogImportAscii, q, &path)) return;
   SaveUndoState();
   const AppOptions& options = host_->Options();
   AsciiImportSettings settings;
@@ -376,14 +375,13 @@ void CZeltaDoc::OnImportAsciiDialog() {
 void CZeltaDoc::OnUpdateImportAsciiDialog(CmdUi* ui) { ui->Enable(host_->HasImportDialog()); }
 
 void CZeltaDoc::OnExportData() {
-  Prompter* prompter = host_->Services().prompter;
-  if (FirstView() == nullptr || prompter == nullptr) return;
+  if (FirstView() == nullptr) return;
   FileQuestion q;
   q.open = false;
   q.confirm_overwrite = true;
   q.filter = kAsciiFilter;
   std::wstring path;
-  if (!prompter->File(q, &path)) return;
+  if (!AskFile(host_->Services(), kDialogExportData, q, &path)) return;
   if (ExportDataToAscii(path.c_str(), Data()->data, Data()->data_count, static_cast<wchar_t>(host_->Options().import_separator),
                         Context(), Log()) == 1) {
     if (OutputLog* log = host_->Services().log) log->SetStatusText(kDataExported, kStatusPane);

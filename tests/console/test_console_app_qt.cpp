@@ -3,9 +3,16 @@
 // the engine's host commands reaching the application (stop, save; exit and
 // new only once the line has finished), and the application's format
 // copies following the engine.
+#include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "console/console_app.h"
@@ -14,6 +21,7 @@
 #include "shell/main_frame_window.h"
 #include "shell/zelta_app.h"
 #include "support/running_app_qt.h"
+#include "support/system_texts.h"
 
 namespace velamor::testing {
 namespace {
@@ -29,6 +37,7 @@ class ConsoleAppTest : public RunningAppTest {
     calculator_.reset();
     // The console's files stay out of the tests that follow.
     QDir(testing::DataFolder()).removeRecursively();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
     ml_angle_unit = ML_RADIAN;
   }
   CZeltaConsole* OpenConsole() {
@@ -44,7 +53,22 @@ class ConsoleAppTest : public RunningAppTest {
     return e->LineText(e->LineCount() - 2);
   }
 
+  // A folder of the test's own for console files (the decimal-comma pass
+  // runs beside this one).
+  std::filesystem::path Folder() {
+    if (folder_.empty()) {
+      folder_ = std::filesystem::temp_directory_path() / ("velamor_console_app_" + std::to_string(getpid()));
+      std::filesystem::remove_all(folder_);
+      std::filesystem::create_directories(folder_);
+    }
+    return folder_;
+  }
+  static bool CaretAtEnd(CZeltaConsole* console) {
+    return console->Edit()->textCursor().position() == console->Edit()->document()->characterCount() - 1;
+  }
+
   std::unique_ptr<ConsoleCalculator> calculator_;
+  std::filesystem::path folder_;
 };
 
 TEST_F(ConsoleAppTest, ViewConsoleMakesTheConsoleOverTheApplicationsCalculator) {
@@ -101,6 +125,111 @@ TEST_F(ConsoleAppTest, HostCommandsReachTheApplication) {
   EXPECT_TRUE(app->MainFrame()->isVisible());
   Settle();
   EXPECT_FALSE(app->MainFrame()->isVisible());
+}
+
+// A real file dialog takes the activation and hands it to the main window
+// when it closes. The console's own dialogs leave the console in front and
+// active with the caret at the end of its edit, so that one F9 there hides
+// it (and another brings it back).
+TEST_F(ConsoleAppTest, AfterItsOwnFileDialogsTheConsoleIsInFrontAndActive) {
+  CZeltaConsole* console = OpenConsole();
+  ASSERT_NE(console, nullptr);
+  Settle();
+  Enter(console, "1+1");
+  const std::string replay = (Folder() / "replay.txt").string();
+  std::ofstream(replay, std::ios::binary) << "$ 2+3\n";
+  CMainFrame* main = app->MainFrame();
+  prompter.while_file_dialog = [main] {
+    main->raise();
+    main->activateWindow();
+    Settle();
+    ASSERT_EQ(QApplication::activeWindow(), main);
+  };
+  struct Case {
+    const char* what;
+    int command;
+    std::wstring path;
+  } cases[] = {
+      {"Save As", ID_CONSOLE_SAVE_AS, (Folder() / "saved.txt").wstring()},
+      {"Open", ID_CONSOLE_OPEN, std::wstring(replay.begin(), replay.end())},
+      {"Open, cancelled", ID_CONSOLE_OPEN, std::wstring()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.path.empty())
+      prompter.CancelFile();
+    else
+      prompter.ChooseFile(c.path);
+    console->Action(c.command)->trigger();
+    Settle();
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), console);
+    EXPECT_TRUE(console->Edit()->hasFocus());
+    EXPECT_TRUE(CaretAtEnd(console));
+  }
+  EXPECT_EQ(Answer(console), L"5");
+  // Each of the two dialogs starts where its last file was.
+  ASSERT_EQ(prompter.files.size(), 3u);
+  EXPECT_EQ(prompter.files[2].initial_folder, Folder().wstring());
+  testing::SavePicture(console, "console_after_open");
+  QTest::keyClick(console->Edit(), Qt::Key_F9);
+  Settle();
+  EXPECT_FALSE(console->isVisible());
+  main->Router().Execute(ID_VIEW_CONSOLE);
+  EXPECT_TRUE(console->isVisible());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(console));
+}
+
+// The View commands toggle what the user sees: a minimized console or
+// output window comes back at the first command instead of being hidden.
+TEST_F(ConsoleAppTest, ViewCommandsBringBackAMinimizedWindow) {
+  CMainFrame* main = app->MainFrame();
+  for (int command : {ID_VIEW_CONSOLE, ID_VIEW_OUTPUT}) {
+    SCOPED_TRACE(command == ID_VIEW_CONSOLE ? "console" : "output");
+    main->Router().Execute(command);
+    Settle();
+    QWidget* w = command == ID_VIEW_CONSOLE ? main->ConsoleWindow() : main->OutputWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    w->showMinimized();
+    Settle();
+    main->UpdateCommandUi();
+    main->Router().Execute(command);
+    Settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_EQ(QApplication::activeWindow(), w);
+    main->Router().Execute(command);
+    Settle();
+    EXPECT_FALSE(w->isVisible());
+  }
+}
+
+// A file the system refuses: its reason reads as the user's language
+// writes it, umlauts whole, in the message box and in the output window.
+TEST_F(ConsoleAppTest, TheSystemsReasonReadsInTheUsersLanguage) {
+  GermanMessages german;
+  ASSERT_TRUE(german.ok());
+  const SocketFile socket((Folder() / "socket.txt").string());
+  CZeltaConsole* console = OpenConsole();
+  ASSERT_NE(console, nullptr);
+  prompter.ChooseFile(socket.wpath());
+  prompter.Answer(PromptAnswer::Ok);
+  console->Action(ID_CONSOLE_OPEN)->trigger();
+  Settle();
+  const std::wstring line = L"Cannot read console file: " + std::wstring(kGermanNoDevice);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_NE(prompter.messages[0].text.find(line), std::wstring::npos) << std::string(prompter.messages[0].text.begin(),
+                                                                      prompter.messages[0].text.end());
+  app->MainFrame()->Router().Execute(ID_VIEW_OUTPUT);
+  Settle();
+  QWidget* output = app->MainFrame()->OutputWindow();
+  ASSERT_NE(output, nullptr);
+  auto* text = output->findChild<QPlainTextEdit*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->toPlainText().contains(QString::fromStdWString(line)));
+  output->resize(620, 160);
+  testing::SavePicture(output, "output_window_german_reason");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "console/console_files.h"
 #include "mathlib/mathlib.h"
+#include "support/scratch_dir.h"
+#include "support/system_texts.h"
 
 namespace velamor {
 namespace {
@@ -187,6 +189,18 @@ TEST_F(ConsoleFileLoad, ChecksOpenAndSizeFirst) {
   Write("ok", "$ 1+1\n");
   EXPECT_EQ(LoadConsoleFile(Path("ok"), &bytes, &reason), ConsoleFileError::None);
   EXPECT_EQ(bytes, "$ 1+1\n");
+}
+
+// The system's reason reads as the user's language writes it.
+TEST(ConsoleFileLoadReason, ReadsInTheUsersLanguage) {
+  testing::GermanMessages german;
+  ASSERT_TRUE(german.ok());
+  const testing::ScratchDir dir("velamor-console-reason");
+  const testing::SocketFile socket(dir.path("socket"));
+  std::string bytes;
+  std::wstring reason;
+  EXPECT_EQ(LoadConsoleFile(socket.wpath(), &bytes, &reason), ConsoleFileError::CannotOpen);
+  EXPECT_EQ(reason, testing::kGermanNoDevice);
 }
 
 }  // namespace

@@ -60,3 +60,34 @@ TEST(DataViews, NewRowsTakeRowOnesHeight) {
   GridPoint s = WantedClientSize(g);
   EXPECT_EQ(s.y, 20 + 33 + 20 + 40 + 20 + 33 + 33 + 33);
 }
+
+// A new frame is as wide as its row header and columns need, with the
+// vertical scroll bar when the rows overflow its height, and grows no
+// further than the frames' area.
+TEST(DataViews, FrameWidthHoldsTheColumns) {
+  GridLayout few;
+  few.SetRowCount(5, 20);
+  few.SetColumnCount(4, 90);
+  GridLayout many;
+  many.SetRowCount(200, 20);
+  many.SetColumnCount(4, 90);
+  const GridPoint wanted{360, 280};
+  const FrameDecoration d{10, 30, 14};
+  struct Case {
+    const char* what;
+    const GridLayout* layout;
+    FramePlacement p;
+    int area_width;
+    int expected;
+  } cases[] = {
+      {"wide enough already", &few, {22, 22, 404, 324}, 800, 404},
+      {"its borders, no scroll bar", &few, {0, 0, 360, 280}, 800, 370},
+      {"its borders and the scroll bar", &many, {0, 0, 360, 280}, 800, 384},
+      {"up to the area's right edge", &many, {500, 0, 360, 280}, 870, 370},
+      {"never narrower than placed", &many, {600, 0, 360, 280}, 800, 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DatasheetFrameWidth(c.p, *c.layout, wanted, d, c.area_width), c.expected);
+  }
+}

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +113,49 @@ TEST_F(DataViewsTest, PrintCommandPrintsToPdf) {
   Execute(ID_FILE_PRINT);
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_TRUE(prompter.Done());
+}
+
+// The data views with stand-ins of the graph views: a new document opens
+// its capacitance graph beside the datasheet, which places its frames.
+class DataViewsWithGraphsTest : public DataViewsTest {
+ protected:
+  void RegisterViews() override {
+    DataViewsTest::RegisterViews();
+    for (int kind : {kViewPlotA, kViewPlotB})
+      app->RegisterView(kind, [kind](Document*) {
+        auto* v = new testing::StandInView(kind);
+        return ViewWidget{v, v};
+      });
+  }
+};
+
+// A datasheet frame opens wide enough for its row header and its columns
+// beside its vertical scroll bar (a new document's 100 points overflow it):
+// no column cut, no horizontal scroll bar, inside the main window. The fit
+// datasheet opens where the document placed its frames, without the
+// caption's offset that widens the first one.
+TEST_F(DataViewsWithGraphsTest, DatasheetFramesOpenWideEnoughForTheirColumns) {
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->FindView(kViewPlotA), nullptr);
+  EXPECT_EQ(doc->FramesPlaced(), 1);
+  Execute(ID_VIEW_FIT_DATASHEET);
+  for (int kind : {kViewData, kViewDataFit}) {
+    SCOPED_TRACE(kind == kViewData ? "datasheet" : "fit datasheet");
+    auto* view = ViewOf(doc, kind);
+    ASSERT_NE(view, nullptr);
+    datasheet::CDatasheet* grid = view->grid();
+    auto* frame = dynamic_cast<ChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    int columns = 0;
+    for (int c = 0; c < grid->GetColumnCount(); ++c) columns += grid->GetColumnWidth(c);
+    EXPECT_GE(grid->viewport()->width(), columns);
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_LE(frame->geometry().right(), Main()->MdiArea()->viewport()->width());
+    testing::SavePicture(frame, kind == kViewData ? "datasheet_frame_width" : "fit_datasheet_frame_width");
+  }
 }
 
 }  // namespace

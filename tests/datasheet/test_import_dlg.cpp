@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "support/owned_columns.h"
 #include "support/scratch_dir.h"
+#include "support/system_texts.h"
 #include "support/widget_test_qt.h"
 
 using namespace velamor;
@@ -311,6 +312,25 @@ TEST_F(ImportDlgTest, DropDialogEndsWhenTheFileCannotBeOpened) {
   EXPECT_EQ(log.entries[0].text.rfind(L"Couldn't read file: ", 0), 0u);
   EXPECT_EQ(log.entries[0].text.substr(log.entries[0].text.size() - 2), L"\r\n");
   EXPECT_EQ(log.entries[0].box, 1);
+}
+
+// The system's reason reads as the user's language writes it, umlauts
+// whole, in the dialog that opens a dropped file and in the Browse preview.
+TEST_F(ImportDlgTest, TheSystemsReasonReadsInTheUsersLanguage) {
+  velamor::testing::GermanMessages german;
+  ASSERT_TRUE(german.ok());
+  const velamor::testing::SocketFile socket(dir.path("socket.txt"));
+  const std::wstring expected = L"Couldn't read file: " + std::wstring(velamor::testing::kGermanNoDevice) + L"\r\n";
+  CImportDropDlg drop(services);
+  Fill(drop);
+  drop.file_name = socket.wpath();
+  EXPECT_EQ(drop.exec(), -1);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].text, expected);
+  log.entries.clear();
+  EXPECT_FALSE(ReadTextFilePreview(socket.wpath(), true, &log).ok);
+  ASSERT_FALSE(log.entries.empty());
+  EXPECT_EQ(log.entries.back().text, expected);
 }
 
 TEST_F(ImportDlgTest, Pictures) {

@@ -3,11 +3,15 @@
 // its note).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fl_test_files.h"
+#include "support/system_texts.h"
 
 using fl_test::ScratchDir;
 
@@ -255,4 +259,40 @@ TEST(TextDecoder, LineReaderReadsNoFurtherThanItsLine) {
     EXPECT_EQ(fl_read_line(f, buffer), 0);
     std::fclose(f);
   }
+}
+
+// The system's texts (error reasons, paths) as the user's locale writes
+// them: German reasons keep their umlauts, UTF-8 paths their letters, and a
+// stray byte its Latin-1 value; in the C locale the same.
+TEST(SystemTexts, ReadInTheLocalesEncoding) {
+  struct Case {
+    const char* what;
+    std::function<std::wstring()> text;
+    std::wstring expected;
+  };
+  {
+    velamor::testing::GermanMessages german;
+    ASSERT_TRUE(german.ok());
+    const Case cases[] = {
+        {"a reason with an umlaut", [] { return fl_system_reason(ENXIO); }, velamor::testing::kGermanNoDevice},
+        {"a reason with a sharp s", [] { return fl_system_reason(ERANGE); },
+         L"Das numerische Ergebnis ist au\u00dferhalb des g\u00fcltigen Bereiches"},
+        {"a path in UTF-8", [] { return fl_system_text("/home/j\xc3\xbcrgen/Messungen"); }, L"/home/j\u00fcrgen/Messungen"},
+        {"a stray byte", [] { return fl_system_text("a\xff" "b"); }, L"a\u00ffb"},
+        {"a length", [] { return fl_system_text("abc", 2); }, L"ab"},
+        {"no text", [] { return fl_system_text(nullptr); }, L""},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(c.text(), c.expected);
+    }
+  }
+  const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+  const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+  std::setlocale(LC_CTYPE, "C");
+  std::setlocale(LC_MESSAGES, "C");
+  EXPECT_EQ(fl_system_reason(ENXIO), L"No such device or address");
+  EXPECT_EQ(fl_system_text("/home/j\xc3\xbcrgen"), L"/home/j\u00fcrgen");
+  std::setlocale(LC_CTYPE, ctype.c_str());
+  std::setlocale(LC_MESSAGES, messages.c_str());
 }

@@ -345,6 +345,11 @@ TEST_F(GraphCommandsTest, ExportWritesTheGraphAsABmpFile) {
   EXPECT_EQ(differ, 0);
   EXPECT_NE(app->Log()->Log().find(L"Graph exported."), std::wstring::npos);
   SavePicture(read, "graph_export_read_back.png");
+  // The next export starts in the folder of this one.
+  prompter.CancelFile();
+  RunOn(cp, ID_EXPORT_GRAPH);
+  ASSERT_EQ(prompter.files.size(), 2u);
+  EXPECT_EQ(prompter.files[1].initial_folder, dir.path().toStdWString());
 }
 
 TEST_F(GraphCommandsTest, AFailedExportShowsItsOwnReason) {

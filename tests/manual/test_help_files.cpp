@@ -4,10 +4,17 @@
 // beside its build folder; the PDF's own page tree gives the page count.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +102,83 @@ TEST(HelpFiles, ArePdfFilesBesideTheProgramWithTheManualsChapters) {
     for (const auto& [title, page] : list.sections) {
       EXPECT_GE(page, list.chapters.front().second) << title;
       EXPECT_LE(page, list.pages) << title;
+    }
+  }
+}
+
+// The text of a PDF as pdftotext reads it in the order it was drawn, page
+// by page; empty when pdftotext cannot run (the setup script installs it).
+std::vector<std::vector<std::string>> PdfPageLines(const std::string& pdf) {
+  std::vector<std::vector<std::string>> pages;
+  // Run without a shell: the path is an argument of its own.
+  int out[2];
+  if (pipe(out) != 0) return pages;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string path = pdf;
+  char* argv[] = {const_cast<char*>("pdftotext"), const_cast<char*>("-raw"), const_cast<char*>("-enc"),
+                  const_cast<char*>("UTF-8"), path.data(), const_cast<char*>("-"), nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "pdftotext", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return pages;
+  pages.emplace_back();
+  std::string line;
+  for (char c : text) {
+    if (c == '\f') {
+      if (!line.empty()) pages.back().push_back(line);
+      line.clear();
+      pages.emplace_back();
+    } else if (c == '\n') {
+      if (line.find_first_not_of(' ') != std::string::npos) pages.back().push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) pages.back().push_back(line);
+  while (!pages.empty() && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+// The lines of a page without its running head (the chapter and "Velamor")
+// and its page number.
+std::vector<std::string> BodyLines(const std::vector<std::string>& page) {
+  std::vector<std::string> body;
+  for (const std::string& line : page) {
+    if (line.find_first_not_of("0123456789 ") == std::string::npos) continue;
+    if (line.size() >= 7 && line.compare(line.size() - 7, 7, "Velamor") == 0) continue;
+    body.push_back(line);
+  }
+  return body;
+}
+
+// Every line of the manual is drawn on its own page only: the text of the
+// PDF holds no line at the end of a page a second time at the start of the
+// next one (where a viewer's search or copy would find it twice, hidden
+// under the running head), nor the other way round.
+TEST(HelpFiles, NoLineIsDrawnTwiceAtAPageBreak) {
+  constexpr size_t kNear = 3;  // lines either side of a break
+  for (const HelpFile& h : kHelpFiles) {
+    SCOPED_TRACE(h.name);
+    const auto pages = PdfPageLines(std::string(VELAMOR_HELP_DIR) + "/" + h.name + ".pdf");
+    ASSERT_GE(pages.size(), size_t(h.min_pages)) << "pdftotext (poppler-utils) reads the PDF";
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+      const std::vector<std::string> before = BodyLines(pages[p]);
+      const std::vector<std::string> after = BodyLines(pages[p + 1]);
+      const std::set<std::string> end(before.end() - std::min(kNear, before.size()), before.end());
+      for (size_t i = 0; i < std::min(kNear, after.size()); ++i)
+        EXPECT_EQ(end.count(after[i]), 0u) << "pages " << p + 1 << " and " << p + 2 << ": " << after[i];
     }
   }
 }

@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -13,7 +15,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <cwchar>
 
 #include "platform/child_frame_qt.h"
 #include "platform/command_actions_qt.h"
@@ -284,6 +289,8 @@ TEST_F(FrameworkQt, TheFileDialogOfThePromptServiceTakesTheFormAsked) {
        true},
       {"open form", true, true, L"Open", QFileDialog::AcceptOpen, QFileDialog::ExistingFile, "Open", false},
   };
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QtPrompter real;
@@ -302,6 +309,15 @@ TEST_F(FrameworkQt, TheFileDialogOfThePromptServiceTakesTheFormAsked) {
       accept.remove(QLatin1Char('&'));
       EXPECT_EQ(accept, QString::fromLatin1(c.accept_text));
       EXPECT_EQ(dlg->defaultSuffix(), "vlm");
+      // It starts in the folder asked, the save form with the name proposed.
+      EXPECT_EQ(QDir(dlg->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+      if (!c.open) {
+        EXPECT_EQ(QFileInfo(dlg->selectedFiles().value(0)).fileName(), "Admittance 1.vlm");
+      }
+      if (std::wcscmp(c.title, L"Save As") == 0) {
+        dlg->resize(640, 420);
+        testing::SavePicture(dlg, "file_dialog_save_as");
+      }
       dlg->reject();
     });
     FileQuestion q;
@@ -311,6 +327,8 @@ TEST_F(FrameworkQt, TheFileDialogOfThePromptServiceTakesTheFormAsked) {
     q.title = c.title;
     q.filter = L"Velamor Document (*.vlm)||";
     q.default_ext = L"vlm";
+    q.initial_folder = folder.path().toStdWString();
+    if (!c.open) q.initial_name = L"Admittance 1.vlm";
     std::wstring path;
     EXPECT_FALSE(real.File(q, &path));
     EXPECT_TRUE(seen);

@@ -12,6 +12,7 @@
 #include "doc_fixture.h"
 #include "filelib/filelib.h"
 #include "shell/admittance_io.h"
+#include "support/system_texts.h"
 
 using doc_test::AppState;
 using doc_test::NewDocument;
@@ -219,6 +220,20 @@ TEST(AdmittanceImport, RefusedFilesSayWhy) {
     EXPECT_EQ(app.log.entries[0].icon, 2);
     EXPECT_EQ(app.log.entries[1].text, L"\r\n");
   }
+}
+
+// A file the system refuses: its reason as the user's language writes it.
+TEST(AdmittanceImport, TheSystemsReasonReadsInTheUsersLanguage) {
+  velamor::testing::GermanMessages german;
+  ASSERT_TRUE(german.ok());
+  Scratch dir;
+  const velamor::testing::SocketFile socket(dir.path("socket"));
+  AppState app;
+  NewDocument doc(app);
+  EXPECT_EQ(import(app, doc, socket.wpath()).result, 0);
+  ASSERT_FALSE(app.log.entries.empty());
+  EXPECT_EQ(app.log.entries[0].text,
+            L"Cannot open file.\r\n" + std::wstring(velamor::testing::kGermanNoDevice) + L": " + socket.wpath());
 }
 
 TEST(AdmittanceImport, RowLimitSaysTheRestWasNotRead) {

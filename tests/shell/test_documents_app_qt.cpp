@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QTest>
 
 #include <cwchar>
 #include <fstream>
 #include <memory>
 
+#include "platform/file_dialogs.h"
 #include "resources/command_ids.h"
 #include "shell/note_window.h"
 #include "support/running_app_qt.h"
@@ -215,6 +217,74 @@ TEST_F(DocumentsAppTest, ImportAndExportFromTheMenus) {
   Execute(ID_EXPORT_DATA);
   EXPECT_TRUE(QFile::exists(QDir::homePath() + "/out.txt"));
   EXPECT_EQ(Main()->StatusPaneText(0), L"Data exported.");
+  EXPECT_TRUE(prompter.Done());
+}
+
+// Each file dialog starts in the folder of the last file chosen in it and
+// at first in the user's documents folder, never in the data folder (which
+// keeps the settings); the folders outlast the run. The save dialog
+// proposes the document's title as the file's name.
+TEST_F(DocumentsAppTest, EachFileDialogStartsWhereItsLastFileWas) {
+  QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProductKey)).remove("FileDialogs");
+  const QString home = QDir::homePath();
+  for (const char* folder : {"Documents", "Messungen A", "Messungen B"}) ASSERT_TRUE(QDir(home).mkpath(folder));
+  auto in = [&](const char* folder, const char* name = nullptr) {
+    const QString f = home + "/" + folder;
+    return (name ? f + "/" + name : f).toStdWString();
+  };
+  QFile spectrum(QString::fromStdWString(in("Messungen B", "ice.txt")));
+  ASSERT_TRUE(spectrum.open(QIODevice::WriteOnly));
+  spectrum.write("F\tCP\tG\n100\t1e-9\t1e-6\n1000\t9e-10\t2e-6\n10000\t8e-10\t4e-6\n");
+  spectrum.close();
+  const std::wstring documents = in("Documents");
+  const std::wstring data_folder = testing::DataFolder().toStdWString();
+
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  const std::wstring title = TrimModifiedMark(doc->GetTitle());
+  struct Step {
+    const char* what;
+    int command;
+    std::wstring choose;
+    std::wstring starts_in;
+    std::wstring proposed;  // the name the dialog proposes, when it proposes one
+  } steps[] = {
+      {"Save As, the first time", ID_FILE_SAVE_AS, in("Messungen A", "ice fit.vlm"), documents, title + L".vlm"},
+      {"Save As, again", ID_FILE_SAVE_AS, in("Messungen A", "ice fit 2.vlm"), in("Messungen A"), L"ice fit.vlm"},
+      {"Import ASCII, the first time", ID_DATASHEET_IMPORT_ASCII, in("Messungen B", "ice.txt"), documents, L""},
+      {"Import ASCII, again", ID_DATASHEET_IMPORT_ASCII, in("Messungen B", "ice.txt"), in("Messungen B"), L""},
+      {"Export Data, the first time", ID_EXPORT_DATA, in("Messungen A", "ice.txt"), documents, L""},
+      {"Export Data, again", ID_EXPORT_DATA, in("Messungen B", "ice out.txt"), in("Messungen A"), L""},
+      {"Open, the first time", ID_FILE_OPEN, in("Messungen A", "ice fit.vlm"), documents, L""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    prompter.ChooseFile(step.choose);
+    Execute(step.command);
+    ASSERT_FALSE(prompter.files.empty());
+    const FileQuestion& q = prompter.files.back();
+    EXPECT_EQ(q.initial_folder, step.starts_in);
+    EXPECT_NE(q.initial_folder, data_folder);
+    if (!step.proposed.empty()) {
+      EXPECT_EQ(q.initial_name, step.proposed);
+    }
+  }
+  EXPECT_TRUE(QFile::exists(QString::fromStdWString(in("Messungen B", "ice out.txt"))));
+  EXPECT_EQ(Docs().size(), 2u) << "the saved document opened again";
+  // The next run starts where this one left each dialog.
+  SettingsDialogFolders next_run;
+  EXPECT_EQ(next_run.StartFolder(kDialogOpen), in("Messungen A"));
+  EXPECT_EQ(next_run.StartFolder(kDialogSaveAs), in("Messungen A"));
+  EXPECT_EQ(next_run.StartFolder(kDialogImportAscii), in("Messungen B"));
+  EXPECT_EQ(next_run.StartFolder(kDialogExportData), in("Messungen B"));
+  EXPECT_EQ(next_run.StartFolder(kDialogConsoleOpen), documents);
+  // A folder that is gone gives way to the documents folder, and without
+  // one the home folder.
+  ASSERT_TRUE(QDir(QString::fromStdWString(in("Messungen B"))).removeRecursively());
+  EXPECT_EQ(next_run.StartFolder(kDialogImportAscii), documents);
+  ASSERT_TRUE(QDir(QString::fromStdWString(documents)).removeRecursively());
+  EXPECT_EQ(next_run.StartFolder(kDialogImportAscii), home.toStdWString());
   EXPECT_TRUE(prompter.Done());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ class ScriptedPrompter : public Prompter {
   }
   bool File(const FileQuestion& q, std::wstring* path) override {
     files.push_back(q);
+    if (while_file_dialog) while_file_dialog();
     ScriptedAnswer a;
     if (!Next(ScriptedAnswer::Kind::File, L"file dialog: " + q.title, &a)) return false;
     if (a.confirmed && path) *path = a.path;
@@ -139,6 +141,9 @@ class ScriptedPrompter : public Prompter {
 
   std::vector<MessageQuestion> messages;  // every message box asked, in order
   std::vector<FileQuestion> files;        // every file dialog asked, in order
+  // What happens on the screen while a file dialog is open (a real one
+  // takes the activation, and hands it to its owner when it closes).
+  std::function<void()> while_file_dialog;
 
  private:
   bool Next(ScriptedAnswer::Kind kind, const std::wstring& what, ScriptedAnswer* out) {

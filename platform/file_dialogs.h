@@ -1,0 +1,31 @@
+// Where the program's file dialogs start: each in the folder of the last
+// file chosen in it (kept across runs by the folder store), at first in the
+// user's documents folder; never in the data folder, which only keeps the
+// settings. Qt-free.
+#pragma once
+
+#include <string>
+
+#include "platform/services.h"
+
+namespace velamor {
+
+// The dialogs, each with a folder of its own.
+inline constexpr wchar_t kDialogOpen[] = L"Open";
+inline constexpr wchar_t kDialogSaveAs[] = L"SaveAs";
+inline constexpr wchar_t kDialogImportAscii[] = L"ImportAscii";
+inline constexpr wchar_t kDialogExportData[] = L"ExportData";
+inline constexpr wchar_t kDialogConsoleOpen[] = L"ConsoleOpen";
+inline constexpr wchar_t kDialogConsoleSaveAs[] = L"ConsoleSaveAs";
+inline constexpr wchar_t kDialogExportGraph[] = L"ExportGraph";
+
+// The folder part of a path ("/a/b/c.vlm" -> "/a/b"; "/c.vlm" -> "/"); empty
+// for a name without a folder.
+std::wstring FolderOfPath(const std::wstring& path);
+
+// Asks the question of the dialog named `dialog`: it starts in that
+// dialog's folder, and a chosen file's folder becomes the dialog's folder.
+// False when cancelled or without a prompter.
+bool AskFile(const AppServices& services, const wchar_t* dialog, FileQuestion q, std::wstring* path);
+
+}  // namespace velamor
