@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -216,19 +217,56 @@ bool lengths_equal(const DataColumn* columns, int n) {
   return true;
 }
 
+constexpr int kAllColumns = DOC_DATA_COLUMNS + DOC_FIT_COLUMNS;
+
+// The columns of a record, measured then fit.
+int columns_of(DocumentData& d, DataColumn* columns[kAllColumns]) {
+  int n = 0;
+  for (int i = 0; i < d.data_count && i < DOC_DATA_COLUMNS; ++i) columns[n++] = &d.data[i];
+  for (int i = 0; i < d.fit_count && i < DOC_FIT_COLUMNS; ++i) columns[n++] = &d.fit[i];
+  return n;
+}
+
 // Every column of the record holds an id of its own: links name columns
 // by id, and the writer's renumbering follows them.
-bool ids_unique(const DocumentData& d) {
-  const DataColumn* columns[DOC_DATA_COLUMNS + DOC_FIT_COLUMNS];
-  int n = 0;
-  for (int i = 0; i < d.data_count; ++i) columns[n++] = &d.data[i];
-  for (int i = 0; i < d.fit_count; ++i) columns[n++] = &d.fit[i];
+bool ids_unique(DocumentData& d) {
+  DataColumn* columns[kAllColumns];
+  const int n = columns_of(d, columns);
   for (int i = 0; i < n; ++i) {
     for (int j = i + 1; j < n; ++j) {
       if (columns[i]->id == columns[j]->id) return false;
     }
   }
   return true;
+}
+
+// ---- Links that name no column ---------------------------------------------------
+
+// The link fields of a column: its X column, its pair and its linked column.
+constexpr int32_t DataColumn::*kLinkFields[] = {&DataColumn::xid, &DataColumn::pairid, &DataColumn::linkid};
+constexpr int kLinkFieldCount = 3;
+constexpr int kXField = 0;
+constexpr int kPairField = 1;
+constexpr int kLinkField = 2;
+
+bool id_held(DataColumn* const* columns, int n, int id) {
+  for (int i = 0; i < n; ++i) {
+    if (columns[i]->id == id) return true;
+  }
+  return false;
+}
+
+// A pair, link or X id that names no column of the file is none: a save
+// gives every column a new id, and one of them would make a link of it.
+void drop_links_to_no_column(DocumentData& d) {
+  DataColumn* columns[kAllColumns];
+  const int n = columns_of(d, columns);
+  for (int i = 0; i < n; ++i) {
+    for (auto field : kLinkFields) {
+      int32_t& id = columns[i]->*field;
+      if (id > 0 && !id_held(columns, n, id)) id = 0;
+    }
+  }
 }
 
 // ---- Renumbering on writing ----------------------------------------------------
@@ -241,83 +279,138 @@ DataColumn* first_unmarked(DataColumn* columns, int n, int id, int kind = -1) {
   return nullptr;
 }
 
-void renumber_linked(DocumentData& d, DataColumn& c, int kind, int& counter) {
-  if (c.linkid <= 0) return;
-  if (DataColumn* l = first_unmarked(d.data, d.data_count, c.linkid, kind)) {
-    l->id = counter++;
-    l->mark = 1;
-    c.linkid = l->id;
-  }
-}
-
-void renumber_pair(DocumentData& d, DataColumn& c, int& counter) {
-  if (d.fit_count <= 0 || c.pairid <= 0) {
-    c.pairid = 0;
-    return;
-  }
-  const int old_pair = c.pairid;
-  DataColumn* f = first_unmarked(d.fit, d.fit_count, c.pairid);
-  if (f == nullptr) return;
-  f->id = counter++;
-  f->mark = 1;
-  c.pairid = f->id;
-  if (DataColumn* fx = first_unmarked(d.fit, d.fit_count, f->xid)) {
-    fx->id = counter++;
-    fx->mark = 1;
-    f->xid = fx->id;
-  }
-  for (int k = 0; k < d.fit_count - 1 && k < DOC_FIT_MODELS; ++k) {
-    if (d.models[k].yid == old_pair) {
-      d.models[k].yid = f->id;
-      break;
+// The renumbering of the copy being written. Ids become 1, 2, 3, ... in
+// the order in which the columns are met: each measured column in order
+// and the columns its links reach; then the columns no link reached. Every
+// column written is marked as met.
+//
+// So that a file read back is written with the same bytes, no link is
+// written that names no column of the file (the reader would take it as
+// none): a link the renumbering follows names the column it reached, or
+// none when it reaches none; every other link names its column by its new
+// id. The fit columns' pairs back to their measured columns are the
+// exception: the renumbering never follows them, and they keep their
+// numbers while a written column holds them, as files have always held
+// them; only one that no written column holds follows its column.
+class Renumbering {
+ public:
+  explicit Renumbering(DocumentData& d) : d_(d) {
+    n_ = columns_of(d, columns_);
+    measured_ = std::min(d.data_count, DOC_DATA_COLUMNS);
+    for (int i = 0; i < n_; ++i) {
+      old_ids_[i] = columns_[i]->id;
+      columns_[i]->mark = 0;
     }
   }
-}
 
-// Ids become 1, 2, 3, ... in the order in which the columns are met.
-void renumber_measured(DocumentData& d, DataColumn& c, int& counter) {
-  const int kind = c.kind & 0xF0;
-  if (kind == ML_KIND_X) {
-    const int old = c.id;
-    c.id = counter++;
-    c.mark = 1;
-    for (int j = 0; j < d.data_count; ++j) {
-      DataColumn& y = d.data[j];
-      if ((y.kind & 0xF0) == ML_KIND_Y && y.mark == 0 && y.xid == old) y.xid = c.id;
+  void run() {
+    for (int i = 0; i < d_.data_count; ++i) {
+      if (d_.data[i].mark == 0) measured(d_.data[i]);
     }
-    renumber_linked(d, c, 0x30, counter);
-  } else if (kind == ML_KIND_Y) {
-    c.id = counter++;
-    c.mark = 1;
-    renumber_linked(d, c, 0x40, counter);
-    renumber_pair(d, c, counter);
+    for (int i = 0; i < n_; ++i) {
+      if (columns_[i]->mark == 0) number(*columns_[i]);
+    }
+    for (int i = 0; i < n_; ++i) rename_unfollowed_links(i);
+    // The Y columns' X links as the reader sets them when it adds the
+    // curves (each set's Y columns against its F column).
+    for (int i = DOC_COL_CP; i <= DOC_COL_GW; ++i) {
+      d_.data[i].xid = d_.data[DOC_COL_F].id;
+      d_.fit[i].xid = d_.fit[DOC_COL_F].id;
+    }
   }
-}
 
-// Every measured column in order, then the columns no link reached: those
-// take the next ids too, so no id is written twice. The Y columns' X links
-// are written as the reader sets them when it adds the curves (each set's
-// Y columns against its F column), so a file read back is written with the
-// same ids and links. A document the program made reaches all six columns
-// through its links and holds these X links already.
-void renumber_columns(DocumentData& d) {
-  int counter = 1;
-  for (DataColumn& c : d.data) c.mark = 0;
-  for (DataColumn& c : d.fit) c.mark = 0;
-  for (int i = 0; i < d.data_count; ++i) {
-    if (d.data[i].mark == 0) renumber_measured(d, d.data[i], counter);
+ private:
+  void number(DataColumn& c) {
+    c.id = counter_++;
+    c.mark = 1;
   }
-  for (DataColumn& c : d.data) {
-    if (c.mark == 0) c.id = counter++;
+
+  int index_of(const DataColumn& c) const {
+    for (int i = 0; i < n_; ++i) {
+      if (columns_[i] == &c) return i;
+    }
+    return -1;
   }
-  for (DataColumn& c : d.fit) {
-    if (c.mark == 0) c.id = counter++;
+
+  // The renumbering writes this link of `c`: it names the column reached,
+  // or none (0).
+  void follow(DataColumn& c, int field, const DataColumn* reached) {
+    c.*kLinkFields[field] = reached != nullptr ? reached->id : 0;
+    const int i = index_of(c);
+    if (i >= 0) followed_[i][field] = true;
   }
-  for (int i = DOC_COL_CP; i <= DOC_COL_GW; ++i) {
-    d.data[i].xid = d.data[DOC_COL_F].id;
-    d.fit[i].xid = d.fit[DOC_COL_F].id;
+
+  // The id the column holds now that held `old` before; 0 when none did.
+  int renamed(int old) const {
+    for (int i = 0; i < n_; ++i) {
+      if (old > 0 && old_ids_[i] == old) return columns_[i]->id;
+    }
+    return 0;
   }
-}
+
+  void rename_unfollowed_links(int i) {
+    DataColumn& c = *columns_[i];
+    const bool fit_column = i >= measured_;
+    for (int field = 0; field < kLinkFieldCount; ++field) {
+      if (followed_[i][field]) continue;
+      int32_t& link = c.*kLinkFields[field];
+      if (fit_column && field == kPairField && id_held(columns_, n_, link)) continue;
+      link = renamed(link);
+    }
+  }
+
+  void measured(DataColumn& c) {
+    const int kind = c.kind & 0xF0;
+    if (kind == ML_KIND_X) {
+      const int old = c.id;
+      number(c);
+      for (int j = 0; j < d_.data_count; ++j) {
+        DataColumn& y = d_.data[j];
+        if ((y.kind & 0xF0) == ML_KIND_Y && y.mark == 0 && y.xid == old) follow(y, kXField, &c);
+      }
+      linked(c, ML_KIND_X_ERROR);
+    } else if (kind == ML_KIND_Y) {
+      number(c);
+      linked(c, ML_KIND_Y_ERROR);
+      pair(c);
+    }
+  }
+
+  void linked(DataColumn& c, int kind) {
+    if (c.linkid <= 0) return;
+    DataColumn* l = first_unmarked(d_.data, d_.data_count, c.linkid, kind);
+    if (l != nullptr) number(*l);
+    follow(c, kLinkField, l);
+  }
+
+  void pair(DataColumn& c) {
+    const int old_pair = c.pairid;
+    DataColumn* f = nullptr;
+    if (d_.fit_count > 0 && c.pairid > 0) f = first_unmarked(d_.fit, d_.fit_count, c.pairid);
+    if (f != nullptr) number(*f);
+    follow(c, kPairField, f);
+    if (f == nullptr) return;
+    DataColumn* fx = first_unmarked(d_.fit, d_.fit_count, f->xid);
+    if (fx != nullptr) number(*fx);
+    follow(*f, kXField, fx);
+    for (int k = 0; k < d_.fit_count - 1 && k < DOC_FIT_MODELS; ++k) {
+      if (d_.models[k].yid == old_pair) {
+        d_.models[k].yid = f->id;
+        break;
+      }
+    }
+  }
+
+  DocumentData& d_;
+  DataColumn* columns_[kAllColumns];
+  int old_ids_[kAllColumns];
+  bool followed_[kAllColumns][kLinkFieldCount] = {};
+  int n_ = 0;
+  int measured_ = 0;  // the first n_ columns that are measured ones
+  int counter_ = 1;
+};
+
+void renumber_columns(DocumentData& d) { Renumbering(d).run(); }
 
 // ---- The whole file --------------------------------------------------------------
 
@@ -334,6 +427,7 @@ bool document_blocks(DocumentStream& s, DocumentData& d, PlotRecord* plots[2], M
   for (int i = 0; i < d.fit_count && s.ok(); ++i) column_block(s, d.fit[i], ctx);
   if (!s.writing() && s.ok()) {
     if (!lengths_equal(d.data, d.data_count) || !lengths_equal(d.fit, d.fit_count) || !ids_unique(d)) s.fail();
+    drop_links_to_no_column(d);
     d.next_id = d.data_count + d.fit_count + 1;
   }
 

@@ -11,6 +11,7 @@
 
 #include "doc_fixture.h"
 #include "doc_grow.h"
+#include "document_damages.h"
 #include "shell/document_file.h"
 #include "support/temporary_files.h"
 
@@ -20,24 +21,9 @@ using doc_test::NewDocument;
 using doc_test::read_bytes;
 using doc_test::Scratch;
 using doc_test::text_at;
+using namespace doc_damage;
 
 namespace {
-
-// Offsets of a new document's file (columns of 100 points).
-constexpr size_t kColumnBlock = 304 + 9 * 100;
-constexpr size_t kData = 4625;
-constexpr size_t kFitTag = kData + 3 * kColumnBlock;  // 8237
-constexpr size_t kFit = kFitTag + 32;
-constexpr size_t kStatsTag = kFit + 3 * kColumnBlock;  // 11881
-constexpr size_t kModelsTag = kStatsTag + 32 + 312;    // 12225
-constexpr size_t kModels = kModelsTag + 32;
-constexpr size_t kPlotTag = kModels + 1952;            // 14209
-constexpr size_t kPlots = kPlotTag + 32;
-constexpr size_t kEndTag = kPlots + 2 * 35616;         // 85473
-constexpr size_t kNewFileSize = 85505;
-
-constexpr const wchar_t* kFormatMessage = L"Cannot open document: invalid file format.\r\n";
-constexpr const wchar_t* kVersionMessage = L"Cannot open document: invalid file version.\r\n";
 
 std::vector<uint8_t> save_bytes(AppState& app, NewDocument& doc, const Scratch& dir, const std::string& name) {
   const std::wstring path = dir.wpath(name);
@@ -50,22 +36,6 @@ std::vector<uint8_t> save_bytes(AppState& app, NewDocument& doc, const Scratch& 
 int load(AppState& app, NewDocument& doc, const std::wstring& path) {
   return LoadDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(), doc.model.ConductancePlot(),
                           &app.ctx, &app.log);
-}
-
-void put_u16_text(std::vector<uint8_t>& b, size_t offset, const wchar_t* text, int units) {
-  ml_put_text(b.data() + offset, text, units);
-}
-
-// Changes the record of the column stored at `at`.
-void patch_column(std::vector<uint8_t>& b, size_t at, const std::function<void(DataColumn&)>& change) {
-  DataColumn c{};
-  ml_vector_decode(&c, b.data() + at);
-  change(c);
-  ml_vector_encode(&c, b.data() + at);
-}
-
-void fill_units(std::vector<uint8_t>& b, size_t offset, int units) {
-  for (int i = 0; i < units; ++i) ml_put_u16(b.data() + offset + 2 * i, 'x');
 }
 
 }  // namespace
@@ -393,6 +363,166 @@ TEST(DocumentFileRoundTrip, OtherIdsAreStableFromTheFirstSave) {
   }
 }
 
+namespace {
+
+// The six column records of a file's bytes, measured then fit.
+std::vector<DataColumn> stored_columns(const std::vector<uint8_t>& b) {
+  std::vector<DataColumn> columns(6);
+  for (int k = 0; k < 6; ++k) ml_vector_decode(&columns[k], b.data() + (k < 3 ? kData : kFit) + (k % 3) * kColumnBlock);
+  return columns;
+}
+
+// Opens `bytes`, saves, opens that and saves again: the two saves are the
+// same bytes, every link the first names a column of it (or none), and
+// every column is written with the same scratch mark. The first save.
+std::vector<uint8_t> expect_saved_twice_alike(AppState& app, const Scratch& dir, const std::vector<uint8_t>& bytes) {
+  NewDocument opened(app, 2);
+  EXPECT_EQ(load(app, opened, dir.write("opened.vlm", bytes)), 1);
+  const std::vector<uint8_t> first = save_bytes(app, opened, dir, "first.vlm");
+  NewDocument again(app, 3);
+  EXPECT_EQ(load(app, again, dir.wpath("first.vlm")), 1);
+  EXPECT_EQ(save_bytes(app, again, dir, "second.vlm"), first);
+  const std::vector<DataColumn> columns = stored_columns(first);
+  auto names_a_column = [&](int id) {
+    if (id == 0) return true;
+    for (const DataColumn& c : columns) {
+      if (c.id == id) return true;
+    }
+    return false;
+  };
+  for (int k = 0; k < 6; ++k) {
+    const DataColumn& c = columns[k];
+    EXPECT_EQ(c.mark, 1) << "column " << k;
+    EXPECT_TRUE(names_a_column(c.xid)) << "column " << k << " X id " << c.xid;
+    EXPECT_TRUE(names_a_column(c.pairid)) << "column " << k << " pair " << c.pairid;
+    EXPECT_TRUE(names_a_column(c.linkid)) << "column " << k << " link " << c.linkid;
+  }
+  return first;
+}
+
+}  // namespace
+
+// A new document whose G/w fit column holds id 99, so that measured G/w's
+// pair (6) names no column: the pair reads as none, and the first save
+// neither gives that id to the fit column no link reaches nor leaves its
+// mark apart, so saving what it wrote gives the same bytes.
+TEST(DocumentFileRoundTrip, PairNamingNoColumnSavesTheSameBytesTwice) {
+  AppState app;
+  Scratch dir;
+  const std::vector<uint8_t> small = read_bytes(VELAMOR_TEST_DATA "/fit_column_no_pair_names.vlm");
+  ASSERT_EQ(small.size(), kNewFileSize);
+  ASSERT_EQ(i32_at(small, kFit + 2 * kColumnBlock), 99);
+  ASSERT_EQ(i32_at(small, kData + 2 * kColumnBlock + 8), 6);
+  const std::vector<uint8_t> first = expect_saved_twice_alike(app, dir, small);
+  EXPECT_EQ(i32_at(first, kData + 2 * kColumnBlock + 8), 0);  // measured G/w pairs nothing
+  EXPECT_EQ(i32_at(first, kFit + 2 * kColumnBlock), 6);       // the last id for the column no link reaches
+}
+
+// Links the renumbering follows, or cannot follow, or leaves as they are:
+// whatever the file holds, what the first save writes is written the same
+// by the next.
+TEST(DocumentFileRoundTrip, LinksOfEveryKindAreStableFromTheFirstSave) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::vector<uint8_t> base = save_bytes(app, doc, dir, "base.vlm");
+  auto measured = [](int k) { return kData + k * kColumnBlock; };
+  auto fit = [](int k) { return kFit + k * kColumnBlock; };
+  const struct {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> change;
+  } files[] = {
+      {"measured CP and G/w paired with one fit column",
+       [&](auto& b) {
+         const int ids[3] = {9, 7, 8};
+         for (int k = 0; k < 3; ++k) {
+           patch_column(b, fit(k), [&](DataColumn& c) {
+             c.id = ids[k];
+             c.xid = k == 0 ? 0 : 9;
+           });
+         }
+         patch_column(b, measured(0), [](DataColumn& c) { c.pairid = 9; });
+         patch_column(b, measured(1), [](DataColumn& c) { c.pairid = 7; });
+         patch_column(b, measured(2), [](DataColumn& c) { c.pairid = 7; });
+       }},
+      {"measured CP paired with measured G/w",
+       [&](auto& b) { patch_column(b, measured(1), [](DataColumn& c) { c.pairid = 5; }); }},
+      {"measured CP linked to a Y column",
+       [&](auto& b) { patch_column(b, measured(1), [](DataColumn& c) { c.linkid = 5; }); }},
+      {"measured CP linked to a column of the linked kind",
+       [&](auto& b) {
+         patch_column(b, measured(1), [](DataColumn& c) { c.linkid = 5; });
+         patch_column(b, measured(2), [](DataColumn& c) { c.kind = ML_KIND_Y_ERROR; });
+       }},
+      {"measured F linked to measured CP of its linked kind",
+       [&](auto& b) {
+         patch_column(b, measured(0), [](DataColumn& c) { c.linkid = 2; });
+         patch_column(b, measured(1), [](DataColumn& c) { c.kind = ML_KIND_X_ERROR; });
+       }},
+      {"measured F of no kind the renumbering knows",
+       [&](auto& b) { patch_column(b, measured(0), [](DataColumn& c) { c.kind = 0x50; }); }},
+      {"fit F's X id naming fit CP, fit F met through a pair",
+       [&](auto& b) {
+         patch_column(b, fit(0), [](DataColumn& c) { c.xid = 3; });
+         patch_column(b, measured(1), [](DataColumn& c) { c.pairid = 4; });
+       }},
+      {"fit columns' pairs naming ids the save gives away",
+       [&](auto& b) {
+         const int ids[3] = {7, 8, 9};
+         for (int k = 0; k < 3; ++k) {
+           patch_column(b, measured(k), [&](DataColumn& c) {
+             c.id = ids[k];
+             c.xid = k == 0 ? 0 : 7;
+           });
+           patch_column(b, fit(k), [&](DataColumn& c) { c.pairid = ids[k]; });
+         }
+       }},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    std::vector<uint8_t> b = base;
+    f.change(b);
+    expect_saved_twice_alike(app, dir, b);
+  }
+}
+
+// A pair, link or X id that names no column of the file reads as none; one
+// that names a column is kept as it is.
+TEST(DocumentFileRead, LinksThatNameNoColumnReadAsNone) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  const std::vector<uint8_t> base = save_bytes(app, doc, dir, "base.vlm");
+  const struct {
+    const char* what;
+    bool fit;
+    int column;
+    int32_t DataColumn::*field;
+    int stored;
+    int read;
+  } cases[] = {
+      {"measured G/w's pair", false, 2, &DataColumn::pairid, 99, 0},
+      {"measured F's pair", false, 0, &DataColumn::pairid, 7, 0},
+      {"fit CP's pair", true, 1, &DataColumn::pairid, 1283, 0},
+      {"measured CP's link", false, 1, &DataColumn::linkid, 8, 0},
+      {"fit F's link", true, 0, &DataColumn::linkid, 99, 0},
+      {"measured F's X id", false, 0, &DataColumn::xid, 99, 0},
+      {"fit F's X id", true, 0, &DataColumn::xid, 12, 0},
+      {"fit G/w's pair naming fit CP", true, 2, &DataColumn::pairid, 3, 3},
+      {"measured CP's link naming measured G/w", false, 1, &DataColumn::linkid, 5, 5},
+      {"fit F's X id naming measured F", true, 0, &DataColumn::xid, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> b = base;
+    patch_column(b, (c.fit ? kFit : kData) + c.column * kColumnBlock, [&](DataColumn& d) { d.*c.field = c.stored; });
+    NewDocument opened(app, 2);
+    ASSERT_EQ(load(app, opened, dir.write("links.vlm", b)), 1);
+    const DataColumn& read = c.fit ? opened.data()->fit[c.column] : opened.data()->data[c.column];
+    EXPECT_EQ(read.*c.field, c.read);
+  }
+}
+
 TEST(DocumentFileRoundTrip, LargestDocumentOpens) {
   AppState app;
   NewDocument doc(app);
@@ -530,113 +660,6 @@ TEST(DocumentFileTags, CaseAndCharactersAfterTheTerminatorDoNotCount) {
 }
 
 // ---- Damaged files ------------------------------------------------------------
-
-namespace {
-
-struct Damage {
-  const char* what;
-  std::function<void(std::vector<uint8_t>&)> apply;
-  const wchar_t* message = kFormatMessage;
-};
-
-void patch_model(std::vector<uint8_t>& b, int m, const std::function<void(FitModel&)>& change) {
-  FitModel fm{};
-  ml_fit_model_decode(&fm, b.data() + kModels + 976 * m);
-  change(fm);
-  ml_fit_model_encode(&fm, b.data() + kModels + 976 * m);
-}
-
-void patch_plot(std::vector<uint8_t>& b, int g, const std::function<void(PlotRecord&)>& change) {
-  auto p = std::make_unique<PlotRecord>();
-  pl_record_decode(p.get(), b.data() + kPlots + 35616 * g);
-  change(*p);
-  pl_record_encode(p.get(), b.data() + kPlots + 35616 * g);
-}
-
-std::function<void(std::vector<uint8_t>&)> cut(size_t size) {
-  return [size](std::vector<uint8_t>& b) { b.resize(size); };
-}
-
-std::vector<Damage> damages() {
-  std::vector<Damage> d;
-  for (size_t size : {size_t(0), size_t(100), size_t(37539), size_t(37540), size_t(4700), size_t(40000),
-                      kFitTag + 10, kStatsTag + 40, kModels + 100, kPlots + 10, kPlots + 35615, kEndTag,
-                      kEndTag + 31}) {
-    d.push_back({"cut", cut(size)});
-  }
-  d.push_back({"too large", [](auto& b) { b.resize(DOC_FILE_MAX_SIZE + 1, 0); }});
-  d.push_back({"version", [](auto& b) { ml_put_u32(b.data(), 0x3040); }, kVersionMessage});
-  d.push_back({"product", [](auto& b) { put_u16_text(b, 4, L"Velamur", 64); }});
-  d.push_back({"description", [](auto& b) { put_u16_text(b, 132, L"Admittance", 256); }});
-  d.push_back({"owner", [](auto& b) { put_u16_text(b, 644, L"Nobody", 256); }});
-  d.push_back({"reserved text", [](auto& b) { put_u16_text(b, 1412, L"x", 256); }});
-  d.push_back({"owner without terminator", [](auto& b) { fill_units(b, 644, 256); }});
-  d.push_back({"build time without terminator", [](auto& b) { fill_units(b, 1284, 64); }});
-  d.push_back({"tag VLM", [](auto& b) { put_u16_text(b, 1924, L"ZeltaDoc_VLX", 16); }});
-  d.push_back({"tag VLM without terminator", [](auto& b) { fill_units(b, 1924, 16); }});
-  d.push_back({"tag DATA", [](auto& b) { put_u16_text(b, 4593, L"ZeltaDoc_DAT", 16); }});
-  d.push_back({"tag FitCol", [](auto& b) { put_u16_text(b, kFitTag, L"ZeltaDoc_Fit", 16); }});
-  d.push_back({"tag StatsC", [](auto& b) { put_u16_text(b, kStatsTag, L"ZeltaDoc_Stats", 16); }});
-  d.push_back({"tag FitRep", [](auto& b) { put_u16_text(b, kModelsTag, L"ZeltaDoc_FitRe", 16); }});
-  d.push_back({"tag PLOT", [](auto& b) { put_u16_text(b, kPlotTag, L"ZeltaDoc_PLOTS", 16); }});
-  d.push_back({"tag END", [](auto& b) { put_u16_text(b, kEndTag, L"", 16); }});
-  d.push_back({"number 0", [](auto& b) { ml_put_i32(b.data() + 1956, 0); }});
-  d.push_back({"reserved int -1", [](auto& b) { ml_put_i32(b.data() + 4520, -1); }});
-  d.push_back({"note without terminator", [](auto& b) { fill_units(b, 2472, 1024); }});
-  d.push_back({"next id 0", [](auto& b) { ml_put_i32(b.data() + 4581, 0); }});
-  d.push_back({"2 measured columns", [](auto& b) { ml_put_i32(b.data() + 4585, 2); }});
-  d.push_back({"4 fit columns", [](auto& b) { ml_put_i32(b.data() + 4589, 4); }});
-  d.push_back({"column id 0", [](auto& b) { patch_column(b, kData, [](DataColumn& c) { c.id = 0; }); }});
-  // Ids are the columns' names for their links: each is held by one column.
-  const struct {
-    const char* what;
-    size_t at;
-    int id;
-  } repeated_ids[] = {{"fit F with measured F's id", kFit, 1},
-                      {"fit G/w with measured CP's id", kFit + 2 * kColumnBlock, 2},
-                      {"fit CP with measured G/w's id", kFit + kColumnBlock, 5},
-                      {"two measured columns with one id", kData + kColumnBlock, 5},
-                      {"two fit columns with one id", kFit + 2 * kColumnBlock, 4}};
-  for (const auto& r : repeated_ids) {
-    d.push_back({r.what, [r](auto& b) { patch_column(b, r.at, [&](DataColumn& c) { c.id = r.id; }); }});
-  }
-  d.push_back({"negative link", [](auto& b) { patch_column(b, kFit, [](DataColumn& c) { c.linkid = -2; }); }});
-  d.push_back({"format %s", [](auto& b) {
-                 patch_column(b, kData + kColumnBlock, [](DataColumn& c) { ml_copy_text(c.format, L"%s", 16); });
-               }});
-  d.push_back({"format %n", [](auto& b) {
-                 patch_column(b, kFit, [](DataColumn& c) { ml_copy_text(c.format, L"%.2e%n", 16); });
-               }});
-  d.push_back({"length 0", [](auto& b) { patch_column(b, kData, [](DataColumn& c) { c.length = 0; }); }});
-  d.push_back({"length 8193", [](auto& b) { patch_column(b, kFit, [](DataColumn& c) { c.length = 8193; }); }});
-  d.push_back({"length 99 of 100", [](auto& b) { patch_column(b, kData, [](DataColumn& c) { c.length = 99; }); }});
-  d.push_back({"length 101 of 100", [](auto& b) { patch_column(b, kFit, [](DataColumn& c) { c.length = 101; }); }});
-  d.push_back({"label without terminator", [](auto& b) { fill_units(b, kData + kColumnBlock + 54, 32); }});
-  d.push_back({"formula without terminator", [](auto& b) { fill_units(b, kFit + 150, 64); }});
-  d.push_back({"model count 7", [](auto& b) { patch_model(b, 0, [](FitModel& m) { m.count = 7; }); }});
-  d.push_back({"model code 3", [](auto& b) { patch_model(b, 1, [](FitModel& m) { m.code = 3; }); }});
-  d.push_back({"model iterations 0", [](auto& b) { patch_model(b, 0, [](FitModel& m) { m.iterations = 0; }); }});
-  d.push_back({"model iterations 513", [](auto& b) { patch_model(b, 1, [](FitModel& m) { m.iterations = 513; }); }});
-  d.push_back({"model iterations 1381126738",
-               [](auto& b) { patch_model(b, 0, [](FitModel& m) { m.iterations = 1381126738; }); }});
-  d.push_back({"model NaN parameter", [](auto& b) {
-                 patch_model(b, 0, [](FitModel& m) { m.parameters[5] = std::numeric_limits<double>::quiet_NaN(); });
-               }});
-  d.push_back({"model infinite lambda", [](auto& b) {
-                 patch_model(b, 1, [](FitModel& m) { m.lambda = std::numeric_limits<double>::infinity(); });
-               }});
-  d.push_back({"model infinite error", [](auto& b) {
-                 patch_model(b, 1, [](FitModel& m) { m.errors[0] = -std::numeric_limits<double>::infinity(); });
-               }});
-  d.push_back({"model name without terminator", [](auto& b) { fill_units(b, kModels + 8, 32); }});
-  d.push_back({"plot busy", [](auto& b) { patch_plot(b, 0, [](PlotRecord& p) { p.busy = 1; }); }});
-  d.push_back({"plot empty axis", [](auto& b) {
-                 patch_plot(b, 1, [](PlotRecord& p) { p.axis[PL_AXIS_LEFT].maximum = p.axis[PL_AXIS_LEFT].minimum; });
-               }});
-  return d;
-}
-
-}  // namespace
 
 TEST(DocumentFileDamaged, EachGivesItsMessageAndChangesNothing) {
   AppState app;
