@@ -178,7 +178,12 @@ inline constexpr int FL_REPLACE_CANNOT_WRITE = 2;
 // whole. open() makes a temporary file in the same folder: an unnamed one
 // where the file system has them, which commit() names just before the
 // rename, so a writer killed before that leaves no file behind; elsewhere a
-// hidden ".velamor-XXXXXX" beside the final name. write() adds
+// hidden one beside the final name. A temporary file's name,
+// ".velamor-<file>-<host>-<process id>-xxxxxx", tells which final name it is
+// for and which process wrote it: open() first removes those of the same
+// final name whose writers no longer run (a writer killed between the
+// naming and the rename leaves its temporary file), never one of a running
+// process nor one of another file. write() adds
 // bytes; commit() flushes them, syncs them to the disk, gives the file the
 // permissions of the file it replaces (a new file gets 0666 less the umask)
 // and renames it over the final name. A symbolic link stays a link: the file
@@ -218,6 +223,10 @@ class FileReplacer {
 // false makes it write through a named one, as on a file system without
 // them. For tests.
 void fl_replace_allow_unnamed(bool allow);
+
+// For tests: a function that commit() calls once the temporary file has its
+// name beside the final one, just before the rename (null: none, at start).
+void fl_replace_before_rename(void (*hook)());
 
 // Replaces the file at `path` by `size` bytes as one whole (a FileReplacer
 // opened, written and committed). Returns FL_REPLACE_OK, or

@@ -143,7 +143,8 @@ TEST_P(ReplaceFile, StreamedWritesAndAbandon) {
 
 // A writer killed between its writes and its commit: the previous file stays
 // whole, and an unnamed temporary file leaves nothing behind (a named one
-// stays, hidden, where the file system has no unnamed files).
+// stays, hidden, where the file system has no unnamed files, until the file
+// is written again).
 TEST_P(ReplaceFile, KilledWriterLeavesThePreviousFile) {
   dir.write("doc.vlm", "previous\n");
   const std::wstring path = dir.wpath("doc.vlm");
@@ -162,4 +163,97 @@ TEST_P(ReplaceFile, KilledWriterLeavesThePreviousFile) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended with " << status;
   EXPECT_EQ(fl_test::read_bytes(dir.path("doc.vlm")), "previous\n");
   EXPECT_EQ(velamor::testing::EntriesIn(dir.dir()), unnamed() ? 1 : 2);
+  // The next write of the file leaves nothing but the file.
+  ASSERT_EQ(replace(path, "next\n"), FL_REPLACE_OK);
+  EXPECT_EQ(velamor::testing::EntriesIn(dir.dir()), 1);
+}
+
+namespace {
+
+// The writers forked by the tests below stop just before their rename,
+// with the temporary file named beside the final one: killed there, or
+// waiting there until the test kills them.
+int at_rename_pipe = -1;
+
+void die_at_rename() { ::raise(SIGKILL); }
+
+void wait_at_rename() {
+  const char c = 'r';
+  if (::write(at_rename_pipe, &c, 1) != 1) ::_exit(4);
+  for (;;) ::pause();
+}
+
+// Forks a writer of `path` that stops at its rename through `hook`. Once
+// this returns, the writer is there (or killed there).
+pid_t writer_stopped_at_rename(const std::wstring& path, void (*hook)()) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    at_rename_pipe = ready[1];
+    fl_replace_before_rename(hook);
+    fl_replace_file(path.c_str(), "new content\n", 12);
+    ::_exit(3);
+  }
+  ::close(ready[1]);
+  if (hook == wait_at_rename) {
+    char c = 0;
+    if (child < 0 || ::read(ready[0], &c, 1) != 1) {
+      ::close(ready[0]);
+      return -1;
+    }
+  }
+  ::close(ready[0]);
+  return child;
+}
+
+// Reaps a writer that was killed at its rename.
+void expect_killed(pid_t child) {
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended with " << status;
+}
+
+int temporaries_in(const ScratchDir& dir) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path(""))) {
+    n += e.path().filename().string().rfind(".velamor-", 0) == 0 ? 1 : 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+// A writer killed once its temporary file is named and before the rename
+// leaves it, on both ways. The next write of that file removes it; a
+// running writer's temporary file stays, and so does another file's.
+TEST_P(ReplaceFile, NextWriteRemovesTheTemporaryOfAKilledWriter) {
+  dir.write("doc.vlm", "previous\n");
+  dir.write("other.vlm", "other\n");
+  const std::wstring doc = dir.wpath("doc.vlm");
+  const std::wstring other = dir.wpath("other.vlm");
+  const pid_t running = writer_stopped_at_rename(doc, wait_at_rename);
+  ASSERT_GT(running, 0);
+  ASSERT_EQ(temporaries_in(dir), 1);
+  for (const std::wstring* path : {&other, &doc, &doc}) {
+    const pid_t killed = writer_stopped_at_rename(*path, die_at_rename);
+    ASSERT_GT(killed, 0);
+    expect_killed(killed);
+  }
+  // The second killed writer of the file removed the first one's.
+  ASSERT_EQ(temporaries_in(dir), 3);
+  EXPECT_EQ(fl_test::read_bytes(dir.path("doc.vlm")), "previous\n");
+
+  ASSERT_EQ(replace(doc, "saved\n"), FL_REPLACE_OK);
+  EXPECT_EQ(fl_test::read_bytes(dir.path("doc.vlm")), "saved\n");
+  EXPECT_EQ(temporaries_in(dir), 2);  // the running writer's and the other file's
+  ASSERT_EQ(::kill(running, SIGKILL), 0);
+  expect_killed(running);
+  ASSERT_EQ(replace(doc, "saved again\n"), FL_REPLACE_OK);
+  EXPECT_EQ(temporaries_in(dir), 1);  // the other file's
+  ASSERT_EQ(replace(other, "other saved\n"), FL_REPLACE_OK);
+  EXPECT_EQ(temporaries_in(dir), 0);
+  EXPECT_EQ(velamor::testing::EntriesIn(dir.dir()), 2);
+  EXPECT_EQ(fl_test::read_bytes(dir.path("other.vlm")), "other saved\n");
 }
