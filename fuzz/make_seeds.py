@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fuzz harnesses' seed corpora and dictionaries from the tests'
 fixtures: the string literals of the tests of number texts, expressions,
-the line reader and the ASCII import, the data files of tests/data, the
+the line reader, the ASCII import and the console files, the text files of
+tests/data, the
 function table of the math library, and (through fuzz_seed_images, built in
 the fuzz build) the stored records as the tests build them.
 
@@ -74,6 +75,8 @@ def line_files():
     data = [encode(t) for t in files]
     folder = os.path.join(ROOT, "tests", "data")
     for name in sorted(os.listdir(folder)):
+        if not name.endswith(".txt"):
+            continue
         with open(os.path.join(folder, name), "rb") as f:
             data.append(f.read())
     return data
@@ -88,6 +91,18 @@ def ascii_files():
     for i, d in enumerate(data):
         s = settings[i % len(settings)]
         write("ascii_import", bytes(s) + d)
+
+
+def console_files():
+    """The console and history files of the console files' tests, beside
+    the hand-made seeds (those written here are named by their hash)."""
+    folder = os.path.join(CORPUS, "console_files")
+    for name in os.listdir(folder):
+        if re.fullmatch(r"[0-9a-f]{16}", name):
+            os.remove(os.path.join(folder, name))
+    texts = sorted({t for t in literals("tests/console/test_console_files.cpp") if "\n" in t})
+    for t in texts:
+        write("console_files", t.encode("utf-8", errors="surrogateescape"))
 
 
 def records(tool):
@@ -130,6 +145,7 @@ def main():
     numbers()
     expressions()
     ascii_files()
+    console_files()
     records(tool)
     dictionaries()
 
