@@ -244,10 +244,6 @@ bool ids_unique(DocumentData& d) {
 
 // The link fields of a column: its X column, its pair and its linked column.
 constexpr int32_t DataColumn::*kLinkFields[] = {&DataColumn::xid, &DataColumn::pairid, &DataColumn::linkid};
-constexpr int kLinkFieldCount = 3;
-constexpr int kXField = 0;
-constexpr int kPairField = 1;
-constexpr int kLinkField = 2;
 
 bool id_held(DataColumn* const* columns, int n, int id) {
   for (int i = 0; i < n; ++i) {
@@ -284,14 +280,14 @@ DataColumn* first_unmarked(DataColumn* columns, int n, int id, int kind = -1) {
 // and the columns its links reach; then the columns no link reached. Every
 // column written is marked as met.
 //
-// So that a file read back is written with the same bytes, no link is
-// written that names no column of the file (the reader would take it as
-// none): a link the renumbering follows names the column it reached, or
-// none when it reaches none; every other link names its column by its new
-// id. The fit columns' pairs back to their measured columns are the
-// exception: the renumbering never follows them, and they keep their
-// numbers while a written column holds them, as files have always held
-// them; only one that no written column holds follows its column.
+// The links are then written by the ids of the columns they name, so that
+// each names the column it named before, and one that names no column is
+// none: the file holds no id that the reader would take as none, and a
+// file read back is met in the same order and written with the same bytes.
+// The fit columns' pairs back to their measured columns, which the
+// renumbering does not follow, keep their numbers while a written column
+// holds them, as files have always held them; only one that no written
+// column holds follows its column.
 class Renumbering {
  public:
   explicit Renumbering(DocumentData& d) : d_(d) {
@@ -304,40 +300,21 @@ class Renumbering {
   }
 
   void run() {
+    // While the columns are met, the links hold the ids of before: a column
+    // not yet met still holds its own.
     for (int i = 0; i < d_.data_count; ++i) {
       if (d_.data[i].mark == 0) measured(d_.data[i]);
     }
     for (int i = 0; i < n_; ++i) {
       if (columns_[i]->mark == 0) number(*columns_[i]);
     }
-    for (int i = 0; i < n_; ++i) rename_unfollowed_links(i);
-    // The Y columns' X links as the reader sets them when it adds the
-    // curves (each set's Y columns against its F column).
-    for (int i = DOC_COL_CP; i <= DOC_COL_GW; ++i) {
-      d_.data[i].xid = d_.data[DOC_COL_F].id;
-      d_.fit[i].xid = d_.fit[DOC_COL_F].id;
-    }
+    for (int i = 0; i < n_; ++i) rename_links(i);
   }
 
  private:
   void number(DataColumn& c) {
     c.id = counter_++;
     c.mark = 1;
-  }
-
-  int index_of(const DataColumn& c) const {
-    for (int i = 0; i < n_; ++i) {
-      if (columns_[i] == &c) return i;
-    }
-    return -1;
-  }
-
-  // The renumbering writes this link of `c`: it names the column reached,
-  // or none (0).
-  void follow(DataColumn& c, int field, const DataColumn* reached) {
-    c.*kLinkFields[field] = reached != nullptr ? reached->id : 0;
-    const int i = index_of(c);
-    if (i >= 0) followed_[i][field] = true;
   }
 
   // The id the column holds now that held `old` before; 0 when none did.
@@ -348,26 +325,18 @@ class Renumbering {
     return 0;
   }
 
-  void rename_unfollowed_links(int i) {
+  void rename_links(int i) {
     DataColumn& c = *columns_[i];
-    const bool fit_column = i >= measured_;
-    for (int field = 0; field < kLinkFieldCount; ++field) {
-      if (followed_[i][field]) continue;
-      int32_t& link = c.*kLinkFields[field];
-      if (fit_column && field == kPairField && id_held(columns_, n_, link)) continue;
-      link = renamed(link);
-    }
+    c.xid = renamed(c.xid);
+    c.linkid = renamed(c.linkid);
+    const bool fit_pair_kept = i >= measured_ && id_held(columns_, n_, c.pairid);
+    if (!fit_pair_kept) c.pairid = renamed(c.pairid);
   }
 
   void measured(DataColumn& c) {
     const int kind = c.kind & 0xF0;
     if (kind == ML_KIND_X) {
-      const int old = c.id;
       number(c);
-      for (int j = 0; j < d_.data_count; ++j) {
-        DataColumn& y = d_.data[j];
-        if ((y.kind & 0xF0) == ML_KIND_Y && y.mark == 0 && y.xid == old) follow(y, kXField, &c);
-      }
       linked(c, ML_KIND_X_ERROR);
     } else if (kind == ML_KIND_Y) {
       number(c);
@@ -376,25 +345,21 @@ class Renumbering {
     }
   }
 
-  void linked(DataColumn& c, int kind) {
+  void linked(const DataColumn& c, int kind) {
     if (c.linkid <= 0) return;
-    DataColumn* l = first_unmarked(d_.data, d_.data_count, c.linkid, kind);
-    if (l != nullptr) number(*l);
-    follow(c, kLinkField, l);
+    if (DataColumn* l = first_unmarked(d_.data, d_.data_count, c.linkid, kind)) number(*l);
   }
 
-  void pair(DataColumn& c) {
-    const int old_pair = c.pairid;
-    DataColumn* f = nullptr;
-    if (d_.fit_count > 0 && c.pairid > 0) f = first_unmarked(d_.fit, d_.fit_count, c.pairid);
-    if (f != nullptr) number(*f);
-    follow(c, kPairField, f);
+  // The fit column paired with measured `c`, then that one's X column; the
+  // fitted model of the pair's column follows its new id.
+  void pair(const DataColumn& c) {
+    if (d_.fit_count <= 0 || c.pairid <= 0) return;
+    DataColumn* f = first_unmarked(d_.fit, d_.fit_count, c.pairid);
     if (f == nullptr) return;
-    DataColumn* fx = first_unmarked(d_.fit, d_.fit_count, f->xid);
-    if (fx != nullptr) number(*fx);
-    follow(*f, kXField, fx);
+    number(*f);
+    if (DataColumn* fx = first_unmarked(d_.fit, d_.fit_count, f->xid)) number(*fx);
     for (int k = 0; k < d_.fit_count - 1 && k < DOC_FIT_MODELS; ++k) {
-      if (d_.models[k].yid == old_pair) {
+      if (d_.models[k].yid == c.pairid) {
         d_.models[k].yid = f->id;
         break;
       }
@@ -404,7 +369,6 @@ class Renumbering {
   DocumentData& d_;
   DataColumn* columns_[kAllColumns];
   int old_ids_[kAllColumns];
-  bool followed_[kAllColumns][kLinkFieldCount] = {};
   int n_ = 0;
   int measured_ = 0;  // the first n_ columns that are measured ones
   int counter_ = 1;

@@ -466,6 +466,13 @@ TEST(DocumentFileRoundTrip, LinksOfEveryKindAreStableFromTheFirstSave) {
          patch_column(b, fit(0), [](DataColumn& c) { c.xid = 3; });
          patch_column(b, measured(1), [](DataColumn& c) { c.pairid = 4; });
        }},
+      {"fit F of a kind no curve takes, named by no X link",
+       [&](auto& b) {
+         patch_column(b, fit(0), [](DataColumn& c) {
+           c.id = 1284;
+           c.kind = 0xE0;
+         });
+       }},
       {"fit columns' pairs naming ids the save gives away",
        [&](auto& b) {
          const int ids[3] = {7, 8, 9};
