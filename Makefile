@@ -41,8 +41,9 @@ fuzz-build:
 fuzz-regress: fuzz-build
 	ctest --test-dir $(FUZZ_DIR)/fuzz --output-on-failure --no-tests=error -j $(JOBS)
 
-# Each harness for FUZZ_SECONDS (FUZZ="expr numbers" picks some); new
-# crashes are kept in fuzz/regressions/<reader>/.
+# Each harness for FUZZ_SECONDS (FUZZ="expr numbers" picks some), from its
+# seeds, the reproducers kept of its reader and the tests' files that fit it
+# (see fuzz/run.sh); new crashes are kept in fuzz/regressions/<reader>/.
 fuzz: setup fuzz-build
 	fuzz/run.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS) $(FUZZ)
 
