@@ -169,10 +169,12 @@ CPlotoptScale::CPlotoptScale(PlotEditTarget* target, QWidget* parent) : OptionsP
   format_list->setCurrentIndex(-1);
   grid->addWidget(format_list, 4, 1);
   grid->addWidget(new QLabel(QStringLiteral("Pre:"), this), 5, 0);
-  pre_edit = DigitsEdit(this, "pre", 1);
+  // Two characters, so that a number beyond 9 reaches the page's check and
+  // is refused by name instead of being cut to its first digit.
+  pre_edit = DigitsEdit(this, "pre", kScaleDigitsEditLimit);
   grid->addWidget(pre_edit, 5, 1);
   grid->addWidget(new QLabel(QStringLiteral("Suf:"), this), 6, 0);
-  suf_edit = DigitsEdit(this, "suf", 1);
+  suf_edit = DigitsEdit(this, "suf", kScaleDigitsEditLimit);
   grid->addWidget(suf_edit, 6, 1);
   default_button = MakeButton("Set as &default", "set_default");
   grid->addWidget(default_button, 7, 2);

@@ -14,6 +14,9 @@ namespace velamor {
 enum ScaleFormat : int { kFormatDecimal = 0, kFormatScientific = 1 };
 inline constexpr wchar_t kFormatDecimalText[] = L"Decimal 1000";
 inline constexpr wchar_t kFormatScientificText[] = L"Scientific 1E3";
+// Characters the Pre and Suf edits take: one more than a digit, so that a
+// number beyond 9 is typed whole and refused.
+inline constexpr int kScaleDigitsEditLimit = 2;
 
 struct ScalePageFields {
   int choice[4] = {0, 1, 0, 0};  // bottom, left, top, right; left at construction

@@ -184,6 +184,42 @@ TEST_F(OptionsDlgTest, ScalePageWithoutAFormatKeepsTheSheetOpen) {
   EXPECT_STREQ(plot()->axis[PL_AXIS_BOTTOM].format, L"%.3e");
 }
 
+// Two digits typed into Pre or Suf stay as typed, so a number beyond 9 is
+// refused by name and the sheet stays open on the Scale page, the label
+// format as it was.
+TEST_F(OptionsDlgTest, ScalePageRefusesDigitsBeyondNine) {
+  struct Case {
+    const char* name;
+    bool pre;  // typed into Pre, else into Suf
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"pre_15", true, "15"}, {"suf_15", false, "15"}, {"pre_10", true, "10"}, {"suf_99", false, "99"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wcscpy(plot()->axis[PL_AXIS_LEFT].format, L"%.3f");
+    auto sheet = Open(kOptionsScale);
+    CPlotoptScale* page = sheet->scale_page;
+    QLineEdit* edit = c.pre ? page->pre_edit : page->suf_edit;
+    Type(edit, c.typed);
+    EXPECT_EQ(edit->text(), QString(c.typed)) << "both digits are kept";
+    const size_t asked = target.prompter.messages.size();
+    target.prompter.Answer(PromptAnswer::Ok);
+    Click(sheet->ok_button);
+    ASSERT_EQ(target.prompter.messages.size(), asked + 1);
+    EXPECT_EQ(target.prompter.messages.back().text, L"Enter an integer between 0 and 9.");
+    EXPECT_EQ(sheet->result(), 0) << "not closed";
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->tabs->currentIndex(), kOptionsScale);
+    EXPECT_STREQ(plot()->axis[PL_AXIS_LEFT].format, L"%.3f");
+    if (std::strcmp(c.name, "pre_15") == 0) KeepPicture(sheet.get(), "graph_options_scale_page_pre_15");
+    Type(edit, "4");
+    Click(sheet->ok_button);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted) << "a digit within 0..9 goes through";
+  }
+  EXPECT_TRUE(target.prompter.Done());
+}
+
 TEST_F(OptionsDlgTest, ScalePageWithBothDigitsZeroShowsWhatItWrote) {
   auto sheet = Open(kOptionsScale);
   CPlotoptScale* page = sheet->scale_page;
