@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/placement.h"
+
 namespace velamor {
 
 namespace {
@@ -210,20 +212,23 @@ bool ComputePrintMetrics(const PrintDevice& d, const PrintLayout& layout, PrintM
 }
 
 ClientBox CascadeFramePlacement(int32_t c[4], const ClientBox& main) {
-  const bool usable = c[0] < c[2] && c[1] < c[3] && c[3] - c[1] >= 240 && c[2] - c[0] >= 320;
+  const bool usable = c[0] < c[2] && c[1] < c[3] && c[3] - c[1] >= kChildFrameMinHeight &&
+                      c[2] - c[0] >= kChildFrameMinWidth;
   if (!usable) {
     c[0] = main.left + 20;
     c[1] = main.top + 20;
-    c[2] = c[0] + (main.right - main.left) / 3;
-    c[3] = c[1] + (main.bottom - main.top) / 3;
+    c[2] = c[0] + kGraphFrameFirstWidth;
+    c[3] = c[1] + kGraphFrameFirstHeight;
   }
-  ClientBox placed;
-  placed.left = c[0] + 60;
-  placed.top = c[1] + 60;
-  placed.right = placed.left + (c[2] - c[0]);
-  placed.bottom = placed.top + (c[3] - c[1]);
+  // The rectangle's size, or what the client area holds; never below the
+  // frame's minimum. The frame then moves back inside the client area.
+  const int32_t w = std::max(std::min(c[2] - c[0], main.right - main.left), kChildFrameMinWidth);
+  const int32_t h = std::max(std::min(c[3] - c[1], main.bottom - main.top), kChildFrameMinHeight);
+  const WinRect placed =
+      KeepInside(WinRect{c[0] + 60, c[1] + 60, c[0] + 60 + w, c[1] + 60 + h},
+                 WinRect{main.left, main.top, main.right, main.bottom});
   for (int i = 0; i < 4; ++i) c[i] += 20;
-  return placed;
+  return ClientBox{placed.left, placed.top, placed.right, placed.bottom};
 }
 
 double FrameHandleHalfSize(const PlotHitRect& f) {

@@ -109,10 +109,13 @@ struct ClientBox {
 };
 
 // Where a new graph frame goes: the cascade rectangle (left, top, right,
-// bottom, kept by the application for all graph views) is reset from the
-// main window's client rectangle when it is not usable; the frame takes the
-// rectangle's size at (left + 60, top + 60); the rectangle then moves 20
-// pixels down and right.
+// bottom, kept by the application for all graph views) is reset when it is
+// not usable (at least 320 by 240) to the graph frame's first size, 600 by
+// 450, at 20 pixels inside the main window's client rectangle; the frame
+// takes the rectangle's size, or as much of it as the client area holds
+// (never below 320 by 240), at (left + 60, top + 60), moved back just enough
+// to lie inside the client area; the rectangle then moves 20 pixels down
+// and right.
 ClientBox CascadeFramePlacement(int32_t cascade[4], const ClientBox& main_client);
 
 // Half size of the frame handles: a 0.007 share of the frame's width plus

@@ -257,6 +257,8 @@ void AppCommands::OnWindowDuplicate() {
     return;
   }
   data->number = number;
+  // The graphs show the copied data as after an import.
+  doc->RescaleBothGraphs();
   doc->SetModifiedFlag(true);
   t->InitialUpdateFrame(frame, doc);
 }

@@ -6,18 +6,14 @@
 #include "resources/command_ids.h"
 #include "resources/toolbar_icons.h"
 #include "shell/main_frame_window.h"
+#include "shell/placement.h"
 #include "shell/view_kinds.h"
 #include "shell/zelta_app.h"
 
 namespace velamor {
 
-namespace {
-constexpr int kFrameMinWidth = 320, kFrameMinHeight = 240;
-constexpr int kPlotFirstWidth = 600, kPlotFirstHeight = 450;
-}  // namespace
-
 CZeltaChildFrame::CZeltaChildFrame(CZeltaApp* app, CMainFrame* main) : app_(app), main_(main) {
-  setMinimumSize(kFrameMinWidth, kFrameMinHeight);
+  setMinimumSize(kChildFrameMinWidth, kChildFrameMinHeight);
   setWindowIcon(QIcon(QPixmap(kProgramIcon)));
   // The system menu's Close (Ctrl+F4) ends in closeEvent like the close box.
 }
@@ -61,7 +57,7 @@ void CChildFrameDataFit::OnCloseFrame() {
 }
 
 CChildFramePlot::CChildFramePlot(CZeltaApp* app, CMainFrame* main) : CZeltaChildFrame(app, main) {
-  resize(kPlotFirstWidth, kPlotFirstHeight);
+  resize(kGraphFrameFirstWidth, kGraphFrameFirstHeight);
 }
 
 void CChildFramePlot::OnCloseFrame() {

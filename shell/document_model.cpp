@@ -145,6 +145,11 @@ void DocumentModel::SetRescaleFlag(int graph, int value) {
   if (graph == DOC_GRAPH_CAPACITANCE || graph == DOC_GRAPH_CONDUCTANCE) rescale_[graph] = value;
 }
 
+void DocumentModel::RescaleBothGraphs() {
+  SetRescaleFlag(DOC_GRAPH_CAPACITANCE, 1);
+  SetRescaleFlag(DOC_GRAPH_CONDUCTANCE, 1);
+}
+
 int DocumentModel::RescaleFlag(int graph) const {
   return graph == DOC_GRAPH_CAPACITANCE || graph == DOC_GRAPH_CONDUCTANCE ? rescale_[graph] : 0;
 }

@@ -62,6 +62,9 @@ class DocumentModel : public DataSets {
   int32_t* DataChangedFlag() { return &data_changed_; }
   void SetRescaleFlag(int graph, int value);
   int RescaleFlag(int graph) const;
+  // Both graphs rescale to the data at their next drawing (after an import
+  // or a copy of another document's data).
+  void RescaleBothGraphs();
   int calculated = 0;
   int32_t frames_placed = 0;
 

@@ -4,11 +4,13 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
 #include "shell/app_rules.h"
+#include "shell/placement.h"
 #include "shell/view_kinds.h"
 #include "shell/zelta_app.h"
 
@@ -19,7 +21,8 @@ namespace velamor {
 // Shows, hides or creates the view of a kind for the active document: an
 // existing view is shown (maximized when the active child is) when it is
 // hidden or force is set, else hidden (0); a missing one gets a new frame of
-// the template, placed at (x, y) when the document has no placed frame yet.
+// the template, placed at (x, y) when the document has no placed frame yet
+// (moved back inside the client area where it would reach past it).
 int CMainFrame::ShowDocumentView(DocTemplate* doc_template, int view_kind, bool force, int x, int y) {
   ChildFrame* active = ActiveChildFrame();
   if (!active) return 0;
@@ -50,7 +53,14 @@ int CMainFrame::ShowViewOfDocument(Document* doc, bool maximized, DocTemplate* d
   if (view && view->GetParentFrame()) view->GetParentFrame()->ActivateFrame();
   auto* placed = dynamic_cast<FramePlacementFlag*>(doc);
   if ((!placed || !placed->FramesPlaced()) && x != 0 && y != 0) {
-    if (auto* w = dynamic_cast<QWidget*>(frame)) w->move(x, y);
+    // At (x, y) with its size, moved back inside the client area where it
+    // would reach past it.
+    if (auto* w = dynamic_cast<QWidget*>(frame)) {
+      const QRect area = mdi_->viewport()->rect();
+      const WinRect r = KeepInside(WinRect{x, y, x + w->width(), y + w->height()},
+                                   WinRect{0, 0, area.width(), area.height()});
+      w->move(r.left, r.top);
+    }
     if (placed) placed->FramesPlaced() = 1;
   }
   return 1;

@@ -1,6 +1,8 @@
 // Placement of the modeless windows by fractions of the main window.
 #include "shell/placement.h"
 
+#include <algorithm>
+
 namespace velamor {
 
 namespace {
@@ -44,6 +46,12 @@ WinRect PlaceByFractions(const WinRect& main, const Placement& f, int32_t width,
   r.top = main.top + main.height() / 2 - kDefaultPlaceAboveMiddle;
   r.bottom = r.top + height;
   return r;
+}
+
+WinRect KeepInside(const WinRect& r, const WinRect& area) {
+  const int32_t dx = std::max(std::min(area.right - r.right, 0), area.left - r.left);
+  const int32_t dy = std::max(std::min(area.bottom - r.bottom, 0), area.top - r.top);
+  return WinRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 bool StorePlacement(const WinRect& main, const WinRect& window, Placement* f) {

@@ -29,6 +29,13 @@ inline constexpr int32_t kDefaultPlaceAboveMiddle = 32;
 // Smallest size of the output and note windows.
 inline constexpr int32_t kTextWindowMinWidth = 160;
 inline constexpr int32_t kTextWindowMinHeight = 120;
+// A graph frame opens at this size, or as much of it as the main window's
+// client area holds, and is never smaller than its minimum; the datasheet
+// frames have the same minimum.
+inline constexpr int32_t kGraphFrameFirstWidth = 600;
+inline constexpr int32_t kGraphFrameFirstHeight = 450;
+inline constexpr int32_t kChildFrameMinWidth = 320;
+inline constexpr int32_t kChildFrameMinHeight = 240;
 // Right above left, bottom above top, by more than this fraction.
 inline constexpr double kPlacementMinFraction = 0.05;
 
@@ -45,6 +52,11 @@ bool PlacementValid(const Placement& fractions);
 // keeps its size at the default place.
 WinRect PlaceByFractions(const WinRect& main, const Placement& fractions, int32_t width, int32_t height,
                          bool size_from_fractions);
+
+// The rectangle moved left and up just enough that its right and bottom
+// edges lie inside the area, but never past the area's left and top edges;
+// it keeps its size.
+WinRect KeepInside(const WinRect& r, const WinRect& area);
 
 // The fractions of a window's outer rectangle, stored only while the main
 // window is large enough (true); otherwise the stored ones stay (false).

@@ -81,9 +81,12 @@ bool CZeltaDoc::OnNewDocument() {
   wchar_t title[32];
   std::swprintf(title, 32, kAdmittanceTitle, number);
   SetTitle(title);
-  if (import_on_new != 0 && !ImportHandedOverFile()) return false;
+  const bool importing = import_on_new != 0;
+  if (importing && !ImportHandedOverFile()) return false;
   CountIn();
   AddMeasuredCurves();
+  // The graphs show the imported data as after Import ASCII.
+  if (importing) RescaleBothGraphs();
   UpdateAllViews(nullptr);
   return true;
 }
@@ -332,8 +335,7 @@ void CZeltaDoc::AfterImport() {
     p->busy = 0;
   }
   AddMeasuredCurves();
-  SetRescaleFlag(DOC_GRAPH_CAPACITANCE, 1);
-  SetRescaleFlag(DOC_GRAPH_CONDUCTANCE, 1);
+  RescaleBothGraphs();
   UpdateAllViews(nullptr);
 }
 

@@ -51,28 +51,25 @@ TEST_F(GraphViewTest, BothGraphsShowTheMeasuredAndFitCurves) {
   EXPECT_GE(bottom.maximum, 1e8);
 }
 
-TEST_F(GraphViewTest, NewGraphFramesCascadeFromAThirdOfTheClientArea) {
+TEST_F(GraphViewTest, NewGraphFramesCascadeAtTheirFirstSize) {
   struct Case {
     int main_w, main_h;
   };
-  // Room enough for a usable rectangle, and too little (reset every time).
   for (const Case& c : {Case{1500, 1150}, Case{900, 700}}) {
     Main()->resize(c.main_w, c.main_h);
     Settle();
     app->cascade_rect[0] = app->cascade_rect[1] = app->cascade_rect[2] = app->cascade_rect[3] = 0;
     const QRect area = Main()->MdiArea()->viewport()->rect();
-    const bool usable = area.width() / 3 >= 320 && area.height() / 3 >= 240;
+    ASSERT_GE(area.height(), 550) << "room for the second place";
     CZeltaDoc* doc = NewMeasuredDocument();
     ASSERT_NE(doc, nullptr);
     // The capacitance graph took the first place (the datasheet then moved
     // it beside itself); the conductance graph the next one.
     QMdiSubWindow* gw = FrameOf(GraphOf(doc, kViewPlotB));
-    const int at = usable ? 100 : 80;
-    EXPECT_EQ(gw->geometry().topLeft(), QPoint(at, at)) << c.main_w << "x" << c.main_h;
-    // A third of the area, or the frames' own minimum.
-    EXPECT_EQ(gw->geometry().size(), QSize(std::max(area.width() / 3, gw->minimumWidth()),
-                                           std::max(area.height() / 3, gw->minimumHeight())));
-    EXPECT_EQ(app->cascade_rect[0], 20 + (usable ? 40 : 20));
+    EXPECT_EQ(gw->geometry().topLeft(), QPoint(100, 100)) << c.main_w << "x" << c.main_h;
+    EXPECT_EQ(gw->geometry().size(), QSize(600, 450));
+    EXPECT_EQ(app->cascade_rect[0], 60);
+    EXPECT_EQ(app->cascade_rect[2] - app->cascade_rect[0], 600);
     doc->SetModifiedFlag(false);
     doc->OnCloseDocument();
     Settle();

@@ -218,26 +218,41 @@ TEST(PrintMetrics, PageAndPrintableSizes) {
   }
 }
 
-TEST(Cascade, FramesStepAndResetWhenTooSmall) {
-  int32_t c[4] = {0, 0, 0, 0};
-  const ClientBox big{0, 0, 1200, 900};
-  ClientBox f = CascadeFramePlacement(c, big);
-  EXPECT_EQ(f.left, 80);
-  EXPECT_EQ(f.top, 80);
-  EXPECT_EQ(f.right - f.left, 400);
-  EXPECT_EQ(f.bottom - f.top, 300);
-  f = CascadeFramePlacement(c, big);
-  EXPECT_EQ(f.left, 100);
-  EXPECT_EQ(f.top, 100);
-  EXPECT_EQ(f.right - f.left, 400);
-
-  int32_t s[4] = {0, 0, 0, 0};
-  const ClientBox small{0, 0, 900, 600};
-  for (int i = 0; i < 3; ++i) {
-    f = CascadeFramePlacement(s, small);
-    EXPECT_EQ(f.left, 80) << i;
-    EXPECT_EQ(f.top, 80) << i;
+// New graph frames open at 600 x 450, 20 pixels further down and right
+// each; in a client area that cannot hold one whole they take what it
+// holds (never below 320 x 240) and move back inside it.
+TEST(Cascade, FramesOpenAt600By450AndStayInsideTheClientArea) {
+  struct Step {
+    int left, top, width, height;
+  };
+  struct Case {
+    const char* name;
+    ClientBox client;
+    Step steps[3];
+  };
+  const Case cases[] = {
+      {"large", {0, 0, 1200, 900}, {{80, 80, 600, 450}, {100, 100, 600, 450}, {120, 120, 600, 450}}},
+      // The first start's client area: room for the width, the height moved up.
+      {"first_start", {0, 0, 800, 520}, {{80, 70, 600, 450}, {100, 70, 600, 450}, {120, 70, 600, 450}}},
+      {"narrow", {0, 0, 640, 400}, {{40, 0, 600, 400}, {40, 0, 600, 400}, {40, 0, 600, 400}}},
+      {"below_minimum", {0, 0, 300, 200}, {{0, 0, 320, 240}, {0, 0, 320, 240}, {0, 0, 320, 240}}},
+  };
+  for (const Case& c : cases) {
+    int32_t r[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      const ClientBox f = CascadeFramePlacement(r, c.client);
+      const Step& s = c.steps[i];
+      EXPECT_EQ(f.left, s.left) << c.name << " " << i;
+      EXPECT_EQ(f.top, s.top) << c.name << " " << i;
+      EXPECT_EQ(f.right - f.left, s.width) << c.name << " " << i;
+      EXPECT_EQ(f.bottom - f.top, s.height) << c.name << " " << i;
+    }
   }
+  // A rectangle too small to use is reset at every frame.
+  int32_t small[4] = {10, 10, 200, 100};
+  EXPECT_EQ(CascadeFramePlacement(small, ClientBox{0, 0, 1200, 900}).left, 80);
+  EXPECT_EQ(small[0], 40);
+  EXPECT_EQ(small[2] - small[0], 600);
 }
 
 TEST(FrameHandles, SizesAndBoxes) {
