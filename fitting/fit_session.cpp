@@ -689,6 +689,15 @@ void FitSession::PutReportOnGraph(PlotRecord* graph) {
   ++graph->text_count;
 }
 
+PlotRect FitSession::DrawnFrame(PlotRecord* graph) const {
+  PlotRect f = graph->frame_rect;
+  if (legend_dc_ == nullptr) return f;
+  graph->dc = legend_dc_;
+  pl_frame_fit(graph, &f);
+  graph->dc = nullptr;
+  return f;
+}
+
 bool FitSession::LayOutLegends(PlotRecord* graph) {
   if (legend_dc_ == nullptr) return false;
   // The check the drawing starts with (it gives each curve, the new fit
@@ -713,11 +722,14 @@ PlotRect FitSession::NewReportRect(PlotRecord* graph, const PlotText& report) {
     for (int i = 0; i < n && first < 0; ++i)
       if (graph->hit_legend[i].bottom > graph->hit_legend[i].top) first = i;
     if (first >= 0 && box.bottom > box.top) {
-      // Below the whole legend box, left-aligned with the legends.
-      r = ClearReportRect(graph, report, graph->curve[first].legend_rect.x1, box.bottom / H + kReportOffset, &box);
+      // Below the whole legend box, left-aligned with the legends as drawn
+      // (further right than their rectangles where the frame made room for
+      // its labels).
+      const double x1 = pl_pixel_fraction(graph->hit_legend[first].left - PL_LEGEND_HIT_INSET, graph->client_width);
+      r = ClearReportRect(graph, report, x1, box.bottom / H + kReportOffset, &box);
     } else {
-      r = ClearReportRect(graph, report, graph->frame_rect.x1 + kReportOffset, graph->frame_rect.y1 + kReportOffset,
-                          nullptr);
+      const PlotRect f = DrawnFrame(graph);
+      r = ClearReportRect(graph, report, f.x1 + kReportOffset, f.y1 + kReportOffset, nullptr);
     }
   } else if (graph->curve_count > 0) {
     // Nothing to measure the legends with: under the last curve's legend
@@ -737,7 +749,7 @@ PlotRect FitSession::NewReportRect(PlotRecord* graph, const PlotText& report) {
 PlotRect FitSession::ClearReportRect(PlotRecord* graph, const PlotText& report, double x1, double y1,
                                      const PlotHitRect* legend_box) {
   const double W = graph->client_width, H = graph->client_height;
-  const PlotRect& f = graph->frame_rect;
+  const PlotRect f = DrawnFrame(graph);
   // The report's extent where it would stand, measured by drawing a copy of
   // it on the measuring context.
   auto extent_at = [&](double x, double y, PlotHitRect* extent) {
@@ -753,6 +765,7 @@ PlotRect FitSession::ClearReportRect(PlotRecord* graph, const PlotText& report, 
   // least its first point), where a spectrum begins at the low frequencies.
   std::vector<std::pair<int32_t, int32_t>> starts;
   const int n = std::clamp(graph->curve_count, 0, PL_MAX_CURVES);
+  graph->dc = legend_dc_;  // the curves as drawn in the frame the fonts leave
   for (int i = 0; i < n; ++i) {
     std::vector<std::pair<int32_t, int32_t>> drawn;
     pl_curve_pixels(
@@ -765,6 +778,7 @@ PlotRect FitSession::ClearReportRect(PlotRecord* graph, const PlotText& report, 
     const size_t count = (drawn.size() + 9) / 10;
     starts.insert(starts.end(), drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(count));
   }
+  graph->dc = nullptr;
   // Clear where no curve starts under the report, its selection marks and
   // a marker's reach around it, and the report keeps off the legend box.
   auto clear = [&](const PlotHitRect& e) {

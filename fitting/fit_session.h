@@ -149,6 +149,10 @@ class FitSession {
   // The check and the legend layout on the legend context; false without
   // a context or when the check failed.
   bool LayOutLegends(PlotRecord* graph);
+  // The frame the graph is drawn in, its margins grown for the labels and
+  // titles in the fonts of the legend context (the record's frame without
+  // one).
+  PlotRect DrawnFrame(PlotRecord* graph) const;
   int FindReport(const PlotRecord* graph) const;
   // How a run of the engine ended.
   enum class EngineEnd { kConverged, kPassLimit, kErrorsUnknown };

@@ -334,10 +334,10 @@ void ApplyFrameHandle(PlotRecord* plot, int handle) {
   if (ww <= 0 || wh <= 0) return;
   PlotRect& r = plot->frame_rect;
   switch (handle) {
-    case 0: r.y2 = r.y1 + (f.bottom - f.top) / wh; break;
-    case 1: r.x1 = r.x2 - (f.right - f.left) / ww; break;
-    case 2: r.y1 = r.y2 - (f.bottom - f.top) / wh; break;
-    case 3: r.x2 = r.x1 + (f.right - f.left) / ww; break;
+    case 0: r.y2 = pl_pixel_fraction(f.bottom, wh); break;
+    case 1: r.x1 = pl_pixel_fraction(f.left, ww); break;
+    case 2: r.y1 = pl_pixel_fraction(f.top, wh); break;
+    case 3: r.x2 = pl_pixel_fraction(f.right, ww); break;
     case 4:
       r.x1 = f.left / ww;
       r.x2 = f.right / ww;

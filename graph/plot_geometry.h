@@ -133,7 +133,9 @@ void FrameHandleBoxes(const PlotHitRect& frame, PlotHitRect boxes[5]);
 void DragFrameHandle(PlotRecord* plot, int handle, int32_t dx, int32_t dy);
 
 // At the end of a handle drag: the plot's frame rectangle (fractions) from
-// the dragged frame's hit rectangle.
+// the dragged frame's hit rectangle. An edge handle sets its own edge where
+// it was dropped (the drawn frame can stand inside the record's, where it
+// makes room for tick labels and titles), the centre handle all four.
 void ApplyFrameHandle(PlotRecord* plot, int handle);
 
 }  // namespace velamor

@@ -184,6 +184,7 @@ PointFate map_point(const CurveScale& s, const PlotCurve& c, int32_t j, int32_t*
 }
 
 struct LegendState {
+  int32_t shift = 0;  // pixels right of the legends' rectangles (FittedFrame::legend_shift)
   int drawn = 0;
   PlotRect previous{};
   PlotHitRect box{};
@@ -213,7 +214,8 @@ struct LegendPlace {
 
 // The layout of the legend of curve `slot` with a text of the given extent:
 // stacked under the legend laid out before it, its rectangle written back
-// into the record, its hit rectangle recorded and the legend box grown. The
+// into the record (drawn the legends' shift further right), its hit
+// rectangle recorded and the legend box grown. The
 // drawing and pl_layout_legends both lay legends out through here.
 LegendPlace place_legend(PlotRecord* p, int slot, const DcSize& text, LegendState* legends) {
   PlotCurve& c = p->curve[slot];
@@ -226,12 +228,12 @@ LegendPlace place_legend(PlotRecord* p, int slot, const DcSize& text, LegendStat
   if (W > 0) lr.x2 = lr.x1 + (text.cx + 16) / W;
   if (H > 0) lr.y2 = lr.y1 + text.cy / H;
   LegendPlace l;
-  l.lx1 = px(lr.x1, W);
-  l.lx2 = px(lr.x2, W);
+  l.lx1 = px(lr.x1, W) + legends->shift;
+  l.lx2 = px(lr.x2, W) + legends->shift;
   l.ly1 = px(lr.y1, H) + 2;
   l.ly2 = px(lr.y2, H) + 2;
   l.ym = (l.ly1 + l.ly2) / 2;
-  l.hit = PlotHitRect{l.lx1 + 3, l.ly1, l.lx2 + 1, l.ly2};
+  l.hit = PlotHitRect{l.lx1 + PL_LEGEND_HIT_INSET, l.ly1, l.lx2 + 1, l.ly2};
   p->hit_legend[slot] = l.hit;
   PlotHitRect& lb = legends->box;
   if (legends->drawn == 0) {
@@ -470,6 +472,8 @@ void pl_draw(PlotRecord* plot) {
     plot->axis[a].style = static_cast<uint8_t>((plot->axis[a].style & 0x0F) | (tally[a] == 0 ? 0xF0 : 0x00));
   for (PlotHitRect& h : plot->hit_legend) h = {};
   plot->hit_legend_box = {};
+  // The sides in use are known: the frame makes room for their labels and titles.
+  const FittedFrame fitted(plot);
 
   pl_draw_axes(plot, tally[PL_AXIS_BOTTOM], tally[PL_AXIS_TOP], tally[PL_AXIS_LEFT], tally[PL_AXIS_RIGHT], int_bottom,
                int_top);
@@ -483,6 +487,7 @@ void pl_draw(PlotRecord* plot) {
     DcBrush* frame_brush = scope.brush(color(plot->frame_color));
     ok = frame_brush != nullptr && scope.use(frame_brush);
     LegendState legends;
+    legends.shift = fitted.legend_shift();
     bool other_axes = false;
     for (int i = 0; ok && i < n; ++i) {
       const PlotCurve& c = plot->curve[i];
@@ -518,7 +523,9 @@ void pl_layout_legends(PlotRecord* plot) {
   for (PlotHitRect& h : plot->hit_legend) h = {};
   plot->hit_legend_box = {};
   const int n = std::clamp(plot->curve_count, 0, PL_MAX_CURVES);
+  const FittedFrame fitted(plot);
   LegendState legends;
+  legends.shift = fitted.legend_shift();
   bool ok = true;
   for (int i = 0; ok && i < n; ++i) {
     const PlotCurve& c = plot->curve[i];
@@ -537,6 +544,7 @@ int32_t pl_curve_pixels(PlotRecord* plot, int slot, PlPixelVisit visit, void* co
   if (!pl_present(plot) || slot < 0 || slot >= std::clamp(plot->curve_count, 0, PL_MAX_CURVES)) return 0;
   const PlotCurve& c = plot->curve[slot];
   if (!drawable(c)) return 0;
+  const FittedFrame fitted(plot);
   const CurveScale scale = curve_scale(plot, c);
   if (!scale.usable) return 0;
   const int32_t n = readable_points(c);

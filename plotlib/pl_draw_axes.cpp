@@ -20,6 +20,9 @@ bool horizontal_axis(int axis) { return axis == PL_AXIS_BOTTOM || axis == PL_AXI
 
 bool axis_drawable_style(uint8_t style) { return (style & 0xF0) != 0xF0 && (style & 0x0F) != 0x0F; }
 
+// The smallest frame the axes are drawn in.
+constexpr double kMinFrameWidth = 128, kMinFrameHeight = 96;
+
 PlotHitRect frame_hit(const PlotRecord* p) {
   const double W = client_w(p), H = client_h(p);
   const PlotRect& f = p->frame_rect;
@@ -120,7 +123,7 @@ void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int lef
   plot->busy = 1;
   const double W = client_w(plot), H = client_h(plot);
   const PlotRect& f = plot->frame_rect;
-  if (!((f.x2 - f.x1) * W >= 128) || !((f.y2 - f.y1) * H >= 96)) {
+  if (!((f.x2 - f.x1) * W >= kMinFrameWidth) || !((f.y2 - f.y1) * H >= kMinFrameHeight)) {
     pl_fail(plot, L"Invalid plot frame.");
     return;
   }
@@ -352,6 +355,278 @@ int32_t text_len(const wchar_t* t, size_t capacity) {
   return static_cast<int32_t>(n);
 }
 
+// Titles keep this many pixels inside the window's edge.
+constexpr int32_t kEdgePad = 2;
+
+// The tick labels of an axis: the range (decade exponents on a logarithmic
+// axis), the number of steps, and whether only every second one is shown.
+struct LabelRun {
+  double lo = 0, hi = 0;
+  int count = 0;
+  bool every_second = false;
+};
+
+// False when the range cannot be labelled (nothing of the side is drawn).
+bool label_run(const PlotAxis& ax, LabelRun* run) {
+  run->lo = ax.minimum;
+  run->hi = ax.maximum;
+  run->count = ax.major_divisions;
+  if (ax.log != 0) {
+    uint8_t decades = 0;
+    pl_log_decades(ax.minimum, ax.maximum, &run->lo, &run->hi, &decades);
+    run->count = decades;
+    run->every_second = decades > 20;
+  }
+  const double lo = run->lo, hi = run->hi;
+  return lo < hi && std::isfinite(lo) && std::isfinite(hi) && std::isfinite(hi - lo);
+}
+
+// The value of label i; one that is all but zero is shown as 0.
+double label_value(const PlotAxis& ax, const LabelRun& run, int i) {
+  const double range = run.hi - run.lo;
+  double v = ax.log != 0 ? run.lo + i : run.lo + i * range / run.count;
+  if (std::fabs(v) < 2.220446049250313e-16 && std::fabs(v) < 0.01 * range) v = 0;
+  return v;
+}
+
+// The labels' gap from the frame in the selected font: half the height of
+// "D", 2 to 20 pixels; 4 when it cannot be measured.
+int32_t label_gap(DcContext* dc) {
+  DcSize d;
+  if (dc->text_extent(L"D", 1, &d)) return std::clamp<int32_t>(d.cy / 2, 2, 20);
+  return 4;
+}
+
+// The widest and the highest of the labels that can be drawn, measured in
+// the selected font.
+DcSize label_extent(DcContext* dc, const PlotAxis& ax, const LabelRun& run) {
+  DcSize most{};
+  for (int i = 0; i <= run.count; i += run.every_second ? 2 : 1) {
+    wchar_t text[256];
+    label_text(ax, label_value(ax, run, i), text, 256);
+    DcSize e{};
+    dc->text_extent(text, text_len(text, 256), &e);
+    most.cx = std::max(most.cx, e.cx);
+    most.cy = std::max(most.cy, e.cy);
+  }
+  return most;
+}
+
+// Every how many steps a label is drawn: every one, or every second one on
+// an axis of more than 20 decades, and as many more as the largest label
+// along the axis (`along`) needs with the labels' gap to keep clear of its
+// neighbours.
+int label_stride(const LabelRun& run, double step_pixels, int32_t along, int32_t gap) {
+  const int base = run.every_second ? 2 : 1;
+  int stride = base;
+  while (stride < run.count && stride * step_pixels < along + gap) stride += base;
+  return stride;
+}
+
+// A raised exponent reaches beyond a title's line: a quarter of its height
+// to the left of a turned title, at most half its height above a flat one.
+int32_t exponent_reach(const PlotText& title, int32_t n, int32_t height, bool horizontal) {
+  if (std::wmemchr(title.text, L'^', static_cast<size_t>(n)) == nullptr) return 0;
+  return horizontal ? height / 2 : height / 4;
+}
+
+// The pixels one side's tick labels and title need between the frame's
+// edge and the window's edge, as pl_draw_axis_labels lays them out in the
+// fonts of plot->dc: the gap and the widest (bottom: highest) label, the
+// gap, the title's height with its exponents' reach, and the edge's pad.
+// 0 when the side draws nothing.
+int32_t side_room(PlotRecord* plot, int axis) {
+  const PlotAxis& ax = plot->axis[axis];
+  if (!axis_drawable_style(ax.style) || (ax.labels_shown == 0 && ax.title_shown == 0)) return 0;
+  LabelRun run;
+  if (!label_run(ax, &run)) return 0;
+  DcContext* dc = plot->dc;
+  DrawScope scope(dc);
+  DcFont* label_font = ax.label_font.handle;
+  if (label_font != nullptr && !scope.use(label_font)) return 0;
+  const int32_t gap = label_gap(dc);
+  const bool horizontal = horizontal_axis(axis);
+  int32_t room = 0;
+  if (ax.labels_shown != 0 && run.count != 0 && label_font != nullptr) {
+    const DcSize most = label_extent(dc, ax, run);
+    int32_t across = horizontal ? most.cy : most.cx;
+    DcSize e{};
+    if (ax.log != 0 && !horizontal && dc->text_extent(L"1e+03", 5, &e)) across = std::max(across, e.cx);
+    room = gap + across;
+  }
+  const PlotText& title = ax.title;
+  if (ax.title_shown != 0 && title.font.handle != nullptr && scope.use(title.font.handle)) {
+    const int32_t n = text_len(title.text, PL_TEXT_CHARS);
+    DcSize t{};
+    dc->text_extent(title.text, n, &t);
+    room += gap + exponent_reach(title, n, t.cy, horizontal) + t.cy;
+  }
+  return room > 0 ? room + kEdgePad : 0;
+}
+
+}  // namespace
+
+void pl_frame_fit(PlotRecord* plot, PlotRect* frame) {
+  if (frame == nullptr || !pl_present(plot)) return;
+  *frame = plot->frame_rect;
+  const double W = client_w(plot), H = client_h(plot);
+  if (plot->dc == nullptr || W == 0 || H == 0) return;
+  const PlotRect& w = plot->window_rect;
+  const PlotHitRect win{px(w.x1, W), px(w.y1, H), px(w.x2, W), px(w.y2, H)};
+  PlotRect f = *frame;
+  if (const int32_t room = side_room(plot, PL_AXIS_LEFT); room > 0)
+    f.x1 = std::max(f.x1, fraction_of(win.left + room, W));
+  if (const int32_t room = side_room(plot, PL_AXIS_RIGHT); room > 0)
+    f.x2 = std::min(f.x2, fraction_of(win.right - room, W));
+  if (const int32_t room = side_room(plot, PL_AXIS_BOTTOM); room > 0)
+    f.y2 = std::min(f.y2, fraction_of(win.bottom - room, H));
+  // Margins that would leave too small a frame to draw stay as the record
+  // has them.
+  if ((f.x2 - f.x1) * W >= kMinFrameWidth) {
+    frame->x1 = f.x1;
+    frame->x2 = f.x2;
+  }
+  if ((f.y2 - f.y1) * H >= kMinFrameHeight) frame->y2 = f.y2;
+}
+
+namespace {
+
+// What the labels and the title of one side are drawn with.
+struct SideDrawing {
+  DrawScope& scope;
+  PlotRecord* plot;
+  int axis;
+  bool horizontal;
+  double W, H;
+  PlotHitRect frame;   // the frame's pixels
+  PlotHitRect window;  // the window's pixels
+  int32_t gap;         // the labels' gap from the frame
+};
+
+// The tick labels, each in its box beside its position; their union is the
+// axis's label area (on a logarithmic side axis at least as wide as
+// "1e+03"). False when no label was drawn.
+bool draw_tick_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& run, PlotHitRect* area) {
+  DcContext* dc = d.scope.dc();
+  const PlotRect& f = d.plot->frame_rect;
+  const PlotHitRect& fr = d.frame;
+  const double step = (d.horizontal ? f.x2 - f.x1 : f.y2 - f.y1) / run.count;
+  const DcSize most = label_extent(dc, ax, run);
+  const int stride = label_stride(run, step * (d.horizontal ? d.W : d.H), d.horizontal ? most.cx : most.cy, d.gap);
+  bool any = false;
+  for (int i = 0; i <= run.count; i += stride) {
+    wchar_t text[256];
+    label_text(ax, label_value(ax, run, i), text, 256);
+    const int32_t n = text_len(text, 256);
+    DcSize s{};
+    dc->text_extent(text, n, &s);
+    DcRect box{};
+    uint32_t flags = DC_DT_SINGLELINE | DC_DT_NOPREFIX;
+    if (d.horizontal) {
+      const double m = std::min({0.5 * step, f.x1, 1 - f.x2});
+      const double pos = f.x1 + i * step;
+      box.left = px(pos - m, d.W);
+      box.right = px(pos + m, d.W);
+      if (d.axis == PL_AXIS_BOTTOM) {
+        box.top = fr.bottom + d.gap;
+        box.bottom = box.top + s.cy;
+        flags |= DC_DT_CENTER | DC_DT_TOP;
+      } else {
+        box.bottom = fr.top - d.gap;
+        box.top = box.bottom - s.cy;
+        flags |= DC_DT_CENTER | DC_DT_BOTTOM;
+      }
+    } else {
+      const double m = std::min({0.5 * step, f.y1, 1 - f.y2});
+      const double pos = f.y2 - i * step;
+      box.top = px(pos - m, d.H);
+      box.bottom = px(pos + m, d.H);
+      if (d.axis == PL_AXIS_LEFT) {
+        box.right = fr.left - d.gap;
+        box.left = box.right - s.cx;
+        flags |= DC_DT_RIGHT | DC_DT_VCENTER;
+      } else {
+        box.left = fr.right + d.gap;
+        box.right = box.left + s.cx;
+        flags |= DC_DT_LEFT | DC_DT_VCENTER;
+      }
+    }
+    dc->draw_text(text, n, &box, flags);
+    unite(area, &any, {box.left, box.top, box.right, box.bottom});
+  }
+  if (any && ax.log != 0 && !d.horizontal) {
+    DcSize e{};
+    if (dc->text_extent(L"1e+03", 5, &e)) {
+      if (d.axis == PL_AXIS_LEFT)
+        area->left = std::min(area->left, fr.left - d.gap - e.cx);
+      else
+        area->right = std::max(area->right, fr.right + d.gap + e.cx);
+    }
+  }
+  return any;
+}
+
+// The title of the bottom or top axis, drawn character by character from
+// its box's left edge; the bottom title stands below the labels (`labels`,
+// null without them), its exponents clear of them, and inside the window.
+bool draw_flat_title(const SideDrawing& d, PlotText& title, const PlotHitRect& rp, const PlotHitRect* labels) {
+  DcContext* dc = d.scope.dc();
+  const int32_t n = text_len(title.text, PL_TEXT_CHARS);
+  const bool italic = (title.font.style & PL_FONT_ITALIC) != 0;
+  DcFont* exp = d.scope.own(exponent_font(&title.font, 0));
+  if (exp == nullptr || !d.scope.use(title.font.handle)) return false;
+  d.scope.text_color(color(title.font.color));
+  const int32_t w = char_width(dc, L'W', italic);
+  DcSize t{};
+  dc->text_extent(title.text, n, &t);
+  const int32_t c = (rp.left + rp.right) / 2;
+  int32_t top = rp.top;
+  if (d.axis == PL_AXIS_BOTTOM) {
+    if (labels != nullptr) top = std::max(top, labels->bottom + d.gap + exponent_reach(title, n, t.cy, true));
+    top = std::min(top, d.window.bottom - kEdgePad - t.cy);
+  }
+  const PlotHitRect box{c - w - t.cx / 2, top, c + w + t.cx / 2, top + t.cy};
+  if (!draw_run(d.scope, title.text, n, box.left, box.top, t.cy, title.font.handle, exp, italic, false, nullptr))
+    return false;
+  d.plot->hit_axis_title[d.axis] = box;
+  return true;
+}
+
+// The title of the left or right axis, reading upwards whatever its
+// orientation code, clear of the widest tick label (`labels`, null without
+// them) and inside the window, whatever the size of the window or page.
+bool draw_side_title(const SideDrawing& d, PlotText& title, const PlotHitRect& rp, const PlotHitRect* labels) {
+  DcContext* dc = d.scope.dc();
+  const int32_t n = text_len(title.text, PL_TEXT_CHARS);
+  const bool italic = (title.font.style & PL_FONT_ITALIC) != 0;
+  DcFont* up = d.scope.own(pl_font_create(&title.font, 900));
+  DcFont* exp = d.scope.own(exponent_font(&title.font, 900));
+  if (up == nullptr || exp == nullptr || !d.scope.use(up)) return false;
+  d.scope.text_color(color(title.font.color));
+  d.scope.align(DC_TA_CENTER | DC_TA_TOP);
+  const int32_t w = char_width(dc, L'W', italic);
+  DcSize t{};
+  dc->text_extent(title.text, n, &t);
+  const int32_t mid = (rp.top + rp.bottom) / 2;
+  // A raised exponent reaches a quarter of the height further left.
+  const int32_t reach = exponent_reach(title, n, t.cy, false);
+  int32_t x = rp.right - t.cy - 4;
+  // Outwards of the labels by the labels' gap, and inside the window.
+  if (d.axis == PL_AXIS_LEFT) {
+    if (labels != nullptr) x = std::min(x, labels->left - d.gap - t.cy);
+    x = std::max(x, d.window.left + kEdgePad + reach);
+  } else {
+    if (labels != nullptr) x = std::max(x, labels->right + d.gap + reach);
+    x = std::min(x, d.window.right - kEdgePad - t.cy);
+  }
+  const int32_t y0 = mid + t.cx / 2 + w;
+  PlotHitRect covered{};
+  if (!draw_turned_run(d.scope, title.text, n, x, y0, -1, -(t.cy / 4), up, exp, italic, nullptr, &covered))
+    return false;
+  d.plot->hit_axis_title[d.axis] = {x - reach, covered.top, x + t.cy, covered.bottom};
+  return true;
+}
+
 }  // namespace
 
 void pl_draw_axis_labels(PlotRecord* plot, int axis) {
@@ -360,17 +635,16 @@ void pl_draw_axis_labels(PlotRecord* plot, int axis) {
   PlotAxis& ax = plot->axis[axis];
   if (plot->busy != 0 || !axis_drawable_style(ax.style)) return;
   if (ax.labels_shown == 0 && ax.title_shown == 0) return;
-  double lo = ax.minimum, hi = ax.maximum;
-  bool every_second = false;
+  LabelRun run;
+  const bool labelled = label_run(ax, &run);
   if (ax.log != 0) {
-    pl_log_decades(ax.minimum, ax.maximum, &lo, &hi, &ax.major_divisions);
-    if (ax.major_divisions > 20) {
+    ax.major_divisions = static_cast<uint8_t>(run.count);
+    if (run.every_second) {
       ax.minor_grid_shown = 0;
       ax.minor_ticks_shown = 0;
-      every_second = true;
     }
   }
-  if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo)) return;
+  if (!labelled) return;
   plot->busy = 1;
   if (plot->dc == nullptr) {
     plot->busy = 0;
@@ -379,124 +653,30 @@ void pl_draw_axis_labels(PlotRecord* plot, int axis) {
   DcContext* dc = plot->dc;
   DrawScope scope(dc);
   const double W = client_w(plot), H = client_h(plot);
-  const PlotRect& f = plot->frame_rect;
-  const PlotHitRect fr = frame_hit(plot);
-  const bool horizontal = horizontal_axis(axis);
+  const PlotRect& wr = plot->window_rect;
   DcFont* label_font = ax.label_font.handle;
   if (label_font != nullptr && !scope.use(label_font)) return;
   scope.text_color(color(ax.label_font.color));
   scope.transparent();
   if (!scope.use(dc->hollow_brush())) return;
+  // The labels keep a gap from the frame, measured in their font.
+  const PlotHitRect window{px(wr.x1, W), px(wr.y1, H), px(wr.x2, W), px(wr.y2, H)};
+  const SideDrawing d{scope, plot, axis, horizontal_axis(axis), W, H, frame_hit(plot), window, label_gap(dc)};
 
-  // The labels keep a gap from the frame.
-  int32_t gap = 4;
-  DcSize d;
-  if (dc->text_extent(L"D", 1, &d)) gap = std::clamp<int32_t>(d.cy / 2, 2, 20);
-
-  const int count = ax.major_divisions;
   // The labels' area, measured before the title is placed.
   PlotHitRect area{};
   bool any = false;
-  if (ax.labels_shown != 0 && count != 0 && label_font != nullptr) {
-    const double extent = horizontal ? f.x2 - f.x1 : f.y2 - f.y1;
-    const double step = extent / count;
-    const double range = hi - lo;
-    for (int i = 0; i <= count; ++i) {
-      if (every_second && i % 2 != 0) continue;
-      double v = ax.log != 0 ? lo + i : lo + i * range / count;
-      if (std::fabs(v) < 2.220446049250313e-16 && std::fabs(v) < 0.01 * range) v = 0;
-      wchar_t text[256];
-      label_text(ax, v, text, 256);
-      const int32_t n = text_len(text, 256);
-      DcSize s{};
-      dc->text_extent(text, n, &s);
-      DcRect box{};
-      uint32_t flags = DC_DT_SINGLELINE | DC_DT_NOPREFIX;
-      if (horizontal) {
-        const double m = std::min({0.5 * step, f.x1, 1 - f.x2});
-        const double pos = f.x1 + i * step;
-        box.left = px(pos - m, W);
-        box.right = px(pos + m, W);
-        if (axis == PL_AXIS_BOTTOM) {
-          box.top = fr.bottom + gap;
-          box.bottom = box.top + s.cy;
-          flags |= DC_DT_CENTER | DC_DT_TOP;
-        } else {
-          box.bottom = fr.top - gap;
-          box.top = box.bottom - s.cy;
-          flags |= DC_DT_CENTER | DC_DT_BOTTOM;
-        }
-      } else {
-        const double m = std::min({0.5 * step, f.y1, 1 - f.y2});
-        const double pos = f.y2 - i * step;
-        box.top = px(pos - m, H);
-        box.bottom = px(pos + m, H);
-        if (axis == PL_AXIS_LEFT) {
-          box.right = fr.left - gap;
-          box.left = box.right - s.cx;
-          flags |= DC_DT_RIGHT | DC_DT_VCENTER;
-        } else {
-          box.left = fr.right + gap;
-          box.right = box.left + s.cx;
-          flags |= DC_DT_LEFT | DC_DT_VCENTER;
-        }
-      }
-      dc->draw_text(text, n, &box, flags);
-      unite(&area, &any, {box.left, box.top, box.right, box.bottom});
-    }
-    if (any && ax.log != 0 && !horizontal) {
-      DcSize e{};
-      if (dc->text_extent(L"1e+03", 5, &e)) {
-        if (axis == PL_AXIS_LEFT)
-          area.left = std::min(area.left, fr.left - gap - e.cx);
-        else
-          area.right = std::max(area.right, fr.right + gap + e.cx);
-      }
-    }
+  if (ax.labels_shown != 0 && run.count != 0 && label_font != nullptr) {
+    any = draw_tick_labels(d, ax, run, &area);
     plot->hit_axis_labels[axis] = any ? area : PlotHitRect{};
   }
 
   PlotText& title = ax.title;
   if (ax.title_shown != 0 && title.font.handle != nullptr) {
-    const int32_t n = text_len(title.text, PL_TEXT_CHARS);
-    const bool italic = (title.font.style & PL_FONT_ITALIC) != 0;
     const PlotRect& r = ax.title_rect;
     const PlotHitRect rp{px(r.x1, W), px(r.y1, H), px(r.x2, W), px(r.y2, H)};
-    if (horizontal) {
-      DcFont* exp = scope.own(exponent_font(&title.font, 0));
-      if (exp == nullptr || !scope.use(title.font.handle)) return;
-      scope.text_color(color(title.font.color));
-      const int32_t w = char_width(dc, L'W', italic);
-      DcSize t{};
-      dc->text_extent(title.text, n, &t);
-      const int32_t c = (rp.left + rp.right) / 2;
-      const PlotHitRect box{c - w - t.cx / 2, rp.top, c + w + t.cx / 2, rp.top + t.cy};
-      if (!draw_run(scope, title.text, n, box.left, box.top, t.cy, title.font.handle, exp, italic, false, nullptr))
-        return;
-      plot->hit_axis_title[axis] = box;
-    } else {
-      // Side titles read upwards whatever their orientation code.
-      DcFont* up = scope.own(pl_font_create(&title.font, 900));
-      DcFont* exp = scope.own(exponent_font(&title.font, 900));
-      if (up == nullptr || exp == nullptr || !scope.use(up)) return;
-      scope.text_color(color(title.font.color));
-      scope.align(DC_TA_CENTER | DC_TA_TOP);
-      const int32_t w = char_width(dc, L'W', italic);
-      DcSize t{};
-      dc->text_extent(title.text, n, &t);
-      const int32_t mid = (rp.top + rp.bottom) / 2;
-      const bool raised = std::wmemchr(title.text, L'^', static_cast<size_t>(n)) != nullptr;
-      int32_t x = rp.right - t.cy - 4;
-      // The title keeps clear of the widest tick label, whatever the size
-      // of the window or page: outwards of the labels by the labels' gap
-      // (a raised exponent reaches a quarter of the height further left).
-      if (any && axis == PL_AXIS_LEFT) x = std::min(x, area.left - gap - t.cy);
-      if (any && axis == PL_AXIS_RIGHT) x = std::max(x, area.right + gap + (raised ? t.cy / 4 : 0));
-      const int32_t y0 = mid + t.cx / 2 + w;
-      PlotHitRect covered{};
-      if (!draw_turned_run(scope, title.text, n, x, y0, -1, -(t.cy / 4), up, exp, italic, nullptr, &covered)) return;
-      plot->hit_axis_title[axis] = {raised ? x - t.cy / 4 : x, covered.top, x + t.cy, covered.bottom};
-    }
+    const PlotHitRect* labels = any ? &area : nullptr;
+    if (!(d.horizontal ? draw_flat_title(d, title, rp, labels) : draw_side_title(d, title, rp, labels))) return;
   }
   plot->busy = 0;
 }

@@ -36,6 +36,25 @@ bool enter(PlotRecord* plot) {
   return true;
 }
 
+// A fitting report whose box (its characters and selection marks) would
+// reach past the client area's right or bottom edge moves left and up by no
+// more than it must, never past the client's left and top edges; one inside
+// stays where it is.
+bool keep_report_inside(DrawScope& scope, const PlotText* text, int32_t n, int32_t line, DcFont* exp, bool italic,
+                        double W, double H, int32_t* x, int32_t* y) {
+  RunResult run;
+  if (!draw_run(scope, text->text, n, *x, *y, line, text->font.handle, exp, italic, true, &run, true)) return false;
+  const bool marks = text->selected == 1;
+  // The marks reach 4 pixels left of the text and draw their far corner's
+  // pixel 4 pixels beyond its right edge and on its bottom row.
+  const int32_t left = *x - (marks ? 4 : 0), top = *y;
+  const int32_t right = marks ? run.right + 5 : run.right, bottom = marks ? run.bottom + 1 : run.bottom;
+  const int32_t w = trunc_int(W), h = trunc_int(H);
+  *x += std::max(std::min(w - right, 0), std::min(-left, 0));
+  *y += std::max(std::min(h - bottom, 0), std::min(-top, 0));
+  return true;
+}
+
 }  // namespace
 
 void pl_draw_title(PlotRecord* plot) {
@@ -193,10 +212,11 @@ void pl_draw_text(PlotRecord* plot, PlotText* text, PlotHitRect* hit) {
   text->length = n;
   PlotHitRect extent{};
   if (text->font.orientation == 0) {
-    const int32_t x = px(r.x1, W), y = px(r.y1, H);
+    int32_t x = px(r.x1, W), y = px(r.y1, H);
     DcSize wsize{};
     dc->text_extent(L"W", 1, &wsize);
     const int32_t h = wsize.cy;
+    if (text->mark == 1 && !keep_report_inside(scope, text, n, h, exp, italic, W, H, &x, &y)) return;
     RunResult run;
     if (!draw_run(scope, text->text, n, x, y, h, text->font.handle, exp, italic, true, &run)) return;
     int32_t right = run.right;
@@ -434,6 +454,7 @@ void pl_draw_partial(PlotRecord* plot, const int tallies[4]) {
     return;
   }
   plot->busy = 0;
+  const FittedFrame fitted(plot);
   pl_draw_axes(plot, t[PL_AXIS_BOTTOM], t[PL_AXIS_TOP], t[PL_AXIS_LEFT], t[PL_AXIS_RIGHT], 0, 0);
   pl_draw_reflines(plot, t[PL_AXIS_BOTTOM], t[PL_AXIS_LEFT]);
   pl_draw_title(plot);

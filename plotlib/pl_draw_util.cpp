@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pl_draw_detail {
-
-double fraction_of(int32_t pixel, double size) {
+double pl_pixel_fraction(int32_t pixel, double size) {
   if (!(size > 0)) return 0.0;
   double f = pixel / size;
   // pixel / size * size can come out a hair above the pixel, and ceil then
@@ -14,6 +12,8 @@ double fraction_of(int32_t pixel, double size) {
   for (int i = 0; i < 4 && std::ceil(f * size) < pixel; ++i) f = std::nextafter(f, 2.0);
   return f;
 }
+
+namespace pl_draw_detail {
 
 DcPenStyle item_pen_style(uint8_t line_style) {
   switch (line_style & 0xF0) {
@@ -161,7 +161,7 @@ int32_t char_width(DcContext* dc, wchar_t ch, bool italic) {
 }
 
 bool draw_run(DrawScope& scope, const wchar_t* text, int32_t length, int32_t x, int32_t top, int32_t line,
-              DcFont* text_font, DcFont* exp_font, bool italic, bool breaks, RunResult* out) {
+              DcFont* text_font, DcFont* exp_font, bool italic, bool breaks, RunResult* out, bool measure_only) {
   DcContext* dc = scope.dc();
   int32_t cx = x;
   int32_t row = top;
@@ -193,8 +193,10 @@ bool draw_run(DrawScope& scope, const wchar_t* text, int32_t length, int32_t x, 
     }
     const int32_t w = char_width(dc, ch, italic);
     const int32_t lift = raised ? line / 2 : 0;
-    DcRect box{cx, row - lift, cx + w, row + line - lift};
-    dc->draw_text(&ch, 1, &box, DC_DT_BOTTOM | DC_DT_CENTER | DC_DT_SINGLELINE | DC_DT_NOPREFIX | DC_DT_NOCLIP);
+    if (!measure_only) {
+      DcRect box{cx, row - lift, cx + w, row + line - lift};
+      dc->draw_text(&ch, 1, &box, DC_DT_BOTTOM | DC_DT_CENTER | DC_DT_SINGLELINE | DC_DT_NOPREFIX | DC_DT_NOCLIP);
+    }
     cx += w;
     right = std::max(right, cx);
   }
@@ -256,6 +258,14 @@ bool axis_range(PlotAxis* axis, double* low, double* high) {
   *low = lo;
   *high = hi;
   return std::isfinite(lo) && std::isfinite(hi) && hi > lo && std::isfinite(hi - lo);
+}
+
+FittedFrame::FittedFrame(PlotRecord* plot) : plot_(plot), own_(plot->frame_rect) {
+  pl_frame_fit(plot, &plot->frame_rect);
+  const double W = client_w(plot);
+  const double legend_x = plot->curve[0].legend_rect.x1;
+  if (legend_x >= own_.x1 && legend_x < own_.x2)
+    legend_shift_ = std::max(0, px(plot->frame_rect.x1, W) - px(own_.x1, W));
 }
 
 FramePx frame_px(const PlotRecord* p) {

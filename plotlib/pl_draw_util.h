@@ -32,7 +32,7 @@ inline int32_t trunc_int(double v) {
 
 // A fraction f of size n with ceil(f * n) == pixel, so that a position
 // written back into the record lands on the same pixel when drawn again.
-double fraction_of(int32_t pixel, double size);
+inline double fraction_of(int32_t pixel, double size) { return pl_pixel_fraction(pixel, size); }
 
 // The client size, 0 when it is not a usable number.
 inline double client_w(const PlotRecord* p) {
@@ -113,13 +113,16 @@ int32_t char_width(DcContext* dc, wchar_t ch, bool italic);
 // and raises the boxes by line / 2 until the first character that is
 // neither a digit nor "-" nor "+". With `breaks` a line feed starts a new
 // line `line` pixels lower at x in the text font; a carriage return is
-// skipped. Returns false when a selection fails.
+// skipped. With `measure_only` nothing is drawn: the fonts are selected and
+// the characters measured as for the drawing. Returns false when a
+// selection fails.
 struct RunResult {
   int32_t right = 0;   // rightmost x reached
   int32_t bottom = 0;  // bottom of the last line
 };
 bool draw_run(DrawScope& scope, const wchar_t* text, int32_t length, int32_t x, int32_t top, int32_t line,
-              DcFont* text_font, DcFont* exp_font, bool italic, bool breaks, RunResult* out);
+              DcFont* text_font, DcFont* exp_font, bool italic, bool breaks, RunResult* out,
+              bool measure_only = false);
 
 // Turned text written one character at a time with the alignment centred:
 // from (x, y) along `dir_y` (-1 upwards, +1 downwards), each step the
@@ -137,6 +140,25 @@ bool draw_turned_run(DrawScope& scope, const wchar_t* text, int32_t length, int3
 // axis's major count to their number). False when the range is not finite
 // or empty.
 bool axis_range(PlotAxis* axis, double* low, double* high);
+
+// For the length of a drawing the record's frame is the fitted one
+// (pl_frame_fit); the record's own frame comes back when the scope ends.
+class FittedFrame {
+ public:
+  explicit FittedFrame(PlotRecord* plot);
+  ~FittedFrame() { plot_->frame_rect = own_; }
+  FittedFrame(const FittedFrame&) = delete;
+  FittedFrame& operator=(const FittedFrame&) = delete;
+  // The pixels the legends move right by: as far as the frame's left edge
+  // moved, when the legend block starts inside the record's frame, so that
+  // the legends keep their place in the frame; else 0.
+  int32_t legend_shift() const { return legend_shift_; }
+
+ private:
+  PlotRecord* plot_;
+  PlotRect own_;
+  int32_t legend_shift_ = 0;
+};
 
 // Frame pixels as the curve drawing takes them.
 struct FramePx {

@@ -149,6 +149,8 @@ inline constexpr int32_t PL_AXIS_TITLE_POINTS = 10;
 inline constexpr int32_t PL_AXIS_LABEL_POINTS = 8;
 inline constexpr int32_t PL_LEGEND_POINTS = 8;
 inline constexpr int32_t PL_TEXT_POINTS = 10;
+// A legend's hit rectangle starts this many pixels right of the legend.
+inline constexpr int32_t PL_LEGEND_HIT_INSET = 3;
 
 inline constexpr uint8_t PL_FONT_BOLD = 0x10;
 inline constexpr uint8_t PL_FONT_ITALIC = 0x01;
@@ -475,7 +477,8 @@ void pl_layout_legends(PlotRecord* plot);
 // draws of curve `slot` (the visited points that are not masked, empty,
 // skipped or beyond the axes' margin, thinned as the drawing thins them),
 // until `visit` returns false; `visit` may be null. Gives the number of
-// pixels visited. Like pl_draw it sets a logarithmic axis's major count.
+// pixels visited. Like pl_draw it sets a logarithmic axis's major count,
+// and with a device context it maps into the frame pl_draw draws in.
 typedef bool (*PlPixelVisit)(void* context, int32_t x, int32_t y);
 int32_t pl_curve_pixels(PlotRecord* plot, int slot, PlPixelVisit visit, void* context);
 // The client pixel of the first point that pl_draw draws of curve `slot`
@@ -483,6 +486,20 @@ int32_t pl_curve_pixels(PlotRecord* plot, int slot, PlPixelVisit visit, void* co
 // the axes' margin); false when the curve draws no point. Either output
 // may be null. Like pl_draw it sets a logarithmic axis's major count.
 bool pl_curve_first_pixel(PlotRecord* plot, int slot, int32_t* x, int32_t* y);
+
+// The frame a drawing on plot->dc uses: the record's frame with its left,
+// bottom and right margins grown where the device's fonts need more room
+// between the frame and the window's edge for a drawn side's tick labels
+// and title (the record's margins are the least); the record's frame when
+// there is no device context, and for margins that would leave no drawable
+// frame. pl_draw and the partial drawing draw in it, and the frame's hit
+// rectangle is its pixels; the record keeps its own frame.
+void pl_frame_fit(PlotRecord* plot, PlotRect* frame);
+
+// A fraction of a side of `size` pixels that is drawn on `pixel` again
+// (ceil(fraction * size) == pixel), for a pixel position written back into
+// a record; 0 for a size that is not positive.
+double pl_pixel_fraction(int32_t pixel, double size);
 
 // Background and frame, grids and ticks, axis lines, labels and titles.
 // Tallies: the curves that count for the bottom, top, left and right axes;

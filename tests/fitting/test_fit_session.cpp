@@ -745,8 +745,11 @@ TEST(FitReportOnGraph, PlacedBelowTheLegendBoxAsDrawn) {
     // Below the legend box it covers the starts; elsewhere none of them.
     if (c.where == kBelow) {
       EXPECT_GE(report.top, box.bottom);
-      // The legends start 3 pixels left of their hit rectangles.
-      EXPECT_EQ(report.left, box.left - 3);
+      // The legends start 3 pixels left of their hit rectangles; a report
+      // that would reach past the client's right edge stands inside it,
+      // its selection mark's far pixel on the last column.
+      const int32_t W = static_cast<int32_t>(r.g->client_width);
+      EXPECT_EQ(report.left, std::min(box.left - 3, W - 1 - (report.right - report.left)));
     } else {
       EXPECT_FALSE(CoversAny(report, starts));
       EXPECT_GT(report.left, box.right);

@@ -4,10 +4,15 @@
 // drawn frame.
 #include "graph_view_fixture_qt.h"
 
+#include <QDir>
 #include <QMdiArea>
+#include <QPrinter>
 
 #include <cmath>
+#include <string>
 #include <vector>
+
+#include "platform/dc_qt.h"
 
 namespace velamor {
 namespace {
@@ -127,6 +132,187 @@ TEST_F(GraphViewTest, AutoScaleKeepsFemtofaradConductancesInsideTheGraph) {
   }
   EXPECT_GE(left.minimum, 1e-18);
   SavePicture(FrameOf(view)->grab().toImage(), "graph_conductance_femtofarad.png");
+}
+
+// What one side of the graph shows, the axis title and the tick labels, lies
+// whole inside the client area (width x height), clear of each other and of
+// the frame.
+void ExpectSideClear(const PlotRecord* p, int axis, int width, int height, const std::string& where) {
+  const PlotHitRect t = p->hit_axis_title[axis];
+  const PlotHitRect l = p->hit_axis_labels[axis];
+  const PlotHitRect f = p->hit_frame;
+  const std::string side = where + (axis == PL_AXIS_LEFT ? ", left" : axis == PL_AXIS_RIGHT ? ", right" : ", bottom");
+  ASSERT_GT(t.right, t.left) << side << ": a title is drawn";
+  ASSERT_GT(l.right, l.left) << side << ": labels are drawn";
+  for (const PlotHitRect& r : {t, l}) {
+    EXPECT_GE(r.left, 0) << side;
+    EXPECT_GE(r.top, 0) << side;
+    EXPECT_LE(r.right, width) << side;
+    EXPECT_LE(r.bottom, height) << side;
+  }
+  if (axis == PL_AXIS_LEFT) {
+    EXPECT_LE(t.right, l.left) << side << ": the title stands left of the widest label";
+    EXPECT_LE(l.right, f.left) << side;
+  } else if (axis == PL_AXIS_RIGHT) {
+    EXPECT_LE(l.right, t.left) << side << ": the title stands right of the widest label";
+    EXPECT_GE(l.left, f.right) << side;
+  } else {
+    EXPECT_LE(l.bottom, t.top) << side << ": the title stands below the labels";
+    EXPECT_GE(l.top, f.bottom) << side;
+  }
+}
+
+// The frame never comes closer to the window's edges than the record's
+// own margins.
+void ExpectRecordMarginsKept(const PlotRecord* p, double width, double height, const std::string& where) {
+  const PlotRect& r = p->frame_rect;
+  const PlotHitRect f = p->hit_frame;
+  EXPECT_GE(f.left, std::ceil(r.x1 * width)) << where;
+  EXPECT_GE(f.top, std::ceil(r.y1 * height)) << where;
+  EXPECT_LE(f.right, std::ceil(r.x2 * width)) << where;
+  EXPECT_LE(f.bottom, std::ceil(r.y2 * height)) << where;
+}
+
+// Tick labels as a measurement gives them ("1.2e-10" .. "8.6e-8"), in the
+// frame's smallest size, after Window > Tile and in the size a graph opens
+// with: the axis titles and labels lie whole inside the window and clear of
+// each other, on both graphs, with a curve on the right axis too, and on
+// the printed page; in the large window the frame keeps the record's
+// margins.
+TEST_F(GraphViewTest, AxisTitlesAndLabelsLieWholeInsideTheWindowAtEverySize) {
+  CZeltaDoc* doc = NewMeasuredDocument();
+  ASSERT_NE(doc, nullptr);
+  struct Case {
+    const char* name;
+    int view_kind;
+    bool right_axis;  // the fit curve on the right axis
+  };
+  const Case cases[] = {{"cp", kViewPlotA, false}, {"gw", kViewPlotB, false}, {"cp_right", kViewPlotA, true}};
+  struct Size {
+    int w, h;
+  } sizes[] = {{320, 240}, {400, 300}, {600, 450}};
+  for (const Case& c : cases) {
+    graph::CZeltaViewPlot* v = GraphOf(doc, c.view_kind);
+    ASSERT_NE(v, nullptr);
+    PlotRecord* p = v->plot();
+    for (int a : {PL_AXIS_LEFT, PL_AXIS_RIGHT}) {
+      PlotAxis& ax = p->axis[a];
+      ax.log = 0;
+      ax.minimum = 1.2e-10;
+      ax.maximum = 8.6e-8;
+      ml_copy_text(ax.format, L"%.2e", PL_FORMAT_CHARS);
+    }
+    ml_copy_text(p->axis[PL_AXIS_RIGHT].title.text, L"G/w (F)", PL_TEXT_CHARS);
+    p->curve[1].axes = c.right_axis ? 0x01 : 0x00;
+    for (const Size& z : sizes) {
+      FrameOf(v)->resize(z.w, z.h);
+      Settle();
+      v->Repaint();
+      const std::string where = std::string(c.name) + " " + std::to_string(z.w) + "x" + std::to_string(z.h);
+      for (int a : {PL_AXIS_LEFT, PL_AXIS_BOTTOM}) ExpectSideClear(p, a, v->width(), v->height(), where);
+      if (c.right_axis) ExpectSideClear(p, PL_AXIS_RIGHT, v->width(), v->height(), where);
+      ExpectRecordMarginsKept(p, v->width(), v->height(), where);
+      if (z.w == 600 && !c.right_axis) {
+        EXPECT_EQ(p->hit_frame.left, std::ceil(p->frame_rect.x1 * v->width())) << where;
+        EXPECT_EQ(p->hit_frame.bottom, std::ceil(p->frame_rect.y2 * v->height())) << where;
+      }
+      SavePicture(FrameOf(v)->grab().toImage(), QString("graph_sides_%1_%2x%3.png").arg(c.name).arg(z.w).arg(z.h));
+    }
+    // The printed page of the smallest window: the graph drawn into the
+    // page's box in page units.
+    FrameOf(v)->resize(320, 240);
+    Settle();
+    v->Repaint();
+    // The job's page goes to the test output beside the page's picture.
+    QDir().mkpath(testing::TestOutputFolder());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(300);
+    printer.setOutputFileName(testing::TestOutputFolder() + QString("/graph_sides_%1_printed.pdf").arg(c.name));
+    ASSERT_TRUE(v->PrintJob(&printer));
+    const PrintMetrics& m = v->print_metrics();
+    ImageDc page(m.printable_width, m.printable_height);
+    v->DrawPlot(&page, m.printable_width, m.printable_height);
+    const std::string where = std::string(c.name) + " printed";
+    const int pw = static_cast<int>(p->client_width), ph = static_cast<int>(p->client_height);
+    for (int a : {PL_AXIS_LEFT, PL_AXIS_BOTTOM}) ExpectSideClear(p, a, pw, ph, where);
+    if (c.right_axis) ExpectSideClear(p, PL_AXIS_RIGHT, pw, ph, where);
+    SavePicture(page.finish(), QString("graph_sides_%1_printed.png").arg(c.name));
+    v->Repaint();
+  }
+}
+
+// A fit report placed in a large window and drawn again in the graph
+// frame's smallest size: where its box would reach past the client area it
+// moves inside (left, up or both) by no more than it must; where it stands
+// inside, it keeps its place. In the large window again it stays inside.
+TEST_F(GraphViewTest, AReportPastTheClientAreaMovesInsideItWhenDrawn) {
+  CZeltaDoc* doc = NewMeasuredDocument();
+  ASSERT_NE(doc, nullptr);
+  graph::CZeltaViewPlot* v = GraphOf(doc, kViewPlotA);
+  ASSERT_NE(v, nullptr);
+  PlotRecord* p = v->plot();
+  struct Case {
+    const char* name;
+    double x1, y1;  // where the report was placed, fractions of the large window
+    bool past_right, past_bottom;
+  };
+  const Case cases[] = {{"inside", 0.05, 0.20, false, false},
+                        {"right", 0.62, 0.30, true, false},
+                        {"bottom", 0.05, 0.80, false, true},
+                        {"corner", 0.62, 0.80, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Enlarge(v, 700, 520);
+    p->text_count = 1;
+    PlotText& t = p->text[0];
+    ml_copy_text(t.text,
+                 L"Admittance Spectroscopy\r\nr(Ohms) = 10 ; L(H) = 1e-7\r\nC1(F) = 4.8e-10 ; Tau1(s) = "
+                 L"1.75394e-4\r\nC2(F) = 2.1e-10 ; Tau2(s) = 9e-7",
+                 PL_TEXT_CHARS);
+    t.style = 0;
+    t.owner = doc->Data()->data[DOC_COL_CP].id;
+    t.selected = 1;
+    t.mark = 1;
+    t.font.orientation = 0;
+    t.rect = PlotRect{c.x1, c.y1, c.x1 + 0.1, c.y1 + 0.1};
+    v->CreatePlotFonts();
+    v->Repaint();
+    const PlotHitRect large = p->hit_text[0];
+    ASSERT_GT(large.right, large.left);
+    ASSERT_LE(large.right, v->width()) << "placed inside the large window";
+    ASSERT_LE(large.bottom, v->height());
+    const PlotRect placed = t.rect;  // as the drawing keeps it
+
+    // The first drawing in the small window, then another one.
+    FrameOf(v)->resize(320, 240);
+    Settle();
+    const PlotHitRect first = p->hit_text[0];
+    v->Repaint();
+    const int W = v->width(), H = v->height();
+    const PlotHitRect small = p->hit_text[0];
+    EXPECT_EQ(first.left, small.left) << "in place from the first drawing on";
+    EXPECT_EQ(first.top, small.top);
+    EXPECT_EQ(small.right - small.left, large.right - large.left);
+    EXPECT_EQ(small.bottom - small.top, large.bottom - large.top);
+    EXPECT_GE(small.left, 0);
+    EXPECT_GE(small.top, 0);
+    EXPECT_LE(small.right, W);
+    EXPECT_LE(small.bottom, H);
+    if (c.past_right)
+      EXPECT_GE(small.right, W - 1) << "moved left by no more than it must";
+    else
+      EXPECT_EQ(small.left, static_cast<int>(std::ceil(placed.x1 * W))) << "keeps its place across";
+    if (c.past_bottom)
+      EXPECT_GE(small.bottom, H - 1) << "moved up by no more than it must";
+    else
+      EXPECT_EQ(small.top, static_cast<int>(std::ceil(placed.y1 * H))) << "keeps its place down";
+    SavePicture(FrameOf(v)->grab().toImage(), QString("graph_report_%1_320x240.png").arg(c.name));
+
+    Enlarge(v, 700, 520);
+    EXPECT_LE(p->hit_text[0].right, v->width());
+    EXPECT_LE(p->hit_text[0].bottom, v->height());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // zoom drags, double clicks, the modes and removing items.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -306,7 +307,10 @@ TEST(FrameSelection, PressSelectsThenHandlesResize) {
   MouseRelease(&f.s, f.plot.get(), {160, 120}, true);
   out = f.Drag({200, 250}, {200, 280});
   EXPECT_TRUE(out.modified);
-  EXPECT_NEAR(f.plot->frame_rect.y2, f.plot->frame_rect.y1 + 230.0 / 300, 1e-12);
+  // The bottom edge goes where it was dropped, whatever the record's own
+  // top (here not the drawn one, as where the margins grew for labels).
+  EXPECT_NEAR(f.plot->frame_rect.y2, 280.0 / 300, 1e-12);
+  EXPECT_EQ(std::ceil(f.plot->frame_rect.y2 * 300), 280.0);
   EXPECT_EQ(CursorAt(&f.s, {200, 250}), PlotCursor::SizeNS);
   EXPECT_EQ(CursorAt(&f.s, {100, 150}), PlotCursor::SizeWE);
   EXPECT_EQ(CursorAt(&f.s, {200, 150}), PlotCursor::SizeAll);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "test_draw_util.h"
 
@@ -492,6 +493,11 @@ TEST(PlotAxisLabels, SideTitleReadsUpwards) {
 // The side titles keep clear of the widest tick label at every size of
 // the window (and of a printed page): measured labels first, the title
 // moves outwards only when its own place would cover them.
+// In the frame that pl_draw draws in (its margins grown for the labels and
+// the title), a side title keeps clear of the widest tick label and lies
+// inside the window, 2 pixels from its edge. Below the graph window's
+// smallest size, where the frame cannot make that room and still be drawn,
+// the title still lies inside.
 TEST(PlotAxisLabels, SideTitlesKeepClearOfTheWidestLabel) {
   struct Size {
     int32_t w, h;
@@ -507,28 +513,129 @@ TEST(PlotAxisLabels, SideTitlesKeepClearOfTheWidestLabel) {
       ml_copy_text(a.title.text, L"CP (F)", PL_TEXT_CHARS);
       a.title_shown = 1;
       a.labels_shown = 1;
+      const bool roomy = z.w >= 320;
+      pl_frame_fit(f.get(), &f->frame_rect);
       pl_draw_axis_labels(f.get(), axis);
       const PlotHitRect labels = f->hit_axis_labels[axis];
       const PlotHitRect title = f->hit_axis_title[axis];
       ASSERT_GT(labels.right, labels.left) << z.w;
       ASSERT_GT(title.right, title.left) << z.w;
+      const std::string where = std::to_string(z.w) + " x " + std::to_string(z.h);
+      EXPECT_GE(title.left, 2) << where << ": inside the window";
+      EXPECT_LE(title.right, z.w - 2) << where << ": inside the window";
       const DcFontSpec desc = pl_font_spec(&a.label_font, 0);
       const int32_t gap = std::clamp(RecordingDc::metrics_for(desc).height / 2, 2, 20);
       const int32_t h = RecordingDc::metrics_for(pl_font_spec(&a.title.font, 900)).height;
       const PlotRect& r = a.title_rect;
       const int32_t own = static_cast<int32_t>(std::ceil(r.x2 * z.w)) - h - 4;  // the title's own place
-      if (axis == PL_AXIS_LEFT) {
-        EXPECT_LE(title.right, labels.left - gap) << z.w << " x " << z.h << ": clear of the labels";
-        EXPECT_EQ(title.left, std::min(own, labels.left - gap - h)) << z.w << " x " << z.h;
-      } else {
-        EXPECT_GE(title.left, labels.right + gap) << z.w << " x " << z.h << ": clear of the labels";
-        EXPECT_EQ(title.left, std::max(own, labels.right + gap)) << z.w << " x " << z.h;
+      if (roomy) {
+        if (axis == PL_AXIS_LEFT) {
+          EXPECT_LE(title.right, labels.left - gap) << where << ": clear of the labels";
+          EXPECT_EQ(title.left, std::max(std::min(own, labels.left - gap - h), 2)) << where;
+        } else {
+          EXPECT_GE(title.left, labels.right + gap) << where << ": clear of the labels";
+          EXPECT_EQ(title.left, std::min(std::max(own, labels.right + gap), z.w - 2 - h)) << where;
+        }
       }
       for (const DcCall& c : f.dc.calls(DcOp::text_out))
         if (c.font.escapement == 900) {
           EXPECT_EQ(c.args[0], title.left) << "every character of the title moves with it";
         }
     }
+}
+
+// pl_draw in a small client area: the frame's left and bottom margins (and
+// the right one with a curve on the right axis) grow to hold the labels and
+// titles of the sides in use, a side without curves keeps the record's
+// margin, the legends keep their place in the frame, the bottom labels keep
+// clear of each other, and the record keeps its own frame. In a large area
+// the record's margins are room enough and stay.
+TEST(PlotFrameFit, MarginsGrowForTheLabelsAndTitlesOfTheSidesInUse) {
+  struct Case {
+    const char* name;
+    int w, h;
+    bool right_curve;
+    bool grows;
+  };
+  const Case cases[] = {{"small", 320, 240, false, true},
+                        {"small_right", 320, 240, true, true},
+                        {"large", 1600, 1200, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawFixture f(c.w, c.h);
+    f->frame_rect = {0.14, 0.14, 0.86, 0.86};
+    std::vector<double> x, y;
+    for (int i = 0; i < 50; ++i) {
+      x.push_back(100.0 * std::pow(10.0, 6.0 * i / 49));
+      y.push_back(1.2e-10 + 8.6e-8 * i / 49);
+    }
+    f.curve(x, y);
+    if (c.right_curve) f->curve[f.curve(x, y)].axes = 0x01;
+    PlotAxis& bottom = f->axis[PL_AXIS_BOTTOM];
+    bottom.log = 1;
+    bottom.minimum = 100;
+    bottom.maximum = 1e8;
+    ml_copy_text(bottom.title.text, L"F (Hz)", PL_TEXT_CHARS);
+    for (int a : {PL_AXIS_LEFT, PL_AXIS_RIGHT}) {
+      f->axis[a].minimum = 1.2e-10;
+      f->axis[a].maximum = 8.6e-8;
+      ml_copy_text(f->axis[a].format, L"%.2e", PL_FORMAT_CHARS);
+      ml_copy_text(f->axis[a].title.text, L"CP (F)", PL_TEXT_CHARS);
+    }
+    f->curve[0].legend_rect = {0.16, 0.14, 0.26, 0.2};
+    const PlotRect own = f->frame_rect;
+    f.check_and_draw();
+    EXPECT_EQ(f->frame_rect.x1, own.x1) << "the record keeps its frame";
+    EXPECT_EQ(f->frame_rect.y2, own.y2);
+    EXPECT_EQ(f->frame_rect.x2, own.x2);
+    const PlotHitRect fr = f->hit_frame;
+    const int32_t ox1 = int32_t(std::ceil(own.x1 * c.w)), oy1 = int32_t(std::ceil(own.y1 * c.h));
+    const int32_t ox2 = int32_t(std::ceil(own.x2 * c.w)), oy2 = int32_t(std::ceil(own.y2 * c.h));
+    EXPECT_EQ(fr.top, oy1) << "the top margin is the record's";
+    if (c.grows) {
+      EXPECT_GT(fr.left, ox1);
+      EXPECT_LT(fr.bottom, oy2);
+    } else {
+      EXPECT_EQ(fr.left, ox1);
+      EXPECT_EQ(fr.bottom, oy2);
+    }
+    if (c.right_curve) {
+      EXPECT_LT(fr.right, ox2);
+    } else {
+      EXPECT_EQ(fr.right, ox2) << "no curve on the right axis: its margin stays";
+    }
+    // Every side's title and labels inside the area and clear of each other.
+    for (int a : {PL_AXIS_LEFT, PL_AXIS_BOTTOM, PL_AXIS_RIGHT}) {
+      if (a == PL_AXIS_RIGHT && !c.right_curve) continue;
+      const PlotHitRect t = f->hit_axis_title[a], l = f->hit_axis_labels[a];
+      for (const PlotHitRect& r : {t, l}) {
+        EXPECT_GE(r.left, 0) << a;
+        EXPECT_LE(r.right, c.w) << a;
+        EXPECT_LE(r.bottom, c.h) << a;
+      }
+      if (a == PL_AXIS_LEFT) {
+        EXPECT_LE(t.right, l.left);
+      } else if (a == PL_AXIS_RIGHT) {
+        EXPECT_LE(l.right, t.left);
+      } else {
+        EXPECT_LE(l.bottom, t.top);
+      }
+    }
+    // The legend moved with the frame's left edge.
+    EXPECT_EQ(f->hit_legend[0].left - PL_LEGEND_HIT_INSET, int32_t(std::ceil(0.16 * c.w)) + (fr.left - ox1));
+    EXPECT_EQ(f->curve[0].legend_rect.x1, 0.16) << "its rectangle stays where it was put";
+    // The bottom labels, as drawn, keep clear of each other.
+    std::vector<std::pair<int32_t, int32_t>> spans;  // left and right of each label's text
+    for (const DcCall& call : f.dc.calls(DcOp::draw_text)) {
+      if (call.args.size() < 4 || call.args[1] < fr.bottom || call.text.rfind(L"1e", 0) != 0) continue;
+      int32_t w = 0;
+      for (wchar_t ch : call.text) w += RecordingDc::char_width(call.font, ch);
+      const int32_t centre = (call.args[0] + call.args[2]) / 2;
+      spans.emplace_back(centre - w / 2, centre + w - w / 2);
+    }
+    ASSERT_GE(spans.size(), 2u);
+    for (size_t i = 1; i < spans.size(); ++i) EXPECT_LT(spans[i - 1].second, spans[i].first) << i;
+  }
 }
 
 TEST(PlotAxes, DrawsInOrderAndAsksForWholeDivisions) {
