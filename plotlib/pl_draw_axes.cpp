@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plotlib/pl_draw_util.h"
@@ -397,15 +398,53 @@ int32_t label_gap(DcContext* dc) {
   return 4;
 }
 
-// The widest and the highest of the labels that can be drawn, measured in
-// the selected font.
-DcSize label_extent(DcContext* dc, const PlotAxis& ax, const LabelRun& run) {
-  DcSize most{};
-  for (int i = 0; i <= run.count; i += run.every_second ? 2 : 1) {
+// The label texts of an axis, label i at index i. Formatting and tidying
+// them is the dearest part of a side's layout, which the frame fit, the
+// stride and the drawing all read: the last few sets are kept, each under
+// everything its texts follow from.
+struct LabelTextSet {
+  bool used = false;
+  uint8_t log = 0;
+  double lo = 0, hi = 0;
+  int count = 0;
+  std::wstring format;
+  std::vector<std::wstring> texts;
+};
+
+const std::vector<std::wstring>& label_texts(const PlotAxis& ax, const LabelRun& run) {
+  constexpr size_t kKept = 8;
+  thread_local LabelTextSet kept[kKept];
+  thread_local size_t next = 0;
+  const size_t format_length = std::wcslen(ax.format) < PL_FORMAT_CHARS ? std::wcslen(ax.format) : PL_FORMAT_CHARS;
+  const std::wstring_view format(ax.format, format_length);
+  for (const LabelTextSet& k : kept)
+    if (k.used && k.log == ax.log && k.lo == run.lo && k.hi == run.hi && k.count == run.count && k.format == format)
+      return k.texts;
+  LabelTextSet& k = kept[next];
+  next = (next + 1) % kKept;
+  k.used = true;
+  k.log = ax.log;
+  k.lo = run.lo;
+  k.hi = run.hi;
+  k.count = run.count;
+  k.format.assign(format);
+  k.texts.resize(static_cast<size_t>(run.count) + 1);
+  for (int i = 0; i <= run.count; ++i) {
     wchar_t text[256];
     label_text(ax, label_value(ax, run, i), text, 256);
+    k.texts[static_cast<size_t>(i)].assign(text, static_cast<size_t>(text_len(text, 256)));
+  }
+  return k.texts;
+}
+
+// The widest and the highest of the labels that can be drawn, measured in
+// the selected font.
+DcSize label_extent(DcContext* dc, const std::vector<std::wstring>& texts, const LabelRun& run) {
+  DcSize most{};
+  for (int i = 0; i <= run.count; i += run.every_second ? 2 : 1) {
+    const std::wstring& text = texts[static_cast<size_t>(i)];
     DcSize e{};
-    dc->text_extent(text, text_len(text, 256), &e);
+    dc->text_extent(text.c_str(), static_cast<int32_t>(text.size()), &e);
     most.cx = std::max(most.cx, e.cx);
     most.cy = std::max(most.cy, e.cy);
   }
@@ -448,7 +487,7 @@ int32_t side_room(PlotRecord* plot, int axis) {
   const bool horizontal = horizontal_axis(axis);
   int32_t room = 0;
   if (ax.labels_shown != 0 && run.count != 0 && label_font != nullptr) {
-    const DcSize most = label_extent(dc, ax, run);
+    const DcSize most = label_extent(dc, label_texts(ax, run), run);
     int32_t across = horizontal ? most.cy : most.cx;
     DcSize e{};
     if (ax.log != 0 && !horizontal && dc->text_extent(L"1e+03", 5, &e)) across = std::max(across, e.cx);
@@ -511,13 +550,13 @@ bool draw_tick_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& 
   const PlotRect& f = d.plot->frame_rect;
   const PlotHitRect& fr = d.frame;
   const double step = (d.horizontal ? f.x2 - f.x1 : f.y2 - f.y1) / run.count;
-  const DcSize most = label_extent(dc, ax, run);
+  const std::vector<std::wstring>& texts = label_texts(ax, run);
+  const DcSize most = label_extent(dc, texts, run);
   const int stride = label_stride(run, step * (d.horizontal ? d.W : d.H), d.horizontal ? most.cx : most.cy, d.gap);
   bool any = false;
   for (int i = 0; i <= run.count; i += stride) {
-    wchar_t text[256];
-    label_text(ax, label_value(ax, run, i), text, 256);
-    const int32_t n = text_len(text, 256);
+    const wchar_t* text = texts[static_cast<size_t>(i)].c_str();
+    const int32_t n = static_cast<int32_t>(texts[static_cast<size_t>(i)].size());
     DcSize s{};
     dc->text_extent(text, n, &s);
     DcRect box{};
