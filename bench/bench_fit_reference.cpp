@@ -17,7 +17,14 @@
 //                  more than 1 % and by more than the rounding floor; a "Too
 //                  many iterations." or a failure where lmder from the same
 //                  start converges and the engine's chi-square is at the
-//                  floor or within 1 % of lmder's
+//                  floor or within 1 % of lmder's (either way: an engine
+//                  far below lmder's "converged" end shows lmder stopped
+//                  short)
+//   false_at_tol   of those, the ones that stay false when lmder is held to
+//                  the engine's own tolerance (1e-9, not its usual 1.49e-8)
+//   false_at_min   of those, the ones whose end is at a minimum to the
+//                  engine's tolerance: lmder held to 1e-14 from the engine's
+//                  end lowers chi-square by no more than ten times it
 //   above          fits ending more than 1 % (and the floor) above lmder's
 //                  chi-square where lmder converged
 //   done, too_many, failed   how the engine's fits ended
@@ -32,7 +39,8 @@
 // a chi-square below it is that of an exact fit.
 //
 // Set VELAMOR_FIT_DETAIL=1 to print one line per fit (VELAMOR_FIT_ONLY=<name>
-// picks one fit of the families).
+// picks one fit of the families); "deep" there is the share by which lmder
+// held to 1e-14 lowers chi-square from the engine's end.
 //
 // Measured on the 8-core development machine (Release, shared with other
 // builds), all 145 fits of the families, lambda 10 / 0.001:
@@ -40,22 +48,30 @@
 //   damping, no step or gradient test, the errors' matrix a failure):
 //     false_status 41 / 47, above 16 / 15, failed 24 / 24, done 47 / 38,
 //     too_many 74 / 83, time_ratio 0.37 / 0.43
-//   now: false_status 17 / 22, above 15 / 14, failed 0 / 0, done 78 / 74,
-//     too_many 67 / 71, fixed_ok 110 of 122 / 112 of 125,
+//   with the end tests: false_status 17 / 22, above 15 / 14, failed 0 / 0,
+//     done 78 / 74, too_many 67 / 71, fixed_ok 110 of 122 / 112 of 125,
 //     time_ratio 0.41 / 0.39
-//   last_set (288 fits): false_status 0, above 1 (one exact fit ends
-//     "Done." at 2.6e-28 where lmder reaches 2.8e-46 from the same start,
-//     and lmder from the engine's end finds nothing lower), time_ratio
-//     0.55 / 0.45 before, 0.47 / 0.37 now; far512: 7 passes, time_ratio
-//     0.06 to 0.08 before and now.
-// What is left: fits that creep along a curved valley of a parameter the
-// spectrum hardly determines (GLF on CP, r and L without series effects),
-// where each pass lowers chi-square by 1e-8 to a few percent and lmder's
-// trust region, whose step length is not tied to a damping of powers of
-// ten, reaches the end of the valley first; and spectra with two minima
-// within 1 % of each other, where lmder restarted at the engine's end
-// finds the other one. The result text names the parameter to fix in
-// those fits, and fixing it ends them "Done." in 110 of 122.
+//   now, with the steps along a curved valley: false_status 13 / 15
+//     (false_at_tol 11 / 13, false_at_min 1 / 2), above 4 / 3, failed
+//     0 / 0, done 89 / 88, too_many 56 / 57, fixed_ok 109 of 121 / 117 of
+//     126, time_ratio 0.54 / 0.54
+//   model_case: "Done." at the floor (before: "Too many iterations." after
+//     256 passes at 1.7e-29, 2000 times the floor); last_set (288 fits):
+//     false_status 0, above 1 (one exact fit ends "Done." at 2.6e-28
+//     where lmder reaches 2.8e-46 from the same start, and lmder from the
+//     engine's end finds nothing lower), time_ratio 0.47 / 0.37; far512:
+//     7 passes, time_ratio 0.07 to 0.08.
+// What is left: fits that move along a long valley of a parameter the
+// spectrum hardly determines, by 1e-9 to 1e-6 of chi-square a pass, to the
+// pass limit. lmder's reduction test ends them sooner, because its trust
+// region has shrunk the step until it gains no more than the tolerance;
+// lmder held to 1e-14 from the engine's end still lowers chi-square by
+// 5e-8 to 7e-5 in all but one, so they are not at a minimum to the
+// engine's tolerance, and the result text names the parameter to fix. Of
+// the 7 fits above lmder, one is still moving along such a valley 1.5 %
+// above, one exact fit creeps at 1e-25, and five start from Guess and end
+// in another valley of a spectrum with several minima; from the engine's
+// end lmder reaches the lower minimum in three of the seven.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,6 +98,8 @@ using velamor::fitting::GuessStartValues;
 constexpr int kPassLimit = 256;
 constexpr double kFloorShare = 1e-16;
 constexpr int kTimingWindows = 3;
+// The engine's tolerance: the context's default.
+constexpr double kEngineTolerance = 1e-9;
 
 enum class End { kDone, kTooMany, kFailed };
 
@@ -265,9 +283,15 @@ std::vector<int> advice_names(const Case& c, const EngineRun& r, const int32_t* 
 }
 
 struct Tally {
-  int fits = 0, false_status = 0, above = 0, done = 0, too_many = 0, failed = 0, not_ok = 0, fixed_ok = 0;
+  int fits = 0, false_status = 0, false_at_tolerance = 0, false_at_minimum = 0, above = 0, done = 0, too_many = 0, failed = 0, not_ok = 0, fixed_ok = 0;
   std::vector<double> ratios;
 };
+
+// Whether a chi-square lies within 1 % of the reference's, either way: an
+// engine far below lmder's "converged" end shows that lmder stopped short.
+bool within_percent(double chisq, double reference) {
+  return chisq <= 1.01 * reference && chisq >= reference / 1.01;
+}
 
 void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
   const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
@@ -282,8 +306,28 @@ void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
     const minpack_reference::Result again = run_minpack(c, from_end, c.free_flags);
     false_status = again.chisq < e.chisq / 1.01 && e.chisq - again.chisq > floor;
   } else if (m.converged()) {
-    false_status = e.chisq <= floor || e.chisq <= 1.01 * m.chisq;
+    false_status = e.chisq <= floor || within_percent(e.chisq, m.chisq);
   }
+  // Two closer looks at a false "Too many iterations.". lmder's usual
+  // tolerance (1.49e-8) is looser than the engine's (1e-9): held to the
+  // engine's tolerance from the same start, does lmder converge too? And
+  // is the engine's end at a minimum to its tolerance: does lmder, held
+  // to 1e-14 from there, lower chi-square by no more than ten times it?
+  bool false_at_tolerance = false_status, false_at_minimum = false_status;
+  if (false_status && e.end != End::kDone) {
+    const int n = static_cast<int>(c.f.size());
+    double r[8];
+    std::memcpy(r, c.start, sizeof r);
+    const minpack_reference::Result held =
+        minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, r, c.free_flags, kEngineTolerance);
+    false_at_tolerance = held.converged() && (e.chisq <= floor || within_percent(e.chisq, held.chisq));
+    std::memcpy(r, e.p, sizeof r);
+    const double deepest =
+        minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, r, c.free_flags, 1e-14).chisq;
+    false_at_minimum = e.chisq <= floor || e.chisq - deepest <= 10.0 * kEngineTolerance * e.chisq;
+  }
+  t->false_at_tolerance += false_at_tolerance;
+  t->false_at_minimum += false_at_minimum;
   const bool above = m.converged() && e.chisq > 1.01 * m.chisq && e.chisq - m.chisq > floor;
   ++t->fits;
   t->false_status += false_status;
@@ -313,6 +357,7 @@ void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
       ok = last.end == End::kDone;
     }
     t->fixed_ok += ok;
+    if (ok) advice += "ok";
   }
   if (detail) {
     FitModel model{};
@@ -322,12 +367,19 @@ void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
     std::memcpy(model.free_flags, c.free_flags, sizeof model.free_flags);
     const velamor::fitting::Undetermined u =
         velamor::fitting::HardlyDetermined(&model, c.f.data(), c.w.data(), static_cast<int>(c.f.size()));
-    std::printf("%s smallest=%.1e ", session_ok(c, e, c.free_flags) ? "OK" : "not_ok", u.smallest);
+    double deep_p[8];
+    std::memcpy(deep_p, e.p, sizeof deep_p);
+    const int n = static_cast<int>(c.f.size());
+    const double deep = minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, deep_p,
+                                                     c.free_flags, 1e-14).chisq;
+    std::printf("%s smallest=%.1e deep=%+.1e ", session_ok(c, e, c.free_flags) ? "OK" : "not_ok", u.smallest,
+                (e.chisq - deep) / e.chisq);
     const char* word[] = {"done", "too_many", "failed"};
-    std::printf("%-28s l=%-6g %-8s passes=%3d chi=%.3e mp_info=%d nfev=%d mp_chi=%.3e floor=%.1e ratio=%.2f%s%s "
+    std::printf("%-28s l=%-6g %-8s passes=%3d chi=%.3e mp_info=%d nfev=%d mp_chi=%.3e floor=%.1e ratio=%.2f%s%s%s%s "
                 "advice=%s p=",
                 c.name.c_str(), start_lambda, word[static_cast<int>(e.end)], e.passes, e.chisq, m.info, m.nfev,
-                m.chisq, floor, e.seconds / m.seconds, false_status ? " FALSE" : "", above ? " ABOVE" : "",
+                m.chisq, floor, e.seconds / m.seconds, false_status ? " FALSE" : "", false_status && !false_at_tolerance ? "(lmder held to 1e-9 does not converge)" : "",
+                false_status && !false_at_minimum ? "(not at a minimum)" : "", above ? " ABOVE" : "",
                 advice.c_str());
     for (double v : e.p) std::printf("%.3g ", v);
     std::printf("\n");
@@ -351,6 +403,8 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
   }
   state.counters["fits"] = t.fits;
   state.counters["false_status"] = t.false_status;
+  state.counters["false_at_tol"] = t.false_at_tolerance;
+  state.counters["false_at_min"] = t.false_at_minimum;
   state.counters["above"] = t.above;
   state.counters["done"] = t.done;
   state.counters["too_many"] = t.too_many;

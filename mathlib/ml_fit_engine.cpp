@@ -27,6 +27,9 @@
 // accepted trial gains clearly less than the nearly undamped step predicts,
 // that step is tried too: in a flat valley of a spectrum that hardly
 // determines some parameter, the damping otherwise holds every step back.
+// Where that step fails as well, the valley's floor curves away from every
+// straight step, and the damped step with its second-order term, which
+// follows the floor, is tried (see "Steps along a curved valley").
 //
 // Where the damping is light, the first trial of each pass is evaluated with
 // the derivatives, so that an accepted trial hands its coefficients to the
@@ -410,14 +413,15 @@ bool normalisation_roots(const FitState* s, double root[8]) {
   return true;
 }
 
-// Solves (A + damping I) z = b for the normalised matrix A and gradient b
-// by elimination with partial pivoting; false when it is singular.
-bool solve_damped(const FitState* s, const double root[8], double damping, double z[8]) {
+// Solves (A + damping I) z = b for the normalised matrix A and a right-hand
+// side b by elimination with partial pivoting; false when it is singular.
+bool solve_damped_for(const FitState* s, const double root[8], double damping, const double b[8],
+                      double z[8]) {
   const int m = s->m;
   double a[8][9];
   for (int i = 0; i < m; ++i) {
     for (int j = 0; j < m; ++j) a[i][j] = alpha_at(s, i, j) / (root[i] * root[j]) + (i == j ? damping : 0.0);
-    a[i][m] = s->beta[i] / root[i];
+    a[i][m] = b[i];
   }
   for (int col = 0; col < m; ++col) {
     int pivot = col;
@@ -438,6 +442,13 @@ bool solve_damped(const FitState* s, const double root[8], double damping, doubl
     if (!std::isfinite(z[i])) return false;
   }
   return true;
+}
+
+// The damped step of the normalised gradient.
+bool solve_damped(const FitState* s, const double root[8], double damping, double z[8]) {
+  double b[8] = {};
+  for (int i = 0; i < s->m; ++i) b[i] = s->beta[i] / root[i];
+  return solve_damped_for(s, root, damping, b, z);
 }
 
 // What the linearised model says of the nearly undamped step from the
@@ -632,6 +643,99 @@ bool less_damping(FitState* s, int code, const double* x, const double* y, const
   return true;
 }
 
+// ---- Steps along a curved valley -------------------------------------------
+//
+// In the valley of a parameter that the spectrum hardly determines, the
+// valley floor curves away from the straight damped step: a step long
+// enough to move far along the floor leaves it, so the damping holds every
+// step to a short chord, and each pass gains a share of a percent or less.
+// A step with its second-order term follows the floor: the path
+// x + v t + a t^2 / 2, with v the damped step and a the acceleration that
+// keeps the model on its linear prediction along v, the solution of
+// (alpha + lambda D) a = -J'f_vv for the model's second derivative f_vv
+// along v (J the model's derivatives, D the damping's normalisation). f_vv
+// comes from the model's values a share kCurvatureStep of the way along v,
+// against its values and derivatives at the parameters. The acceleration
+// is trusted while twice its length is at most kAccelerationShare of the
+// step's, in normalised units: beyond that the terms of higher order, which
+// the path leaves out, are no longer small.
+constexpr double kCurvatureStep = 0.1;
+constexpr double kAccelerationShare = 0.75;
+
+// J'f_vv over the usable points for the step v of the free parameters;
+// false when it is not finite.
+bool curvature_gradient(FitState* s, int code, const double* x, const double* y, const double* weights,
+                        int n, const double* parameters, int np, const double v[8], double g[8]) {
+  const int m = s->m;
+  double at[ML_FIT_MAX_PARAMETERS], along[ML_FIT_MAX_PARAMETERS];
+  for (int i = 0; i < np; ++i) at[i] = along[i] = parameters[i];
+  for (int k = 0; k < m; ++k) along[s->index[k]] += kCurvatureStep * v[k];
+  for (int j = 0; j < m; ++j) g[j] = 0.0;
+  double scratch[8] = {};
+  Block here, there;
+  int i = 0;
+  while (i < n) {
+    const int next = gather(here, x, y, weights, n, i);
+    gather(there, x, y, weights, n, i);
+    i = next;
+    evaluate_block(here, code, at, np, s->index, m, true, scratch);
+    evaluate_block(there, code, along, np, nullptr, 0, false, nullptr);
+    s->derivative_evaluations += here.count;
+    s->value_evaluations += there.count;
+    for (int b = 0; b < here.count; ++b) {
+      double jv = 0.0;
+      for (int k = 0; k < m; ++k) jv += here.d[k][b] * v[k];
+      const double fvv = (2.0 / kCurvatureStep) * ((there.f[b] - here.f[b]) / kCurvatureStep - jv);
+      for (int j = 0; j < m; ++j) g[j] += here.w[b] * here.d[j][b] * fvv;
+    }
+  }
+  for (int j = 0; j < m; ++j)
+    if (!std::isfinite(g[j])) return false;
+  return true;
+}
+
+// The damped step at `damping` with its second-order term, tried from the
+// parameters: true, with the trial and its chi-square in the state, when it
+// lowers chi-square below the state's trial.
+bool accelerated_trial(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
+                       const double* parameters, int np, double damping) {
+  const int m = s->m;
+  double root[8] = {}, zv[8] = {}, za[8] = {}, v[8] = {}, g[8] = {}, b[8] = {};
+  if (!normalisation_roots(s, root) || !solve_damped(s, root, damping, zv)) return false;
+  for (int k = 0; k < m; ++k) v[k] = zv[k] / root[k];
+  if (!curvature_gradient(s, code, x, y, weights, n, parameters, np, v, g)) return false;
+  for (int k = 0; k < m; ++k) b[k] = -g[k] / root[k];
+  if (!solve_damped_for(s, root, damping, b, za)) return false;
+  double vv = 0.0, aa = 0.0;
+  for (int k = 0; k < m; ++k) {
+    vv += zv[k] * zv[k];
+    aa += za[k] * za[k];
+  }
+  if (!(2.0 * std::sqrt(aa) <= kAccelerationShare * std::sqrt(vv))) return false;
+  double trial[ML_FIT_MAX_PARAMETERS];
+  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
+  for (int k = 0; k < m; ++k) trial[s->index[k]] += (zv[k] + 0.5 * za[k]) / root[k];
+  const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
+  if (!(chisq < s->chisq_trial)) return false;
+  for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
+  s->chisq_trial = chisq;
+  return true;
+}
+
+// Along a curved valley: the step with its second-order term at a tenth of
+// the damping, else at the damping itself; the damping follows the step
+// taken. True when one of them bettered the state's trial.
+bool along_the_valley(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
+                      const double* parameters, int np) {
+  const double damping = s->lambda;
+  if (damping / 10.0 >= kLambdaProbe &&
+      accelerated_trial(s, code, x, y, weights, n, parameters, np, damping / 10.0)) {
+    s->lambda = damping / 10.0;
+    return true;
+  }
+  return accelerated_trial(s, code, x, y, weights, n, parameters, np, damping);
+}
+
 }  // namespace
 
 int ml_fit_coef(FitState* s, int code, const double* x, const double* y, const double* weights,
@@ -820,8 +924,14 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
       const bool held_back = p.made && p.reduction > 2.0 * actual_reduction(s) && p.reduction > s->tolerance;
       bool limited = !held_back || attempt_rejected;
       if (held_back && s->lambda > kLambdaProbe) {
-        if (less_damping(s, code, x, y, weights, n, parameters, np, p)) with_coefficients = false;
-        else limited = true;
+        if (less_damping(s, code, x, y, weights, n, parameters, np, p)) {
+          with_coefficients = false;
+        } else {
+          // The undamped step fails: the valley curves. Its floor is
+          // followed by the step with its second-order term.
+          limited = true;
+          if (along_the_valley(s, code, x, y, weights, n, parameters, np)) with_coefficients = false;
+        }
       }
       converged = (limited && small_reduction(s, parameters, s->tolerance)) || (p.made && p.small_step);
     }

@@ -1038,38 +1038,38 @@ const fit_families::Problem& Family(const std::string& name) {
 }  // namespace
 
 TEST(FitSessionFit, AFitThatIsNotOkNamesWhatTheSpectrumHardlyDetermines) {
-  // The program's own spectrum of a new document on the CP graph, all
-  // eight free, from C1 and Tau1 off: the fit stops at its pass limit, and
-  // the text names GLF, which CP hardly depends on. Fixed at its start
-  // value, the next Fit converges.
-  FamilyFit f(fit_families::model_case());
+  // The program's own spectrum of a new document with 1 % of scatter, on
+  // the CP graph, all eight free from C1 and Tau1 off by a factor 2, at the
+  // program's settings: the fit moves along a valley that CP hardly
+  // resolves to its pass limit, and the text's last line names what to fix.
+  // Following it (the first name fixed at its start value), the next Fit
+  // converges, no higher than the first.
+  const fit_families::Problem& pr = Family("model/cp/noise1/pair0");
+  FamilyFit f(pr);
   f.s->Fit();
   EXPECT_EQ(f.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations);
   const std::wstring line = f.LastLine();
-  EXPECT_EQ(line.substr(0, std::wcslen(kAdviceHead) + 3), std::wstring(kAdviceHead) + L"GLF")
-      << ml_to_utf8(f.s->result_text.c_str());
+  ASSERT_EQ(line.substr(0, std::wcslen(kAdviceHead)), kAdviceHead) << ml_to_utf8(f.s->result_text.c_str());
   EXPECT_TRUE(line.size() > std::wcslen(kAdviceOne) &&
               (line.compare(line.size() - std::wcslen(kAdviceOne), std::wstring::npos, kAdviceOne) == 0 ||
                line.compare(line.size() - std::wcslen(kAdviceMore), std::wstring::npos, kAdviceMore) == 0))
       << ml_to_utf8(line.c_str());
   // One line only: the old "does not depend" line says nothing more here.
   EXPECT_EQ(f.s->result_text.find(L"does not depend"), std::wstring::npos);
+  const std::wstring rest = line.substr(std::wcslen(kAdviceHead));
+  const std::wstring name = rest.substr(0, rest.find_first_of(L" :"));
+  int named = -1;
+  for (int k = 0; k < 8; ++k)
+    if (name == kParameterNames[k]) named = k;
+  ASSERT_GE(named, 0) << ml_to_utf8(line.c_str());
+  const double first = f.d.model(f.graph)->result;
 
-  const fit_families::Problem pr = fit_families::model_case();
   for (int i = 0; i < 8; ++i) f.s->fields.parameters[i] = pr.start[i];
-  f.s->fields.fixed[ML_PAR_GLF] = 1;
+  f.s->fields.fixed[named] = 1;
   f.s->Fit();
-  EXPECT_EQ(f.s->result_text.substr(0, 7), L"Chi\u00B2 = ") << ml_to_utf8(f.s->result_text.c_str());
-  // Converged, at the rounding floor of the exact spectrum.
-  const FitModel* m = f.d.model(0);
-  double chisq = 0.0, data = 0.0;
-  for (size_t i = 0; i < pr.f.size(); ++i) {
-    if (!(pr.w[i] > 0.0)) continue;
-    const double dy = pr.cp[i] - ml_admittance_cp(m->parameters, pr.f[i]);
-    chisq += dy * dy;
-    data += pr.cp[i] * pr.cp[i];
-  }
-  EXPECT_LE(chisq, 1e-16 * data);
+  EXPECT_NE(f.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations)
+      << ml_to_utf8(f.s->result_text.c_str());
+  EXPECT_LE(f.d.model(f.graph)->result, first * 1.001) << ml_to_utf8(f.s->result_text.c_str());
 }
 
 TEST(FitSessionFit, ASecondAttemptThatEndsHigherLeavesTheFirstRun) {

@@ -107,10 +107,11 @@ TEST_F(FittingDialogs, CalculationPlotOptionsAlternate) {
 
 TEST_F(FittingDialogs, AFitThatIsNotOkShowsWhatTheSpectrumHardlyDetermines) {
   // The program's own spectrum of a new document, the fit masked to 1 kHz
-  // ... 1 MHz, all eight free from C1 and Tau1 off, at the program's
-  // settings: the fit stops at its limit and the result field names GLF.
+  // ... 1 MHz, all eight free from C1 and Tau1 off, at 16 passes: the fit
+  // stops at its limit in the curved valley of GLF, which CP hardly depends
+  // on, and the result field names GLF.
   FitDocument d;
-  d.host.options.fit.iterations = 256;
+  d.host.options.fit.iterations = 16;
   d.host.options.fit.lambda = 10.0;
   d.host.ctx.tol = 1e-9;
   d.Calculate(kNewParameters, 50, 100.0, 1e8);

@@ -165,7 +165,9 @@ TEST(LevMarq, AdmittanceFitsRecoverKnownParameters) {
     ASSERT_STREQ(t.ctx.message, L"Done.");
     // Exact data: the fit ends at the rounding floor of chi-square (1e-16 of
     // the sum of the squared data). CP hardly depends on GLF: at that floor
-    // GLF is known to some ten percent only, every other parameter to 1e-6.
+    // GLF is known to some tens of percent only (where along its valley the
+    // fit reaches the floor depends on the path), every other parameter to
+    // 1e-6.
     double chisq = 0.0, data = 0.0;
     for (int i = 0; i < t.n(); ++i) {
       const double dy = t.y[i] - ml_fit_function(c.code, p, t.x[i], 8);
@@ -175,7 +177,7 @@ TEST(LevMarq, AdmittanceFitsRecoverKnownParameters) {
     EXPECT_LE(chisq, 1e-16 * data) << c.code;
     for (int k = 0; k < 8; ++k) {
       const bool hardly_seen = c.code == ML_MODEL_CP && k == ML_PAR_GLF;
-      EXPECT_NEAR(p[k], kTruth[k], (hardly_seen ? 0.2 : 1e-6) * kTruth[k]) << "code " << c.code << " parameter " << k;
+      EXPECT_NEAR(p[k], kTruth[k], (hardly_seen ? 0.5 : 1e-6) * kTruth[k]) << "code " << c.code << " parameter " << k;
       if (!c.free_flags[k]) {
         EXPECT_EQ(p[k], kTruth[k]);
         EXPECT_EQ(err[k], 0.0);
@@ -924,8 +926,11 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
   // true minimum (the undamped matrix at the end could not be inverted) or
   // "Too many iterations." at the rounding floor or the minimum (a small
   // decrease counted only under light damping; a zero residual never
-  // decreases by a small share). Each now ends "Done." at the minimum: the
-  // reference minimiser's chi-square, or the rounding floor of exact data.
+  // decreases by a small share), or crept along a curved valley at a
+  // percent a pass or less (the damping held every straight step to a short
+  // chord of the valley's floor) to the pass limit, above the minimum. Each
+  // now ends "Done." at the minimum: the reference minimiser's chi-square,
+  // or the rounding floor of exact data.
   const struct {
     const char* name;
     const char* ended;  // how the fit ended before
@@ -935,6 +940,11 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
       {"single/gw/exact/pair1", "too many, at the floor"}, {"single/cp/exact/pair4", "too many"},
       {"no_leads/cp/noise3/pair4", "evaluation error"}, {"no_leads/gw/exact/pair3", "evaluation error"},
       {"no_leads/gw/noise3/pair1", "evaluation error"},
+      {"model_case", "too many, creeping, at 2000 times the floor"},
+      {"model/cp/exact/pair0", "too many, creeping"}, {"model/cp/exact/pair2", "too many, creeping"},
+      {"model/gw/noise3/pair3", "too many, creeping"}, {"single/cp/noise2/pair4", "too many, creeping"},
+      {"single/gw/noise3/pair0", "too many, creeping above the minimum"},
+      {"no_leads/cp/noise1/pair3", "too many, creeping"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", before: " + c.ended);
@@ -972,16 +982,17 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
 
 TEST(LevMarqEnd, AFitThatStopsAwayFromAMinimumIsNotDone) {
   // The program's own spectrum of a new document, fitted on CP with all
-  // eight free from C1 and Tau1 off: the fit creeps along a curved valley
-  // (GLF with r and L) by about 2 % a pass and stops at its pass limit far
-  // above the floor of the exact data; it says so.
+  // eight free from C1 and Tau1 off: after its first passes the fit moves
+  // along a curved valley (GLF with r and L) by some ten percent a pass. At
+  // a pass limit of 16 it is still there, far above the floor of the exact
+  // data, and it says so: the valley is not taken for a minimum.
   const fit_families::Problem pr = fit_families::model_case();
   const int n = static_cast<int>(pr.f.size());
   MathContext ctx;
   ml_init(&ctx);
   double p[8], err[8];
   std::memcpy(p, pr.start, sizeof p);
-  int iterations = 256;
+  int iterations = 16;
   double lambda = 10.0;
   EXPECT_EQ(ml_fit_levmarq(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8, nullptr,
                            &iterations, &lambda, &ctx),
@@ -989,5 +1000,5 @@ TEST(LevMarqEnd, AFitThatStopsAwayFromAMinimumIsNotDone) {
   EXPECT_EQ(ctx.status, 0);
   EXPECT_STREQ(ctx.message, L"Too many iterations.");
   const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
-  EXPECT_GT(reference::chi_square(rp, p), rounding_floor(pr));
+  EXPECT_GT(reference::chi_square(rp, p), 1000.0 * rounding_floor(pr));
 }
