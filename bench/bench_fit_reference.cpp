@@ -51,10 +51,10 @@
 //   with the end tests: false_status 17 / 22, above 15 / 14, failed 0 / 0,
 //     done 78 / 74, too_many 67 / 71, fixed_ok 110 of 122 / 112 of 125,
 //     time_ratio 0.41 / 0.39
-//   now, with the steps along a curved valley: false_status 13 / 15
-//     (false_at_tol 11 / 13, false_at_min 1 / 2), above 4 / 3, failed
-//     0 / 0, done 89 / 88, too_many 56 / 57, fixed_ok 109 of 121 / 117 of
-//     126, time_ratio 0.54 / 0.54
+//   now, with the steps along a curved valley: false_status 11 / 14
+//     (false_at_tol 9 / 12, false_at_min 1 / 2), above 4 / 3, failed
+//     0 / 0, done 91 / 89, too_many 54 / 56, fixed_ok 109 of 121 / 117 of
+//     126, time_ratio 0.52 / 0.53
 //   model_case: "Done." at the floor (before: "Too many iterations." after
 //     256 passes at 1.7e-29, 2000 times the floor); last_set (288 fits):
 //     false_status 0, above 1 (one exact fit ends "Done." at 2.6e-28

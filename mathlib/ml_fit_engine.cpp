@@ -534,8 +534,12 @@ double actual_reduction(const FitState* s) {
 // damping does not hold the step back (`limited`): a lower damping was
 // tried in the pass and did not lower chi-square as far, or the step
 // already gains half of what the nearly undamped step predicts.
-bool small_reduction(const FitState* s, const double* parameters, double tolerance) {
-  const StepTest t = step_test(s, parameters);
+// A step with its second-order term (see along_the_valley) passes its
+// own prediction: that of its first-order part, the damped step it was
+// solved for, which the second-order term only keeps on the valley's floor.
+bool small_reduction(const FitState* s, const double* parameters, double tolerance, double predicted = NAN) {
+  StepTest t = step_test(s, parameters);
+  if (!std::isnan(predicted)) t.predicted = predicted;
   const double actual = actual_reduction(s);
   return t.small || (std::fabs(actual) <= tolerance && t.predicted <= tolerance && actual <= 2.0 * t.predicted);
 }
@@ -696,9 +700,11 @@ bool curvature_gradient(FitState* s, int code, const double* x, const double* y,
 
 // The damped step at `damping` with its second-order term, tried from the
 // parameters: true, with the trial and its chi-square in the state, when it
-// lowers chi-square below the state's trial.
+// lowers chi-square below the state's trial; `predicted` then receives the
+// reduction of chi-square that the linearised model predicts for the
+// damped step, as a share.
 bool accelerated_trial(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
-                       const double* parameters, int np, double damping) {
+                       const double* parameters, int np, double damping, double* predicted) {
   const int m = s->m;
   double root[8] = {}, zv[8] = {}, za[8] = {}, v[8] = {}, g[8] = {}, b[8] = {};
   if (!normalisation_roots(s, root) || !solve_damped(s, root, damping, zv)) return false;
@@ -719,21 +725,26 @@ bool accelerated_trial(FitState* s, int code, const double* x, const double* y, 
   if (!(chisq < s->chisq_trial)) return false;
   for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
   s->chisq_trial = chisq;
+  // 2 z.b - z.A z for the step of (A + d I) z = b is z.b + d z.z.
+  double zb = 0.0;
+  for (int k = 0; k < m; ++k) zb += zv[k] * s->beta[k] / root[k];
+  *predicted = s->chisq > 0.0 ? (zb + damping * vv) / s->chisq : HUGE_VAL;
   return true;
 }
 
 // Along a curved valley: the step with its second-order term at a tenth of
 // the damping, else at the damping itself; the damping follows the step
-// taken. True when one of them bettered the state's trial.
+// taken. True when one of them bettered the state's trial, with the
+// predicted reduction of its damped step in `predicted`.
 bool along_the_valley(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
-                      const double* parameters, int np) {
+                      const double* parameters, int np, double* predicted) {
   const double damping = s->lambda;
   if (damping / 10.0 >= kLambdaProbe &&
-      accelerated_trial(s, code, x, y, weights, n, parameters, np, damping / 10.0)) {
+      accelerated_trial(s, code, x, y, weights, n, parameters, np, damping / 10.0, predicted)) {
     s->lambda = damping / 10.0;
     return true;
   }
-  return accelerated_trial(s, code, x, y, weights, n, parameters, np, damping);
+  return accelerated_trial(s, code, x, y, weights, n, parameters, np, damping, predicted);
 }
 
 }  // namespace
@@ -923,6 +934,7 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
       const Probe& p = undamped();
       const bool held_back = p.made && p.reduction > 2.0 * actual_reduction(s) && p.reduction > s->tolerance;
       bool limited = !held_back || attempt_rejected;
+      double valley = NAN;  // the prediction of a step along a curved valley
       if (held_back && s->lambda > kLambdaProbe) {
         if (less_damping(s, code, x, y, weights, n, parameters, np, p)) {
           with_coefficients = false;
@@ -930,10 +942,10 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
           // The undamped step fails: the valley curves. Its floor is
           // followed by the step with its second-order term.
           limited = true;
-          if (along_the_valley(s, code, x, y, weights, n, parameters, np)) with_coefficients = false;
+          if (along_the_valley(s, code, x, y, weights, n, parameters, np, &valley)) with_coefficients = false;
         }
       }
-      converged = (limited && small_reduction(s, parameters, s->tolerance)) || (p.made && p.small_step);
+      converged = (limited && small_reduction(s, parameters, s->tolerance, valley)) || (p.made && p.small_step);
     }
     *lambda = s->lambda;
     const double shown = s->chisq;

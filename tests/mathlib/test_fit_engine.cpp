@@ -945,6 +945,10 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
       {"model/gw/noise3/pair3", "too many, creeping"}, {"single/cp/noise2/pair4", "too many, creeping"},
       {"single/gw/noise3/pair0", "too many, creeping above the minimum"},
       {"no_leads/cp/noise1/pair3", "too many, creeping"},
+      // Steps with their second-order term whose reduction the linearised
+      // model of the whole step could not predict: the reduction test
+      // never counted them.
+      {"no_leads/cp/noise1/pair2", "too many, at the minimum"}, {"no_leads/cp/noise1/pair4", "too many, at the minimum"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", before: " + c.ended);
