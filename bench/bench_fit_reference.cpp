@@ -51,12 +51,12 @@
 //   with the end tests: false_status 17 / 22, above 15 / 14, failed 0 / 0,
 //     done 78 / 74, too_many 67 / 71, fixed_ok 110 of 122 / 112 of 125,
 //     time_ratio 0.41 / 0.39
-//   now, with the steps along a curved valley: false_status 9 / 11
-//     (false_at_tol 7 / 9, false_at_min 0 / 0), above 4 / 3, failed 0 / 0,
-//     done 94 / 90, too_many 51 / 55, fixed_ok 113 of 117 / 118 of 123,
-//     time_ratio 0.52 / 0.53
-//   model_case: "Done." at the floor (before: "Too many iterations." after
-//     256 passes at 1.7e-29, 2000 times the floor); last_set (288 fits):
+//   now, with the steps along a curved valley: false_status 6 / 9
+//     (false_at_tol 4 / 7, false_at_min 0 / 0), above 4 / 3, failed 0 / 0,
+//     done 99 / 92, too_many 46 / 53, fixed_ok 111 of 116 / 116 of 122,
+//     time_ratio 0.47 / 0.49
+//   model_case: "Done." at the floor, time_ratio 0.32 (before: "Too many
+//     iterations." after 256 passes at 1.7e-29, 2000 times the floor); last_set (288 fits):
 //     false_status 0, above 1 (one exact fit ends "Done." at 2.6e-28
 //     where lmder reaches 2.8e-46 from the same start, and lmder from the
 //     engine's end finds nothing lower), time_ratio 0.47 / 0.37; far512:
@@ -67,10 +67,10 @@
 // limit. lmder's reduction test ends them sooner, because its trust region
 // has shrunk the step until it gains no more than the tolerance; lmder
 // held to 1e-14 from the engine's end still lowers chi-square by 2e-8 to
-// 1e-4 in every one, so none is at a minimum to the engine's tolerance,
+// 1e-3 in every one, so none is at a minimum to the engine's tolerance,
 // and the result text names the parameter to fix. Of the 7 fits above
-// lmder, one is still moving along such a valley 1.5 % above, one exact
-// fit creeps at 1e-25, and five start from Guess and end in another valley
+// lmder, one is still moving along such a valley 1.3 % above, one exact
+// fit creeps at 4e-26, and five start from Guess and end in another valley
 // of a spectrum with several minima; from the engine's end lmder reaches
 // the lower minimum in two of the seven.
 #include <benchmark/benchmark.h>

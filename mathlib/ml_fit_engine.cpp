@@ -725,6 +725,16 @@ bool accelerated_trial(FitState* s, int code, const double* x, const double* y, 
   if (!(chisq < s->chisq_trial)) return false;
   for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
   s->chisq_trial = chisq;
+  // The path once more at twice its length (t = 2), kept when it lowers
+  // chi-square further: along a long floor the step is often far shorter
+  // than the floor's curve allows.
+  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
+  for (int k = 0; k < m; ++k) trial[s->index[k]] += (2.0 * zv[k] + 2.0 * za[k]) / root[k];
+  const double further = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
+  if (further < s->chisq_trial) {
+    for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
+    s->chisq_trial = further;
+  }
   // 2 z.b - z.A z for the step of (A + d I) z = b is z.b + d z.z.
   double zb = 0.0;
   for (int k = 0; k < m; ++k) zb += zv[k] * s->beta[k] / root[k];

@@ -949,6 +949,11 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
       // model of the whole step could not predict: the reduction test
       // never counted them.
       {"no_leads/cp/noise1/pair2", "too many, at the minimum"}, {"no_leads/cp/noise1/pair4", "too many, at the minimum"},
+      // Long floors, where the step with its second-order term fell far
+      // short of what the floor's curve allowed.
+      {"model/gw/noise1/pair0", "too many, moving along the valley"},
+      {"single/gw/noise1/pair1", "too many, moving along the valley"},
+      {"single/gw/noise2/pair4", "too many, moving along the valley"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", before: " + c.ended);
