@@ -40,7 +40,9 @@
 //
 // Set VELAMOR_FIT_DETAIL=1 to print one line per fit (VELAMOR_FIT_ONLY=<name>
 // picks one fit of the families); "deep" there is the share by which lmder
-// held to 1e-14 lowers chi-square from the engine's end.
+// held to 1e-14 lowers chi-square from the engine's end. VELAMOR_FIT_SEED=<n>
+// draws the families' noise afresh, for problems the engine was not
+// measured on.
 //
 // Measured on the 8-core development machine (Release, shared with other
 // builds), all 145 fits of the families, lambda 10 / 0.001:
@@ -55,6 +57,12 @@
 //     (false_at_tol 4 / 7, false_at_min 0 / 0), above 4 / 3, failed 0 / 0,
 //     done 99 / 92, too_many 46 / 53, fixed_ok 111 of 116 / 116 of 122,
 //     time_ratio 0.47 / 0.49
+//   fresh noise draws, on which nothing above was chosen (lambda 10 /
+//     0.001): VELAMOR_FIT_SEED=501: false_status 27 / 30 before the steps
+//     along a curved valley, 17 / 16 now; above 9 / 11 before, 6 / 4 now;
+//     done 75 / 71 before, 92 / 93 now. VELAMOR_FIT_SEED=901: false_status
+//     27 / 28 before, 23 / 25 now; above 7 / 9 before, 3 / 4 now; done
+//     62 / 59 before, 72 / 74 now.
 //   model_case: "Done." at the floor, time_ratio 0.32 (before: "Too many
 //     iterations." after 256 passes at 1.7e-29, 2000 times the floor); last_set (288 fits):
 //     false_status 0, above 1 (one exact fit ends "Done." at 2.6e-28
@@ -162,7 +170,11 @@ std::vector<Case> family_cases(const std::string& family) {
     }
     return out;
   }
-  for (const fit_families::Problem& p : fit_families::all()) {
+  // VELAMOR_FIT_SEED=<n> draws the noise of the families afresh from seed
+  // n (101 by default): the same kinds of problem, not the ones measured.
+  const char* seed = std::getenv("VELAMOR_FIT_SEED");
+  const uint32_t first_seed = seed != nullptr ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 101;
+  for (const fit_families::Problem& p : fit_families::all(first_seed)) {
         const char* only = std::getenv("VELAMOR_FIT_ONLY");
     if (only != nullptr && p.name != only) continue;
     const bool wanted = family == "all" || p.name.rfind(family + "/", 0) == 0 || p.name == family;

@@ -110,11 +110,12 @@ inline Problem model_case() {
 
 // Every problem of the families: 3 spectra x 2 graphs x 4 noise draws
 // (none, 1 percent with three seeds) x 6 starts (five pairs and Guess),
-// and the model case first.
-inline std::vector<Problem> all() {
+// and the model case first. The noise draws take their seeds from
+// first_seed on; another first seed gives fresh draws of the same kind.
+inline std::vector<Problem> all(uint32_t first_seed = 101) {
   std::vector<Problem> out;
   out.push_back(model_case());
-  uint32_t seed = 101;
+  uint32_t seed = first_seed;
   for (const Spectrum& s : kSpectra)
     for (int code : {ML_MODEL_CP, ML_MODEL_GW})
       for (int draw = 0; draw < 4; ++draw) {
