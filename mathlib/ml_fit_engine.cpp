@@ -745,12 +745,13 @@ bool accelerated_trial(FitState* s, int code, const double* x, const double* y, 
 // Along a curved valley: the step with its second-order term at a tenth of
 // the damping, else at a half decade below it, else at the damping itself
 // (the longest first); the damping follows the step taken. The best step
-// is the one at the least damping that still keeps to the floor, and a
-// whole decade misses most of it: measured over the benchmark's valleys,
-// the half decade ends more of them at their minimum within the pass limit
-// than the decade alone, and a finer search no more. True when one of them
-// bettered the state's trial, with the predicted reduction of its damped
-// step in `predicted`.
+// is the one at the least damping that still keeps to the floor, which a
+// whole decade can miss. Measured over the benchmark's valleys, the half
+// decade leaves fewer fits at the pass limit beside the reference
+// minimiser's end than the decade alone (9 and 11 of 145 against 11 and 14;
+// on fresh noise draws 81 against 85 over four runs, a small gain); a finer
+// search does no better. True when one of them bettered the state's trial,
+// with the predicted reduction of its damped step in `predicted`.
 constexpr double kValleyDampings[] = {0.1, 0.31622776601683794, 1.0};
 
 bool along_the_valley(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
