@@ -944,6 +944,7 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
       {"model/cp/exact/pair0", "too many, creeping"}, {"model/cp/exact/pair2", "too many, creeping"},
       {"model/gw/noise3/pair3", "too many, creeping"}, {"single/cp/noise2/pair4", "too many, creeping"},
       {"single/gw/noise3/pair0", "too many, creeping above the minimum"},
+      {"no_leads/cp/noise1/pair3", "too many, creeping"},
       {"single/cp/noise1/pair1", "too many, at the minimum"}, {"single/gw/noise1/pair3", "too many, at the minimum"},
       // Steps with their second-order term whose reduction the linearised
       // model of the whole step could not predict: the reduction test
