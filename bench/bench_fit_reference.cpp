@@ -272,27 +272,36 @@ minpack_reference::Result run_minpack(const Case& c, double* p, const int32_t* f
   return r;
 }
 
+// The model record of a case at the parameters p, as the session holds it.
+FitModel model_of(const Case& c, const double* p, const int32_t* free_flags) {
+  FitModel model{};
+  model.code = c.code;
+  model.count = 8;
+  std::memcpy(model.parameters, p, sizeof model.parameters);
+  std::memcpy(model.free_flags, free_flags, sizeof model.free_flags);
+  return model;
+}
+
 // The session's word for an engine run: "OK." for a converged fit with
 // every parameter in its range.
 bool session_ok(const Case& c, const EngineRun& r, const int32_t* free_flags) {
   if (r.end != End::kDone) return false;
-  FitModel model{};
-  model.code = c.code;
-  model.count = 8;
-  std::memcpy(model.parameters, r.p, sizeof model.parameters);
-  std::memcpy(model.free_flags, free_flags, sizeof model.free_flags);
+  FitModel model = model_of(c, r.p, free_flags);
   return CheckFitResult(&model, r.passes, false, nullptr).valid;
 }
 
-// The parameters the session's advice names after a fit that is not "OK.".
-std::vector<int> advice_names(const Case& c, const EngineRun& r, const int32_t* free_flags) {
-  FitModel model{};
-  model.code = c.code;
-  model.count = 8;
-  std::memcpy(model.parameters, r.p, sizeof model.parameters);
-  std::memcpy(model.free_flags, free_flags, sizeof model.free_flags);
-  const std::vector<double> weights(c.w);
-  return velamor::fitting::HardlyDetermined(&model, c.f.data(), weights.data(), static_cast<int>(c.f.size())).names;
+// What the session's advice says after a fit that is not "OK.".
+velamor::fitting::Undetermined advice_of(const Case& c, const EngineRun& r, const int32_t* free_flags) {
+  FitModel model = model_of(c, r.p, free_flags);
+  return velamor::fitting::HardlyDetermined(&model, c.f.data(), c.w.data(), static_cast<int>(c.f.size()));
+}
+
+// lmder held to `tol` from the parameters p (a copy).
+minpack_reference::Result lmder_from(const Case& c, const double* p, double tol) {
+  double r[8];
+  std::memcpy(r, p, sizeof r);
+  return minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), static_cast<int>(c.f.size()), r,
+                                      c.free_flags, tol);
 }
 
 struct Tally {
@@ -306,97 +315,98 @@ bool within_percent(double chisq, double reference) {
   return chisq <= 1.01 * reference && chisq >= reference / 1.01;
 }
 
+// The shown status judged against lmder: whether it is false, and the two
+// closer looks at a false "Too many iterations.". lmder's usual tolerance
+// (1.49e-8) is looser than the engine's (1e-9): held to the engine's
+// tolerance from the same start, does lmder converge too? And is the
+// engine's end at a minimum to its tolerance: does lmder, held to 1e-14
+// from there (`deepest`), lower chi-square by no more than ten times it?
+struct Verdict {
+  bool false_status = false, false_at_tolerance = false, false_at_minimum = false;
+};
+
+Verdict judge(const Case& c, const EngineRun& e, const minpack_reference::Result& m, double floor, double deepest) {
+  Verdict v;
+  if (e.end == End::kDone) {
+    double from_end[8];
+    std::memcpy(from_end, e.p, sizeof from_end);
+    const minpack_reference::Result again = run_minpack(c, from_end, c.free_flags);
+    v.false_status = again.chisq < e.chisq / 1.01 && e.chisq - again.chisq > floor;
+  } else if (m.converged()) {
+    v.false_status = e.chisq <= floor || within_percent(e.chisq, m.chisq);
+  }
+  v.false_at_tolerance = v.false_at_minimum = v.false_status;
+  if (v.false_status && e.end != End::kDone) {
+    const minpack_reference::Result held = lmder_from(c, c.start, kEngineTolerance);
+    v.false_at_tolerance = held.converged() && (e.chisq <= floor || within_percent(e.chisq, held.chisq));
+    v.false_at_minimum = e.chisq <= floor || e.chisq - deepest <= 10.0 * kEngineTolerance * e.chisq;
+  }
+  return v;
+}
+
+// The advice followed after a fit that is not "OK.": the named parameters
+// fixed at their start values, the fit made again from the same start; at
+// most twice. True when a fit then ends "Done."; `said` receives the
+// parameters named, round by round.
+bool advice_followed(const Case& c, const EngineRun& e, double start_lambda, std::string* said) {
+  int32_t free_flags[8];
+  std::memcpy(free_flags, c.free_flags, sizeof free_flags);
+  EngineRun last = e;
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<int> names = advice_of(c, last, free_flags).names;
+    if (names.empty()) return false;
+    for (int k : names) {
+      free_flags[k] = 0;
+      *said += std::to_string(k);
+    }
+    *said += ";";
+    last = run_engine(c, c.start, free_flags, start_lambda);
+    if (last.end == End::kDone) return true;
+  }
+  return false;
+}
+
 void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
   const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
   double q[8];
   std::memcpy(q, c.start, sizeof q);
   const minpack_reference::Result m = run_minpack(c, q, c.free_flags);
   const double floor = floor_of(c);
-  bool false_status = false;
-  if (e.end == End::kDone) {
-    double from_end[8];
-    std::memcpy(from_end, e.p, sizeof from_end);
-    const minpack_reference::Result again = run_minpack(c, from_end, c.free_flags);
-    false_status = again.chisq < e.chisq / 1.01 && e.chisq - again.chisq > floor;
-  } else if (m.converged()) {
-    false_status = e.chisq <= floor || within_percent(e.chisq, m.chisq);
-  }
-  // Two closer looks at a false "Too many iterations.". lmder's usual
-  // tolerance (1.49e-8) is looser than the engine's (1e-9): held to the
-  // engine's tolerance from the same start, does lmder converge too? And
-  // is the engine's end at a minimum to its tolerance: does lmder, held
-  // to 1e-14 from there, lower chi-square by no more than ten times it?
-  bool false_at_tolerance = false_status, false_at_minimum = false_status;
-  if (false_status && e.end != End::kDone) {
-    const int n = static_cast<int>(c.f.size());
-    double r[8];
-    std::memcpy(r, c.start, sizeof r);
-    const minpack_reference::Result held =
-        minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, r, c.free_flags, kEngineTolerance);
-    false_at_tolerance = held.converged() && (e.chisq <= floor || within_percent(e.chisq, held.chisq));
-    std::memcpy(r, e.p, sizeof r);
-    const double deepest =
-        minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, r, c.free_flags, 1e-14).chisq;
-    false_at_minimum = e.chisq <= floor || e.chisq - deepest <= 10.0 * kEngineTolerance * e.chisq;
-  }
-  t->false_at_tolerance += false_at_tolerance;
-  t->false_at_minimum += false_at_minimum;
+  // lmder held to 1e-14 from the engine's end, where a verdict or the
+  // detail line asks for it.
+  const bool needs_deepest = detail || (e.end != End::kDone && m.converged());
+  const double deepest = needs_deepest ? lmder_from(c, e.p, 1e-14).chisq : e.chisq;
+  const Verdict v = judge(c, e, m, floor, deepest);
   const bool above = m.converged() && e.chisq > 1.01 * m.chisq && e.chisq - m.chisq > floor;
   ++t->fits;
-  t->false_status += false_status;
+  t->false_status += v.false_status;
+  t->false_at_tolerance += v.false_at_tolerance;
+  t->false_at_minimum += v.false_at_minimum;
   t->above += above;
   t->done += e.end == End::kDone;
   t->too_many += e.end == End::kTooMany;
   t->failed += e.end == End::kFailed;
   t->ratios.push_back(e.seconds / m.seconds);
-  std::string advice;
-  if (!session_ok(c, e, c.free_flags)) {
+  const bool ok = session_ok(c, e, c.free_flags);
+  std::string said;
+  if (!ok) {
     ++t->not_ok;
-    // The advice followed: the named parameters fixed at their start
-    // values, the fit made again from the same start; at most twice.
-    int32_t free_flags[8];
-    std::memcpy(free_flags, c.free_flags, sizeof free_flags);
-    EngineRun last = e;
-    bool ok = false;
-    for (int round = 0; round < 2 && !ok; ++round) {
-      const std::vector<int> names = advice_names(c, last, free_flags);
-      if (names.empty()) break;
-      for (int k : names) {
-        free_flags[k] = 0;
-        advice += std::to_string(k);
-      }
-      advice += ";";
-      last = run_engine(c, c.start, free_flags, start_lambda);
-      ok = last.end == End::kDone;
-    }
-    t->fixed_ok += ok;
-    if (ok) advice += "ok";
+    const bool fixed = advice_followed(c, e, start_lambda, &said);
+    t->fixed_ok += fixed;
+    if (fixed) said += "ok";
   }
-  if (detail) {
-    FitModel model{};
-    model.code = c.code;
-    model.count = 8;
-    std::memcpy(model.parameters, e.p, sizeof model.parameters);
-    std::memcpy(model.free_flags, c.free_flags, sizeof model.free_flags);
-    const velamor::fitting::Undetermined u =
-        velamor::fitting::HardlyDetermined(&model, c.f.data(), c.w.data(), static_cast<int>(c.f.size()));
-    double deep_p[8];
-    std::memcpy(deep_p, e.p, sizeof deep_p);
-    const int n = static_cast<int>(c.f.size());
-    const double deep = minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, deep_p,
-                                                     c.free_flags, 1e-14).chisq;
-    std::printf("%s smallest=%.1e deep=%+.1e ", session_ok(c, e, c.free_flags) ? "OK" : "not_ok", u.smallest,
-                (e.chisq - deep) / e.chisq);
-    const char* word[] = {"done", "too_many", "failed"};
-    std::printf("%-28s l=%-6g %-8s passes=%3d chi=%.3e mp_info=%d nfev=%d mp_chi=%.3e floor=%.1e ratio=%.2f%s%s%s%s "
-                "advice=%s p=",
-                c.name.c_str(), start_lambda, word[static_cast<int>(e.end)], e.passes, e.chisq, m.info, m.nfev,
-                m.chisq, floor, e.seconds / m.seconds, false_status ? " FALSE" : "", false_status && !false_at_tolerance ? "(lmder held to 1e-9 does not converge)" : "",
-                false_status && !false_at_minimum ? "(not at a minimum)" : "", above ? " ABOVE" : "",
-                advice.c_str());
-    for (double v : e.p) std::printf("%.3g ", v);
-    std::printf("\n");
-  }
+  if (!detail) return;
+  std::printf("%s smallest=%.1e deep=%+.1e ", ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest,
+              (e.chisq - deepest) / e.chisq);
+  const char* word[] = {"done", "too_many", "failed"};
+  std::printf("%-28s l=%-6g %-8s passes=%3d chi=%.3e mp_info=%d nfev=%d mp_chi=%.3e floor=%.1e ratio=%.2f%s%s%s%s "
+              "advice=%s p=",
+              c.name.c_str(), start_lambda, word[static_cast<int>(e.end)], e.passes, e.chisq, m.info, m.nfev, m.chisq,
+              floor, e.seconds / m.seconds, v.false_status ? " FALSE" : "",
+              v.false_status && !v.false_at_tolerance ? "(lmder held to 1e-9 does not converge)" : "",
+              v.false_status && !v.false_at_minimum ? "(not at a minimum)" : "", above ? " ABOVE" : "", said.c_str());
+  for (double p : e.p) std::printf("%.3g ", p);
+  std::printf("\n");
 }
 
 double median(std::vector<double> v) {

@@ -451,6 +451,19 @@ bool solve_damped(const FitState* s, const double root[8], double damping, doubl
   return solve_damped_for(s, root, damping, b, z);
 }
 
+// The reduction of chi-square, as a share, that the linearised model
+// predicts for the solution z of (A + damping I) z = b: 2 z.b - z.A z,
+// which is z.b + damping z.z.
+double predicted_share(const FitState* s, const double root[8], double damping, const double z[8]) {
+  double zb = 0.0, zz = 0.0;
+  for (int i = 0; i < s->m; ++i) {
+    zb += z[i] * s->beta[i] / root[i];
+    zz += z[i] * z[i];
+  }
+  const double predicted = zb + damping * zz;
+  return s->chisq > 0.0 ? predicted / s->chisq : (predicted > 0.0 ? HUGE_VAL : 0.0);
+}
+
 // What the linearised model says of the nearly undamped step from the
 // current parameters.
 struct Probe {
@@ -465,17 +478,13 @@ Probe probe(const FitState* s, const double* parameters) {
   double root[8];
   if (!normalisation_roots(s, root) || !solve_damped(s, root, kLambdaProbe, p.z)) return p;
   p.made = true;
-  // The predicted reduction of the step of (A + d I) z = b: 2 z.b - z.A z,
-  // which is z.b + d z.z.
-  double zb = 0.0, zz = 0.0, size = 0.0;
+  p.reduction = predicted_share(s, root, kLambdaProbe, p.z);
+  double zz = 0.0, size = 0.0;
   for (int i = 0; i < s->m; ++i) {
-    zb += p.z[i] * s->beta[i] / root[i];
     zz += p.z[i] * p.z[i];
     const double scaled = root[i] * parameters[s->index[i]];
     size += scaled * scaled;
   }
-  const double predicted = zb + kLambdaProbe * zz;
-  p.reduction = s->chisq > 0.0 ? predicted / s->chisq : (predicted > 0.0 ? HUGE_VAL : 0.0);
   p.small_step = std::sqrt(zz) <= s->tolerance * std::sqrt(size);
   return p;
 }
@@ -627,6 +636,21 @@ double stop_unconverged(MathContext* ctx, double* errors, int np) {
   return 1.0;
 }
 
+// The parameters moved by the step z in normalised units (root x change):
+// true, with them and their chi-square as the state's trial, when they
+// lower chi-square below the state's trial.
+bool better_step(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
+                 const double* parameters, int np, const double root[8], const double z[8]) {
+  double trial[ML_FIT_MAX_PARAMETERS];
+  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
+  for (int k = 0; k < s->m; ++k) trial[s->index[k]] += z[k] / root[k];
+  const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
+  if (!(chisq < s->chisq_trial)) return false;
+  for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
+  s->chisq_trial = chisq;
+  return true;
+}
+
 // After an accepted trial whose gain is clearly less than the nearly
 // undamped step predicts (the damping holds back a direction the data
 // hardly determine): that step is tried too and kept when it lowers
@@ -635,14 +659,8 @@ double stop_unconverged(MathContext* ctx, double* errors, int np) {
 bool less_damping(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
                   const double* parameters, int np, const Probe& p) {
   double root[8];
-  if (!normalisation_roots(s, root)) return false;
-  double trial[ML_FIT_MAX_PARAMETERS];
-  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
-  for (int k = 0; k < s->m; ++k) trial[s->index[k]] += p.z[k] / root[k];
-  const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
-  if (!(chisq < s->chisq_trial)) return false;
-  for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
-  s->chisq_trial = chisq;
+  if (!normalisation_roots(s, root) || !better_step(s, code, x, y, weights, n, parameters, np, root, p.z))
+    return false;
   s->lambda = kLambdaProbe;
   return true;
 }
@@ -718,27 +736,15 @@ bool accelerated_trial(FitState* s, int code, const double* x, const double* y, 
     aa += za[k] * za[k];
   }
   if (!(2.0 * std::sqrt(aa) <= kAccelerationShare * std::sqrt(vv))) return false;
-  double trial[ML_FIT_MAX_PARAMETERS];
-  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
-  for (int k = 0; k < m; ++k) trial[s->index[k]] += (zv[k] + 0.5 * za[k]) / root[k];
-  const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
-  if (!(chisq < s->chisq_trial)) return false;
-  for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
-  s->chisq_trial = chisq;
+  double path[8] = {};
+  for (int k = 0; k < m; ++k) path[k] = zv[k] + 0.5 * za[k];
+  if (!better_step(s, code, x, y, weights, n, parameters, np, root, path)) return false;
   // The path once more at twice its length (t = 2), kept when it lowers
   // chi-square further: along a long floor the step is often far shorter
   // than the floor's curve allows.
-  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
-  for (int k = 0; k < m; ++k) trial[s->index[k]] += (2.0 * zv[k] + 2.0 * za[k]) / root[k];
-  const double further = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
-  if (further < s->chisq_trial) {
-    for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
-    s->chisq_trial = further;
-  }
-  // 2 z.b - z.A z for the step of (A + d I) z = b is z.b + d z.z.
-  double zb = 0.0;
-  for (int k = 0; k < m; ++k) zb += zv[k] * s->beta[k] / root[k];
-  *predicted = s->chisq > 0.0 ? (zb + damping * vv) / s->chisq : HUGE_VAL;
+  for (int k = 0; k < m; ++k) path[k] = 2.0 * zv[k] + 2.0 * za[k];
+  better_step(s, code, x, y, weights, n, parameters, np, root, path);
+  *predicted = predicted_share(s, root, damping, zv);
   return true;
 }
 
