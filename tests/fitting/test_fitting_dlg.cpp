@@ -43,6 +43,26 @@ const double kTruth[8] = {25.0, 2e-7, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
 
 class FittingDialogs : public velamor::testing::WidgetTest {};
 
+// The Fitter sheet over a session of the document, with the models of its
+// mask and options pages, as the document's command builds it.
+struct FitterSheet {
+  FitterSheet(FitDocument& d, FitSession* session)
+      : mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag()),
+        options(d.host.options),
+        sheet(session, &mask, &options, &d.host.options, d.host.services, &d.host.ctx) {}
+  // Initialised and shown at the size of the pictures; false when the
+  // sheet refuses to open.
+  bool Show() {
+    if (!sheet.OnInitDialog()) return false;
+    sheet.resize(760, 420);
+    sheet.show();
+    return true;
+  }
+  FitMask mask;
+  FitOptions options;
+  CFitter sheet;
+};
+
 }  // namespace
 
 TEST_F(FittingDialogs, CalculationFieldsApplyOkAndCancel) {
@@ -120,12 +140,9 @@ TEST_F(FittingDialogs, AFitThatIsNotOkShowsWhatTheSpectrumHardlyDetermines) {
     if (f < 1e3 || f > 1e6) d.measured(0)->status[i] = ML_POINT_MASKED;
   }
   auto session = d.Session(0);
-  FitMask mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag());
-  FitOptions options(d.host.options);
-  CFitter sheet(session.get(), &mask, &options, &d.host.options, d.host.services, &d.host.ctx);
-  ASSERT_TRUE(sheet.OnInitDialog());
-  sheet.resize(760, 420);
-  sheet.show();
+  FitterSheet fitter(d, session.get());
+  ASSERT_TRUE(fitter.Show());
+  CFitter& sheet = fitter.sheet;
   CFitterModel* page = sheet.model_page;
   for (int i = 0; i < 8; ++i) {
     const double start = i == ML_PAR_C1 ? 2e-9 : i == ML_PAR_TAU1 ? 3e-6 : kNewParameters[i];
@@ -143,12 +160,9 @@ TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {
   FitDocument d;
   d.Calculate(kTruth);
   auto session = d.Session(0);
-  FitMask mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag());
-  FitOptions options(d.host.options);
-  CFitter sheet(session.get(), &mask, &options, &d.host.options, d.host.services, &d.host.ctx);
-  ASSERT_TRUE(sheet.OnInitDialog());
-  sheet.resize(760, 420);
-  sheet.show();
+  FitterSheet fitter(d, session.get());
+  ASSERT_TRUE(fitter.Show());
+  CFitter& sheet = fitter.sheet;
   EXPECT_EQ(sheet.windowTitle(), "Fitter");
   EXPECT_EQ(sheet.tabs->tabText(0), "Fitting Parameters");
   EXPECT_EQ(sheet.tabs->tabText(1), "Mask and Smooth");
@@ -226,12 +240,9 @@ TEST_F(FittingDialogs, ParameterFieldsRefuseWhatIsNotAFiniteNumber) {
     FitDocument d;
     d.Calculate(kTruth);
     auto session = d.Session(0);
-    FitMask mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag());
-    FitOptions options(d.host.options);
-    CFitter sheet(session.get(), &mask, &options, &d.host.options, d.host.services, &d.host.ctx);
-    ASSERT_TRUE(sheet.OnInitDialog());
-    sheet.resize(760, 420);
-    sheet.show();
+    FitterSheet fitter(d, session.get());
+    ASSERT_TRUE(fitter.Show());
+    CFitter& sheet = fitter.sheet;
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     CFitterModel* page = sheet.model_page;
@@ -285,11 +296,9 @@ TEST_F(FittingDialogs, FitterRefusesAShortSpectrum) {
   FitDocument d;
   d.Calculate(kTruth, 6);
   auto session = d.Session(0);
-  FitMask mask(d.doc, d.cols_m.data(), d.doc->DataChangedFlag(), d.doc->GetBusyFlag());
-  FitOptions options(d.host.options);
-  CFitter sheet(session.get(), &mask, &options, &d.host.options, d.host.services, &d.host.ctx);
-  EXPECT_FALSE(sheet.OnInitDialog());
-  EXPECT_EQ(sheet.exec(), -1);
+  FitterSheet fitter(d, session.get());
+  EXPECT_FALSE(fitter.sheet.OnInitDialog());
+  EXPECT_EQ(fitter.sheet.exec(), -1);
 }
 
 TEST_F(FittingDialogs, FitReportShowsTheModel) {
