@@ -305,7 +305,8 @@ minpack_reference::Result lmder_from(const Case& c, const double* p, double tol)
 }
 
 struct Tally {
-  int fits = 0, false_status = 0, false_at_tolerance = 0, false_at_minimum = 0, above = 0, done = 0, too_many = 0, failed = 0, not_ok = 0, fixed_ok = 0;
+  int fits = 0, false_status = 0, false_at_tolerance = 0, false_at_minimum = 0, above = 0;
+  int done = 0, too_many = 0, failed = 0, not_ok = 0, fixed_ok = 0;
   std::vector<double> ratios;
 };
 

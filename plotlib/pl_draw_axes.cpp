@@ -605,27 +605,43 @@ bool draw_tick_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& 
   return any;
 }
 
+// An axis title in the font it is drawn with: its length, its slant, its
+// exponent font at the same escapement, the width of a W and the extent of
+// the text, measured with `face` made current in the title's colour.
+struct TitleFace {
+  int32_t n = 0;
+  bool italic = false;
+  DcFont* exp = nullptr;
+  int32_t w = 0;
+  DcSize t{};
+};
+
+bool title_face(const SideDrawing& d, PlotText& title, DcFont* face, int32_t escapement, TitleFace* f) {
+  f->n = text_len(title.text, PL_TEXT_CHARS);
+  f->italic = (title.font.style & PL_FONT_ITALIC) != 0;
+  f->exp = d.scope.own(exponent_font(&title.font, escapement));
+  if (f->exp == nullptr || !d.scope.use(face)) return false;
+  d.scope.text_color(color(title.font.color));
+  f->w = char_width(d.scope.dc(), L'W', f->italic);
+  d.scope.dc()->text_extent(title.text, f->n, &f->t);
+  return true;
+}
+
 // The title of the bottom or top axis, drawn character by character from
 // its box's left edge; the bottom title stands below the labels (`labels`,
 // null without them), its exponents clear of them, and inside the window.
 bool draw_flat_title(const SideDrawing& d, PlotText& title, const PlotHitRect& rp, const PlotHitRect* labels) {
-  DcContext* dc = d.scope.dc();
-  const int32_t n = text_len(title.text, PL_TEXT_CHARS);
-  const bool italic = (title.font.style & PL_FONT_ITALIC) != 0;
-  DcFont* exp = d.scope.own(exponent_font(&title.font, 0));
-  if (exp == nullptr || !d.scope.use(title.font.handle)) return false;
-  d.scope.text_color(color(title.font.color));
-  const int32_t w = char_width(dc, L'W', italic);
-  DcSize t{};
-  dc->text_extent(title.text, n, &t);
+  TitleFace f;
+  if (!title_face(d, title, title.font.handle, 0, &f)) return false;
   const int32_t c = (rp.left + rp.right) / 2;
   int32_t top = rp.top;
   if (d.axis == PL_AXIS_BOTTOM) {
-    if (labels != nullptr) top = std::max(top, labels->bottom + d.gap + exponent_reach(title, n, t.cy, true));
-    top = std::min(top, d.window.bottom - kEdgePad - t.cy);
+    if (labels != nullptr) top = std::max(top, labels->bottom + d.gap + exponent_reach(title, f.n, f.t.cy, true));
+    top = std::min(top, d.window.bottom - kEdgePad - f.t.cy);
   }
-  const PlotHitRect box{c - w - t.cx / 2, top, c + w + t.cx / 2, top + t.cy};
-  if (!draw_run(d.scope, title.text, n, box.left, box.top, t.cy, title.font.handle, exp, italic, false, nullptr))
+  const PlotHitRect box{c - f.w - f.t.cx / 2, top, c + f.w + f.t.cx / 2, top + f.t.cy};
+  if (!draw_run(d.scope, title.text, f.n, box.left, box.top, f.t.cy, title.font.handle, f.exp, f.italic, false,
+                nullptr))
     return false;
   d.plot->hit_axis_title[d.axis] = box;
   return true;
@@ -635,34 +651,27 @@ bool draw_flat_title(const SideDrawing& d, PlotText& title, const PlotHitRect& r
 // orientation code, clear of the widest tick label (`labels`, null without
 // them) and inside the window, whatever the size of the window or page.
 bool draw_side_title(const SideDrawing& d, PlotText& title, const PlotHitRect& rp, const PlotHitRect* labels) {
-  DcContext* dc = d.scope.dc();
-  const int32_t n = text_len(title.text, PL_TEXT_CHARS);
-  const bool italic = (title.font.style & PL_FONT_ITALIC) != 0;
   DcFont* up = d.scope.own(pl_font_create(&title.font, 900));
-  DcFont* exp = d.scope.own(exponent_font(&title.font, 900));
-  if (up == nullptr || exp == nullptr || !d.scope.use(up)) return false;
-  d.scope.text_color(color(title.font.color));
+  TitleFace f;
+  if (up == nullptr || !title_face(d, title, up, 900, &f)) return false;
   d.scope.align(DC_TA_CENTER | DC_TA_TOP);
-  const int32_t w = char_width(dc, L'W', italic);
-  DcSize t{};
-  dc->text_extent(title.text, n, &t);
   const int32_t mid = (rp.top + rp.bottom) / 2;
   // A raised exponent reaches a quarter of the height further left.
-  const int32_t reach = exponent_reach(title, n, t.cy, false);
-  int32_t x = rp.right - t.cy - 4;
+  const int32_t reach = exponent_reach(title, f.n, f.t.cy, false);
+  int32_t x = rp.right - f.t.cy - 4;
   // Outwards of the labels by the labels' gap, and inside the window.
   if (d.axis == PL_AXIS_LEFT) {
-    if (labels != nullptr) x = std::min(x, labels->left - d.gap - t.cy);
+    if (labels != nullptr) x = std::min(x, labels->left - d.gap - f.t.cy);
     x = std::max(x, d.window.left + kEdgePad + reach);
   } else {
     if (labels != nullptr) x = std::max(x, labels->right + d.gap + reach);
-    x = std::min(x, d.window.right - kEdgePad - t.cy);
+    x = std::min(x, d.window.right - kEdgePad - f.t.cy);
   }
-  const int32_t y0 = mid + t.cx / 2 + w;
+  const int32_t y0 = mid + f.t.cx / 2 + f.w;
   PlotHitRect covered{};
-  if (!draw_turned_run(d.scope, title.text, n, x, y0, -1, -(t.cy / 4), up, exp, italic, nullptr, &covered))
+  if (!draw_turned_run(d.scope, title.text, f.n, x, y0, -1, -(f.t.cy / 4), up, f.exp, f.italic, nullptr, &covered))
     return false;
-  d.plot->hit_axis_title[d.axis] = {x - reach, covered.top, x + t.cy, covered.bottom};
+  d.plot->hit_axis_title[d.axis] = {x - reach, covered.top, x + f.t.cy, covered.bottom};
   return true;
 }
 
