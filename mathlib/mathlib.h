@@ -406,7 +406,8 @@ struct FitState {
   int32_t m;                   // number of free parameters (at most 8)
   int32_t points;              // number of usable points (weight above 0)
   double tolerance;            // effective relative tolerance of chi-square
-  double lambda;               // working damping value
+  double lambda;               // working damping value; while a damped fit
+                               // runs, the Levenberg parameter of its last step
   int32_t index[8];            // parameter index of each free parameter
   double chisq;                // chi-square at the current parameters
   double beta[8];              // gradient
@@ -417,9 +418,10 @@ struct FitState {
   double trial[8];             // trial parameters
   int64_t value_evaluations;   // model values computed (trials)
   int64_t derivative_evaluations;  // model values with derivatives (coefficients)
-  // Largest alpha_ii seen so far in this fit, per free parameter, while a
-  // damped fit runs; 0 normalises by the current diagonal alone (the lambda-0
-  // step, the finish and the standard errors).
+  // Largest squared column norm of the derivatives (alpha_ii) seen so far
+  // in this fit, per free parameter, while a damped fit runs: the scaling of
+  // its bounded steps. 0 normalises by the current diagonal alone (the
+  // lambda-0 step, the finish and the standard errors).
   double scale[8];
   // Set when a converged fit's standard errors were computed; 0 when the
   // curvature matrix at its end could not give them (the fit still ends

@@ -3,66 +3,54 @@
 // reduction of chi-square, the step and the gradient, and standard errors
 // from the inverse curvature matrix.
 //
-// While a damped fit runs, each free parameter is normalised by the largest
-// diagonal element of the curvature matrix seen so far in the fit, not by the
-// current one: a parameter whose influence fades as it grows (a relaxation
-// branch that drifts towards a bare conductance) would otherwise be damped
-// less and less and run off to overflow. The lambda-0 step, the finish and
-// the standard errors normalise by the current diagonal.
+// A damped fit is Moré's trust-region form of the method (see "The trust
+// region" below): every trial step is bounded in the parameters scaled by
+// their largest column norms, the bound starts from the step that the given
+// lambda makes at the start parameters, shrinks where a trial gains less
+// than its linearised model predicts and grows where the model predicts
+// well, and the Levenberg parameter is the one whose step fits the bound.
+// No step carries a parameter further than the linearised model is trusted,
+// so a fit does not leap into a far flat floor of chi-square (a relaxation
+// branch moved below the lowest frequency, where it acts as a constant
+// conductance) and end there.
 //
 // The fit ends "Done." only at a minimum, by tests that hold whatever the
-// damping and the scale of the data (see "The end tests" below): an exact
-// fit, a gradient orthogonal to the residuals, a step within the tolerance
-// of the parameters' scaled size, or a small reduction of chi-square that
-// the linearised model also predicts to be small, counted only where the
-// damping does not hold the step back. A fit that stops anywhere else ends
-// "Too many iterations.": at its pass limit, or where no trial lowers
-// chi-square up to the damping's limit. A converged fit whose curvature
-// matrix cannot give standard errors still ends "Done." (errors_known 0).
+// bound and the scale of the data (see "The end tests" below). A fit that
+// stops anywhere else ends "Too many iterations.": at its pass limit, or
+// where no trial within a bound the parameters resolve lowers chi-square. A
+// converged fit whose curvature matrix cannot give standard errors still
+// ends "Done." (errors_known 0). A free parameter the model does not depend
+// on at the points (a zero column of derivatives) keeps its value while the
+// others are fitted.
 //
-// An accepted first trial under heavy damping is followed by trials at a
-// tenth of its damping for as long as each lowers chi-square further, the
-// best one kept: a fit from a large lambda (the program's default 10) then
-// no longer creeps along the gradient for several passes. And where an
-// accepted trial gains clearly less than the nearly undamped step predicts,
-// that step is tried too: in a flat valley of a spectrum that hardly
-// determines some parameter, the damping otherwise holds every step back.
-// Where that step fails as well, the valley's floor curves away from every
-// straight step, and the damped step with its second-order term, which
-// follows the floor, is tried (see "Steps along a curved valley").
-//
-// Where the damping is light, the first trial of each pass is evaluated with
-// the derivatives, so that an accepted trial hands its coefficients to the
-// next pass (and to the finish) instead of the model being evaluated twice at
-// the same parameters. The admittance model is evaluated over blocks of
-// points, with only the free parameters' derivatives. Both leave every
-// number as it was: the same sums in the same order over the same model
-// values.
+// The first trial of each pass is evaluated with the derivatives, so that
+// an accepted trial hands its linearised model to the next pass instead of
+// the model being evaluated twice at the same parameters. The admittance
+// model is evaluated over blocks of points, with only the free parameters'
+// derivatives.
 //
 // All working storage is the fixed-size FitState and the stack; nothing is
 // allocated while a fit runs.
+#include <cfloat>
 #include <cmath>
 #include <cwchar>
 #include <utility>
 
 #include "mathlib/mathlib.h"
 #include "mathlib/ml_admittance.h"
+#include "mathlib/ml_trust_region.h"
 
 namespace {
 
 constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
 constexpr double kMinTolerance = 2.220446049250313e-15;
+// The least Levenberg parameter handed back as the next fit's starting
+// lambda: a fit that ended on Gauss-Newton steps (parameter 0) must not
+// hand back 0, which asks for one undamped step from zero. A working lambda
+// at or below it is also not divided before the first step.
 constexpr double kLambdaLow = 1e-12;
-constexpr double kLambdaHigh = 1e12;
-// Above this damping a step is much shorter than the undamped Gauss-Newton
-// step of the normalised matrix (whose diagonal is at most 1, and 1
-// wherever the curvature is at its largest so far): the damping is heavy,
-// and an accepted trial is followed by trials at lower damping. Chosen by
-// measurement over the benchmark's set of admittance fits.
-constexpr double kLambdaFull = 1e-3;
 // The most passes a fit makes, whatever limit it is given: the fitting
-// options' own maximum. With it every loop of the engine is bounded: the
-// trial loop ends once a finite damping value passes kLambdaHigh.
+// options' own maximum.
 constexpr int kMaxPasses = 2048;
 
 inline double alpha_at(const FitState* s, int i, int j) {
@@ -362,39 +350,33 @@ double chi_square(int code, const double* x, const double* y, const double* weig
   return chisq;
 }
 
-// Raises each free parameter's scale to its diagonal element of alpha when
-// that is the largest seen so far in this fit.
-void raise_scales(FitState* s) {
-  for (int k = 0; k < s->m; ++k) {
-    if (s->alpha[k][k] > s->scale[k]) s->scale[k] = s->alpha[k][k];
-  }
-}
-
-// ---- The end tests ---------------------------------------------------------
+// ---- The trust region -------------------------------------------------------
 //
-// The fit ends "Done." only where one of these holds at the current
-// parameters, whatever the damping and the scale of the data:
-//   - chi-square at the rounding floor of the data (an exact fit);
-//   - the gradient orthogonal to the residuals: no free parameter's
-//     derivative has a cosine with the residuals above the tolerance;
-//   - the nearly undamped step (the Gauss-Newton step of the normalised
-//     matrix, damped only by kLambdaProbe) moves the parameters by no more
-//     than the tolerance relative to their scaled size;
-//   - a trial lowers chi-square by a share of at most the tolerance, and
-//     the nearly undamped step also predicts at most that share.
-// The predictions and the step come from the linearised model and cost no
-// evaluation of the model.
+// Each pass linearises the model at the current parameters: the weighted
+// Jacobian of the residuals f = sqrt(w) (model - y) is reduced, a block of
+// points at a time, to the triangular factor of its QR factorisation (which
+// resolves every direction the Jacobian itself resolves, where the
+// curvature matrix J'J squares its condition), refactored with column
+// pivoting. The trials of the pass are the Levenberg-Marquardt steps whose
+// scaled length fits the bound delta: |D step| <= delta, with D each free
+// parameter's largest column norm seen so far in the fit (the curvature
+// matrix's diagonal, as the damping normalises). The first bound is the
+// length of the step that the given lambda makes at the start parameters.
+// A trial is accepted when it gains at least kAccept of the reduction the
+// linearised model predicts for it; the bound shrinks where the gain falls
+// short of a quarter of the prediction and grows where it reaches three
+// quarters, so no step carries a parameter further than the linearised
+// model is trusted.
 
-// The damping of the nearly undamped step: about the rounding of the
-// normalised matrix's entries (sums over the points of products of
-// derivatives, each to about 1e-16 of the largest), so the step resolves
-// every direction of parameter space that the matrix itself resolves.
-constexpr double kLambdaProbe = 1e-14;
-// A chi-square below this share of the weighted sum of the squared data
-// is the rounding floor of a model's values: the fit is exact.
+constexpr double kAccept = 1e-4;
+// Trials in one pass before the fit gives up; each halves the bound at
+// least, so this is far beyond any bound the parameters can resolve.
+constexpr int kMaxTrials = 100;
+
+// The rounding floor: a chi-square below this share of the weighted sum of
+// the squared data is that of an exact fit.
 constexpr double kRoundingShare = 1e-16;
 
-// The weighted sum of the squared data, times kRoundingShare.
 double rounding_floor(const double* y, const double* weights, int n) {
   double sum = 0.0;
   for (int i = 0; i < n; ++i)
@@ -402,155 +384,173 @@ double rounding_floor(const double* y, const double* weights, int n) {
   return kRoundingShare * sum;
 }
 
-// The square roots of each free parameter's normalisation, as the trials
-// normalise; false when a diagonal element is not positive.
-bool normalisation_roots(const FitState* s, double root[8]) {
-  for (int i = 0; i < s->m; ++i) {
-    const double a = s->alpha[i][i];
-    if (!(a > 0.0)) return false;
-    root[i] = std::sqrt(s->scale[i] > a ? s->scale[i] : a);
-  }
-  return true;
-}
-
-// Solves (A + damping I) z = b for the normalised matrix A and a right-hand
-// side b by elimination with partial pivoting; false when it is singular.
-bool solve_damped_for(const FitState* s, const double root[8], double damping, const double b[8],
-                      double z[8]) {
+// Chi-square and the factor of the weighted Jacobian at the parameters;
+// returns the number of model evaluations.
+int64_t factorise(const FitState* s, int code, const double* x, const double* y, const double* weights, int n,
+                  double* parameters, int np, double* chisq_out, ml_trust::Factor* factor) {
   const int m = s->m;
-  double a[8][9];
-  for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < m; ++j) a[i][j] = alpha_at(s, i, j) / (root[i] * root[j]) + (i == j ? damping : 0.0);
-    a[i][m] = b[i];
-  }
-  for (int col = 0; col < m; ++col) {
-    int pivot = col;
-    for (int r = col + 1; r < m; ++r)
-      if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
-    if (!(std::fabs(a[pivot][col]) > 0.0)) return false;
-    if (pivot != col)
-      for (int k = col; k <= m; ++k) std::swap(a[col][k], a[pivot][k]);
-    for (int r = col + 1; r < m; ++r) {
-      const double f = a[r][col] / a[col][col];
-      for (int k = col; k <= m; ++k) a[r][k] -= f * a[col][k];
+  *factor = ml_trust::Factor{};
+  factor->m = m;
+  double scratch[8] = {};
+  double chisq = 0.0, rhs[kBlock];
+  Block blk;
+  int64_t evaluations = 0;
+  int i = 0;
+  while (i < n) {
+    i = gather(blk, x, y, weights, n, i);
+    evaluate_block(blk, code, parameters, np, s->index, m, true, scratch);
+    evaluations += blk.count;
+    for (int b = 0; b < blk.count; ++b) {
+      const double dy = blk.y[b] - blk.f[b];
+      chisq += blk.w[b] * dy * dy;
+      const double root = std::sqrt(blk.w[b]);
+      rhs[b] = -root * dy;
+      for (int j = 0; j < m; ++j) blk.d[j][b] *= root;
     }
+    ml_trust::absorb(factor, blk.d, rhs, blk.count);
   }
-  for (int i = m - 1; i >= 0; --i) {
-    double v = a[i][m];
-    for (int k = i + 1; k < m; ++k) v -= a[i][k] * z[k];
-    z[i] = v / a[i][i];
-    if (!std::isfinite(z[i])) return false;
+  *chisq_out = chisq;
+  return evaluations;
+}
+
+// The linearised model of one pass.
+struct Linear {
+  double chisq = 0.0;          // at the current parameters
+  ml_trust::Pivoted qr;
+  double gn[8] = {};           // the Gauss-Newton step (parameters move by -gn)
+  double gn_share = 0.0;       // the reduction it predicts, as a share of chi-square
+};
+
+bool finite_factor(const ml_trust::Factor& f, double chisq) {
+  if (!std::isfinite(chisq)) return false;
+  for (int i = 0; i < f.m; ++i) {
+    if (!std::isfinite(f.qtf[i])) return false;
+    for (int j = i; j < f.m; ++j)
+      if (!std::isfinite(f.r[i][j])) return false;
   }
   return true;
 }
 
-// The damped step of the normalised gradient.
-bool solve_damped(const FitState* s, const double root[8], double damping, double z[8]) {
-  double b[8] = {};
-  for (int i = 0; i < s->m; ++i) b[i] = s->beta[i] / root[i];
-  return solve_damped_for(s, root, damping, b, z);
-}
-
-// The reduction of chi-square, as a share, that the linearised model
-// predicts for the solution z of (A + damping I) z = b: 2 z.b - z.A z,
-// which is z.b + damping z.z.
-double predicted_share(const FitState* s, const double root[8], double damping, const double z[8]) {
-  double zb = 0.0, zz = 0.0;
-  for (int i = 0; i < s->m; ++i) {
-    zb += z[i] * s->beta[i] / root[i];
-    zz += z[i] * z[i];
-  }
-  const double predicted = zb + damping * zz;
-  return s->chisq > 0.0 ? predicted / s->chisq : (predicted > 0.0 ? HUGE_VAL : 0.0);
-}
-
-// What the linearised model says of the nearly undamped step from the
-// current parameters.
-struct Probe {
-  bool made = false;   // the step could be made
-  double z[8] = {};    // the step, in normalised units (root x change)
-  double reduction = HUGE_VAL;  // predicted reduction of chi-square, as a share
-  bool small_step = false;      // the step is within the tolerance of the parameters' size
-};
-
-Probe probe(const FitState* s, const double* parameters) {
-  Probe p;
-  double root[8];
-  if (!normalisation_roots(s, root) || !solve_damped(s, root, kLambdaProbe, p.z)) return p;
-  p.made = true;
-  p.reduction = predicted_share(s, root, kLambdaProbe, p.z);
-  double zz = 0.0, size = 0.0;
-  for (int i = 0; i < s->m; ++i) {
-    zz += p.z[i] * p.z[i];
-    const double scaled = root[i] * parameters[s->index[i]];
-    size += scaled * scaled;
-  }
-  p.small_step = std::sqrt(zz) <= s->tolerance * std::sqrt(size);
-  return p;
-}
-
-// The tests that hold at the current parameters before any trial: an exact
-// fit, or a gradient orthogonal to the residuals.
-bool at_minimum(const FitState* s, double floor) {
-  if (!(s->chisq > floor)) return true;
-  const double norm = std::sqrt(s->chisq);
-  for (int i = 0; i < s->m; ++i) {
-    const double a = s->alpha[i][i];
-    if (!(a > 0.0)) return false;
-    if (!(std::fabs(s->beta[i]) <= s->tolerance * std::sqrt(a) * norm)) return false;
-  }
+// The linearised model from a factor: false when it is not finite.
+bool linearise(const ml_trust::Factor& f, double chisq, Linear* lin) {
+  if (!finite_factor(f, chisq)) return false;
+  lin->chisq = chisq;
+  ml_trust::pivot(f, &lin->qr);
+  ml_trust::gauss_newton(lin->qr, lin->gn);
+  double explained = 0.0;
+  for (int i = 0; i < lin->qr.rank; ++i) explained += lin->qr.qtf[i] * lin->qr.qtf[i];
+  lin->gn_share = chisq > 0.0 ? explained / chisq : 0.0;
   return true;
 }
 
-// What the linearised model says of the trial in the state, a step from
-// the current parameters: the reduction of chi-square it predicts (as a
-// share; 2 d.beta - d.alpha.d for the step d), and whether the step is
-// within the tolerance of the parameters' scaled size.
-struct StepTest {
-  double predicted = HUGE_VAL;
-  bool small = false;
+// The scaled length |D v| of a step v.
+double scaled_length(int m, const double diag[8], const double v[8]) {
+  double w[8];
+  for (int k = 0; k < m; ++k) w[k] = diag[k] * v[k];
+  return ml_trust::norm(m, w);
+}
+
+// ---- The end tests ---------------------------------------------------------
+//
+// The fit ends "Done." only where one of these holds, whatever the bound
+// and the scale of the data:
+//   - chi-square at the rounding floor of the data (an exact fit);
+//   - the gradient orthogonal to the residuals: no free parameter's
+//     derivative has a cosine with the residuals above the tolerance;
+//   - the Gauss-Newton step moves the parameters by no more than the
+//     tolerance relative to their scaled size;
+//   - a trial's reduction of chi-square is at most the tolerance, and so is
+//     the reduction that the linearised model predicts for it (the actual
+//     no more than twice the predicted), counted only where the bound does
+//     not hold the step back: the step is the Gauss-Newton step, or that
+//     step too predicts no more than the tolerance. A short step that
+//     gains little says nothing of a minimum when a longer one would gain
+//     more.
+// The predictions come from the linearised model and cost no evaluation.
+
+// The tests that hold at the current parameters before any trial.
+bool at_minimum(const FitState* s, const Linear& lin, const double diag[8], const double* parameters,
+                double floor) {
+  if (!(lin.chisq > floor)) return true;
+  const int m = s->m;
+  double g[8], at[8];
+  ml_trust::gradient(lin.qr, g);
+  const double fnorm = std::sqrt(lin.chisq);
+  bool orthogonal = true;
+  for (int k = 0; k < m; ++k) {
+    const double c = lin.qr.acnorm[k];
+    if (c == 0.0) continue;  // a parameter the model does not depend on here
+    if (!(std::fabs(g[k]) <= s->tolerance * c * fnorm)) orthogonal = false;
+  }
+  if (orthogonal) return true;
+  for (int k = 0; k < m; ++k) at[k] = parameters[s->index[k]];
+  return scaled_length(m, diag, lin.gn) <= s->tolerance * scaled_length(m, diag, at);
+}
+
+// What a trial gained against what the linearised model predicted for it.
+struct Gain {
+  double actual = -1.0;     // reduction of chi-square, as a share (-1: far worse)
+  double predicted = 0.0;   // the linearised model's, as a share
+  double directional = 0.0; // the directional derivative along the step, as a share
+  double ratio = 0.0;
 };
 
-StepTest step_test(const FitState* s, const double* parameters) {
-  StepTest t;
-  double root[8];
-  if (!normalisation_roots(s, root) || !(s->chisq > 0.0)) return t;
-  double d[8], step = 0.0, size = 0.0, linear = 0.0, quadratic = 0.0;
-  for (int i = 0; i < s->m; ++i) {
-    const int k = s->index[i];
-    d[i] = s->trial[k] - parameters[k];
-    step += root[i] * d[i] * root[i] * d[i];
-    size += root[i] * parameters[k] * root[i] * parameters[k];
-    linear += d[i] * s->beta[i];
+Gain gain_of(const Linear& lin, const double step[8], double par, double pnorm, double chisq_trial) {
+  Gain g;
+  const int m = lin.qr.m;
+  const double fnorm = std::sqrt(lin.chisq);
+  const double fnorm1 = std::isfinite(chisq_trial) ? std::sqrt(chisq_trial) : HUGE_VAL;
+  if (0.1 * fnorm1 < fnorm) g.actual = 1.0 - (fnorm1 / fnorm) * (fnorm1 / fnorm);
+  if (!(fnorm > 0.0)) return g;
+  // |J step| from R: (R P' step)_i = sum over j >= i of r_ij step_ipvt(j).
+  double jp[8] = {};
+  for (int j = 0; j < m; ++j) {
+    const double t = step[lin.qr.ipvt[j]];
+    for (int i = 0; i <= j; ++i) jp[i] += lin.qr.r[i][j] * t;
   }
-  for (int i = 0; i < s->m; ++i)
-    for (int j = 0; j < s->m; ++j) quadratic += d[i] * alpha_at(s, i, j) * d[j];
-  t.predicted = (2.0 * linear - quadratic) / s->chisq;
-  t.small = std::sqrt(step) <= s->tolerance * std::sqrt(size);
-  return t;
+  const double t1 = ml_trust::norm(m, jp) / fnorm;
+  const double t2 = std::sqrt(par) * pnorm / fnorm;
+  g.predicted = t1 * t1 + t2 * t2 / 0.5;
+  g.directional = -(t1 * t1 + t2 * t2);
+  if (g.predicted != 0.0) g.ratio = g.actual / g.predicted;
+  return g;
 }
 
-// The trial's actual reduction of chi-square, as a share.
-double actual_reduction(const FitState* s) {
-  return s->chisq > 0.0 ? (s->chisq - s->chisq_trial) / s->chisq : 0.0;
+// The bound and the Levenberg parameter after a trial, as Moré's method
+// updates them: shrunk where the trial gained at most a quarter of the
+// prediction (more where it lost), grown where it gained three quarters or
+// the step was the Gauss-Newton one.
+void update_bound(const Gain& g, double pnorm, double chisq, double chisq_trial, double* delta, double* par) {
+  if (g.ratio <= 0.25) {
+    double t = g.actual >= 0.0 ? 0.5 : 0.5 * g.directional / (g.directional + 0.5 * g.actual);
+    if (!(0.01 * chisq_trial < chisq) || t < 0.1) t = 0.1;
+    *delta = t * std::fmin(*delta, pnorm / 0.1);
+    *par /= t;
+  } else if (*par == 0.0 || g.ratio >= 0.75) {
+    *delta = pnorm / 0.5;
+    *par *= 0.5;
+  }
 }
 
-// The end tests on a trial, as the field's reference minimiser makes them:
-// its reduction of chi-square is at most the tolerance and so is the
-// reduction the linearised model predicts for it (and the actual is not
-// more than twice the predicted), or its step is within the tolerance of
-// the parameters' size. On an accepted trial they count only where the
-// damping does not hold the step back (`limited`): a lower damping was
-// tried in the pass and did not lower chi-square as far, or the step
-// already gains half of what the nearly undamped step predicts.
-// A step with its second-order term (see along_the_valley) passes its
-// own prediction: that of its first-order part, the damped step it was
-// solved for, which the second-order term only keeps on the valley's floor.
-bool small_reduction(const FitState* s, const double* parameters, double tolerance, double predicted = NAN) {
-  StepTest t = step_test(s, parameters);
-  if (!std::isnan(predicted)) t.predicted = predicted;
-  const double actual = actual_reduction(s);
-  return t.small || (std::fabs(actual) <= tolerance && t.predicted <= tolerance && actual <= 2.0 * t.predicted);
+// The end test on a trial (the last of the list above).
+bool small_reduction(const FitState* s, const Linear& lin, const Gain& g, double par) {
+  const double tol = s->tolerance;
+  const bool small = std::fabs(g.actual) <= tol && g.predicted <= tol && 0.5 * g.ratio <= 1.0;
+  (void)lin;
+  (void)par;
+  return small;
+}
+
+// The end of a fit that has not converged: at the pass limit, or where no
+// trial within a bound the parameters resolve lowers chi-square away from a
+// minimum. The parameters are those of the last accepted step; no errors
+// are known.
+double stop_unconverged(MathContext* ctx, double* errors, int np) {
+  clear_errors(errors, np);
+  ml_message(ctx, L"Too many iterations.");
+  append_tag(ctx);
+  ctx->status = 0;
+  return 1.0;
 }
 
 // The trial parameters: a copy of the parameters moved by the damped step
@@ -575,112 +575,51 @@ int trial_step(FitState* s, const double* parameters, double* trial, int np) {
 }
 
 // Whether a pass's trial number `attempt` (0 first) also makes the
-// coefficients at its parameters. A pass's first trial is usually accepted,
-// and then its coefficients are the next pass's, which it would otherwise
-// evaluate again; a retry after a rejection is less often accepted and takes
-// the values alone, which cost about a third. Under heavy damping an
-// accepted first trial is usually bettered by one at lower damping (see
-// lower_damping), so its coefficients would seldom serve: it takes the
-// values alone too.
-bool trial_makes_coefficients(int attempt, bool heavy) { return attempt == 0 && !heavy; }
 
-// After an accepted trial under heavy damping: trials at a tenth of the
-// damping, down to kLambdaFull, for as long as each lowers chi-square below
-// the best so far. The best trial stays in the state's trial with its
-// chi-square and its damping. A trial
-// that cannot be made at a lower damping (its matrix singular) ends the
-// search like one that does not lower chi-square.
-void lower_damping(FitState* s, int code, const double* x, const double* y, const double* weights,
-                   int n, const double* parameters, int np) {
-  double best[ML_FIT_MAX_PARAMETERS];
-  for (int i = 0; i < np; ++i) best[i] = s->trial[i];
-  double best_chisq = s->chisq_trial;
-  while (s->lambda > kLambdaFull) {
-    const double damping = s->lambda;
-    s->lambda = damping / 10.0;
-    if (ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np) < 0 ||
-        !(s->chisq_trial < best_chisq)) {
-      s->lambda = damping;
-      break;
+// The one undamped least-squares step of a lambda of 0, over the free
+// parameters the model depends on at the points (a parameter whose
+// derivative is 0 at every point keeps its value). False when the step
+// cannot be made.
+bool undamped_step(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
+                   double* parameters, int np) {
+  ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
+  const int m = s->m;
+  int all[8], seen = 0;
+  for (int k = 0; k < m; ++k) all[k] = s->index[k];
+  for (int k = 0; k < m; ++k)
+    if (s->alpha[k][k] != 0.0) s->index[seen++] = all[k];
+  bool made = true;
+  if (seen > 0) {
+    if (seen < m) {
+      s->m = seen;
+      ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
     }
-    for (int i = 0; i < np; ++i) best[i] = s->trial[i];
-    best_chisq = s->chisq_trial;
+    made = ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np) == 0;
+    if (made)
+      for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
   }
-  for (int i = 0; i < np; ++i) s->trial[i] = best[i];
-  s->chisq_trial = best_chisq;
-}
-
-// A trial that also makes the coefficients at the trial parameters, into
-// next: when the trial is accepted, the next pass needs exactly these and
-// does not evaluate the model again. Its chi-square is the same number as a
-// trial from the values alone.
-int trial_with_coefficients(FitState* s, int code, const double* x, const double* y,
-                            const double* weights, int n, const double* parameters, int np,
-                            Sums* next) {
-  const int rc = trial_step(s, parameters, s->trial, np);
-  if (rc < 0) return rc;
-  s->derivative_evaluations +=
-      coefficients(s, code, x, y, weights, n, s->trial, s->derivatives, np, next);
-  s->chisq_trial = next->chisq;
-  return 0;
-}
-
-// The end of a fit that has not converged: at the pass limit, or where no
-// trial lowers chi-square up to the damping's limit away from a minimum.
-// The parameters are those of the last accepted step; no errors are known.
-double stop_unconverged(MathContext* ctx, double* errors, int np) {
-  clear_errors(errors, np);
-  ml_message(ctx, L"Too many iterations.");
-  append_tag(ctx);
-  ctx->status = 0;
-  return 1.0;
-}
-
-// The parameters moved by the step z in normalised units (root x change):
-// true, with them and their chi-square as the state's trial, when they
-// lower chi-square below the state's trial.
-bool better_step(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
-                 const double* parameters, int np, const double root[8], const double z[8]) {
-  double trial[ML_FIT_MAX_PARAMETERS];
-  for (int i = 0; i < np; ++i) trial[i] = parameters[i];
-  for (int k = 0; k < s->m; ++k) trial[s->index[k]] += z[k] / root[k];
-  const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
-  if (!(chisq < s->chisq_trial)) return false;
-  for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
-  s->chisq_trial = chisq;
-  return true;
-}
-
-// After an accepted trial whose gain is clearly less than the nearly
-// undamped step predicts (the damping holds back a direction the data
-// hardly determine): that step is tried too and kept when it lowers
-// chi-square further; the damping then stays that low. True when it was
-// kept.
-bool less_damping(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
-                  const double* parameters, int np, const Probe& p) {
-  double root[8];
-  if (!normalisation_roots(s, root) || !better_step(s, code, x, y, weights, n, parameters, np, root, p.z))
-    return false;
-  s->lambda = kLambdaProbe;
-  return true;
+  s->m = m;
+  for (int k = 0; k < m; ++k) s->index[k] = all[k];
+  return made;
 }
 
 // ---- Steps along a curved valley -------------------------------------------
 //
 // In the valley of a parameter that the spectrum hardly determines, the
-// valley floor curves away from the straight damped step: a step long
-// enough to move far along the floor leaves it, so the damping holds every
-// step to a short chord, and each pass gains a share of a percent or less.
-// A step with its second-order term follows the floor: the path
-// x + v t + a t^2 / 2, with v the damped step and a the acceleration that
-// keeps the model on its linear prediction along v, the solution of
-// (alpha + lambda D) a = -J'f_vv for the model's second derivative f_vv
-// along v (J the model's derivatives, D the damping's normalisation). f_vv
-// comes from the model's values a share kCurvatureStep of the way along v,
-// against its values and derivatives at the parameters. The acceleration
-// is trusted while twice its length is at most kAccelerationShare of the
-// step's, in normalised units: beyond that the terms of higher order, which
-// the path leaves out, are no longer small.
+// valley floor curves away from the straight step: a step long enough to
+// move far along the floor leaves it, so the bound holds every straight
+// step to a short chord. A damped step with its second-order term follows
+// the floor (geodesic acceleration): the path x + v + a / 2, with v the
+// Levenberg-Marquardt step and a the acceleration that keeps the model on
+// its linear prediction along v, the solution of (J'J + par D'D) a =
+// -J'f_vv for the model's second derivative f_vv along v. f_vv comes from
+// the model's values a share kCurvatureStep of the way along v, against
+// its values and derivatives at the parameters. The acceleration is
+// trusted while twice its scaled length is at most kAccelerationShare of
+// the step's: beyond that the terms of higher order, which the path leaves
+// out, are no longer small. The path stays within the bound (to the tenth
+// that the Levenberg parameter allows a step), and its gain is measured
+// against the prediction of its straight part v.
 constexpr double kCurvatureStep = 0.1;
 constexpr double kAccelerationShare = 0.75;
 
@@ -716,62 +655,260 @@ bool curvature_gradient(FitState* s, int code, const double* x, const double* y,
   return true;
 }
 
-// The damped step at `damping` with its second-order term, tried from the
-// parameters: true, with the trial and its chi-square in the state, when it
-// lowers chi-square below the state's trial; `predicted` then receives the
-// reduction of chi-square that the linearised model predicts for the
-// damped step, as a share.
-bool accelerated_trial(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
-                       const double* parameters, int np, double damping, double* predicted) {
-  const int m = s->m;
-  double root[8] = {}, zv[8] = {}, za[8] = {}, v[8] = {}, g[8] = {}, b[8] = {};
-  if (!normalisation_roots(s, root) || !solve_damped(s, root, damping, zv)) return false;
-  for (int k = 0; k < m; ++k) v[k] = zv[k] / root[k];
-  if (!curvature_gradient(s, code, x, y, weights, n, parameters, np, v, g)) return false;
-  for (int k = 0; k < m; ++k) b[k] = -g[k] / root[k];
-  if (!solve_damped_for(s, root, damping, b, za)) return false;
-  double vv = 0.0, aa = 0.0;
-  for (int k = 0; k < m; ++k) {
-    vv += zv[k] * zv[k];
-    aa += za[k] * za[k];
+// Solves (J'J + par D'D) a = b, with J'J = R'R from the pivoted factor,
+// by elimination with partial pivoting; false when it is singular.
+bool solve_normal(const Linear& lin, const double diag[8], double par, const double b[8], double a_out[8]) {
+  const int m = lin.qr.m;
+  double a[8][9];
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < m; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k <= i && k <= j; ++k) sum += lin.qr.r[k][i] * lin.qr.r[k][j];
+      a[lin.qr.ipvt[i]][lin.qr.ipvt[j]] = sum;
+    }
   }
-  if (!(2.0 * std::sqrt(aa) <= kAccelerationShare * std::sqrt(vv))) return false;
-  double path[8] = {};
-  for (int k = 0; k < m; ++k) path[k] = zv[k] + 0.5 * za[k];
-  if (!better_step(s, code, x, y, weights, n, parameters, np, root, path)) return false;
-  // The path once more at twice its length (t = 2), kept when it lowers
-  // chi-square further: along a long floor the step is often far shorter
-  // than the floor's curve allows.
-  for (int k = 0; k < m; ++k) path[k] = 2.0 * zv[k] + 2.0 * za[k];
-  better_step(s, code, x, y, weights, n, parameters, np, root, path);
-  *predicted = predicted_share(s, root, damping, zv);
+  for (int i = 0; i < m; ++i) {
+    a[i][i] += par * diag[i] * diag[i];
+    a[i][m] = b[i];
+  }
+  for (int col = 0; col < m; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < m; ++r)
+      if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+    if (!(std::fabs(a[pivot][col]) > 0.0)) return false;
+    if (pivot != col)
+      for (int k = col; k <= m; ++k) std::swap(a[col][k], a[pivot][k]);
+    for (int r = col + 1; r < m; ++r) {
+      const double f = a[r][col] / a[col][col];
+      for (int k = col; k <= m; ++k) a[r][k] -= f * a[col][k];
+    }
+  }
+  for (int i = m - 1; i >= 0; --i) {
+    double v = a[i][m];
+    for (int k = i + 1; k < m; ++k) v -= a[i][k] * a_out[k];
+    a_out[i] = v / a[i][i];
+    if (!std::isfinite(a_out[i])) return false;
+  }
   return true;
 }
 
-// Along a curved valley: the step with its second-order term at a tenth of
-// the damping, else at a half decade below it, else at the damping itself
-// (the longest first); the damping follows the step taken. The best step
-// is the one at the least damping that still keeps to the floor, which a
-// whole decade can miss. Measured over the benchmark's valleys, the half
-// decade leaves fewer fits at the pass limit beside the reference
-// minimiser's end than the decade alone (9 and 11 of 145 against 11 and 14;
-// on fresh noise draws 81 against 85 over four runs, a small gain); a finer
-// search does no better. True when one of them bettered the state's trial,
-// with the predicted reduction of its damped step in `predicted`.
-constexpr double kValleyDampings[] = {0.1, 0.31622776601683794, 1.0};
+// The step v with its second-order term into path; false (path untouched)
+// where the acceleration cannot be had or is not to be trusted.
+bool accelerated_path(FitState* s, const Linear& lin, const double diag[8], double par, double delta, int code,
+                      const double* x, const double* y, const double* weights, int n, const double* parameters,
+                      int np, const double v[8], double path[8]) {
+  const int m = s->m;
+  double g[8], b[8], a[8];
+  if (!curvature_gradient(s, code, x, y, weights, n, parameters, np, v, g)) return false;
+  for (int k = 0; k < m; ++k) b[k] = -g[k];
+  if (!solve_normal(lin, diag, par, b, a)) return false;
+  if (!(2.0 * scaled_length(m, diag, a) <= kAccelerationShare * scaled_length(m, diag, v))) return false;
+  double candidate[8];
+  for (int k = 0; k < m; ++k) candidate[k] = v[k] + 0.5 * a[k];
+  if (!(scaled_length(m, diag, candidate) <= 1.1 * delta)) return false;
+  for (int k = 0; k < m; ++k) path[k] = candidate[k];
+  return true;
+}
 
-bool along_the_valley(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
-                      const double* parameters, int np, double* predicted) {
-  const double damping = s->lambda;
-  for (const double share : kValleyDampings) {
-    const double d = damping * share;
-    if (d < kLambdaProbe) continue;
-    if (accelerated_trial(s, code, x, y, weights, n, parameters, np, d, predicted)) {
-      s->lambda = d;
-      return true;
-    }
+// The working state of the passes beside the FitState: the linearised
+// model, the bound and the scaling.
+struct Passes {
+  ml_trust::Factor factor;       // at the current parameters, when current
+  ml_trust::Factor next;         // at the first trial of a pass
+  double chisq = 0.0, next_chisq = 0.0;
+  bool current = false;          // `factor` is that of the current parameters
+  double delta = 0.0;            // the bound on |D step|
+  double par = 0.0;              // the Levenberg parameter, the next step's estimate
+  double last_par = 0.0;         // the Levenberg parameter of the last step made
+  double diag[8] = {};           // D
+  bool accepted = false;         // the pass's trial was accepted
+};
+
+// Raises each free parameter's scale to its squared column norm when that
+// is the largest seen so far, and sets D from the scales (1 for a parameter
+// the model has not depended on yet).
+void raise_scales(FitState* s, const Linear& lin, double diag[8]) {
+  for (int k = 0; k < s->m; ++k) {
+    const double a = lin.qr.acnorm[k] * lin.qr.acnorm[k];
+    if (a > s->scale[k]) s->scale[k] = a;
+    diag[k] = s->scale[k] > 0.0 ? std::sqrt(s->scale[k]) : 1.0;
   }
-  return false;
+}
+
+// The first bound: the scaled length of the step that the starting damping
+// makes at the start parameters (the Gauss-Newton step's where that length
+// is not a positive number).
+double first_bound(const Linear& lin, const double diag[8], double par) {
+  const int m = lin.qr.m;
+  double p0[8];
+  ml_trust::damped_step(lin.qr, diag, par, p0);
+  double delta = scaled_length(m, diag, p0);
+  if (!(delta > 0.0) || !std::isfinite(delta)) delta = scaled_length(m, diag, lin.gn);
+  return delta > 0.0 && std::isfinite(delta) ? delta : 1.0;
+}
+
+// Above this Levenberg parameter a step is much shorter than the
+// Gauss-Newton step of the scaled matrix (whose diagonal is at most 1, and
+// 1 wherever a column is at its largest so far): the damping is heavy.
+constexpr double kLambdaFull = 1e-3;
+
+// After a trial under heavy damping that the linearised model predicted
+// well: the steps at a tenth of its Levenberg parameter, down to
+// kLambdaFull, for as long as each lowers chi-square below the best so far
+// and the linearised model still predicts at least a quarter of its gain.
+// A fit from a large lambda (the program's default 10) then does not creep
+// along the gradient for its first passes, where it may drift into the
+// basin of another minimum. The best trial stays in the state's trial, and
+// the bound and the parameter follow it. True when a lower one was kept.
+bool lower_damping(FitState* s, Passes* ps, const Linear& lin, int code, const double* x, const double* y,
+                   const double* weights, int n, const double* parameters, int np) {
+  const int m = s->m;
+  bool lowered = false;
+  double par = ps->last_par;
+  double trial[ML_FIT_MAX_PARAMETERS];
+  while (par / 10.0 >= kLambdaFull) {
+    par /= 10.0;
+    double v[8], step[8];
+    ml_trust::damped_step(lin.qr, ps->diag, par, v);
+    for (int k = 0; k < m; ++k) step[k] = -v[k];
+    const double pnorm = scaled_length(m, ps->diag, step);
+    if (!std::isfinite(pnorm)) break;
+    for (int i = 0; i < np; ++i) trial[i] = parameters[i];
+    for (int k = 0; k < m; ++k) trial[s->index[k]] += step[k];
+    const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
+    const Gain g = gain_of(lin, step, par, pnorm, chisq);
+    if (!(chisq < s->chisq_trial) || !(g.ratio >= 0.25)) break;
+    for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
+    s->chisq_trial = chisq;
+    ps->last_par = par;
+    ps->par = g.ratio >= 0.75 ? 0.5 * par : par;
+    ps->delta = g.ratio >= 0.75 ? pnorm / 0.5 : pnorm;
+    lowered = true;
+  }
+  return lowered;
+}
+
+// At a minimum whose Gauss-Newton step is within the tolerance of the
+// parameters (or where the gradient vanishes), that step is still taken
+// where it lowers chi-square: it costs one evaluation and brings the
+// parameters to the rounding of the linearised model.
+void final_step(FitState* s, Passes* ps, const Linear& lin, int code, const double* x, const double* y,
+                const double* weights, int n, const double* parameters, int np) {
+  for (int k = 0; k < s->m; ++k)
+    if (!std::isfinite(lin.gn[k])) return;
+  for (int i = 0; i < np; ++i) s->trial[i] = parameters[i];
+  for (int k = 0; k < s->m; ++k) s->trial[s->index[k]] -= lin.gn[k];
+  s->chisq_trial = chi_square(code, x, y, weights, n, s->trial, np, &s->value_evaluations);
+  if (s->chisq_trial < lin.chisq) ps->accepted = true;
+}
+
+enum class PassEnd { kAccepted, kConverged, kStalled };
+
+// The trials of one pass, until one is accepted, an end test holds, or the
+// bound falls below what the parameters resolve. The accepted trial is the
+// state's trial.
+PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const double* x, const double* y,
+               const double* weights, int n, const double* parameters, int np) {
+  const int m = s->m;
+  double at[8];
+  for (int k = 0; k < m; ++k) at[k] = parameters[s->index[k]];
+  const double xnorm = scaled_length(m, ps->diag, at);
+  for (int attempt = 0; attempt < kMaxTrials && ps->delta > DBL_EPSILON * xnorm; ++attempt) {
+    double v[8], step[8];
+    ml_trust::levenberg_step(lin.qr, ps->diag, ps->delta, &ps->par, v);
+    const double par = ps->par;
+    ps->last_par = par;
+    for (int k = 0; k < m; ++k) step[k] = -v[k];
+    const double pnorm = scaled_length(m, ps->diag, step);
+    if (!std::isfinite(pnorm) || !std::isfinite(par)) return PassEnd::kStalled;
+    if (s->passes == 1 && attempt == 0) ps->delta = std::fmin(ps->delta, pnorm);
+    // A damped step follows the valley's floor where it curves.
+    double path[8];
+    for (int k = 0; k < m; ++k) path[k] = step[k];
+    if (par > 0.0)
+      accelerated_path(s, lin, ps->diag, par, ps->delta, code, x, y, weights, n, parameters, np, step, path);
+    for (int i = 0; i < np; ++i) s->trial[i] = parameters[i];
+    for (int k = 0; k < m; ++k) s->trial[s->index[k]] += path[k];
+    // The pass's first trial is usually accepted, and its factor is then
+    // the next pass's: it is made with the values.
+    const bool with_factor = attempt == 0;
+    if (with_factor) {
+      s->derivative_evaluations +=
+          factorise(s, code, x, y, weights, n, s->trial, np, &ps->next_chisq, &ps->next);
+      s->chisq_trial = ps->next_chisq;
+    } else {
+      s->chisq_trial = chi_square(code, x, y, weights, n, s->trial, np, &s->value_evaluations);
+    }
+    const Gain g = gain_of(lin, step, par, pnorm, s->chisq_trial);
+    update_bound(g, pnorm, lin.chisq, s->chisq_trial, &ps->delta, &ps->par);
+    const bool converged = small_reduction(s, lin, g, par);
+    if (g.ratio >= kAccept) {
+      ps->accepted = true;
+      const bool lowered =
+          g.ratio >= 0.75 && par > kLambdaFull && lower_damping(s, ps, lin, code, x, y, weights, n, parameters, np);
+      ps->current = with_factor && !lowered;
+      if (ps->current) {
+        ps->factor = ps->next;
+        ps->chisq = ps->next_chisq;
+      }
+      return converged && !lowered ? PassEnd::kConverged : PassEnd::kAccepted;
+    }
+    if (converged) return PassEnd::kConverged;
+  }
+  return PassEnd::kStalled;
+}
+
+// The damped passes, from the working lambda in the state. Returns the fit
+// result with the state done when the fit converged, or the failure's or
+// the pass limit's 1.0.
+double trust_region_passes(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
+                           double* parameters, double* errors, int np, int pass_limit, double* lambda,
+                           MathContext* ctx, bool* ok) {
+  const double floor = rounding_floor(y, weights, n);
+  Passes ps;
+  // The working lambda is ten times the given one's magnitude and is
+  // divided by 10 for the first step (above 1e-12).
+  ps.par = s->lambda > kLambdaLow ? s->lambda / 10.0 : s->lambda;
+  ps.last_par = ps.par;
+  while (true) {
+    if (s->passes >= pass_limit) return stop_unconverged(ctx, errors, np);
+    ++s->passes;
+    if (!ps.current)
+      s->derivative_evaluations += factorise(s, code, x, y, weights, n, parameters, np, &ps.chisq, &ps.factor);
+    ps.current = true;
+    Linear lin;
+    if (!linearise(ps.factor, ps.chisq, &lin)) {
+      clear_errors(errors, np);
+      return fail(ctx, L"Parameters evaluation error.");
+    }
+    s->chisq = lin.chisq;
+    raise_scales(s, lin, ps.diag);
+    if (s->passes == 1) ps.delta = first_bound(lin, ps.diag, ps.par);
+
+    ps.accepted = false;
+    const bool minimum = at_minimum(s, lin, ps.diag, parameters, floor);
+    if (minimum) final_step(s, &ps, lin, code, x, y, weights, n, parameters, np);
+    const PassEnd end = minimum ? PassEnd::kConverged : trials(s, &ps, lin, code, x, y, weights, n, parameters, np);
+    s->lambda = ps.last_par > 0.0 ? ps.last_par : kLambdaLow;
+    *lambda = s->lambda;
+    // Where no step within any bound the parameters resolve lowers
+    // chi-square, and the Gauss-Newton step itself predicts no more than
+    // the tolerance, the fit is at a minimum to the tolerance: what is left
+    // is the rounding of chi-square.
+    if (end == PassEnd::kStalled && !(lin.gn_share <= s->tolerance)) return stop_unconverged(ctx, errors, np);
+    if (ps.accepted)
+      for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
+    if (end == PassEnd::kAccepted) {
+      progress(ctx, s, lin.chisq);
+      continue;
+    }
+    const double result = finish(s, code, x, y, weights, n, parameters, errors, np, false, ok);
+    s->done = 1;
+    if (!*ok) clear_errors(errors, np);
+    ctx->status = 0;
+    progress(ctx, s, result);
+    return result;
+  }
 }
 
 }  // namespace
@@ -890,12 +1027,10 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     // One undamped least-squares step from zero: exact for models that are
     // linear in their parameters.
     for (int k = 0; k < s->m; ++k) parameters[s->index[k]] = 0.0;
-    ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
-    if (ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np) < 0) {
+    if (!undamped_step(s, code, x, y, weights, n, parameters, np)) {
       clear_errors(errors, np);
       return fail(ctx, L"Parameters evaluation error.");
     }
-    for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
     result = finish(s, code, x, y, weights, n, parameters, errors, np, false, &ok);
     // A step whose errors cannot be computed still ends with its
     // parameters and result; errors_known tells the caller.
@@ -907,100 +1042,9 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
     *iterations = 0;
     return result;
   }
-
   const int pass_limit = *iterations < kMaxPasses ? *iterations : kMaxPasses;
-  const double floor = rounding_floor(y, weights, n);
-  // Set while the state holds the coefficients of the current parameters.
-  bool current = false;
-  Sums next;
-  while (!s->done) {
-    if (s->passes >= pass_limit) return stop_unconverged(ctx, errors, np);
-    ++s->passes;
-
-    if (!current) ml_fit_coef(s, code, x, y, weights, n, parameters, s->derivatives, np);
-    current = true;
-    raise_scales(s);
-    if (s->lambda > kLambdaLow) s->lambda /= 10.0;
-
-    // An exact fit, or one whose gradient is orthogonal to its residuals,
-    // ends without a trial.
-    bool converged = at_minimum(s, floor);
-    bool accepted = false, with_coefficients = false, probed = false, attempt_rejected = false;
-    Probe linear;
-    auto undamped = [&]() -> const Probe& {
-      if (!probed) linear = probe(s, parameters);
-      probed = true;
-      return linear;
-    };
-    const bool heavy = s->lambda > kLambdaFull;
-    for (int attempt = 0; !converged; ++attempt) {
-      with_coefficients = trial_makes_coefficients(attempt, heavy);
-      const int rc = with_coefficients
-                         ? trial_with_coefficients(s, code, x, y, weights, n, parameters, np, &next)
-                         : ml_fit_trial(s, code, x, y, weights, n, parameters, s->trial, np);
-      if (rc < 0) {
-        clear_errors(errors, np);
-        return fail(ctx, L"Parameters evaluation error.");
-      }
-      if (s->chisq_trial < s->chisq) {
-        if (attempt == 0 && heavy) lower_damping(s, code, x, y, weights, n, parameters, np);
-        accepted = true;
-        attempt_rejected = attempt > 0;
-        break;
-      }
-      // A trial that does not lower chi-square ends the fit where it could
-      // lower it by no more than the tolerance, or moves the parameters by
-      // no more than that.
-      if (small_reduction(s, parameters, s->tolerance)) converged = true;
-      if (converged || s->lambda > kLambdaHigh) break;
-      s->lambda *= 10.0;
-    }
-    if (accepted) {
-      // Whether the damping held the step back: where the nearly undamped
-      // step predicts clearly more than the trial gained, it is tried too.
-      const Probe& p = undamped();
-      const bool held_back = p.made && p.reduction > 2.0 * actual_reduction(s) && p.reduction > s->tolerance;
-      bool limited = !held_back || attempt_rejected;
-      double valley = NAN;  // the prediction of a step along a curved valley
-      if (held_back && s->lambda > kLambdaProbe) {
-        if (less_damping(s, code, x, y, weights, n, parameters, np, p)) {
-          with_coefficients = false;
-        } else {
-          // The undamped step fails: the valley curves. Its floor is
-          // followed by the step with its second-order term.
-          limited = true;
-          if (along_the_valley(s, code, x, y, weights, n, parameters, np, &valley)) with_coefficients = false;
-        }
-      }
-      converged = (limited && small_reduction(s, parameters, s->tolerance, valley)) || (p.made && p.small_step);
-    }
-    *lambda = s->lambda;
-    const double shown = s->chisq;
-    if (accepted) {
-      for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
-      // The accepted trial's coefficients are those of the new parameters.
-      current = with_coefficients;
-      if (current) store(s, next);
-    } else if (!converged) {
-      // No trial lowers chi-square, up to the damping's limit, away from a
-      // minimum: the fit has not converged.
-      return stop_unconverged(ctx, errors, np);
-    }
-
-    if (!converged) {
-      progress(ctx, s, shown);
-      continue;
-    }
-    // A pass that kept its parameters, or whose accepted trial made its
-    // coefficients, finishes on the coefficients at hand. A converged fit
-    // stays converged when its standard errors cannot be computed.
-    result = finish(s, code, x, y, weights, n, parameters, errors, np, current, &ok);
-    s->done = 1;
-    if (!ok) clear_errors(errors, np);
-    ctx->status = 0;
-    progress(ctx, s, result);
-  }
-
+  result = trust_region_passes(s, code, x, y, weights, n, parameters, errors, np, pass_limit, lambda, ctx, &ok);
+  if (!s->done) return result;
   ml_message(ctx, L"Done.");
   append_tag(ctx);
   *iterations = s->passes;

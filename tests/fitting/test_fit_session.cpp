@@ -888,7 +888,9 @@ TEST(FitSessionFit, ARefusedFitChangesNothingOfTheDocument) {
 
 TEST(FitSessionFit, AFreeParameterTheModelDoesNotSeeIsNamed) {
   // With r = L = 0 CP does not depend on GLF, and with C1 = 0 not on Tau1
-  // either; G/w does not depend on CHF.
+  // either; G/w does not depend on CHF. Such a parameter keeps its value,
+  // the others are fitted, and the result names it. The fit used to end
+  // "Parameters evaluation error." in its first pass.
   const struct {
     const char* name;
     int graph;
@@ -910,12 +912,17 @@ TEST(FitSessionFit, AFreeParameterTheModelDoesNotSeeIsNamed) {
     for (int i : c.free) p.s->fields.fixed[i] = 0;
     p.s->fields.parameters[ML_PAR_R] = p.s->fields.parameters[ML_PAR_L] = 0.0;
     p.s->fields.parameters[ML_PAR_C1] = c.c1;
+    double start[8];
+    std::memcpy(start, p.s->fields.parameters, sizeof start);
     p.s->Fit();
-    EXPECT_EQ(p.s->fitted, 0);
-    ASSERT_EQ(p.d.host.log.entries.size(), 2u);
-    EXPECT_EQ(p.d.host.log.entries[0].text,
-              std::wstring(kFitEngineError) + L"Parameters evaluation error.\r\n" + c.line);
-    EXPECT_EQ(p.d.host.log.entries[1].text, L"\r\n");
+    ASSERT_EQ(p.s->fitted, 1) << ml_to_utf8(p.d.host.log.All().c_str());
+    const FitModel* m = p.d.model(c.graph);
+    EXPECT_EQ(m->parameters[c.graph == DOC_GRAPH_CAPACITANCE ? ML_PAR_GLF : ML_PAR_CHF],
+              start[c.graph == DOC_GRAPH_CAPACITANCE ? ML_PAR_GLF : ML_PAR_CHF]);
+    const std::wstring& text = p.s->result_text;
+    EXPECT_EQ(text.substr(0, 7), L"Done.\r\n") << ml_to_utf8(text.c_str());
+    ASSERT_GE(text.size(), std::wcslen(c.line));
+    EXPECT_EQ(text.substr(text.size() - std::wcslen(c.line)), c.line) << ml_to_utf8(text.c_str());
   }
 }
 

@@ -292,19 +292,30 @@ TEST(LevMarq, EightFreeParametersNeedNinePoints) {
   EXPECT_STREQ(t.ctx.message, L"Insufficient number of points.");
 }
 
-TEST(LevMarq, ParameterWithoutInfluenceIsAnEvaluationError) {
-  // Every x is 0, so the slope has no influence and its curvature is 0.
+TEST(LevMarq, ParameterWithoutInfluenceKeepsItsValue) {
+  // Every x is 0, so the slope has no influence on the model at the points
+  // (its column of derivatives is 0): it keeps its value, the intercept is
+  // fitted to the mean, and the fit is done, its errors unknown. It used to
+  // end "Parameters evaluation error." in its first pass.
   Fixture t;
   for (int i = 0; i < 5; ++i) t.add(0.0, 1.0 + 0.1 * i);
-  for (double start_lambda : {0.001, 0.0}) {
+  for (double start_lambda : {0.001, 10.0, 0.0}) {
+    SCOPED_TRACE(start_lambda);
     t.ctx.status = 0;
-    double p[2] = {1, 1}, err[2] = {5, 5};
+    double p[2] = {1, 1.5}, err[2] = {5, 5};
     const int32_t free_flags[2] = {1, 1};
     int iterations = 50;
     double lambda = start_lambda;
-    EXPECT_EQ(t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda), 1.0);
-    EXPECT_EQ(t.ctx.status, 1);
-    EXPECT_STREQ(t.ctx.message, L"Parameters evaluation error.");
+    FitState state;
+    const double s = ml_fit_levmarq_state(&state, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), p,
+                                          err, free_flags, 2, nullptr, &iterations, &lambda, &t.ctx);
+    EXPECT_EQ(t.ctx.status, 0);
+    EXPECT_STREQ(t.ctx.message, L"Done.");
+    EXPECT_NEAR(p[0], 1.2, 1e-12);
+    // From lambda 0 every free parameter starts from 0, the slope too.
+    EXPECT_EQ(p[1], start_lambda == 0.0 ? 0.0 : 1.5);
+    EXPECT_NEAR(s, std::sqrt(0.1 / 3.0), 1e-12);
+    EXPECT_EQ(state.errors_known, 0);
     EXPECT_EQ(err[0], 0.0);
     EXPECT_EQ(err[1], 0.0);
   }
@@ -314,12 +325,13 @@ TEST(LevMarq, AConvergedFitWithoutErrorsIsDoneAndAnEarlyFailureIsNot) {
   // Every x is 1: intercept and slope have the same derivative, so only
   // their sum is fitted; the damped steps reach it, and the undamped matrix
   // at the end (four points: exactly singular) cannot be inverted for the
-  // errors. The fit is done all the same, its errors unknown. Every x 0
-  // leaves the slope without curvature, and the first trial fails.
-  for (double x : {1.0, 0.0}) {
+  // errors. The fit is done all the same, its errors unknown. A point whose
+  // residual is not a number (x infinite: the slope's term is not finite)
+  // ends the fit in its first pass, with its parameters as they were.
+  for (double x : {1.0, HUGE_VAL}) {
     SCOPED_TRACE(x);
     Fixture t;
-    for (int i = 0; i < 4; ++i) t.add(x, 1.0 + 0.1 * i);
+    for (int i = 0; i < 4; ++i) t.add(i == 3 ? x : 1.0, 1.0 + 0.1 * i);
     double p[2] = {1, 1}, err[2] = {5, 5};
     const int32_t free_flags[2] = {1, 1};
     int iterations = 50;
@@ -354,19 +366,15 @@ TEST(LevMarq, PassLimitStopsWithTheLastAcceptedStepAndNoErrors) {
   Fixture t;
   for (int i = 0; i < 11; ++i) t.add(i, 2.0 + 3.0 * i + noise(i, 0.1));
   const int32_t free_flags[2] = {1, 1};
-
-  // The one step that the first pass takes, made by hand with the steps.
-  FitState s{};
-  s.m = 2;
-  s.index[0] = 0;
-  s.index[1] = 1;
-  s.lambda = 0.001;  // 10 x 0.001, divided by 10 before the trial
-  double start[2] = {1, 1}, scratch[8], trial[2];
-  ml_fit_coef(&s, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), start, scratch, 2);
-  ASSERT_EQ(ml_fit_trial(&s, ML_MODEL_LINEAR, t.x.data(), t.y.data(), t.w.data(), t.n(), start,
-                         trial, 2),
-            0);
-  ASSERT_LT(s.chisq_trial, s.chisq);
+  // The regression line: from lambda 0.001 the first step is bounded by the
+  // step of that damping, which lies within a tenth of the Gauss-Newton
+  // step of a straight line; the Gauss-Newton step is taken, and it reaches
+  // the regression in one pass. The end test needs one pass more.
+  double exact[2] = {1, 1}, none[2];
+  int zero = 0;
+  double undamped = 0.0;
+  t.fit(ML_MODEL_LINEAR, exact, none, free_flags, 2, &zero, &undamped);
+  ASSERT_STREQ(t.ctx.message, L"Done.");
 
   double p[2] = {1, 1}, err[2] = {5, 5};
   int iterations = 1;
@@ -375,11 +383,13 @@ TEST(LevMarq, PassLimitStopsWithTheLastAcceptedStepAndNoErrors) {
   EXPECT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Too many iterations.");
   EXPECT_EQ(iterations, 1);
-  EXPECT_EQ(p[0], trial[0]);
-  EXPECT_EQ(p[1], trial[1]);
+  EXPECT_NEAR(p[0], exact[0], 1e-12);
+  EXPECT_NEAR(p[1], exact[1], 1e-12);
   EXPECT_EQ(err[0], 0.0);
   EXPECT_EQ(err[1], 0.0);
-  EXPECT_DOUBLE_EQ(lambda, 0.001);
+  // The Gauss-Newton step's Levenberg parameter is 0, handed back as the
+  // least starting lambda, never as the 0 that asks for a step from zero.
+  EXPECT_DOUBLE_EQ(lambda, 1e-12);
 }
 
 TEST(LevMarq, DampingStartsAtTenTimesItsMagnitudeAndIsDividedDownToItsFloor) {
@@ -387,13 +397,16 @@ TEST(LevMarq, DampingStartsAtTenTimesItsMagnitudeAndIsDividedDownToItsFloor) {
     double given;
     double after_first_pass;
   } cases[] = {
-      {-0.0001, 0.0001},  // 0.001, divided by 10 before the first trial
-      {0.001, 0.001},
-      {5e-14, 5e-13},     // 5e-13 is not above 1e-12 and is not divided
-      // 0.1, divided to 0.01 for the first trial: heavy damping, and on a
+      // 0.001, divided by 10 before the first trial: its step lies within a
+      // tenth of the Gauss-Newton step, which is taken (parameter 0, handed
+      // back as 1e-12).
+      {-0.0001, 1e-12},
+      {0.001, 1e-12},
+      {5e-14, 1e-12},     // 5e-13 is not above 1e-12 and is not divided
+      {-0.01, 1e-12},     // 0.1, divided to 0.01: still within a tenth
+      // 100, divided to 10 for the first trial: heavy damping, and on a
       // straight line each tenth of it lowers chi-square further, down to
       // 0.001, where damping hardly shortens a step.
-      {-0.01, 0.001},
       {10, 0.001},
   };
   for (const Case& c : cases) {
@@ -931,9 +944,15 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
   // chord of the valley's floor) to the pass limit, above the minimum. Each
   // now ends "Done." at the minimum: the reference minimiser's chi-square,
   // or the rounding floor of exact data.
+  //
+  // Some of them lie along a valley that falls by a millionth of chi-square
+  // a pass or less, with no bottom within the pass limit: they stop there,
+  // "Too many iterations.", at or below the reference's chi-square, and not
+  // at a minimum (the reference held to 1e-14 from there still lowers it).
   const struct {
     const char* name;
     const char* ended;  // how the fit ended before
+    bool moving = false;  // still moving along its valley at the pass limit
   } cases[] = {
       {"model/cp/exact/pair4", "evaluation error"},   {"model/cp/noise3/pair0", "evaluation error"},
       {"model/gw/exact/pair3", "too many, at the floor"}, {"model/gw/noise2/pair0", "evaluation error"},
@@ -944,17 +963,17 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
       {"model/cp/exact/pair0", "too many, creeping"}, {"model/cp/exact/pair2", "too many, creeping"},
       {"model/gw/noise3/pair3", "too many, creeping"}, {"single/cp/noise2/pair4", "too many, creeping"},
       {"single/gw/noise3/pair0", "too many, creeping above the minimum"},
-      {"no_leads/cp/noise1/pair3", "too many, creeping"},
-      {"single/cp/noise1/pair1", "too many, at the minimum"}, {"single/gw/noise1/pair3", "too many, at the minimum"},
+      {"no_leads/cp/noise1/pair3", "too many, creeping", true},
+      {"single/cp/noise1/pair1", "too many, at the minimum"}, {"single/gw/noise1/pair3", "too many, at the minimum", true},
       // Steps with their second-order term whose reduction the linearised
       // model of the whole step could not predict: the reduction test
       // never counted them.
-      {"no_leads/cp/noise1/pair2", "too many, at the minimum"}, {"no_leads/cp/noise1/pair4", "too many, at the minimum"},
+      {"no_leads/cp/noise1/pair2", "too many, at the minimum", true}, {"no_leads/cp/noise1/pair4", "too many, at the minimum"},
       // Long floors, where the step with its second-order term fell far
       // short of what the floor's curve allowed.
       {"model/gw/noise1/pair0", "too many, moving along the valley"},
-      {"single/gw/noise1/pair1", "too many, moving along the valley"},
-      {"single/gw/noise2/pair4", "too many, moving along the valley"},
+      {"single/gw/noise1/pair1", "too many, moving along the valley", true},
+      {"single/gw/noise2/pair4", "too many, moving along the valley", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", before: " + c.ended);
@@ -975,8 +994,8 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
     ml_fit_levmarq_state(&state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8,
                          nullptr, &iterations, &lambda, &ctx);
     EXPECT_EQ(ctx.status, 0);
-    EXPECT_STREQ(ctx.message, L"Done.");
-    EXPECT_EQ(state.done, 1);
+    EXPECT_STREQ(ctx.message, c.moving ? L"Too many iterations." : L"Done.");
+    EXPECT_EQ(state.done, c.moving ? 0 : 1);
     const double chisq = reference::chi_square(rp, p);
     const double floor = rounding_floor(pr);
     if (ref.converged) {
@@ -1011,4 +1030,132 @@ TEST(LevMarqEnd, AFitThatStopsAwayFromAMinimumIsNotDone) {
   EXPECT_STREQ(ctx.message, L"Too many iterations.");
   const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
   EXPECT_GT(reference::chi_square(rp, p), 1000.0 * rounding_floor(pr));
+}
+
+// Bounded steps, on spectra of 512 to 1000 points drawn afresh: four to six
+// parameters free, started 0.6 to 3 times off.
+
+namespace {
+
+// A drawn spectrum: the truth of the shared set or of a family, its points,
+// noise and start drawn from the seed.
+struct Drawn {
+  int code = ML_MODEL_CP;
+  int32_t free_flags[8] = {};
+  std::vector<double> f, y, w;
+  double start[8] = {};
+  double floor = 0.0;
+};
+
+Drawn draw(uint32_t seed, int truth_index, int code, double noise) {
+  const double* truths[4] = {fit_problems::kTruth, fit_families::kSpectra[0].truth, fit_families::kSpectra[1].truth,
+                             fit_families::kSpectra[2].truth};
+  static const int32_t kSets[6][8] = {{0, 0, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 1, 0, 1, 1, 1, 1},
+                                      {0, 0, 0, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1, 0, 0}, {1, 1, 0, 0, 1, 1, 1, 1}};
+  Drawn d;
+  d.code = code;
+  fit_problems::Random rnd(seed);
+  const int points = 512 + int(rnd.next() * 489);
+  const int32_t* set = kSets[int(rnd.next() * 6)];
+  std::memcpy(d.free_flags, set, sizeof d.free_flags);
+  const double* truth = truths[truth_index];
+  d.f.resize(points);
+  d.y.resize(points);
+  d.w.assign(points, 1.0);
+  for (int i = 0; i < points; ++i) {
+    d.f[i] = 10.0 * std::pow(1e6, double(i) / (points - 1));
+    d.y[i] = ml_fit_function(code, const_cast<double*>(truth), d.f[i], 8) * (1.0 + noise * rnd.normal());
+    d.floor += 1e-16 * d.y[i] * d.y[i];
+  }
+  for (int k = 0; k < 8; ++k) {
+    d.start[k] = truth[k];
+    if (!set[k]) continue;
+    const double factor = 0.6 + 2.4 * rnd.next();
+    d.start[k] = truth[k] == 0.0 ? fit_families::kNewDocument[k] : truth[k] * factor;
+  }
+  return d;
+}
+
+}  // namespace
+
+TEST(LevMarqBounded, DrawnSpectraEndAtTheReferenceMinimum) {
+  // Fits that ended "Done." above the minimum that MINPACK's lmder reaches
+  // from the same start (or, started at the engine's end, finds below it):
+  // a large first step carried them into another basin or onto a floor
+  // where the end tests held. With every step bounded they end "Done." at
+  // that minimum: lmder's chi-square (measured beside, and kept here), or
+  // the rounding floor of exact data.
+  const struct {
+    uint32_t seed;
+    int truth;  // 0 the shared set's, 1 to 3 the families' model, single, no_leads
+    int code;
+    double noise;
+    double lambda;
+    double reference;  // lmder's chi-square
+    double ended;      // where the fit ended before
+  } cases[] = {
+      {1624, 0, ML_MODEL_CP, 0.0, 0.001, 4.379e-47, 2.110e-18},
+      {1744, 0, ML_MODEL_CP, 0.0, 0.001, 1.366e-46, 5.660e-30},
+      {2765, 1, ML_MODEL_GW, 0.002, 0.001, 3.340e-22, 3.454e-22},
+      {2646, 2, ML_MODEL_GW, 0.002, 10.0, 8.106e-24, 8.216e-24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seed) + " lambda " + std::to_string(c.lambda));
+    const Drawn d = draw(c.seed, c.truth, c.code, c.noise);
+    const int n = static_cast<int>(d.f.size());
+    ASSERT_GT(c.ended, 1.01 * c.reference + d.floor);  // the end it mends
+    MathContext ctx;
+    ml_init(&ctx);
+    double p[8], err[8];
+    std::memcpy(p, d.start, sizeof p);
+    int iterations = 256;
+    double lambda = c.lambda;
+    ml_fit_levmarq(d.code, d.f.data(), d.y.data(), d.w.data(), n, p, err, d.free_flags, 8, nullptr, &iterations,
+                   &lambda, &ctx);
+    EXPECT_EQ(ctx.status, 0);
+    EXPECT_STREQ(ctx.message, L"Done.");
+    const reference::Problem rp{d.code, d.f.data(), d.y.data(), d.w.data(), n};
+    EXPECT_LE(reference::chi_square(rp, p), 1.01 * c.reference + d.floor);
+  }
+}
+
+TEST(LevMarqBounded, AParameterTheModelDoesNotSeeKeepsItsValue) {
+  // With r and L fixed at 0, CP does not depend on GLF, nor G/w on CHF:
+  // their columns of derivatives are 0 at every point. Free, the parameter
+  // keeps its value, the others reach the minimum that lmder reaches with
+  // it held (its chi-square kept here), and the fit is done with its
+  // errors unknown. It used to end "Parameters evaluation error." in the
+  // first pass.
+  const struct {
+    uint32_t seed;
+    int code;
+    double noise;
+    int unseen;
+    double reference;
+  } cases[] = {
+      {1011, ML_MODEL_CP, 0.002, ML_PAR_GLF, 4.347e-22},
+      {1031, ML_MODEL_GW, 0.0, ML_PAR_CHF, 1.206e-46},
+  };
+  for (const auto& c : cases) {
+    for (double lambda : {10.0, 0.001}) {
+      SCOPED_TRACE(std::to_string(c.seed) + " lambda " + std::to_string(lambda));
+      const Drawn d = draw(c.seed, 3, c.code, c.noise);
+      ASSERT_EQ(d.free_flags[c.unseen], 1);
+      const int n = static_cast<int>(d.f.size());
+      MathContext ctx;
+      ml_init(&ctx);
+      FitState state;
+      double p[8], err[8];
+      std::memcpy(p, d.start, sizeof p);
+      int iterations = 256;
+      ml_fit_levmarq_state(&state, d.code, d.f.data(), d.y.data(), d.w.data(), n, p, err, d.free_flags, 8, nullptr,
+                           &iterations, &lambda, &ctx);
+      EXPECT_EQ(ctx.status, 0);
+      EXPECT_STREQ(ctx.message, L"Done.");
+      EXPECT_EQ(p[c.unseen], d.start[c.unseen]);
+      EXPECT_EQ(state.errors_known, 0);
+      const reference::Problem rp{d.code, d.f.data(), d.y.data(), d.w.data(), n};
+      EXPECT_LE(reference::chi_square(rp, p), 1.01 * c.reference + d.floor);
+    }
+  }
 }
