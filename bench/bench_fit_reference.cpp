@@ -8,79 +8,90 @@
 //       from Guess), and the model case on its own;
 //   BM_Families/last_set/<lambda>  the 288 fits of tests/support/fit_problems.h;
 //   BM_Families/far512/<lambda>    the 512-point CP spectrum with 0.2 % noise
-//       and six free parameters started off by factors 2 to 3.
+//       and six free parameters started off by factors 2 to 3;
+//   BM_Families/drawn/<graph>/<scatter>/<lambda>  the fits of
+//       tests/support/fit_drawn_families.h: 60 spectra of 512 to 1000 points
+//       on CP or G/w, exact or with 0.2 % or 1 % scatter, each with a truth
+//       and decades of its own, four to six of GLF ... Tau2 free and every
+//       one started off by a factor from 0.6 to 3;
+//   BM_Families/six512/<lambda>    the 512-point CP spectrum with 0.2 %
+//       scatter and the six from GLF to Tau2 free, r and L held, from 0.6
+//       and 1.6 times the truth.
 //
-// Each reports:
-//   fits           fits in the family
-//   false_status   fits whose shown status is false: a "Done." from which
-//                  lmder, started at the engine's end, lowers chi-square by
-//                  more than 1 % and by more than the rounding floor; a "Too
-//                  many iterations." or a failure where lmder from the same
-//                  start converges and the engine's chi-square is at the
-//                  floor or within 1 % of lmder's (either way: an engine
-//                  far below lmder's "converged" end shows lmder stopped
-//                  short)
-//   false_at_tol   of those, the ones that stay false when lmder is held to
-//                  the engine's own tolerance (1e-9, not its usual 1.49e-8)
-//   false_at_min   of those, the ones whose end is at a minimum to the
-//                  engine's tolerance: lmder held to 1e-14 from the engine's
-//                  end lowers chi-square by no more than ten times it
-//   above          fits ending more than 1 % (and the floor) above lmder's
-//                  chi-square where lmder converged
+// VELAMOR_FIT_SEED=<n> (101 by default) draws the noise of the families of
+// fit_families.h afresh, and every part of the drawn fits and six512
+// (truth, decades, scatter, start): problems none of the engine's choices
+// were made on. bench/fit_seeds.sh runs the families over several seeds and
+// prints one table of family x seed x lambda.
+//
+// The judge is lmder asked from the engine's end, held to ftol = xtol =
+// 1e-14 and started with step bound factor 0.1, so that it looks for the
+// minimum nearest to that end. Each family reports
+//   false_done      "Done." from which the judge lowers chi-square by more
+//                   than 1 % and by more than the rounding floor
+//   false_too_many  "Too many iterations." from which the judge lowers
+//                   chi-square by less than 1e-8 of it, or by no more than
+//                   the floor: the fit had reached a minimum to the
+//                   engine's tolerance
+//   above           fits ending more than 1 % (and the floor) above the
+//                   chi-square of lmder from the same start, where lmder's
+//                   end is a bounded minimum
+//   bounded         fits where it is: lmder (its usual tolerances) ended on
+//                   a tolerance (info 1 to 4: not at its evaluation limit,
+//                   nor stopped by an evaluation), at finite parameters and
+//                   chi-square, and the judge asked from there moves no free
+//                   parameter by more than a factor 2 nor through 0. Along
+//                   a valley that runs off to infinity, chi-square still
+//                   falls by less than lmder's tolerance a step, and held
+//                   to 1e-14 lmder carries the running parameter on by
+//                   factors (GLF on CP: 2 to 5, or through 0); from the
+//                   ends of lmder's info 1 to 4 in these families it moves
+//                   each parameter by less than 0.5 %, but for some
+//                   twenty along GLF's flat valley on CP (by up to 1.8)
 //   done, too_many, failed   how the engine's fits ended
-//   not_ok         fits the session would not call "OK." (not "Done.", or a
-//                  parameter outside its range)
-//   fixed_ok       of those, the fits that end "Done." or "OK." after the
-//                  parameters the session's advice names are fixed at their
-//                  start values and the fit is made again (the advice
-//                  followed twice at most)
-//   time_ratio     the median over the family of engine time / lmder time
+//   not_ok          fits the session would not call "OK." (not "Done.", or
+//                   a parameter outside its range)
+//   fixed_ok        of those, the fits that end "Done." after the
+//                   parameters the session's advice names are fixed at
+//                   their start values and the fit is made again (the
+//                   advice followed twice at most)
+//   time_ratio      the median of engine time / lmder time, both timed in
+//                   this run on the same problem
+//   passes, njev    the medians of the engine's passes and of lmder's
+//                   Jacobian evaluations; passes_ratio, the median of
+//                   passes / njev fit by fit
 // The rounding floor is 1e-16 times the weighted sum of the squared data:
 // a chi-square below it is that of an exact fit.
 //
-// Set VELAMOR_FIT_DETAIL=1 to print one line per fit (VELAMOR_FIT_ONLY=<name>
-// picks one fit of the families); "deep" there is the share by which lmder
-// held to 1e-14 lowers chi-square from the engine's end. VELAMOR_FIT_SEED=<n>
-// draws the families' noise afresh, for problems the engine was not
-// measured on.
+// VELAMOR_FIT_DETAIL=1 prints one line per fit: the engine's status,
+// passes and chi-square; lmder's info, njev, chi-square, how far the judge
+// moves its end (moved) and whether it is bounded; where the judge from the
+// engine's end stops (from_end), the share of chi-square it gains there
+// (drop) and the verdicts FALSE_DONE, FALSE_TOO_MANY and ABOVE; the time
+// ratio; the session's word and advice; the parameters of both ends.
+// VELAMOR_FIT_ONLY=<name> picks one fit by the name the line starts with
+// (model/cp/noise1/pair0, last_set/17, drawn/gw/scatter1/700/branches/2).
+// VELAMOR_FIT_TABLE=<file> appends one row per family and lambda to the
+// file (bench/fit_seeds.sh reads them).
 //
-// Measured on the 8-core development machine (Release, shared with other
-// builds), all 145 fits of the families, lambda 10 / 0.001:
-//   before the end tests (a small decrease counted only under light
-//   damping, no step or gradient test, the errors' matrix a failure):
-//     false_status 41 / 47, above 16 / 15, failed 24 / 24, done 47 / 38,
-//     too_many 74 / 83, time_ratio 0.37 / 0.43
-//   with the end tests: false_status 17 / 22, above 15 / 14, failed 0 / 0,
-//     done 78 / 74, too_many 67 / 71, fixed_ok 110 of 122 / 112 of 125,
-//     time_ratio 0.41 / 0.39
-//   now, with the steps along a curved valley: false_status 6 / 9
-//     (false_at_tol 4 / 7, false_at_min 0 / 0), above 4 / 3, failed 0 / 0,
-//     done 99 / 92, too_many 46 / 53, fixed_ok 111 of 116 / 116 of 122,
-//     time_ratio 0.47 / 0.49
-//   fresh noise draws, on which nothing above was chosen (lambda 10 /
-//     0.001): VELAMOR_FIT_SEED=501: false_status 27 / 30 before the steps
-//     along a curved valley, 17 / 16 now; above 9 / 11 before, 6 / 4 now;
-//     done 75 / 71 before, 92 / 93 now. VELAMOR_FIT_SEED=901: false_status
-//     27 / 28 before, 23 / 25 now; above 7 / 9 before, 3 / 4 now; done
-//     62 / 59 before, 72 / 74 now.
-//   model_case: "Done." at the floor, time_ratio 0.32 (before: "Too many
-//     iterations." after 256 passes at 1.7e-29, 2000 times the floor); last_set (288 fits):
-//     false_status 0, above 1 (one exact fit ends "Done." at 2.6e-28
-//     where lmder reaches 2.8e-46 from the same start, and lmder from the
-//     engine's end finds nothing lower), time_ratio 0.47 / 0.37; far512:
-//     7 passes, time_ratio 0.07 to 0.08.
-// What is left: fits that move along a long valley of a parameter the
-// spectrum hardly determines (mostly r, running off to hundreds or
-// thousands of ohms), by 1e-9 to 1e-6 of chi-square a pass, to the pass
-// limit. lmder's reduction test ends them sooner, because its trust region
-// has shrunk the step until it gains no more than the tolerance; lmder
-// held to 1e-14 from the engine's end still lowers chi-square by 2e-8 to
-// 1e-3 in every one, so none is at a minimum to the engine's tolerance,
-// and the result text names the parameter to fix. Of the 7 fits above
-// lmder, one is still moving along such a valley 1.3 % above, one exact
-// fit creeps at 4e-26, and five start from Guess and end in another valley
-// of a spectrum with several minima; from the engine's end lmder reaches
-// the lower minimum in two of the seven.
+// Measured before the trust region, on the 8-core development machine
+// (Release, shared with other builds), seeds 101, 11, 501 and 901, lambda
+// 10 / 0.001, summed over the seeds:
+//   drawn families and six512 (1472 fits): false_done 0 / 0,
+//     false_too_many 0 / 0, above 4 / 4, too_many 2 / 2, failed 0 / 0;
+//     time_ratio 0.32 to 0.46 / 0.27 to 0.39 per family, the medians of
+//     passes and njev 5 to 8.5. Every fit above ends "Done." at the
+//     minimum of a mirrored branch (a Tau or CHF through 0 and negative,
+//     or the two branches swapped with one Tau negative), which the
+//     spectrum sees only through r, 9 to 1e21 times lmder's chi-square,
+//     where lmder from the same start stays on the side of the truth. The
+//     too_many are GLF running off on CP, where lmder stops at its
+//     evaluation limit too.
+//   model, single, no_leads, model_case, last_set, far512 (1736 fits):
+//     false_done 0 / 3, false_too_many 5 / 9 (all in single), above 11 /
+//     14, too_many 219 / 224; time_ratio 0.43 to 0.73 on model, single
+//     and no_leads, 0.29 to 0.36 on model_case, 0.37 to 0.47 on last_set,
+//     0.06 to 0.08 on far512.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -96,6 +107,7 @@
 #include "fitting/fit_advice.h"
 #include "fitting/fit_session.h"
 #include "minpack_reference.h"
+#include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
 #include "support/fit_problems.h"
 
@@ -107,8 +119,20 @@ using velamor::fitting::GuessStartValues;
 constexpr int kPassLimit = 256;
 constexpr double kFloorShare = 1e-16;
 constexpr int kTimingWindows = 3;
-// The engine's tolerance: the context's default.
-constexpr double kEngineTolerance = 1e-9;
+constexpr uint32_t kDefaultSeed = 101;
+// lmder asked from a point to judge it: held to 1e-14, from short steps.
+constexpr double kJudgeTolerance = 1e-14;
+constexpr double kJudgeFactor = 0.1;
+// A "Done." is false where lmder from its end lowers chi-square by more
+// than this share of it (and the floor).
+constexpr double kDoneShare = 0.01;
+// A "Too many iterations." is false where lmder from its end lowers
+// chi-square by less than this share of it (or the floor): the end is a
+// minimum to the engine's tolerance.
+constexpr double kMinimumShare = 1e-8;
+// lmder's end is a bounded minimum where, held to 1e-14 from there, lmder
+// moves no free parameter by more than this factor.
+constexpr double kRunOffFactor = 2.0;
 
 enum class End { kDone, kTooMany, kFailed };
 
@@ -119,6 +143,12 @@ struct Case {
   double start[8];
   int32_t free_flags[8];
 };
+
+// VELAMOR_FIT_SEED=<n>: the seed of the families' draws, 101 by default.
+uint32_t run_seed() {
+  const char* seed = std::getenv("VELAMOR_FIT_SEED");
+  return seed != nullptr && *seed != '\0' ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : kDefaultSeed;
+}
 
 // The columns of a family's problem, as Guess reads them: masked points
 // take no part.
@@ -143,48 +173,61 @@ void guess(const fit_families::Problem& p, double* start) {
   std::memcpy(start, model.parameters, sizeof model.parameters);
 }
 
-std::vector<Case> family_cases(const std::string& family) {
-  std::vector<Case> out;
-  if (family == "last_set" || family == "far512") {
-    std::vector<fit_problems::Problem> set;
-    if (family == "last_set") {
-      set = fit_problems::all();
-    } else {
-      fit_problems::Problem pr;
-      pr.code = ML_MODEL_CP;
-      pr.points = 512;
-      const int32_t free_flags[8] = {0, 0, 1, 1, 1, 1, 1, 1};
-      std::memcpy(pr.free_flags, free_flags, sizeof free_flags);
-      pr.noise = 0.002;
-      pr.far_start = true;
-      pr.seed = 13;
-      fit_problems::build(pr);
-      set.push_back(pr);
-    }
-    int i = 0;
-    for (const auto& pr : set) {
-      Case c{family + "/" + std::to_string(i++), pr.code, pr.f, pr.y, pr.w, {}, {}};
-      std::memcpy(c.start, pr.start, sizeof c.start);
-      std::memcpy(c.free_flags, pr.free_flags, sizeof c.free_flags);
-      out.push_back(std::move(c));
-    }
-    return out;
+Case case_of(const fit_families::Problem& p) {
+  Case c{p.name, p.code, p.f, p.y(), p.w, {}, {}};
+  std::memcpy(c.start, p.start, sizeof c.start);
+  if (p.from_guess) guess(p, c.start);
+  std::memcpy(c.free_flags, p.free_flags, sizeof c.free_flags);
+  return c;
+}
+
+// Whether a fit of this name belongs to the family and is wanted:
+// VELAMOR_FIT_ONLY=<name> picks one fit.
+bool wanted(const std::string& name, const std::string& family) {
+  const char* only = std::getenv("VELAMOR_FIT_ONLY");
+  if (only != nullptr && *only != '\0' && name != only) return false;
+  return family == "all" || name.rfind(family + "/", 0) == 0 || name == family;
+}
+
+// The shared set of tests/support/fit_problems.h, or its 512-point CP
+// spectrum with six free from far off.
+std::vector<Case> set_cases(const std::string& family) {
+  std::vector<fit_problems::Problem> set;
+  if (family == "last_set") {
+    set = fit_problems::all();
+  } else {
+    fit_problems::Problem pr;
+    pr.code = ML_MODEL_CP;
+    pr.points = 512;
+    const int32_t free_flags[8] = {0, 0, 1, 1, 1, 1, 1, 1};
+    std::memcpy(pr.free_flags, free_flags, sizeof free_flags);
+    pr.noise = 0.002;
+    pr.far_start = true;
+    pr.seed = 13;
+    fit_problems::build(pr);
+    set.push_back(pr);
   }
-  // VELAMOR_FIT_SEED=<n> draws the noise of the families afresh from seed
-  // n (101 by default): the same kinds of problem, not the ones measured.
-  const char* seed = std::getenv("VELAMOR_FIT_SEED");
-  const uint32_t first_seed = seed != nullptr ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 101;
-  for (const fit_families::Problem& p : fit_families::all(first_seed)) {
-        const char* only = std::getenv("VELAMOR_FIT_ONLY");
-    if (only != nullptr && p.name != only) continue;
-    const bool wanted = family == "all" || p.name.rfind(family + "/", 0) == 0 || p.name == family;
-    if (!wanted) continue;
-    Case c{p.name, p.code, p.f, p.y(), p.w, {}, {}};
-    std::memcpy(c.start, p.start, sizeof c.start);
-    if (p.from_guess) guess(p, c.start);
-    std::memcpy(c.free_flags, p.free_flags, sizeof c.free_flags);
+  std::vector<Case> out;
+  int i = 0;
+  for (const auto& pr : set) {
+    Case c{family + "/" + std::to_string(i++), pr.code, pr.f, pr.y, pr.w, {}, {}};
+    if (!wanted(c.name, family)) continue;
+    std::memcpy(c.start, pr.start, sizeof c.start);
+    std::memcpy(c.free_flags, pr.free_flags, sizeof c.free_flags);
     out.push_back(std::move(c));
   }
+  return out;
+}
+
+bool is_drawn(const std::string& family) { return family.rfind("drawn/", 0) == 0 || family == "six512"; }
+
+std::vector<Case> family_cases(const std::string& family) {
+  if (family == "last_set" || family == "far512") return set_cases(family);
+  const uint32_t seed = run_seed();
+  const std::vector<fit_families::Problem> problems = is_drawn(family) ? fit_drawn::all(seed) : fit_families::all(seed);
+  std::vector<Case> out;
+  for (const fit_families::Problem& p : problems)
+    if (wanted(p.name, family)) out.push_back(case_of(p));
   return out;
 }
 
@@ -215,18 +258,19 @@ struct EngineRun {
   int passes = 0;
 };
 
-EngineRun run_engine(const Case& c, const double* start, const int32_t* free_flags, double start_lambda) {
+// The engine's fit from the start; timed, it is repeated until a
+// millisecond has passed, three times over, and the least time per fit of
+// the three is kept, so that a moment of load on the machine does not count.
+EngineRun run_engine(const Case& c, const double* start, const int32_t* free_flags, double start_lambda,
+                     bool timed = true) {
   EngineRun r;
   MathContext ctx;
   ml_init(&ctx);
   FitState state;
   double err[8];
   const int n = static_cast<int>(c.f.size());
-  // Repeated until a millisecond has passed, three times over; the least
-  // time per fit of the three, so that a moment of load on the machine
-  // does not count.
   r.seconds = HUGE_VAL;
-  for (int window = 0; window < kTimingWindows; ++window) {
+  for (int window = 0; window < (timed ? kTimingWindows : 1); ++window) {
     int rounds = 0;
     const auto t0 = std::chrono::steady_clock::now();
     double elapsed = 0.0;
@@ -239,7 +283,7 @@ EngineRun run_engine(const Case& c, const double* start, const int32_t* free_fla
                            nullptr, &iterations, &lambda, &ctx);
       ++rounds;
       elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    } while (elapsed < 1e-3);
+    } while (timed && elapsed < 1e-3);
     r.seconds = std::min(r.seconds, elapsed / rounds);
   }
   r.passes = state.passes;
@@ -251,6 +295,8 @@ EngineRun run_engine(const Case& c, const double* start, const int32_t* free_fla
   return r;
 }
 
+// lmder with its usual tolerances from the parameters p, which receive its
+// end; timed as the engine is.
 minpack_reference::Result run_minpack(const Case& c, double* p, const int32_t* free_flags) {
   const int n = static_cast<int>(c.f.size());
   double q[8];
@@ -270,6 +316,53 @@ minpack_reference::Result run_minpack(const Case& c, double* p, const int32_t* f
   r.seconds = best;
   std::memcpy(p, q, sizeof q);
   return r;
+}
+
+// lmder held to the judge's tolerance from the parameters p, from short
+// first steps; `end` (when given) receives where it ends.
+minpack_reference::Result judge_from(const Case& c, const double* p, double* end = nullptr) {
+  double r[8];
+  std::memcpy(r, p, sizeof r);
+  const minpack_reference::Result m = minpack_reference::lmder_fit(
+      c.code, c.f.data(), c.y.data(), c.w.data(), static_cast<int>(c.f.size()), r, c.free_flags, kJudgeTolerance,
+      kJudgeFactor);
+  if (end != nullptr) std::memcpy(end, r, sizeof r);
+  return m;
+}
+
+// lmder from the same start as the engine, and whether its end is a
+// bounded minimum.
+struct Reference {
+  minpack_reference::Result fit;
+  double p[8];
+  double moved = 1.0;  // the largest factor by which the judge's lmder moves a free parameter from there
+  bool bounded = false;
+};
+
+// The largest factor between the two values of a free parameter; infinite
+// where one of them is 0 or the sign changes.
+double moved_factor(const Case& c, const double* a, const double* b) {
+  double most = 1.0;
+  for (int k = 0; k < 8; ++k) {
+    if (!c.free_flags[k] || a[k] == b[k]) continue;
+    if (!(a[k] * b[k] > 0.0)) return HUGE_VAL;
+    most = std::max(most, std::max(a[k] / b[k], b[k] / a[k]));
+  }
+  return most;
+}
+
+Reference reference_fit(const Case& c) {
+  Reference ref;
+  std::memcpy(ref.p, c.start, sizeof ref.p);
+  ref.fit = run_minpack(c, ref.p, c.free_flags);
+  bool finite = std::isfinite(ref.fit.chisq);
+  for (int k = 0; k < 8; ++k) finite = finite && std::isfinite(ref.p[k]);
+  if (!finite) return ref;
+  double further[8];
+  judge_from(c, ref.p, further);
+  ref.moved = moved_factor(c, ref.p, further);
+  ref.bounded = ref.fit.info >= 1 && ref.fit.info <= 4 && ref.moved <= kRunOffFactor;
+  return ref;
 }
 
 // The model record of a case at the parameters p, as the session holds it.
@@ -296,52 +389,20 @@ velamor::fitting::Undetermined advice_of(const Case& c, const EngineRun& r, cons
   return velamor::fitting::HardlyDetermined(&model, c.f.data(), c.w.data(), static_cast<int>(c.f.size()));
 }
 
-// lmder held to `tol` from the parameters p (a copy).
-minpack_reference::Result lmder_from(const Case& c, const double* p, double tol) {
-  double r[8];
-  std::memcpy(r, p, sizeof r);
-  return minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), static_cast<int>(c.f.size()), r,
-                                      c.free_flags, tol);
-}
-
-struct Tally {
-  int fits = 0, false_status = 0, false_at_tolerance = 0, false_at_minimum = 0, above = 0;
-  int done = 0, too_many = 0, failed = 0, not_ok = 0, fixed_ok = 0;
-  std::vector<double> ratios;
-};
-
-// Whether a chi-square lies within 1 % of the reference's, either way: an
-// engine far below lmder's "converged" end shows that lmder stopped short.
-bool within_percent(double chisq, double reference) {
-  return chisq <= 1.01 * reference && chisq >= reference / 1.01;
-}
-
-// The shown status judged against lmder: whether it is false, and the two
-// closer looks at a false "Too many iterations.". lmder's usual tolerance
-// (1.49e-8) is looser than the engine's (1e-9): held to the engine's
-// tolerance from the same start, does lmder converge too? And is the
-// engine's end at a minimum to its tolerance: does lmder, held to 1e-14
-// from there (`deepest`), lower chi-square by no more than ten times it?
+// The shown status judged by lmder from the engine's end, and the engine's
+// end against lmder's from the same start.
 struct Verdict {
-  bool false_status = false, false_at_tolerance = false, false_at_minimum = false;
+  double end_chisq = 0.0;  // chi-square where the judge's lmder from the engine's end stops
+  bool false_done = false, false_too_many = false, above = false;
 };
 
-Verdict judge(const Case& c, const EngineRun& e, const minpack_reference::Result& m, double floor, double deepest) {
+Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double floor) {
   Verdict v;
-  if (e.end == End::kDone) {
-    double from_end[8];
-    std::memcpy(from_end, e.p, sizeof from_end);
-    const minpack_reference::Result again = run_minpack(c, from_end, c.free_flags);
-    v.false_status = again.chisq < e.chisq / 1.01 && e.chisq - again.chisq > floor;
-  } else if (m.converged()) {
-    v.false_status = e.chisq <= floor || within_percent(e.chisq, m.chisq);
-  }
-  v.false_at_tolerance = v.false_at_minimum = v.false_status;
-  if (v.false_status && e.end != End::kDone) {
-    const minpack_reference::Result held = lmder_from(c, c.start, kEngineTolerance);
-    v.false_at_tolerance = held.converged() && (e.chisq <= floor || within_percent(e.chisq, held.chisq));
-    v.false_at_minimum = e.chisq <= floor || e.chisq - deepest <= 10.0 * kEngineTolerance * e.chisq;
-  }
+  v.end_chisq = judge_from(c, e.p).chisq;
+  const double drop = e.chisq - v.end_chisq;
+  if (e.end == End::kDone) v.false_done = drop > kDoneShare * e.chisq && drop > floor;
+  if (e.end == End::kTooMany) v.false_too_many = drop < kMinimumShare * e.chisq || drop <= floor;
+  v.above = ref.bounded && e.chisq > 1.01 * ref.fit.chisq && e.chisq - ref.fit.chisq > floor;
   return v;
 }
 
@@ -361,33 +422,57 @@ bool advice_followed(const Case& c, const EngineRun& e, double start_lambda, std
       *said += std::to_string(k);
     }
     *said += ";";
-    last = run_engine(c, c.start, free_flags, start_lambda);
+    last = run_engine(c, c.start, free_flags, start_lambda, false);
     if (last.end == End::kDone) return true;
   }
   return false;
 }
 
-void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
-  const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
-  double q[8];
-  std::memcpy(q, c.start, sizeof q);
-  const minpack_reference::Result m = run_minpack(c, q, c.free_flags);
-  const double floor = floor_of(c);
-  // lmder held to 1e-14 from the engine's end, where a verdict or the
-  // detail line asks for it.
-  const bool needs_deepest = detail || (e.end != End::kDone && m.converged());
-  const double deepest = needs_deepest ? lmder_from(c, e.p, 1e-14).chisq : e.chisq;
-  const Verdict v = judge(c, e, m, floor, deepest);
-  const bool above = m.converged() && e.chisq > 1.01 * m.chisq && e.chisq - m.chisq > floor;
+struct Tally {
+  int fits = 0, done = 0, too_many = 0, failed = 0, false_done = 0, false_too_many = 0, above = 0, bounded = 0;
+  int not_ok = 0, fixed_ok = 0;
+  std::vector<double> time_ratios, passes, njev, passes_ratios;
+};
+
+void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t) {
   ++t->fits;
-  t->false_status += v.false_status;
-  t->false_at_tolerance += v.false_at_tolerance;
-  t->false_at_minimum += v.false_at_minimum;
-  t->above += above;
   t->done += e.end == End::kDone;
   t->too_many += e.end == End::kTooMany;
   t->failed += e.end == End::kFailed;
-  t->ratios.push_back(e.seconds / m.seconds);
+  t->false_done += v.false_done;
+  t->false_too_many += v.false_too_many;
+  t->above += v.above;
+  t->bounded += ref.bounded;
+  t->time_ratios.push_back(e.seconds / ref.fit.seconds);
+  t->passes.push_back(e.passes);
+  t->njev.push_back(ref.fit.njev);
+  t->passes_ratios.push_back(ref.fit.njev > 0 ? double(e.passes) / ref.fit.njev : HUGE_VAL);
+}
+
+// One line per fit: the engine's end, lmder's from the same start, the
+// judge's lmder from the engine's end and the verdicts.
+void print_detail(const Case& c, double start_lambda, const EngineRun& e, const Reference& ref, const Verdict& v,
+                  double floor, bool ok, const std::string& said) {
+  static const char* const kWords[] = {"done", "too_many", "failed"};
+  std::printf("%-40s l=%-5g %-8s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
+              " | from_end=%.3e drop=%+.1e floor=%.1e%s%s%s | ratio=%.2f | %s smallest=%.1e advice=%s | p=",
+              c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], e.passes, e.chisq, ref.fit.info,
+              ref.fit.njev, ref.fit.chisq, ref.moved, ref.bounded ? "bounded" : "unbounded", v.end_chisq,
+              (e.chisq - v.end_chisq) / e.chisq, floor, v.false_done ? " FALSE_DONE" : "",
+              v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", e.seconds / ref.fit.seconds,
+              ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest, said.c_str());
+  for (double p : e.p) std::printf("%.4g ", p);
+  std::printf("lmder_p=");
+  for (double p : ref.p) std::printf("%.4g ", p);
+  std::printf("\n");
+}
+
+void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
+  const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
+  const Reference ref = reference_fit(c);
+  const double floor = floor_of(c);
+  const Verdict v = judge(c, e, ref, floor);
+  count(e, ref, v, t);
   const bool ok = session_ok(c, e, c.free_flags);
   std::string said;
   if (!ok) {
@@ -396,18 +481,7 @@ void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
     t->fixed_ok += fixed;
     if (fixed) said += "ok";
   }
-  if (!detail) return;
-  std::printf("%s smallest=%.1e deep=%+.1e ", ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest,
-              (e.chisq - deepest) / e.chisq);
-  const char* word[] = {"done", "too_many", "failed"};
-  std::printf("%-28s l=%-6g %-8s passes=%3d chi=%.3e mp_info=%d nfev=%d mp_chi=%.3e floor=%.1e ratio=%.2f%s%s%s%s "
-              "advice=%s p=",
-              c.name.c_str(), start_lambda, word[static_cast<int>(e.end)], e.passes, e.chisq, m.info, m.nfev, m.chisq,
-              floor, e.seconds / m.seconds, v.false_status ? " FALSE" : "",
-              v.false_status && !v.false_at_tolerance ? "(lmder held to 1e-9 does not converge)" : "",
-              v.false_status && !v.false_at_minimum ? "(not at a minimum)" : "", above ? " ABOVE" : "", said.c_str());
-  for (double p : e.p) std::printf("%.3g ", p);
-  std::printf("\n");
+  if (detail) print_detail(c, start_lambda, e, ref, v, floor, ok, said);
 }
 
 double median(std::vector<double> v) {
@@ -415,6 +489,20 @@ double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// VELAMOR_FIT_TABLE=<file>: one row per family and lambda appended to the
+// file, in the columns bench/fit_seeds.sh heads.
+void table_row(const std::string& family, double start_lambda, const Tally& t) {
+  const char* path = std::getenv("VELAMOR_FIT_TABLE");
+  if (path == nullptr || *path == '\0') return;
+  FILE* out = std::fopen(path, "a");
+  if (out == nullptr) return;
+  std::fprintf(out, "%-22s %5u %6g %5d %5d %5d %5d %5d %5d %5d %5d %6.2f %6.1f %6.1f %6.2f\n", family.c_str(),
+               run_seed(), start_lambda, t.fits, t.done, t.too_many, t.failed, t.false_done, t.false_too_many,
+               t.above, t.bounded, median(t.time_ratios), median(t.passes), median(t.njev),
+               median(t.passes_ratios));
+  std::fclose(out);
 }
 
 void families_benchmark(benchmark::State& state, const std::string& family, double start_lambda) {
@@ -426,24 +514,32 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
     for (const Case& c : cases) measure(c, start_lambda, &t, detail);
   }
   state.counters["fits"] = t.fits;
-  state.counters["false_status"] = t.false_status;
-  state.counters["false_at_tol"] = t.false_at_tolerance;
-  state.counters["false_at_min"] = t.false_at_minimum;
-  state.counters["above"] = t.above;
   state.counters["done"] = t.done;
   state.counters["too_many"] = t.too_many;
   state.counters["failed"] = t.failed;
+  state.counters["false_done"] = t.false_done;
+  state.counters["false_too_many"] = t.false_too_many;
+  state.counters["above"] = t.above;
+  state.counters["bounded"] = t.bounded;
   state.counters["not_ok"] = t.not_ok;
   state.counters["fixed_ok"] = t.fixed_ok;
-  state.counters["time_ratio"] = median(t.ratios);
+  state.counters["time_ratio"] = median(t.time_ratios);
+  state.counters["passes"] = median(t.passes);
+  state.counters["njev"] = median(t.njev);
+  state.counters["passes_ratio"] = median(t.passes_ratios);
+  table_row(family, start_lambda, t);
 }
 
-const char* const kFamilies[] = {"model_case", "model", "single", "no_leads", "all", "last_set", "far512"};
+std::vector<std::string> families() {
+  std::vector<std::string> names = {"model_case", "model", "single", "no_leads", "all", "last_set", "far512"};
+  for (const std::string& name : fit_drawn::family_names()) names.push_back(name);
+  return names;
+}
 
 const bool kRegistered = [] {
-  for (const char* family : kFamilies)
+  for (const std::string& family : families())
     for (double lambda : {10.0, 0.001}) {
-      const std::string name = std::string("BM_Families/") + family + "/lambda:" + (lambda == 10.0 ? "10" : "0.001");
+      const std::string name = "BM_Families/" + family + "/lambda:" + (lambda == 10.0 ? "10" : "0.001");
       benchmark::RegisterBenchmark(name.c_str(), [family, lambda](benchmark::State& s) {
         families_benchmark(s, family, lambda);
       })->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,12 @@
 // C translation of the Debian package libcminpack-dev) with its usual
 // tolerances, ftol = xtol = 1.49012e-8 (the square root of the machine
 // precision) and gtol = 0, internal scaling by the Jacobian's column norms
-// (mode 1), step bound factor 100 and at most 100 (m + 1) evaluations. The
-// residuals are sqrt(w) (y - f) over the points of weight above 0, and the
-// Jacobian is the model's derivatives of the free parameters.
+// (mode 1), step bound factor 100 and at most 100 (m + 1) evaluations. A
+// tolerance and a step bound factor of the caller's take the place of the
+// usual ones: a factor of 0.1 keeps lmder's first steps short, so that from
+// a given point it looks for the minimum nearest to it. The residuals are
+// sqrt(w) (y - f) over the points of weight above 0, and the Jacobian is the
+// model's derivatives of the free parameters.
 #pragma once
 
 #include <cminpack.h>
@@ -57,9 +60,9 @@ inline int residuals(void* data, int points, int m, const double* q, double* fve
   return 0;
 }
 
-// Fits the free parameters of p (8 entries) in place.
+// Fits the free parameters of p (8 entries) in place; ftol = xtol = tol.
 inline Result lmder_fit(int code, const double* x, const double* y, const double* w, int n, double* p,
-                        const int32_t* free_flags, double tol = 1.49012e-8) {
+                        const int32_t* free_flags, double tol = 1.49012e-8, double factor = 100.0) {
   Fit fit;
   fit.code = code;
   for (int i = 0; i < n; ++i) {
@@ -81,7 +84,7 @@ inline Result lmder_fit(int code, const double* x, const double* y, const double
   for (int j = 0; j < m; ++j) q[j] = p[fit.index[j]];
   const auto start = std::chrono::steady_clock::now();
   r.info = lmder(residuals, &fit, points, m, q.data(), fvec.data(), fjac.data(), points, tol, tol, 0.0,
-                 100 * (m + 1), diag.data(), 1, 100.0, 0, &r.nfev, &r.njev, ipvt.data(), qtf.data(), wa1.data(),
+                 100 * (m + 1), diag.data(), 1, factor, 0, &r.nfev, &r.njev, ipvt.data(), qtf.data(), wa1.data(),
                  wa2.data(), wa3.data(), wa4.data());
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (int j = 0; j < m; ++j) p[fit.index[j]] = q[j];

@@ -1,0 +1,55 @@
+#!/bin/sh
+# The fitting engine beside lmder over several seeds of the drawn families:
+# runs bench_fit_reference once per seed (both starting lambdas, 10 and
+# 0.001) and prints one table, family x seed x lambda, and the sums over the
+# families per lambda. The columns: fits; how they ended (done, many: "Too
+# many iterations.", fail: a failure); f_don and f_many, the false "Done."
+# and false "Too many iterations."; above, the fits more than 1 % above
+# lmder's chi-square where lmder's end is a bounded minimum; bound, the fits
+# where it is; the medians of engine time / lmder time, of the engine's
+# passes, of lmder's Jacobian evaluations and of passes / njev per fit (the
+# head of bench/bench_fit_reference.cpp says what each means exactly).
+#
+#   bench/fit_seeds.sh [build dir]      (default build/release)
+#
+# SEEDS (default "101 11 501 901": the default seed and three fresh ones)
+# and FAMILIES (a benchmark filter, default the drawn families and six512)
+# choose what runs; FAMILIES='drawn|six512|model|single|no_leads|last_set|far512'
+# adds the older families. Build first with
+#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELAMOR_BENCH=ON
+#   ninja -C build/release bench_fit_reference
+set -eu
+
+build=${1:-build/release}
+bench=$build/bench/bench_fit_reference
+seeds=${SEEDS:-101 11 501 901}
+families=${FAMILIES:-drawn|six512}
+
+if [ ! -x "$bench" ]; then
+  echo "no $bench: build the target bench_fit_reference first" >&2
+  exit 1
+fi
+
+table=$(mktemp)
+log=$(mktemp)
+trap 'rm -f "$table" "$log"' EXIT
+
+for seed in $seeds; do
+  echo "seed $seed ..." >&2
+  if ! VELAMOR_FIT_SEED=$seed VELAMOR_FIT_TABLE=$table "$bench" \
+      --benchmark_filter="BM_Families/($families)/" >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+done
+
+printf '%-22s %5s %6s %5s %5s %5s %5s %5s %5s %5s %5s %6s %6s %6s %6s\n' \
+  family seed lambda fits done many fail f_don f_many above bound time passes njev p/njev
+# Stable by family, so the seeds keep their order within a family.
+sort -s -k1,1 "$table"
+echo
+awk '{ fits[$3] += $4; done_[$3] += $5; many[$3] += $6; fail[$3] += $7;
+       fdone[$3] += $8; fmany[$3] += $9; above[$3] += $10; bound[$3] += $11 }
+     END { for (l in fits)
+             printf "all families, lambda %-6s fits %d  done %d  too_many %d  failed %d  false_done %d  false_too_many %d  above %d  bounded %d\n",
+                    l, fits[l], done_[l], many[l], fail[l], fdone[l], fmany[l], above[l], bound[l] }' "$table" | sort
