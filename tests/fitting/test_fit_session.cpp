@@ -17,6 +17,7 @@
 #include "platform/dc_record.h"
 #include "support/fit_families.h"
 #include "support/fit_problems.h"
+#include "support/reference_levmarq.h"
 
 using namespace fit_test;
 
@@ -1077,6 +1078,35 @@ TEST(FitSessionFit, AFitThatIsNotOkNamesWhatTheSpectrumHardlyDetermines) {
   EXPECT_NE(f.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations)
       << ml_to_utf8(f.s->result_text.c_str());
   EXPECT_LE(f.d.model(f.graph)->result, first * 1.001) << ml_to_utf8(f.s->result_text.c_str());
+}
+
+TEST(FitSessionFit, GuessThenFitEndsDoneOnlyAtAMinimum) {
+  // A user's first road on measured-like spectra (1 % of scatter, every
+  // parameter free): Guess, then Fit at the program's settings. Where the
+  // result says "Done.", it is at a minimum: the reference minimiser held
+  // to 1e-14 and started at the session's end lowers chi-square by no more
+  // than 1 % (and the rounding floor).
+  for (const char* name : {"model/cp/noise1/guess", "model/gw/noise1/guess", "single/cp/noise1/guess",
+                           "single/gw/noise1/guess", "no_leads/cp/noise1/guess", "no_leads/gw/noise1/guess",
+                           "no_leads/gw/noise2/guess", "single/cp/noise2/guess"}) {
+    SCOPED_TRACE(name);
+    const fit_families::Problem& pr = Family(name);
+    FamilyFit f(pr);
+    f.s->Guess();
+    f.s->Fit();
+    ASSERT_EQ(f.s->fitted, 1) << ml_to_utf8(f.d.host.log.All().c_str());
+    if (f.s->result_text.compare(0, 7, L"Done.\r\n") != 0) continue;
+    const FitModel* m = f.d.model(f.graph);
+    const int n = static_cast<int>(pr.f.size());
+    const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
+    double q[8];
+    std::memcpy(q, m->parameters, sizeof q);
+    const double at_end = reference::chi_square(rp, q);
+    reference::levmarq(rp, q, m->free_flags, 1e-14, 1e-14);
+    double floor = 0.0;
+    for (int i = 0; i < n; ++i) floor += pr.w[i] * pr.y()[i] * pr.y()[i];
+    EXPECT_GE(reference::chi_square(rp, q), 0.99 * at_end - 1e-16 * floor) << ml_to_utf8(f.s->result_text.c_str());
+  }
 }
 
 TEST(FitSessionFit, ASecondAttemptThatEndsHigherLeavesTheFirstRun) {
