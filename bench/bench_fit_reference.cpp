@@ -97,12 +97,11 @@
 //   drawn families and six512: false_done 0 / 0, false_too_many 0 / 0,
 //     above 5 / 0 (each an exact fit from lambda 10 that ends "Done." at
 //     the minimum of a mirrored branch, as before), too_many 0 / 1;
-//     time_ratio 0.58 to 0.84 / 0.46 to 0.64 per family.
-//   model, single, no_leads, model_case, last_set, far512: false_done 2 /
-//     0, false_too_many 3 / 5 (all in single), above 8 / 13, too_many 216
+//     time_ratio 0.57 to 0.83 / 0.46 to 0.63 per family.
+//   model, single, no_leads, model_case, last_set, far512: false_done 0 /
+//     0, false_too_many 3 / 5 (all in single), above 8 / 13, too_many 218
 //     / 205 (valleys still moving at the pass limit); time_ratio 0.32 to
-//     1.04 on model, single and no_leads, 0.39 to 0.43 on model_case, 0.59
-//     to 0.83 on last_set.
+//     1.00 / 0.34 to 1.03 on model, single and no_leads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -377,6 +377,12 @@ constexpr int kMaxTrials = 100;
 // the squared data is that of an exact fit.
 constexpr double kRoundingShare = 1e-16;
 
+// The rounding of chi-square, as a share of it: each residual carries the
+// rounding of a model value, some tens of the machine precision of the
+// value, so chi-square carries about kRoundingGain sqrt(S / chi-square) of
+// itself, S the weighted sum of the squared data.
+constexpr double kRoundingGain = 100.0 * DBL_EPSILON;
+
 double rounding_floor(const double* y, const double* weights, int n) {
   double sum = 0.0;
   for (int i = 0; i < n; ++i)
@@ -419,6 +425,7 @@ struct Linear {
   ml_trust::Pivoted qr;
   double gn[8] = {};           // the Gauss-Newton step (parameters move by -gn)
   double gn_share = 0.0;       // the reduction it predicts, as a share of chi-square
+  double rounding = 0.0;       // the rounding of chi-square, as a share of it
 };
 
 bool finite_factor(const ml_trust::Factor& f, double chisq) {
@@ -461,11 +468,13 @@ double scaled_length(int m, const double diag[8], const double v[8]) {
 //     tolerance relative to their scaled size;
 //   - a trial's reduction of chi-square is at most the tolerance, and so is
 //     the reduction that the linearised model predicts for it (the actual
-//     no more than twice the predicted), counted only where the bound does
-//     not hold the step back: the step is the Gauss-Newton step, or that
-//     step too predicts no more than the tolerance. A short step that
-//     gains little says nothing of a minimum when a longer one would gain
-//     more.
+//     no more than twice the predicted), as the field's reference
+//     minimiser tests it; where the bound holds the step back, counted only
+//     while the Gauss-Newton step predicts no more than kLeftShare of
+//     chi-square to be had (see there);
+//   - no step within any bound the parameters resolve lowers chi-square:
+//     the bound has fallen to the rounding of the parameters, and chi-square
+//     is at a minimum to its own rounding.
 // The predictions come from the linearised model and cost no evaluation.
 
 // The tests that hold at the current parameters before any trial.
@@ -501,6 +510,9 @@ Gain gain_of(const Linear& lin, const double step[8], double par, double pnorm, 
   const double fnorm = std::sqrt(lin.chisq);
   const double fnorm1 = std::isfinite(chisq_trial) ? std::sqrt(chisq_trial) : HUGE_VAL;
   if (0.1 * fnorm1 < fnorm) g.actual = 1.0 - (fnorm1 / fnorm) * (fnorm1 / fnorm);
+  // A change within the rounding of chi-square is no change: a trial does
+  // not gain, nor the bound grow, on the noise of the sums.
+  if (std::fabs(g.actual) <= lin.rounding) g.actual = 0.0;
   if (!(fnorm > 0.0)) return g;
   // |J step| from R: (R P' step)_i = sum over j >= i of r_ij step_ipvt(j).
   double jp[8] = {};
@@ -532,13 +544,18 @@ void update_bound(const Gain& g, double pnorm, double chisq, double chisq_trial,
   }
 }
 
-// The end test on a trial (the last of the list above).
+// A step that the bound holds back counts in the reduction test only while
+// the Gauss-Newton step predicts no more than this share of chi-square to
+// be had: where it predicts more, the fit lies in a narrow curved valley
+// whose floor the bounded steps follow by a share of the tolerance a pass,
+// and the minimum is still far along it.
+constexpr double kLeftShare = 0.5;
+
+// The end test on a trial (the last but one of the list above).
 bool small_reduction(const FitState* s, const Linear& lin, const Gain& g, double par) {
   const double tol = s->tolerance;
   const bool small = std::fabs(g.actual) <= tol && g.predicted <= tol && 0.5 * g.ratio <= 1.0;
-  (void)lin;
-  (void)par;
-  return small;
+  return small && (par == 0.0 || lin.gn_share <= kLeftShare);
 }
 
 // The end of a fit that has not converged: at the pass limit, or where no
@@ -802,7 +819,10 @@ void final_step(FitState* s, Passes* ps, const Linear& lin, int code, const doub
   if (s->chisq_trial < lin.chisq) ps->accepted = true;
 }
 
-enum class PassEnd { kAccepted, kConverged, kStalled };
+// How a pass's trials end: a trial accepted, an end test held, no step
+// within any bound the parameters resolve lowered chi-square (a minimum to
+// the rounding of chi-square), or the step could not be made.
+enum class PassEnd { kAccepted, kConverged, kStalled, kBroken };
 
 // The trials of one pass, until one is accepted, an end test holds, or the
 // bound falls below what the parameters resolve. The accepted trial is the
@@ -820,7 +840,7 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
     ps->last_par = par;
     for (int k = 0; k < m; ++k) step[k] = -v[k];
     const double pnorm = scaled_length(m, ps->diag, step);
-    if (!std::isfinite(pnorm) || !std::isfinite(par)) return PassEnd::kStalled;
+    if (!std::isfinite(pnorm) || !std::isfinite(par)) return PassEnd::kBroken;
     if (s->passes == 1 && attempt == 0) ps->delta = std::fmin(ps->delta, pnorm);
     // A damped step follows the valley's floor where it curves.
     double path[8];
@@ -865,6 +885,7 @@ double trust_region_passes(FitState* s, int code, const double* x, const double*
                            double* parameters, double* errors, int np, int pass_limit, double* lambda,
                            MathContext* ctx, bool* ok) {
   const double floor = rounding_floor(y, weights, n);
+  const double data = floor / kRoundingShare;
   Passes ps;
   // The working lambda is ten times the given one's magnitude and is
   // divided by 10 for the first step (above 1e-12).
@@ -882,6 +903,7 @@ double trust_region_passes(FitState* s, int code, const double* x, const double*
       return fail(ctx, L"Parameters evaluation error.");
     }
     s->chisq = lin.chisq;
+    lin.rounding = lin.chisq > 0.0 ? kRoundingGain * std::sqrt(data / lin.chisq) : 0.0;
     raise_scales(s, lin, ps.diag);
     if (s->passes == 1) ps.delta = first_bound(lin, ps.diag, ps.par);
 
@@ -892,10 +914,12 @@ double trust_region_passes(FitState* s, int code, const double* x, const double*
     s->lambda = ps.last_par > 0.0 ? ps.last_par : kLambdaLow;
     *lambda = s->lambda;
     // Where no step within any bound the parameters resolve lowers
-    // chi-square, and the Gauss-Newton step itself predicts no more than
-    // the tolerance, the fit is at a minimum to the tolerance: what is left
-    // is the rounding of chi-square.
-    if (end == PassEnd::kStalled && !(lin.gn_share <= s->tolerance)) return stop_unconverged(ctx, errors, np);
+    // chi-square, the fit is at a minimum to the rounding of chi-square: a
+    // gradient that is not 0 would give way to a short enough step along
+    // it. Such a minimum, where the spectrum hardly determines a direction,
+    // may still have a Gauss-Newton step that predicts a large gain far
+    // along that direction, which the model does not follow.
+    if (end == PassEnd::kBroken) return stop_unconverged(ctx, errors, np);
     if (ps.accepted)
       for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
     if (end == PassEnd::kAccepted) {
