@@ -1082,16 +1082,33 @@ TEST(FitSessionFit, AFitThatIsNotOkNamesWhatTheSpectrumHardlyDetermines) {
 
 TEST(FitSessionFit, GuessThenFitEndsDoneOnlyAtAMinimum) {
   // A user's first road on measured-like spectra (1 % of scatter, every
-  // parameter free): Guess, then Fit at the program's settings. Where the
-  // result says "Done.", it is at a minimum: the reference minimiser held
-  // to 1e-14 and started at the session's end lowers chi-square by no more
-  // than 1 % (and the rounding floor).
-  for (const char* name : {"model/cp/noise1/guess", "model/gw/noise1/guess", "single/cp/noise1/guess",
-                           "single/gw/noise1/guess", "no_leads/cp/noise1/guess", "no_leads/gw/noise1/guess",
-                           "no_leads/gw/noise2/guess", "single/cp/noise2/guess"}) {
-    SCOPED_TRACE(name);
-    const fit_families::Problem& pr = Family(name);
+  // parameter free): Guess, then Fit at the program's settings or with a
+  // starting lambda of 0.001. Where the result says "Done.", it is at a
+  // minimum: the reference minimiser held to 1e-14 and started at the
+  // session's end lowers chi-square by no more than 1 % (and the rounding
+  // floor). The single relaxation's G/w of the draw 901 from 0.001 used to
+  // end "Done." after 102 passes at 1.6 times the chi-square of the minimum
+  // along its curved valley.
+  const struct {
+    uint32_t draw;  // the families' first seed
+    const char* name;
+    double lambda;
+  } cases[] = {
+      {101, "model/cp/noise1/guess", 10.0},    {101, "model/gw/noise1/guess", 10.0},
+      {101, "single/cp/noise1/guess", 10.0},   {101, "single/gw/noise1/guess", 10.0},
+      {101, "no_leads/cp/noise1/guess", 10.0}, {101, "no_leads/gw/noise1/guess", 10.0},
+      {101, "no_leads/gw/noise2/guess", 10.0}, {101, "single/cp/noise2/guess", 10.0},
+      {901, "single/gw/noise3/guess", 0.001},  {901, "single/gw/noise3/guess", 10.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.draw) + " from " + std::to_string(c.lambda));
+    const std::vector<fit_families::Problem> problems = fit_families::all(c.draw);
+    const auto it = std::find_if(problems.begin(), problems.end(),
+                                 [&](const fit_families::Problem& p) { return p.name == c.name; });
+    ASSERT_NE(it, problems.end());
+    const fit_families::Problem& pr = *it;
     FamilyFit f(pr);
+    f.d.host.options.fit.lambda = c.lambda;
     f.s->Guess();
     f.s->Fit();
     ASSERT_EQ(f.s->fitted, 1) << ml_to_utf8(f.d.host.log.All().c_str());
