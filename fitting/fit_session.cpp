@@ -153,26 +153,19 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
   check.valid = invalid.empty();
   const std::wstring count = std::to_wstring(iterations);
   const wchar_t* unit = iterations < 2 ? L" iteration." : L" iterations.";
-  if (too_many) {
-    // Stopped at the pass limit: no chi-square of a converged fit, no errors.
-    check.text = std::wstring(kTooManyIterations) + L"\r\nNo convergence after " + count + unit +
-                 L" The errors are not known.\r\n";
-  } else {
-    wchar_t chi[kNumberChars + 1] = L"";
-    if (ctx != nullptr) ctx->status = 0;
-    if (ml_format_one(chi, kNumberChars + 1, L"%.4e", model->result) < 0) chi[0] = L'\0';
-    ml_number_tidy(chi);
-    check.text = std::wstring(L"Chi\u00B2 = ") + chi + L" after " + count + unit;
-    // Converged, but the curvature matrix gave no standard errors.
-    if (!errors_known) check.text = std::wstring(kFitDone) + L"\r\n" + check.text + L" The errors are not known.";
-    check.text += L"\r\n";
+  wchar_t chi[kNumberChars + 1] = L"";
+  if (ctx != nullptr) ctx->status = 0;
+  if (ml_format_one(chi, kNumberChars + 1, L"%.4e", model->result) < 0) chi[0] = L'\0';
+  ml_number_tidy(chi);
+  check.text = std::wstring(L"Chi\u00B2 = ") + chi + L" after " + count + unit;
+  // Stopped at the pass limit, or converged where the curvature matrix gave
+  // no standard errors: the status first, the chi-square it reached.
+  if (too_many || !errors_known) {
+    check.text = std::wstring(too_many ? kTooManyIterations : kFitDone) + L"\r\n" + check.text +
+                 L" The errors are not known.";
   }
-  if (check.valid) {
-    // "OK." is the word of a converged fit only.
-    if (!too_many) check.text += L"OK.";
-  } else {
-    check.text += L"Invalid parameters: " + invalid + kFitInvalidTail;
-  }
+  check.text += L"\r\n";
+  check.text += check.valid ? std::wstring(L"OK.") : L"Invalid parameters: " + invalid + kFitInvalidTail;
   return check;
 }
 

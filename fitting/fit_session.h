@@ -39,8 +39,10 @@ struct FitFields {
 
 // The result check of a fit: the text of the result field and whether all
 // parameters lie in their ranges. `too_many` marks a fit that stopped at
-// its pass limit; `errors_known` false a converged fit whose standard
-// errors could not be computed ("Done." and "The errors are not known.").
+// its pass limit ("Too many iterations." before its chi-square, whose
+// errors are not known); `errors_known` false a converged fit whose
+// standard errors could not be computed ("Done." and "The errors are not
+// known.").
 struct FitCheck {
   bool valid = false;
   std::wstring text;

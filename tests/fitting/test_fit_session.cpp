@@ -226,9 +226,6 @@ TEST(FitSessionFit, PassLimitSaysSoAndKeepsTheResultItReached) {
   p.d.host.options.fit.iterations = 1;
   p.s->Fit();
   EXPECT_EQ(p.s->fitted, 1);
-  EXPECT_EQ(p.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations);
-  EXPECT_EQ(p.s->result_text.find(L"Chi"), std::wstring::npos);
-  EXPECT_EQ(p.s->result_text.find(L"OK."), std::wstring::npos);
   const FitModel* m = p.d.model(0);
   for (double e : m->errors) EXPECT_EQ(e, 0.0);
   EXPECT_EQ(m->iterations, 1);
@@ -242,6 +239,16 @@ TEST(FitSessionFit, PassLimitSaysSoAndKeepsTheResultItReached) {
   const double reached = std::sqrt(chisq / (100 - 6));
   ASSERT_GT(reached, 0.0);
   EXPECT_LT(RelativeError(m->result, reached), 1e-12) << m->result << " " << reached;
+  // The text says so first, then the chi-square it reached after its one
+  // pass, as every run does, and then the range check.
+  wchar_t chi[32] = L"";
+  ml_format_one(chi, 32, L"%.4e", m->result);
+  ml_number_tidy(chi);
+  const std::wstring head = std::wstring(kTooManyIterations) + L"\r\nChi\u00B2 = " + chi +
+                            L" after 1 iteration. The errors are not known.\r\n";
+  EXPECT_EQ(p.s->result_text.substr(0, head.size()), head) << ml_to_utf8(p.s->result_text.c_str());
+  const std::wstring rest = p.s->result_text.substr(std::min(head.size(), p.s->result_text.size()));
+  EXPECT_TRUE(rest == L"OK." || rest.rfind(L"Invalid parameters: ", 0) == 0) << ml_to_utf8(rest.c_str());
   // One pass from 20 percent off did not reach the minimum, and the report
   // shows what it reached.
   Prepared converged;
@@ -340,6 +347,43 @@ TEST(FitResultCheck, RangesAndText) {
             L"Try to give initial values or fix some parameters.");
 }
 
+TEST(FitResultCheck, EveryRunGivesItsChiSquareAndTheRangeCheck) {
+  // A stop at the pass limit and a converged fit without standard errors
+  // say so first, then the chi-square they reached, so that the user can
+  // compare it with the next press, and the range check as after any run.
+  MathContext ctx;
+  ml_init(&ctx);
+  const std::wstring invalid = L"Invalid parameters: L \r\nTry to give initial values or fix some parameters.";
+  const struct {
+    const char* name;
+    int iterations;
+    bool too_many, errors_known;
+    double l;
+    std::wstring text;
+  } cases[] = {
+      {"pass limit, in range", 256, true, true, 2e-7,
+       L"Too many iterations.\r\nChi\u00B2 = 3.2146e-4 after 256 iterations. The errors are not known.\r\nOK."},
+      {"pass limit, L out of range", 256, true, true, -233.0,
+       L"Too many iterations.\r\nChi\u00B2 = 3.2146e-4 after 256 iterations. The errors are not known.\r\n" +
+           invalid},
+      {"a limit of one pass", 1, true, true, 2e-7,
+       L"Too many iterations.\r\nChi\u00B2 = 3.2146e-4 after 1 iteration. The errors are not known.\r\nOK."},
+      {"converged, errors not known", 40, false, false, -8.7e-8,
+       L"Done.\r\nChi\u00B2 = 3.2146e-4 after 40 iterations. The errors are not known.\r\n" + invalid},
+      {"converged", 12, false, true, 2e-7, L"Chi\u00B2 = 3.2146e-4 after 12 iterations.\r\nOK."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitModel m{};
+    std::memcpy(m.parameters, kTruth, sizeof m.parameters);
+    m.parameters[ML_PAR_L] = c.l;
+    m.result = 3.21456e-4;
+    const FitCheck check = CheckFitResult(&m, c.iterations, c.too_many, &ctx, c.errors_known);
+    EXPECT_EQ(check.text, c.text) << ml_to_utf8(check.text.c_str());
+    EXPECT_EQ(check.valid, c.l >= 0.0);
+  }
+}
+
 TEST(FitResultCheck, APassLimitNamesTheFreeParametersThatNeverMoved) {
   MathContext ctx;
   ml_init(&ctx);
@@ -347,7 +391,8 @@ TEST(FitResultCheck, APassLimitNamesTheFreeParametersThatNeverMoved) {
   start.count = 8;
   std::memcpy(start.parameters, kTruth, sizeof start.parameters);
   for (int i = 2; i < 8; ++i) start.free_flags[i] = 1;
-  const std::wstring limit = L"Too many iterations.\r\nNo convergence after 3 iterations. The errors are not known.\r\n";
+  const std::wstring limit =
+      L"Too many iterations.\r\nChi\u00B2 = 1.5e-3 after 3 iterations. The errors are not known.\r\n";
   const struct {
     const char* name;
     std::vector<int> moved;  // the free parameters the stop left elsewhere
@@ -355,11 +400,11 @@ TEST(FitResultCheck, APassLimitNamesTheFreeParametersThatNeverMoved) {
     std::wstring text;
   } cases[] = {
       {"every free parameter moved", {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 3e-4,
-       limit},
+       limit + L"OK."},
       {"GLF never moved", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 3e-4,
-       limit + L"The fit does not depend on GLF here: fix it or change its start value."},
+       limit + L"OK.\r\nThe fit does not depend on GLF here: fix it or change its start value."},
       {"r and L held, GLF and C2 never moved", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_TAU2}, 3e-4,
-       limit + L"The fit does not depend on GLF and C2 here: fix them or change their start values."},
+       limit + L"OK.\r\nThe fit does not depend on GLF and C2 here: fix them or change their start values."},
       {"with the limit stop's advice", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 5000.0,
        limit + L"Invalid parameters: Tau2 \r\nTry to give initial values or fix some parameters.\r\n"
                L"The fit does not depend on GLF here: fix it or change its start value."},
@@ -369,6 +414,7 @@ TEST(FitResultCheck, APassLimitNamesTheFreeParametersThatNeverMoved) {
     FitModel now = start;
     for (int i : c.moved) now.parameters[i] *= 1.5;
     now.parameters[ML_PAR_TAU2] = c.tau2;
+    now.result = 1.5e-3;
     FitCheck check = CheckFitResult(&now, 3, true, &ctx);
     AppendAdvice(&check, UnseenAdvice(UnmovedParameters(&start, &now)));
     EXPECT_EQ(check.text, c.text) << ml_to_utf8(check.text.c_str());
