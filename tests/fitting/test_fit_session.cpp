@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -512,6 +513,43 @@ TEST(FitFixLine, EachParameterToFixAtAValueInItsRange) {
     for (const Fix& f : fixes) m.parameters[f.parameter] = f.value;
     EXPECT_TRUE(CheckFitResult(&m, 1, false, &ctx).valid);
   }
+}
+
+TEST(FitFixLine, TheManualShowsTheLineAsTheProgramWritesIt) {
+  // The fitting chapter's example of the line: read back into its fixes
+  // (those in the brackets hardly determined), the program writes it the
+  // same, to the character.
+  std::ifstream in(std::string(VELAMOR_TEST_DATA) + "/../../manual/03-fitting.md");
+  ASSERT_TRUE(in.good());
+  std::vector<std::wstring> examples;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Fix ", 0) == 0) examples.emplace_back(line.begin(), line.end());  // ASCII
+  ASSERT_EQ(examples.size(), 1u);
+  const std::wstring& example = examples[0];
+  // The names in the brackets, apart by ", " or " and ".
+  std::vector<std::wstring> hardly;
+  const size_t open = example.find(kFixHardly);
+  if (open != std::wstring::npos) {
+    std::wstring names = example.substr(open + std::wcslen(kFixHardly));
+    names = names.substr(0, names.find(L')'));
+    for (size_t at; (at = names.find(L" and ")) != std::wstring::npos;) names.replace(at, 5, L",");
+    for (size_t at; (at = names.find(L", ")) != std::wstring::npos;) names.replace(at, 2, L",");
+    for (size_t from = 0;;) {
+      const size_t comma = names.find(L',', from);
+      hardly.push_back(names.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from));
+      if (comma == std::wstring::npos) break;
+      from = comma + 1;
+    }
+  }
+  std::vector<Fix> fixes;
+  for (const auto& [k, value] : fit_roads::fixes_of(example)) {
+    ASSERT_GE(k, 0) << ml_to_utf8(example.c_str());
+    const bool named = std::find(hardly.begin(), hardly.end(), kParameterNames[k]) != hardly.end();
+    fixes.push_back({k, EditRealValue(value), named});
+  }
+  MathContext ctx;
+  ml_init(&ctx);
+  EXPECT_EQ(FixLine(fixes, &ctx), example) << ml_to_utf8(FixLine(fixes, &ctx).c_str());
 }
 
 TEST(FitResultCheck, APassLimitNamesTheFreeParametersThatNeverMoved) {
