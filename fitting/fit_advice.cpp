@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "fitting/fit_session.h"
 #include "fitting/fit_texts.h"
 
 namespace velamor::fitting {
@@ -60,6 +61,13 @@ void Leading(const double vectors[8][8], int c, int m, const int* index, const s
     }
   }
   if (*second >= 0 && !(next * next >= kPartnerShare)) *second = -1;
+}
+
+// What goes before the i-th of `count` names in a list: nothing, ", " or
+// " and " before the last.
+std::wstring Separator(size_t i, size_t count) {
+  if (i == 0) return {};
+  return i + 1 == count ? L" and " : L", ";
 }
 
 }  // namespace
@@ -164,15 +172,47 @@ Undetermined HardlyDetermined(const FitModel* model, const double* x, const doub
   return u;
 }
 
-std::wstring UndeterminedAdvice(const Undetermined& u) {
-  if (u.names.empty()) return {};
-  std::wstring text = kAdviceHead;
-  for (size_t i = 0; i < u.names.size(); ++i) {
-    if (i > 0) text += L" and ";
-    text += kParameterNames[u.names[i]];
-    if (u.partners[i] >= 0) text += std::wstring(L" (with ") + kParameterNames[u.partners[i]] + L")";
+std::vector<Fix> FixesAfterFit(const FitModel* model, const std::vector<int>& hardly, const double* guessed) {
+  std::vector<Fix> fixes;
+  if (model == nullptr || guessed == nullptr) return fixes;
+  const double* p = model->parameters;
+  const bool c1_out = !ParameterInRange(ML_PAR_C1, p[ML_PAR_C1]);
+  for (int k = 0; k < ML_FIT_MAX_PARAMETERS; ++k) {
+    const bool named = std::find(hardly.begin(), hardly.end(), k) != hardly.end();
+    const bool out = !ParameterInRange(k, p[k]);
+    // Without C1 the model does not see Tau1: the branch goes to 0 whole.
+    const bool with_c1 = k == ML_PAR_TAU1 && c1_out && !(model->free_flags[k] == 0 && p[k] == 0.0);
+    if (!named && !out && !with_c1) continue;
+    double value = p[k];
+    if (with_c1 || (out && (k == ML_PAR_R || k == ML_PAR_L || k == ML_PAR_C1))) {
+      value = 0.0;
+    } else if (out) {
+      value = HeldToRange(k, guessed[k]);
+    }
+    fixes.push_back({k, value, named});
   }
-  text += u.names.size() == 1 ? kAdviceOne : kAdviceMore;
+  return fixes;
+}
+
+std::wstring FixLine(const std::vector<Fix>& fixes, MathContext* ctx) {
+  if (fixes.empty()) return {};
+  std::wstring text = kFixHead;
+  int hardly_count = 0;
+  for (size_t i = 0; i < fixes.size(); ++i) {
+    text += Separator(i, fixes.size());
+    text += std::wstring(kParameterNames[fixes[i].parameter]) + kFixAt + PageNumberText(fixes[i].value, ctx);
+    if (fixes[i].hardly) ++hardly_count;
+  }
+  if (hardly_count > 0) {
+    text += kFixHardly;
+    int i = 0;
+    for (const Fix& f : fixes) {
+      if (!f.hardly) continue;
+      text += Separator(i++, hardly_count) + kParameterNames[f.parameter];
+    }
+    text += L")";
+  }
+  text += fixes.size() == 1 ? kFixOne : kFixMore;
   return text;
 }
 

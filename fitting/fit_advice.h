@@ -1,7 +1,9 @@
 // What a spectrum hardly determines: the free parameters of a fitted model
-// along which the measured points' chi-square hardly changes. The fitting
-// session names them after a fit that does not end "OK.", so the user knows
-// which parameter to fix or to start elsewhere. Qt-free.
+// along which the measured points' chi-square hardly changes; and the line
+// the fitting session writes after a fit that does not end "OK.", which
+// names them and the parameters outside their ranges, each with a value in
+// its range to fix it at, so that following it brings every parameter into
+// its range. Qt-free.
 #pragma once
 
 #include <string>
@@ -41,10 +43,27 @@ struct Undetermined {
 // model's parameters, at most kAdviceDirections of them.
 Undetermined HardlyDetermined(const FitModel* model, const double* x, const double* weights, int n);
 
-// The line that names them: "The spectrum hardly determines GLF (with
-// CHF): fix it or give it a start value." ("... GLF (with CHF) and r: fix
-// them or give them start values." for two); empty for none.
-std::wstring UndeterminedAdvice(const Undetermined& u);
+// One parameter the line after a fit tells the user to fix, and the value
+// to fix it at (inside the parameter's range).
+struct Fix {
+  int parameter;
+  double value;
+  bool hardly;  // named because the spectrum hardly determines it
+};
+
+// What to fix after a fit that does not end "OK.", in parameter order: each
+// parameter of `hardly` (free ones the spectrum hardly determines) and each
+// parameter outside its range. A parameter goes to its value where that
+// lies in its range; r, L and C1 outside theirs go to 0 (C1 with Tau1,
+// which the model no longer sees then); any other to its value in
+// `guessed` (Guess's value), held to its range.
+std::vector<Fix> FixesAfterFit(const FitModel* model, const std::vector<int>& hardly, const double* guessed);
+
+// The line that says them, each value as the parameters page writes it:
+// "Fix L at 0 and GLF at 5.4766e-3 (the spectrum hardly determines GLF):
+// or give them start values." ("Fix GLF at 5.4766e-3 (...): or give it a
+// start value." for one); empty for none.
+std::wstring FixLine(const std::vector<Fix>& fixes, MathContext* ctx);
 
 // The eigenvalues (ascending) and eigenvectors (columns of `vectors`) of
 // the symmetric m x m matrix a (m at most 8), by cyclic Jacobi rotations.

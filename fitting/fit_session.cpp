@@ -14,6 +14,7 @@
 #include "fitting/fit_advice.h"
 #include "fitting/column_resize.h"
 #include "fitting/fit_texts.h"
+#include "shell/edit_real.h"
 
 namespace velamor::fitting {
 
@@ -142,37 +143,42 @@ int FitIterationLimit(int settings_limit) {
   return settings_limit;
 }
 
+std::wstring PageNumberText(double value, MathContext* ctx) { return EditRealText(value, kFitPageFormat, ctx); }
+
+bool ParameterInRange(int parameter, double value) {
+  for (const ResultRule& r : kResultRules)
+    if (r.parameter == parameter) return (r.zero_allowed && value == 0.0) || (value >= r.low && value <= r.high);
+  return true;
+}
+
+double HeldToRange(int parameter, double value) {
+  if (ParameterInRange(parameter, value)) return value;
+  for (const ResultRule& r : kResultRules)
+    if (r.parameter == parameter) return value > r.high ? r.high : r.low;
+  return value;
+}
+
 FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, MathContext* ctx, bool errors_known) {
   FitCheck check;
   std::wstring invalid;
-  for (const ResultRule& r : kResultRules) {
-    const double v = model->parameters[r.parameter];
-    const bool ok = (r.zero_allowed && v == 0.0) || (v >= r.low && v <= r.high);
-    if (!ok) invalid += r.name;
-  }
+  for (const ResultRule& r : kResultRules)
+    if (!ParameterInRange(r.parameter, model->parameters[r.parameter])) invalid += r.name;
   check.valid = invalid.empty();
   const std::wstring count = std::to_wstring(iterations);
   const wchar_t* unit = iterations < 2 ? L" iteration." : L" iterations.";
-  if (too_many) {
-    // Stopped at the pass limit: no chi-square of a converged fit, no errors.
-    check.text = std::wstring(kTooManyIterations) + L"\r\nNo convergence after " + count + unit +
-                 L" The errors are not known.\r\n";
-  } else {
-    wchar_t chi[kNumberChars + 1] = L"";
-    if (ctx != nullptr) ctx->status = 0;
-    if (ml_format_one(chi, kNumberChars + 1, L"%.4e", model->result) < 0) chi[0] = L'\0';
-    ml_number_tidy(chi);
-    check.text = std::wstring(L"Chi\u00B2 = ") + chi + L" after " + count + unit;
-    // Converged, but the curvature matrix gave no standard errors.
-    if (!errors_known) check.text = std::wstring(kFitDone) + L"\r\n" + check.text + L" The errors are not known.";
-    check.text += L"\r\n";
+  wchar_t chi[kNumberChars + 1] = L"";
+  if (ctx != nullptr) ctx->status = 0;
+  if (ml_format_one(chi, kNumberChars + 1, L"%.4e", model->result) < 0) chi[0] = L'\0';
+  ml_number_tidy(chi);
+  check.text = std::wstring(L"Chi\u00B2 = ") + chi + L" after " + count + unit;
+  // Stopped at the pass limit, or converged where the curvature matrix gave
+  // no standard errors: the status first, the chi-square it reached.
+  if (too_many || !errors_known) {
+    check.text = std::wstring(too_many ? kTooManyIterations : kFitDone) + L"\r\n" + check.text +
+                 L" The errors are not known.";
   }
-  if (check.valid) {
-    // "OK." is the word of a converged fit only.
-    if (!too_many) check.text += L"OK.";
-  } else {
-    check.text += L"Invalid parameters: " + invalid + kFitInvalidTail;
-  }
+  check.text += L"\r\n";
+  check.text += check.valid ? std::wstring(L"OK.") : L"Invalid parameters: " + invalid + kFitInvalidTail;
   return check;
 }
 
@@ -300,20 +306,6 @@ std::vector<int> UnseenParameters(const FitModel* model, const double* x, int n)
   for (int k = 0; k < model->count; ++k)
     if (model->free_flags[k] != 0 && !(diagonal[k] > 0.0)) unseen.push_back(k);
   return unseen;
-}
-
-std::wstring UnseenAdvice(const std::vector<int>& parameters) {
-  if (parameters.empty()) return {};
-  std::wstring names;
-  for (size_t i = 0; i < parameters.size(); ++i) {
-    if (i > 0) names += i + 1 == parameters.size() ? L" and " : L", ";
-    std::wstring name = kResultRules[parameters[i]].name;
-    name.pop_back();  // the list's trailing blank
-    names += name;
-  }
-  const bool one = parameters.size() == 1;
-  return L"The fit does not depend on " + names + (one ? L" here: fix it or change its start value."
-                                                       : L" here: fix them or change their start values.");
 }
 
 std::vector<int> UnmovedParameters(const FitModel* start, const FitModel* now) {
@@ -474,6 +466,9 @@ void FitSession::Fit() {
   ComputeFitCurve();
   fitted = 0;
   if (free_count == 0) {
+    // The given values are checked as a fit's would be, so the result field
+    // tells of them and not of a fit before.
+    CheckGivenValues();
     fitted = 1;
     ReplaceFitCurves();
     KeepFit();
@@ -536,17 +531,23 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
 }
 
 std::wstring FitSession::Advice(const std::vector<int>& unseen, const double* x, int n) const {
-  const Undetermined u = HardlyDetermined(model_, x, weights_, n);
-  const std::wstring line = UndeterminedAdvice(u);
-  // The line of the parameters the fit could not move or see says nothing
-  // more where the spectrum's line names each of them too.
-  bool said = !line.empty();
+  // The values Guess gives, for the parameters outside their ranges (CHF
+  // is guessed where it lies outside its range, and kept where not).
+  FitModel guessed = *model_;
+  for (int32_t& f : guessed.free_flags) f = 1;
+  if (!ParameterInRange(ML_PAR_CHF, guessed.parameters[ML_PAR_CHF])) guessed.parameters[ML_PAR_CHF] = 0.0;
+  GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], &guessed);
+  // What the spectrum hardly determines is judged where the user fits
+  // next: the parameters outside their ranges held at their values.
+  FitModel next = *model_;
+  for (const Fix& f : FixesAfterFit(model_, {}, guessed.parameters)) {
+    next.parameters[f.parameter] = f.value;
+    next.free_flags[f.parameter] = 0;
+  }
+  std::vector<int> hardly = HardlyDetermined(&next, x, weights_, n).names;
   for (int k : unseen)
-    said = said && (std::find(u.names.begin(), u.names.end(), k) != u.names.end() ||
-                    std::find(u.partners.begin(), u.partners.end(), k) != u.partners.end());
-  if (unseen.empty() || said) return line;
-  const std::wstring old = UnseenAdvice(unseen);
-  return line.empty() ? old : old + L"\r\n" + line;
+    if (std::find(hardly.begin(), hardly.end(), k) == hardly.end()) hardly.push_back(k);
+  return FixLine(FixesAfterFit(model_, hardly, guessed.parameters), doc_->Context());
 }
 
 bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice) {
@@ -567,27 +568,41 @@ bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* 
   const std::vector<int> unmoved = too_many ? UnmovedParameters(&start, model_) : std::vector<int>{};
   StorePositiveForms(model_, x, n);
   *check = CheckFitResult(model_, iterations, too_many, doc_->Context(), end != EngineEnd::kErrorsUnknown);
-  // A fit that does not end "OK." names what the spectrum hardly determines.
-  if (!check->valid || end != EngineEnd::kConverged) *advice = Advice(unmoved, x, n);
-  AppendAdvice(check, *advice);
+  // A fit that does not end "OK." says what to fix and at which value.
+  if (!check->valid) *advice = Advice(unmoved, x, n);
   return true;
 }
 
-void FitSession::FitFreeParameters() {
+bool FitSession::UsablePoints(std::vector<double>* x, std::vector<double>* y) const {
   DataColumn* f = data_[DOC_COL_F];
   DataColumn* y_col = data_[graph_ == DOC_GRAPH_CONDUCTANCE ? DOC_COL_GW : DOC_COL_CP];
-  std::vector<double> x, y;
   try {
-    x.reserve(static_cast<size_t>(f->length));
-    y.reserve(static_cast<size_t>(f->length));
+    x->reserve(static_cast<size_t>(f->length));
+    y->reserve(static_cast<size_t>(f->length));
   } catch (const std::bad_alloc&) {
-    return Fail(kFitMemory);
+    return false;
   }
   for (int i = 0; i < f->length && i < y_col->length; ++i) {
     if (!Usable(f->status[i]) || !Usable(y_col->status[i])) continue;
-    x.push_back(f->values[i]);
-    y.push_back(y_col->values[i]);
+    x->push_back(f->values[i]);
+    y->push_back(y_col->values[i]);
   }
+  return true;
+}
+
+void FitSession::CheckGivenValues() {
+  std::vector<double> x, y;
+  if (!UsablePoints(&x, &y)) return;
+  const int n = static_cast<int>(x.size());
+  model_->result = FitResultAt(model_, x.data(), y.data(), weights_, n);
+  FitCheck check = CheckFitResult(model_, 0, false, doc_->Context());
+  if (!check.valid) AppendAdvice(&check, Advice({}, x.data(), n));
+  result_text = check.text;
+}
+
+void FitSession::FitFreeParameters() {
+  std::vector<double> x, y;
+  if (!UsablePoints(&x, &y)) return Fail(kFitMemory);
   const int n = static_cast<int>(x.size());
   if (n < kFitMinUsable) return Fail(kFitMasked);
 
@@ -597,7 +612,9 @@ void FitSession::FitFreeParameters() {
   if (ok && !check.valid) SecondAttempt(x.data(), y.data(), n, &check, &advice);
   if (!ok) {
     MathContext* ctx = doc_->Context();
-    result_text.clear();
+    // The result field keeps what to fix whole, where the message box may
+    // have to cut it.
+    result_text = advice;
     std::wstring message = ctx->message;
     if (!advice.empty()) message += L"\r\n" + advice;
     LogLibraryFailure(doc_->Host()->Services().log, kFitEngineError, message.c_str(), kLogIconWarning);
@@ -606,6 +623,8 @@ void FitSession::FitFreeParameters() {
     ShowPage();
     return;
   }
+  // What to fix comes last, after what the second attempt did.
+  AppendAdvice(&check, advice);
   result_text = check.text;
   Succeed();
 }

@@ -27,6 +27,11 @@ inline constexpr double kReportMinClient = 100.0;
 inline constexpr int kFitMinIterations = 1;
 inline constexpr int kFitMaxIterations = 512;
 
+// The format the parameters page writes its numbers in (tidied, see
+// EditRealText), and the text of a value as the page writes it.
+inline constexpr wchar_t kFitPageFormat[] = L"%.5e";
+std::wstring PageNumberText(double value, MathContext* ctx);
+
 // What the parameters page shows and gives back.
 struct FitFields {
   int points = 0;          // points of the fit curve
@@ -37,10 +42,19 @@ struct FitFields {
   int32_t show_report = 0;
 };
 
+// Whether a value lies in the range the result check allows the parameter
+// (bounds inclusive; C1 and Tau1 may also be exactly 0).
+bool ParameterInRange(int parameter, double value);
+// The value where it lies in the parameter's range, else the nearer bound
+// (the lower one for a value that is not a number).
+double HeldToRange(int parameter, double value);
+
 // The result check of a fit: the text of the result field and whether all
 // parameters lie in their ranges. `too_many` marks a fit that stopped at
-// its pass limit; `errors_known` false a converged fit whose standard
-// errors could not be computed ("Done." and "The errors are not known.").
+// its pass limit ("Too many iterations." before its chi-square, whose
+// errors are not known); `errors_known` false a converged fit whose
+// standard errors could not be computed ("Done." and "The errors are not
+// known.").
 struct FitCheck {
   bool valid = false;
   std::wstring text;
@@ -64,15 +78,11 @@ void GuessStartValues(const DataColumn* f, const DataColumn* cp, const DataColum
 // depend at the model's parameters: a sum of squared derivatives of 0 (the
 // engine's diagonal).
 std::vector<int> UnseenParameters(const FitModel* model, const double* x, int n);
-// The line that names them: "The fit does not depend on GLF here: fix it
-// or change its start value." (several: "GLF and Tau1 ... fix them or change
-// their start values."); empty for none.
-std::wstring UnseenAdvice(const std::vector<int>& parameters);
 // The free parameters of `now` that still hold their value of `start`
 // exactly: after a stop at the pass limit, the ones the fit never moved.
 std::vector<int> UnmovedParameters(const FitModel* start, const FitModel* now);
-// The result text with the advice line (UnseenAdvice) on a line of its own
-// at its end; unchanged without advice.
+// The result text with a line of advice on a line of its own at its end;
+// unchanged without advice.
 void AppendAdvice(FitCheck* check, const std::wstring& advice);
 // The signs the model cannot see: where a negative time constant turned
 // positive (on G/w the branch's C and Tau together) gives the same model
@@ -161,13 +171,21 @@ class FitSession {
   // errors, keeps the fit result at the parameters it reached.
   bool RunEngine(const double* x, const double* y, int n, int* iterations, EngineEnd* end);
   // One run and the check of its stored result; after a run that does not
-  // end "OK." (or fails), `advice` names the free parameters the spectrum
-  // hardly determines. False when the engine's status is set.
+  // end "OK." (or fails), `advice` says what to fix and at which value.
+  // False when the engine's status is set.
   bool RunAndCheck(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice);
-  // The advice after a fit that is not "OK.": the parameters the spectrum
-  // hardly determines at the model's parameters, and those of `unseen`
-  // (never moved, or not seen at all) where that line does not name them.
+  // The line after a fit that is not "OK.": what to fix and at which value
+  // (FixesAfterFit), for the parameters outside their ranges, those the
+  // spectrum hardly determines once these are held at their values, and
+  // those of `unseen` (never moved, or not seen at all).
   std::wstring Advice(const std::vector<int>& unseen, const double* x, int n) const;
+  // The measured points a fit uses (neither F nor the graph's column masked
+  // or empty); false when there is no memory for them.
+  bool UsablePoints(std::vector<double>* x, std::vector<double>* y) const;
+  // A Fit without free parameters: the result field checks the given values
+  // (their fit result, 0 iterations) and says what to fix where they are
+  // outside their ranges.
+  void CheckGivenValues();
   // The steps of Fit after the curve: usable points, engine, check, result.
   void FitFreeParameters();
   // After a run with invalid parameters: Guess and one more run, kept

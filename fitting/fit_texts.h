@@ -44,11 +44,15 @@ inline constexpr wchar_t kFitDone[] = L"Done.";
 inline constexpr wchar_t kTooManyIterations[] = L"Too many iterations.";
 // The names of the model's parameters r, L, GLF, CHF, C1, Tau1, C2, Tau2.
 inline constexpr const wchar_t* kParameterNames[8] = {L"r", L"L", L"GLF", L"CHF", L"C1", L"Tau1", L"C2", L"Tau2"};
-// The line after a fit that is not "OK.", naming what the spectrum hardly
-// determines: one direction, or two.
-inline constexpr wchar_t kAdviceHead[] = L"The spectrum hardly determines ";
-inline constexpr wchar_t kAdviceOne[] = L": fix it or give it a start value.";
-inline constexpr wchar_t kAdviceMore[] = L": fix them or give them start values.";
+// The line after a fit that does not end "OK.": what to fix and at which
+// value, "Fix L at 0 and GLF at 5.4766e-3 (the spectrum hardly determines
+// GLF): or give them start values." ("...: or give it a start value." for
+// one parameter).
+inline constexpr wchar_t kFixHead[] = L"Fix ";
+inline constexpr wchar_t kFixAt[] = L" at ";
+inline constexpr wchar_t kFixHardly[] = L" (the spectrum hardly determines ";
+inline constexpr wchar_t kFixOne[] = L": or give it a start value.";
+inline constexpr wchar_t kFixMore[] = L": or give them start values.";
 // A second attempt that did not lower chi-square, whose first run stays.
 inline constexpr wchar_t kSecondAttemptWorse[] = L"The second attempt did not lower chi-square.";
 

@@ -13,7 +13,6 @@ namespace velamor::fitting {
 
 namespace {
 
-constexpr wchar_t kPageFormat[] = L"%.5e";
 constexpr wchar_t kOptionsFormat[] = L"%.1e";
 
 struct ParameterRow {
@@ -103,10 +102,10 @@ void CFitterModel::OnInitDialog() {
 void CFitterModel::ShowPage() {
   const FitFields& f = session_->fields;
   points_edit->setText(QString::number(f.points));
-  SetEditRealValue(from_edit, f.from, kPageFormat, ctx_);
-  SetEditRealValue(to_edit, f.to, kPageFormat, ctx_);
+  SetEditRealValue(from_edit, f.from, kFitPageFormat, ctx_);
+  SetEditRealValue(to_edit, f.to, kFitPageFormat, ctx_);
   for (int i = 0; i < ML_FIT_MAX_PARAMETERS; ++i) {
-    SetEditRealValue(parameter_edits[i], f.parameters[i], kPageFormat, ctx_);
+    SetEditRealValue(parameter_edits[i], f.parameters[i], kFitPageFormat, ctx_);
     fixed_checks[i]->setChecked(f.fixed[i] == 1);
   }
   report_check->setChecked(f.show_report == 1);

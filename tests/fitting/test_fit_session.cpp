@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -12,10 +13,13 @@
 
 #include "fit_fixture.h"
 #include "fitting/column_resize.h"
+#include "fitting/fit_advice.h"
 #include "fitting/fit_report.h"
 #include "fitting/fit_texts.h"
 #include "platform/dc_record.h"
+#include "shell/edit_real.h"
 #include "support/fit_families.h"
+#include "support/fit_roads.h"
 #include "support/fit_problems.h"
 #include "support/reference_levmarq.h"
 
@@ -185,6 +189,64 @@ TEST(FitSessionFit, FixedParametersStayAndHaveNoError) {
   EXPECT_TRUE(all.d.host.log.entries.empty());
 }
 
+TEST(FitSessionFit, WithEveryParameterFixedTheTextChecksTheGivenValues) {
+  // A line followed to the end can leave no parameter free: the result
+  // field then tells of the values given, not of the fit before them.
+  const struct {
+    const char* name;
+    double l;
+    std::wstring tail;
+  } cases[] = {
+      {"in range", kTruth[ML_PAR_L], L"OK."},
+      {"L below its range", -8.7e-8,
+       L"Invalid parameters: L \r\nTry to give initial values or fix some parameters.\r\n"
+       L"Fix L at 0: or give it a start value."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepared p;
+    p.s->Fit();  // a fit before, whose text the field shows
+    ASSERT_EQ(p.s->fitted, 1);
+    for (int i = 0; i < 8; ++i) {
+      p.s->fields.parameters[i] = kTruth[i] * (i == ML_PAR_C2 ? 1.1 : 1.0);
+      p.s->fields.fixed[i] = 1;
+    }
+    p.s->fields.parameters[ML_PAR_L] = c.l;
+    p.s->Fit();
+    EXPECT_EQ(p.s->fitted, 1);
+    // The root of chi-square over the 100 points, none free.
+    const FitModel* m = p.d.model(0);
+    double chisq = 0.0;
+    for (int i = 0; i < 100; ++i) {
+      const double dy = p.d.measured(1)->values[i] - ml_admittance_cp(m->parameters, p.d.measured(0)->values[i]);
+      chisq += dy * dy;
+    }
+    EXPECT_LT(RelativeError(m->result, std::sqrt(chisq / 100)), 1e-12);
+    wchar_t chi[32] = L"";
+    ml_format_one(chi, 32, L"%.4e", m->result);
+    ml_number_tidy(chi);
+    EXPECT_EQ(p.s->result_text, std::wstring(L"Chi\u00B2 = ") + chi + L" after 0 iteration.\r\n" + c.tail);
+  }
+}
+
+TEST(FitSessionFit, AStopAtThePassLimitOutOfRangeSaysWhatToFix) {
+  // One pass from 20 percent off with L held below its range, as leads
+  // whose correction over-subtracted their inductance give it: the text
+  // gives the chi-square reached, the range check and what to fix.
+  Prepared p;
+  p.d.host.options.fit.iterations = 1;
+  p.s->fields.parameters[ML_PAR_L] = -8.7e-8;
+  p.s->Fit();
+  const std::wstring& t = p.s->result_text;
+  EXPECT_EQ(t.rfind(std::wstring(kTooManyIterations) + L"\r\nChi\u00B2 = ", 0), 0u) << ml_to_utf8(t.c_str());
+  EXPECT_NE(t.find(L"\r\nInvalid parameters: L "), std::wstring::npos) << ml_to_utf8(t.c_str());
+  const std::wstring line = t.substr(t.rfind(L"\r\n") + 2);
+  EXPECT_EQ(line.rfind(kFixHead, 0), 0u) << ml_to_utf8(t.c_str());
+  EXPECT_TRUE(line.find(L"Fix L at 0") == 0 || line.find(L", L at 0") != std::wstring::npos ||
+              line.find(L" and L at 0") != std::wstring::npos)
+      << ml_to_utf8(line.c_str());
+}
+
 TEST(FitSessionFit, ConductanceGraphFitsGwWithItsStatusBytes) {
   // CP masked everywhere but G/w whole: the conductance fit runs.
   Prepared p(DOC_GRAPH_CONDUCTANCE);
@@ -227,9 +289,6 @@ TEST(FitSessionFit, PassLimitSaysSoAndKeepsTheResultItReached) {
   p.d.host.options.fit.iterations = 1;
   p.s->Fit();
   EXPECT_EQ(p.s->fitted, 1);
-  EXPECT_EQ(p.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations);
-  EXPECT_EQ(p.s->result_text.find(L"Chi"), std::wstring::npos);
-  EXPECT_EQ(p.s->result_text.find(L"OK."), std::wstring::npos);
   const FitModel* m = p.d.model(0);
   for (double e : m->errors) EXPECT_EQ(e, 0.0);
   EXPECT_EQ(m->iterations, 1);
@@ -243,6 +302,16 @@ TEST(FitSessionFit, PassLimitSaysSoAndKeepsTheResultItReached) {
   const double reached = std::sqrt(chisq / (100 - 6));
   ASSERT_GT(reached, 0.0);
   EXPECT_LT(RelativeError(m->result, reached), 1e-12) << m->result << " " << reached;
+  // The text says so first, then the chi-square it reached after its one
+  // pass, as every run does, and then the range check.
+  wchar_t chi[32] = L"";
+  ml_format_one(chi, 32, L"%.4e", m->result);
+  ml_number_tidy(chi);
+  const std::wstring head = std::wstring(kTooManyIterations) + L"\r\nChi\u00B2 = " + chi +
+                            L" after 1 iteration. The errors are not known.\r\n";
+  EXPECT_EQ(p.s->result_text.substr(0, head.size()), head) << ml_to_utf8(p.s->result_text.c_str());
+  const std::wstring rest = p.s->result_text.substr(std::min(head.size(), p.s->result_text.size()));
+  EXPECT_TRUE(rest == L"OK." || rest.rfind(L"Invalid parameters: ", 0) == 0) << ml_to_utf8(rest.c_str());
   // One pass from 20 percent off did not reach the minimum, and the report
   // shows what it reached.
   Prepared converged;
@@ -341,37 +410,187 @@ TEST(FitResultCheck, RangesAndText) {
             L"Try to give initial values or fix some parameters.");
 }
 
+TEST(FitResultCheck, EveryRunGivesItsChiSquareAndTheRangeCheck) {
+  // A stop at the pass limit and a converged fit without standard errors
+  // say so first, then the chi-square they reached, so that the user can
+  // compare it with the next press, and the range check as after any run.
+  MathContext ctx;
+  ml_init(&ctx);
+  const std::wstring invalid = L"Invalid parameters: L \r\nTry to give initial values or fix some parameters.";
+  const struct {
+    const char* name;
+    int iterations;
+    bool too_many, errors_known;
+    double l;
+    std::wstring text;
+  } cases[] = {
+      {"pass limit, in range", 256, true, true, 2e-7,
+       L"Too many iterations.\r\nChi\u00B2 = 3.2146e-4 after 256 iterations. The errors are not known.\r\nOK."},
+      {"pass limit, L out of range", 256, true, true, -233.0,
+       L"Too many iterations.\r\nChi\u00B2 = 3.2146e-4 after 256 iterations. The errors are not known.\r\n" +
+           invalid},
+      {"a limit of one pass", 1, true, true, 2e-7,
+       L"Too many iterations.\r\nChi\u00B2 = 3.2146e-4 after 1 iteration. The errors are not known.\r\nOK."},
+      {"converged, errors not known", 40, false, false, -8.7e-8,
+       L"Done.\r\nChi\u00B2 = 3.2146e-4 after 40 iterations. The errors are not known.\r\n" + invalid},
+      {"converged", 12, false, true, 2e-7, L"Chi\u00B2 = 3.2146e-4 after 12 iterations.\r\nOK."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitModel m{};
+    std::memcpy(m.parameters, kTruth, sizeof m.parameters);
+    m.parameters[ML_PAR_L] = c.l;
+    m.result = 3.21456e-4;
+    const FitCheck check = CheckFitResult(&m, c.iterations, c.too_many, &ctx, c.errors_known);
+    EXPECT_EQ(check.text, c.text) << ml_to_utf8(check.text.c_str());
+    EXPECT_EQ(check.valid, c.l >= 0.0);
+  }
+}
+
+// What Guess gives the parameters in the tests of the line: r, L, GLF, CHF,
+// C1, Tau1, C2, Tau2.
+const double kGuessed[8] = {100.0, 2.5e-8, 6.2831853e-7, 1.98e-10, 4.4e-10, 5.3e-5, 2.2e-10, 1.02e-6};
+
+TEST(FitFixLine, EachParameterToFixAtAValueInItsRange) {
+  // Every parameter outside its range and every one the spectrum hardly
+  // determines, in parameter order: at its fitted value where that lies in
+  // its range, r, L and C1 (with Tau1) at 0, any other at Guess's value held
+  // to its range; each value as the parameters page writes it.
+  MathContext ctx;
+  ml_init(&ctx);
+  const double nan = std::nan("");
+  const double chf = kGuessed[ML_PAR_CHF];
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, double>> values;  // changed from kTruth
+    std::vector<int> fixed;                      // held by the user
+    std::vector<int> hardly;
+    double chf_guess;
+    std::wstring line;
+  } cases[] = {
+      {"L below its range", {{ML_PAR_L, -8.7e-8}}, {}, {}, chf,
+       L"Fix L at 0: or give it a start value."},
+      {"r below its range", {{ML_PAR_R, -4700.0}}, {}, {}, chf,
+       L"Fix r at 0: or give it a start value."},
+      {"C1 below its range, with Tau1", {{ML_PAR_C1, -7.3e-9}}, {}, {}, chf,
+       L"Fix C1 at 0 and Tau1 at 0: or give them start values."},
+      {"C1 below its range, Tau1 held at 0", {{ML_PAR_C1, -7.3e-9}, {ML_PAR_TAU1, 0.0}}, {ML_PAR_TAU1}, {},
+       chf, L"Fix C1 at 0: or give it a start value."},
+      {"C2 below its range", {{ML_PAR_C2, -6.5e-9}}, {}, {}, chf,
+       L"Fix C2 at 2.2e-10: or give it a start value."},
+      {"Tau1 above its range", {{ML_PAR_TAU1, 2000.0}}, {}, {}, chf,
+       L"Fix Tau1 at 5.3e-5: or give it a start value."},
+      {"GLF below its range and hardly determined", {{ML_PAR_GLF, -0.0127}}, {}, {ML_PAR_GLF}, chf,
+       L"Fix GLF at 6.28319e-7 (the spectrum hardly determines GLF): or give it a start value."},
+      {"L out, GLF hardly determined", {{ML_PAR_L, -233.0}, {ML_PAR_GLF, 5.4766e-3}}, {}, {ML_PAR_GLF},
+       chf,
+       L"Fix L at 0 and GLF at 5.4766e-3 (the spectrum hardly determines GLF): or give them start values."},
+      {"three, in parameter order", {{ML_PAR_R, 4700.0}, {ML_PAR_L, -1.0}}, {}, {ML_PAR_GLF, ML_PAR_R},
+       chf,
+       L"Fix r at 4.7e+3, L at 0 and GLF at 5e-9 (the spectrum hardly determines r and GLF): or give them start "
+       L"values."},
+      {"a value Guess cannot give in range", {{ML_PAR_CHF, 0.02}}, {}, {}, -1e-12,
+       L"Fix CHF at 1e-15: or give it a start value."},
+      {"a value Guess gives above the range", {{ML_PAR_CHF, nan}}, {}, {}, 0.5,
+       L"Fix CHF at 1e-2: or give it a start value."},
+      {"a held parameter outside its range", {{ML_PAR_L, -1e-7}}, {ML_PAR_L}, {}, chf,
+       L"Fix L at 0: or give it a start value."},
+      {"nothing to fix", {}, {}, {}, chf, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitModel m{};
+    m.count = 8;
+    std::memcpy(m.parameters, kTruth, sizeof m.parameters);
+    for (int32_t& f : m.free_flags) f = 1;
+    for (const auto& [k, v] : c.values) m.parameters[k] = v;
+    for (int k : c.fixed) m.free_flags[k] = 0;
+    double guessed[8];
+    std::memcpy(guessed, kGuessed, sizeof guessed);
+    guessed[ML_PAR_CHF] = c.chf_guess;
+    const std::vector<Fix> fixes = FixesAfterFit(&m, c.hardly, guessed);
+    EXPECT_EQ(FixLine(fixes, &ctx), c.line) << ml_to_utf8(FixLine(fixes, &ctx).c_str());
+    // Followed, the line leaves every parameter in its range.
+    for (const Fix& f : fixes) m.parameters[f.parameter] = f.value;
+    EXPECT_TRUE(CheckFitResult(&m, 1, false, &ctx).valid);
+  }
+}
+
+TEST(FitFixLine, TheManualShowsTheLineAsTheProgramWritesIt) {
+  // The fitting chapter's example of the line: read back into its fixes
+  // (those in the brackets hardly determined), the program writes it the
+  // same, to the character.
+  std::ifstream in(std::string(VELAMOR_TEST_DATA) + "/../../manual/03-fitting.md");
+  ASSERT_TRUE(in.good());
+  std::vector<std::wstring> examples;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Fix ", 0) == 0) examples.emplace_back(line.begin(), line.end());  // ASCII
+  ASSERT_EQ(examples.size(), 1u);
+  const std::wstring& example = examples[0];
+  // The names in the brackets, apart by ", " or " and ".
+  std::vector<std::wstring> hardly;
+  const size_t open = example.find(kFixHardly);
+  if (open != std::wstring::npos) {
+    std::wstring names = example.substr(open + std::wcslen(kFixHardly));
+    names = names.substr(0, names.find(L')'));
+    for (size_t at; (at = names.find(L" and ")) != std::wstring::npos;) names.replace(at, 5, L",");
+    for (size_t at; (at = names.find(L", ")) != std::wstring::npos;) names.replace(at, 2, L",");
+    for (size_t from = 0;;) {
+      const size_t comma = names.find(L',', from);
+      hardly.push_back(names.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from));
+      if (comma == std::wstring::npos) break;
+      from = comma + 1;
+    }
+  }
+  std::vector<Fix> fixes;
+  for (const auto& [k, value] : fit_roads::fixes_of(example)) {
+    ASSERT_GE(k, 0) << ml_to_utf8(example.c_str());
+    const bool named = std::find(hardly.begin(), hardly.end(), kParameterNames[k]) != hardly.end();
+    fixes.push_back({k, EditRealValue(value), named});
+  }
+  MathContext ctx;
+  ml_init(&ctx);
+  EXPECT_EQ(FixLine(fixes, &ctx), example) << ml_to_utf8(FixLine(fixes, &ctx).c_str());
+}
+
 TEST(FitResultCheck, APassLimitNamesTheFreeParametersThatNeverMoved) {
+  // A stop at the pass limit with a parameter outside its range: the line
+  // names that one and each free parameter the fit never moved, at its value.
   MathContext ctx;
   ml_init(&ctx);
   FitModel start{};
   start.count = 8;
   std::memcpy(start.parameters, kTruth, sizeof start.parameters);
   for (int i = 2; i < 8; ++i) start.free_flags[i] = 1;
-  const std::wstring limit = L"Too many iterations.\r\nNo convergence after 3 iterations. The errors are not known.\r\n";
+  const std::wstring limit =
+      L"Too many iterations.\r\nChi\u00B2 = 1.5e-3 after 3 iterations. The errors are not known.\r\n";
+  const std::wstring invalid = L"Invalid parameters: Tau2 \r\nTry to give initial values or fix some parameters.\r\n";
   const struct {
     const char* name;
     std::vector<int> moved;  // the free parameters the stop left elsewhere
     double tau2;             // Tau2 where the stop left it
     std::wstring text;
   } cases[] = {
-      {"every free parameter moved", {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 3e-4,
-       limit},
-      {"GLF never moved", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 3e-4,
-       limit + L"The fit does not depend on GLF here: fix it or change its start value."},
-      {"r and L held, GLF and C2 never moved", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_TAU2}, 3e-4,
-       limit + L"The fit does not depend on GLF and C2 here: fix them or change their start values."},
-      {"with the limit stop's advice", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 5000.0,
-       limit + L"Invalid parameters: Tau2 \r\nTry to give initial values or fix some parameters.\r\n"
-               L"The fit does not depend on GLF here: fix it or change its start value."},
+      {"in range: OK", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2, ML_PAR_TAU2}, 3e-4, limit + L"OK."},
+      {"every free parameter moved", {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2}, 5000.0,
+       limit + invalid + L"Fix Tau2 at 1.02e-6: or give it a start value."},
+      {"GLF never moved", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1, ML_PAR_C2}, 5000.0,
+       limit + invalid +
+           L"Fix GLF at 5e-9 and Tau2 at 1.02e-6 (the spectrum hardly determines GLF): or give them start values."},
+      {"GLF and C2 never moved", {ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1}, 5000.0,
+       limit + invalid +
+           L"Fix GLF at 5e-9, C2 at 1.5e-9 and Tau2 at 1.02e-6 (the spectrum hardly determines GLF and C2): or give "
+           L"them start values."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FitModel now = start;
     for (int i : c.moved) now.parameters[i] *= 1.5;
     now.parameters[ML_PAR_TAU2] = c.tau2;
+    now.result = 1.5e-3;
     FitCheck check = CheckFitResult(&now, 3, true, &ctx);
-    AppendAdvice(&check, UnseenAdvice(UnmovedParameters(&start, &now)));
+    if (!check.valid)
+      AppendAdvice(&check, FixLine(FixesAfterFit(&now, UnmovedParameters(&start, &now), kGuessed), &ctx));
     EXPECT_EQ(check.text, c.text) << ml_to_utf8(check.text.c_str());
   }
 }
@@ -900,11 +1119,12 @@ TEST(FitSessionFit, AFreeParameterTheModelDoesNotSeeIsNamed) {
     const wchar_t* line;
   } cases[] = {
       {"CP, GLF free", DOC_GRAPH_CAPACITANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1}, 4e-9,
-       L"The spectrum hardly determines GLF: fix it or give it a start value."},
+       L"Fix GLF at 6e-9 (the spectrum hardly determines GLF): or give it a start value."},
       {"CP, GLF free and C1 0", DOC_GRAPH_CAPACITANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_TAU1, ML_PAR_C2}, 0.0,
-       L"The spectrum hardly determines GLF and Tau1: fix them or give them start values."},
+       L"Fix GLF at 6e-9 and Tau1 at 3.6e-6 (the spectrum hardly determines GLF and Tau1): or give them start "
+       L"values."},
       {"G/w, CHF free", DOC_GRAPH_CONDUCTANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1}, 4e-9,
-       L"The spectrum hardly determines CHF: fix it or give it a start value."},
+       L"Fix CHF at 2.4e-9 (the spectrum hardly determines CHF): or give it a start value."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1045,39 +1265,29 @@ const fit_families::Problem& Family(const std::string& name) {
 
 }  // namespace
 
-TEST(FitSessionFit, AFitThatIsNotOkNamesWhatTheSpectrumHardlyDetermines) {
+TEST(FitSessionFit, AFitThatIsNotOkSaysWhatToFixAndFollowingItEndsOk) {
   // The program's own spectrum of a new document with 1 % of scatter, on
   // the CP graph, all eight free from C1 and Tau1 off by a factor 2, at the
-  // program's settings: the fit moves along a valley that CP hardly
-  // resolves to its pass limit, and the text's last line names what to fix.
-  // Following it (the first name fixed at its start value), the next Fit
-  // converges, no higher than the first.
+  // program's settings: the fit runs along a valley that CP hardly
+  // resolves to its pass limit, out of the ranges. The text gives the
+  // chi-square it reached and ends with what to fix; each value typed as
+  // written and its box ticked, the next presses end "OK.".
   const fit_families::Problem& pr = Family("model/cp/noise1/pair0");
   FamilyFit f(pr);
   f.s->Fit();
-  EXPECT_EQ(f.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations);
-  const std::wstring line = f.LastLine();
-  ASSERT_EQ(line.substr(0, std::wcslen(kAdviceHead)), kAdviceHead) << ml_to_utf8(f.s->result_text.c_str());
-  EXPECT_TRUE(line.size() > std::wcslen(kAdviceOne) &&
-              (line.compare(line.size() - std::wcslen(kAdviceOne), std::wstring::npos, kAdviceOne) == 0 ||
-               line.compare(line.size() - std::wcslen(kAdviceMore), std::wstring::npos, kAdviceMore) == 0))
-      << ml_to_utf8(line.c_str());
-  // One line only: the old "does not depend" line says nothing more here.
-  EXPECT_EQ(f.s->result_text.find(L"does not depend"), std::wstring::npos);
-  const std::wstring rest = line.substr(std::wcslen(kAdviceHead));
-  const std::wstring name = rest.substr(0, rest.find_first_of(L" :"));
-  int named = -1;
-  for (int k = 0; k < 8; ++k)
-    if (name == kParameterNames[k]) named = k;
-  ASSERT_GE(named, 0) << ml_to_utf8(line.c_str());
-  const double first = f.d.model(f.graph)->result;
-
-  for (int i = 0; i < 8; ++i) f.s->fields.parameters[i] = pr.start[i];
-  f.s->fields.fixed[named] = 1;
-  f.s->Fit();
-  EXPECT_NE(f.s->result_text.substr(0, std::wcslen(kTooManyIterations)), kTooManyIterations)
+  EXPECT_EQ(f.s->result_text.rfind(std::wstring(kTooManyIterations) + L"\r\nChi\u00B2 = ", 0), 0u)
       << ml_to_utf8(f.s->result_text.c_str());
-  EXPECT_LE(f.d.model(f.graph)->result, first * 1.001) << ml_to_utf8(f.s->result_text.c_str());
+  for (int press = 0; press < 3 && f.LastLine() != L"OK."; ++press) {
+    const auto fixes = fit_roads::fixes_of(f.LastLine());
+    ASSERT_FALSE(fixes.empty()) << ml_to_utf8(f.s->result_text.c_str());
+    for (const auto& [k, value] : fixes) {
+      ASSERT_GE(k, 0) << ml_to_utf8(f.LastLine().c_str());
+      f.s->fields.parameters[k] = EditRealValue(value);
+      f.s->fields.fixed[k] = 1;
+    }
+    f.s->Fit();
+  }
+  EXPECT_EQ(f.LastLine(), L"OK.") << ml_to_utf8(f.s->result_text.c_str());
 }
 
 TEST(FitSessionFit, GuessThenFitEndsDoneOnlyAtAMinimum) {
@@ -1160,7 +1370,10 @@ TEST(FitSessionFit, ASecondAttemptThatEndsHigherLeavesTheFirstRun) {
     const FitModel* m = f.d.model(f.graph);
     EXPECT_LE(m->result, first_result * (1.0 + 1e-12));
     EXPECT_NE(f.s->result_text.find(L"Invalid parameters: "), std::wstring::npos) << ml_to_utf8(f.s->result_text.c_str());
-    EXPECT_EQ(f.LastLine(), kSecondAttemptWorse) << ml_to_utf8(f.s->result_text.c_str());
+    // What the second attempt did, then what to fix.
+    const std::wstring worse = std::wstring(L"\r\n") + kSecondAttemptWorse + L"\r\n" + kFixHead;
+    EXPECT_NE(f.s->result_text.find(worse), std::wstring::npos) << ml_to_utf8(f.s->result_text.c_str());
+    EXPECT_EQ(f.LastLine().rfind(kFixHead, 0), 0u) << ml_to_utf8(f.s->result_text.c_str());
     for (int i = 0; i < 8; ++i) EXPECT_EQ(m->parameters[i], first.parameters[i]) << i;
   }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 
 #include <cstdlib>
@@ -38,6 +40,13 @@ void Type(QLineEdit* edit, const QString& text) {
 }
 
 void Click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+// A check box ticked or cleared with a click on its box.
+void Check(QCheckBox* box, bool on) {
+  if (box->isChecked() == on) return;
+  const int side = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(side / 2 + 1, box->height() / 2));
+}
 
 const double kTruth[8] = {25.0, 2e-7, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
 
@@ -125,35 +134,57 @@ TEST_F(FittingDialogs, CalculationPlotOptionsAlternate) {
   EXPECT_EQ(model.computed, 0);
 }
 
-TEST_F(FittingDialogs, AFitThatIsNotOkShowsWhatTheSpectrumHardlyDetermines) {
-  // The program's own spectrum of a new document, the fit masked to 1 kHz
-  // ... 1 MHz, all eight free from C1 and Tau1 off, at 16 passes: the fit
-  // stops at its limit in the curved valley of GLF, which CP hardly depends
-  // on, and the result field names GLF.
+TEST_F(FittingDialogs, AFitOutsideTheRangesSaysWhatToFixAndFollowingItEndsOk) {
+  // Leads whose inductance the instrument's correction over-subtracted: the
+  // CP spectrum of a small negative L up to 10 MHz, r and GLF held. The fit
+  // finds L below its range and the result field says at which value to
+  // fix it; the user types that value, ticks its Fixed box and fits again,
+  // as often as the field asks, until it reads "OK.".
   FitDocument d;
-  d.host.options.fit.iterations = 16;
+  d.host.options.fit.iterations = 256;
   d.host.options.fit.lambda = 10.0;
   d.host.ctx.tol = 1e-9;
-  d.Calculate(kNewParameters, 50, 100.0, 1e8);
-  for (int i = 0; i < 50; ++i) {
-    const double f = d.measured(0)->values[i];
-    if (f < 1e3 || f > 1e6) d.measured(0)->status[i] = ML_POINT_MASKED;
-  }
+  d.Calculate(kTruth, 100, 100.0, 1e7);
+  double truth[8];
+  std::memcpy(truth, kTruth, sizeof truth);
+  truth[ML_PAR_R] = 0.0;
+  truth[ML_PAR_L] = -3e-9;
+  for (int i = 0; i < 100; ++i) d.measured(1)->values[i] = ml_admittance_cp(truth, d.measured(0)->values[i]);
   auto session = d.Session(0);
   FitterSheet fitter(d, session.get());
   ASSERT_TRUE(fitter.Show());
   CFitter& sheet = fitter.sheet;
   CFitterModel* page = sheet.model_page;
   for (int i = 0; i < 8; ++i) {
-    const double start = i == ML_PAR_C1 ? 2e-9 : i == ML_PAR_TAU1 ? 3e-6 : kNewParameters[i];
+    const double start = i == ML_PAR_L ? 1e-8 : i < 3 ? truth[i] : 1.2 * truth[i];
     Type(page->parameter_edits[i], QString::number(start, 'e', 6));
-    if (page->fixed_checks[i]->isChecked()) QTest::mouseClick(page->fixed_checks[i], Qt::LeftButton);
+    Check(page->fixed_checks[i], i == ML_PAR_R || i == ML_PAR_GLF);
   }
   Click(page->fit_button);
-  const QString text = page->result_edit->text();
-  EXPECT_TRUE(text.startsWith(QString::fromWCharArray(kTooManyIterations))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QString::fromWCharArray(kAdviceHead) + "GLF")) << text.toStdString();
-  KeepPicture(&sheet, "fitter_parameters_advice");
+  QString text = page->result_edit->text();
+  EXPECT_TRUE(text.contains("Invalid parameters: L ")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QString::fromWCharArray(kFixHead) + "L at 0: or give it a start value."))
+      << text.toStdString();
+  KeepPicture(&sheet, "fitter_parameters_fix_line");
+  for (int press = 0; press < 3 && !text.endsWith("OK."); ++press) {
+    const QString line = text.section('\n', -1);
+    ASSERT_TRUE(line.startsWith(QString::fromWCharArray(kFixHead))) << text.toStdString();
+    const QString list = line.mid(4).section(':', 0, 0).section(" (", 0, 0);
+    for (const QString& item : list.split(QRegularExpression(", | and "))) {
+      const QString name = item.section(" at ", 0, 0), value = item.section(" at ", 1);
+      int k = 0;
+      while (k < 8 && name != QString::fromWCharArray(kParameterNames[k])) ++k;
+      ASSERT_LT(k, 8) << item.toStdString();
+      Type(page->parameter_edits[k], value);
+      Check(page->fixed_checks[k], true);
+    }
+    Click(page->fit_button);
+    text = page->result_edit->text();
+  }
+  EXPECT_TRUE(text.endsWith("OK.")) << text.toStdString();
+  EXPECT_EQ(page->parameter_edits[ML_PAR_L]->text(), "0");
+  EXPECT_TRUE(page->fixed_checks[ML_PAR_L]->isChecked());
+  KeepPicture(&sheet, "fitter_parameters_fix_followed");
 }
 
 TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {
