@@ -568,8 +568,11 @@ bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* 
   const std::vector<int> unmoved = too_many ? UnmovedParameters(&start, model_) : std::vector<int>{};
   StorePositiveForms(model_, x, n);
   *check = CheckFitResult(model_, iterations, too_many, doc_->Context(), end != EngineEnd::kErrorsUnknown);
-  // A fit that does not end "OK." says what to fix and at which value.
-  if (!check->valid) *advice = Advice(unmoved, x, n);
+  // A fit that does not end "OK." says what to fix and at which value; so
+  // does one that ends "OK." at its pass limit or without its errors, where
+  // a free parameter is hardly determined (the model may not depend on it
+  // at the points at all).
+  if (!check->valid || end != EngineEnd::kConverged) *advice = Advice(unmoved, x, n);
   return true;
 }
 

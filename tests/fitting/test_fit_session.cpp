@@ -1123,8 +1123,9 @@ TEST(FitSessionFit, AFreeParameterTheModelDoesNotSeeIsNamed) {
       {"CP, GLF free and C1 0", DOC_GRAPH_CAPACITANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_TAU1, ML_PAR_C2}, 0.0,
        L"Fix GLF at 6e-9 and Tau1 at 3.6e-6 (the spectrum hardly determines GLF and Tau1): or give them start "
        L"values."},
+      // GLF ends out of its range here, and the line fixes it too.
       {"G/w, CHF free", DOC_GRAPH_CONDUCTANCE, {ML_PAR_GLF, ML_PAR_CHF, ML_PAR_C1, ML_PAR_TAU1}, 4e-9,
-       L"Fix CHF at 2.4e-9 (the spectrum hardly determines CHF): or give it a start value."},
+       L" and CHF at 2.4e-9 (the spectrum hardly determines CHF): or give them start values."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
