@@ -29,6 +29,13 @@
 // and where the all-free minimum splits one relaxation into two branches
 // that cancel each other, whose fitted values the line then holds
 // (single/gw at 1 %).
+// With the engine's bounded steps: ok 16, converged 16, presses 44 (one on
+// 1 road, two on 4, three on 9, four on 2: leads_cp at both scatters),
+// ratio_med 21, ratio_max 6.6e3; the ratio is below 2.3 on 8 roads. The
+// first press, every parameter free, now ends within 1 % of the informed
+// set-up's chi-square or below on 12 roads (before: 9); the large ratios come from
+// the values the line holds, Guess's for branch parameters outside their
+// ranges and the fitted ones of a spectrum that hardly determines them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
