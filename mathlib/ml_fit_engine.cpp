@@ -727,6 +727,28 @@ bool accelerated_path(FitState* s, const Linear& lin, const double diag[8], doub
   return true;
 }
 
+// Chi-square, beta and alpha (lower triangle) from the factor of the
+// weighted Jacobian at the same parameters: alpha = J'J = R'R and beta =
+// J'(y - f) = -R'Q'f.
+void curvature_from_factor(FitState* s, const ml_trust::Factor& f, double chisq) {
+  const int m = s->m;
+  s->chisq = chisq;
+  for (int j = 0; j < 8; ++j) {
+    s->beta[j] = 0.0;
+    for (int k = 0; k < 8; ++k) s->alpha[j][k] = 0.0;
+  }
+  for (int j = 0; j < m; ++j) {
+    double b = 0.0;
+    for (int i = 0; i <= j; ++i) b += f.r[i][j] * f.qtf[i];
+    s->beta[j] = -b;
+    for (int k = 0; k <= j; ++k) {
+      double a = 0.0;
+      for (int i = 0; i <= k; ++i) a += f.r[i][j] * f.r[i][k];
+      s->alpha[j][k] = a;
+    }
+  }
+}
+
 // The working state of the passes beside the FitState: the linearised
 // model, the bound and the scaling.
 struct Passes {
@@ -926,7 +948,11 @@ double trust_region_passes(FitState* s, int code, const double* x, const double*
       progress(ctx, s, lin.chisq);
       continue;
     }
-    const double result = finish(s, code, x, y, weights, n, parameters, errors, np, false, ok);
+    // Where the fit ends at the parameters of the pass's factor, the
+    // curvature matrix is that factor's R'R, with no evaluation more.
+    const bool from_factor = !ps.accepted && ps.current;
+    if (from_factor) curvature_from_factor(s, ps.factor, ps.chisq);
+    const double result = finish(s, code, x, y, weights, n, parameters, errors, np, from_factor, ok);
     s->done = 1;
     if (!*ok) clear_errors(errors, np);
     ctx->status = 0;
