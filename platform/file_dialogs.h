@@ -10,13 +10,13 @@
 
 namespace velamor {
 
-// The dialogs, each with a folder of its own.
+// The dialogs, each with a folder of its own; the console's Open and Save As
+// share one, so that each starts where the other last chose a file.
 inline constexpr wchar_t kDialogOpen[] = L"Open";
 inline constexpr wchar_t kDialogSaveAs[] = L"SaveAs";
 inline constexpr wchar_t kDialogImportAscii[] = L"ImportAscii";
 inline constexpr wchar_t kDialogExportData[] = L"ExportData";
-inline constexpr wchar_t kDialogConsoleOpen[] = L"ConsoleOpen";
-inline constexpr wchar_t kDialogConsoleSaveAs[] = L"ConsoleSaveAs";
+inline constexpr wchar_t kDialogConsole[] = L"Console";
 inline constexpr wchar_t kDialogExportGraph[] = L"ExportGraph";
 
 // The folder part of a path ("/a/b/c.vlm" -> "/a/b"; "/c.vlm" -> "/"); empty

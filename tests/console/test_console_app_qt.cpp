@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTest>
 #include <QTextCursor>
 
@@ -17,6 +18,7 @@
 
 #include "console/console_app.h"
 #include "console/console_window.h"
+#include "platform/services_qt.h"
 #include "resources/command_ids.h"
 #include "shell/main_frame_window.h"
 #include "shell/zelta_app.h"
@@ -168,7 +170,7 @@ TEST_F(ConsoleAppTest, AfterItsOwnFileDialogsTheConsoleIsInFrontAndActive) {
     EXPECT_TRUE(CaretAtEnd(console));
   }
   EXPECT_EQ(Answer(console), L"5");
-  // Each of the two dialogs starts where its last file was.
+  // The dialogs start where the last file was chosen.
   ASSERT_EQ(prompter.files.size(), 3u);
   EXPECT_EQ(prompter.files[2].initial_folder, Folder().wstring());
   testing::SavePicture(console, "console_after_open");
@@ -230,6 +232,54 @@ TEST_F(ConsoleAppTest, TheSystemsReasonReadsInTheUsersLanguage) {
   EXPECT_TRUE(text->toPlainText().contains(QString::fromStdWString(line)));
   output->resize(620, 160);
   testing::SavePicture(output, "output_window_german_reason");
+}
+
+// The console's Open and Save As share one folder: each starts where the
+// last of them chose a file, in this run and the next.
+TEST_F(ConsoleAppTest, OpenAndSaveAsStartWhereEitherLastChoseAFile) {
+  QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProductKey)).remove("FileDialogs");
+  const std::filesystem::path a = Folder() / "Messungen A";
+  const std::filesystem::path b = Folder() / "Messungen B";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  std::ofstream(b / "replay.txt", std::ios::binary) << "$ 2+3\n";
+  CZeltaConsole* console = OpenConsole();
+  ASSERT_NE(console, nullptr);
+  Enter(console, "1+1");
+  struct Step {
+    const char* what;
+    int command;
+    std::filesystem::path choose;
+    std::filesystem::path starts_in;
+  } steps[] = {
+      {"Save As", ID_CONSOLE_SAVE_AS, a / "saved.txt", {}},
+      {"Open, after Save As", ID_CONSOLE_OPEN, b / "replay.txt", a},
+      {"Save As, after Open", ID_CONSOLE_SAVE_AS, b / "saved.txt", b},
+      {"Open, after Save As again", ID_CONSOLE_OPEN, a / "saved.txt", b},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    prompter.ChooseFile(step.choose.wstring());
+    console->Action(step.command)->trigger();
+    Settle();
+    ASSERT_FALSE(prompter.files.empty());
+    if (!step.starts_in.empty()) {
+      EXPECT_EQ(prompter.files.back().initial_folder, step.starts_in.wstring());
+    }
+    EXPECT_NE(prompter.files.back().initial_folder, testing::DataFolder().toStdWString());
+  }
+  EXPECT_TRUE(std::filesystem::exists(b / "saved.txt"));
+  // The next run's console starts in the folder of the last file chosen.
+  ASSERT_TRUE(Start());
+  console = OpenConsole();
+  ASSERT_NE(console, nullptr);
+  for (int command : {ID_CONSOLE_SAVE_AS, ID_CONSOLE_OPEN}) {
+    prompter.CancelFile();
+    console->Action(command)->trigger();
+    Settle();
+    EXPECT_EQ(prompter.files.back().initial_folder, a.wstring());
+  }
+  EXPECT_TRUE(prompter.Done());
 }
 
 }  // namespace
