@@ -18,6 +18,7 @@ inline constexpr wchar_t kDialogImportAscii[] = L"ImportAscii";
 inline constexpr wchar_t kDialogExportData[] = L"ExportData";
 inline constexpr wchar_t kDialogConsole[] = L"Console";
 inline constexpr wchar_t kDialogExportGraph[] = L"ExportGraph";
+inline constexpr wchar_t kDialogPrint[] = L"Print";
 
 // The folder part of a path ("/a/b/c.vlm" -> "/a/b"; "/c.vlm" -> "/"); empty
 // for a name without a folder.
@@ -27,5 +28,11 @@ std::wstring FolderOfPath(const std::wstring& path);
 // dialog's folder, and a chosen file's folder becomes the dialog's folder.
 // False when cancelled or without a prompter.
 bool AskFile(const AppServices& services, const wchar_t* dialog, FileQuestion q, std::wstring* path);
+
+// Asks the print question: a job that goes to a file is proposed the
+// document's title with ".pdf" in the print dialog's folder, and the
+// folder of the file chosen becomes that folder. False when cancelled or
+// without a prompter.
+bool AskPrint(const AppServices& services, const std::wstring& title, PrintQuestion* q);
 
 }  // namespace velamor
