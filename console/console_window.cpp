@@ -335,7 +335,7 @@ void CZeltaConsole::SaveConsoleFile() {
   q.default_ext = L"txt";
   q.initial_name = L"*.txt";
   std::wstring path;
-  if (!AskFile(env_.services, kDialogConsoleSaveAs, q, &path)) {
+  if (!AskFile(env_.services, kDialogConsole, q, &path)) {
     BackFromDialog();
     return;
   }
@@ -360,7 +360,7 @@ void CZeltaConsole::ReplayConsoleFile() {
   q.default_ext = L"txt";
   q.initial_name = L"*.txt";
   std::wstring path;
-  if (!AskFile(env_.services, kDialogConsoleOpen, q, &path)) {
+  if (!AskFile(env_.services, kDialogConsole, q, &path)) {
     BackFromDialog();
     return;
   }

@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "platform/dc_qt.h"
+#include "platform/file_dialogs.h"
 
 namespace velamor::datasheet {
 
@@ -82,13 +83,13 @@ void CDatasheet::OnEndPrinting(DatasheetPrintInfo*) {
   cells_.printer_colors = 0;
 }
 
-bool CDatasheet::Print(QPrinter* printer) {
+bool CDatasheet::Print(QPrinter* printer, const std::wstring& title) {
   if (printer == nullptr || services_.prompter == nullptr) return false;
   if (!PreparePages(printer)) return false;
   PrintQuestion q;
   q.min_page = 1;
   q.max_page = std::max(1, pages_.page_count);
-  if (!services_.prompter->Print(&q)) return false;
+  if (!AskPrint(services_, title, &q)) return false;
   return PrintJob(printer, q.from_page, q.to_page);
 }
 

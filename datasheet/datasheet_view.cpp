@@ -15,6 +15,7 @@
 #include "datasheet/stats_dlg.h"
 #include "platform/child_frame_qt.h"
 #include "resources/command_ids.h"
+#include "shell/document_model.h"
 #include "shell/main_frame_window.h"
 #include "shell/view_kinds.h"
 #include "shell/zelta_app.h"
@@ -219,7 +220,8 @@ void CZeltaViewDataBase::ShowGridMenu(int menu_id, const QPoint& global) {
 }
 
 void CZeltaViewDataBase::OnFilePrint() {
-  grid_->Print(DatasheetPrinter(app_));
+  const std::wstring title = document() != nullptr ? TrimModifiedMark(document()->GetTitle()) : std::wstring();
+  grid_->Print(DatasheetPrinter(app_), title);
 }
 
 void CZeltaViewDataBase::OnFilePrintPreview() { grid_->PrintPreview(DatasheetPrinter(app_)); }

@@ -168,8 +168,9 @@ class CDatasheet : public QAbstractScrollArea, public GridHost, public CommandTa
 
   // ----- Printing ------------------------------------------------------------------------
   // The print dialog through the prompt service, then the job; nothing is
-  // printed unless the set-up completed. False when nothing was printed.
-  bool Print(QPrinter* printer);
+  // printed unless the set-up completed. A print to a file is proposed the
+  // title with ".pdf". False when nothing was printed.
+  bool Print(QPrinter* printer, const std::wstring& title);
   // The job without a dialog: pages from..to (0, 0: all).
   bool PrintJob(QPrinter* printer, int from_page = 0, int to_page = 0);
   // The print preview dialog (modal).

@@ -22,6 +22,7 @@
 #include "platform/file_dialogs.h"
 #include "resources/command_ids.h"
 #include "resources/menus.h"
+#include "shell/document_model.h"
 #include "shell/main_frame_window.h"
 #include "shell/zelta_app.h"
 #include "shell/zelta_doc.h"
@@ -262,12 +263,10 @@ QPrinter* GraphPrinter(CZeltaApp* app) { return app != nullptr ? app->Printer().
 
 bool CZeltaViewPlot::OnPreparePrinting() {
   if (document() == nullptr || app_ == nullptr) return false;
-  Prompter* prompter = app_->Services().prompter;
-  if (prompter == nullptr) return false;
   PrintQuestion q;
   q.min_page = 1;
   q.max_page = 1;
-  return prompter->Print(&q);
+  return AskPrint(app_->Services(), TrimModifiedMark(document()->GetTitle()), &q);
 }
 
 void CZeltaViewPlot::OnFilePrint() {

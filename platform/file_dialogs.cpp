@@ -18,4 +18,16 @@ bool AskFile(const AppServices& services, const wchar_t* dialog, FileQuestion q,
   return true;
 }
 
+bool AskPrint(const AppServices& services, const std::wstring& title, PrintQuestion* q) {
+  if (services.prompter == nullptr || q == nullptr) return false;
+  if (services.folders != nullptr) {
+    std::wstring folder = services.folders->StartFolder(kDialogPrint);
+    if (!folder.empty() && folder.back() != L'/') folder += L'/';
+    q->output_file = folder + title + L".pdf";
+  }
+  if (!services.prompter->Print(q)) return false;
+  if (services.folders != nullptr && !q->output_file.empty()) services.folders->Remember(kDialogPrint, q->output_file);
+  return true;
+}
+
 }  // namespace velamor

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -207,12 +208,23 @@ namespace velamor {
 bool QtPrompter::Print(PrintQuestion* q) {
   if (q == nullptr || printer_ == nullptr) return false;
   WaitCursor::Suspend no_wait;
+  // Left to itself the dialog proposes a file in the current folder (the
+  // data folder) or the file of the last job; a job that goes to a file
+  // already is given the proposed file before the dialog reads it.
+  const QString proposed = QString::fromStdWString(q->output_file);
+  if (!proposed.isEmpty() && printer_->outputFormat() == QPrinter::PdfFormat) printer_->setOutputFileName(proposed);
   QPrintDialog dialog(printer_, Owner());
   dialog.setMinMax(q->min_page, q->max_page);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  // The dialog's file field, which "..." opens in, also while a printer is
+  // chosen (the file then waits for its "Print to File" choice).
+  if (!proposed.isEmpty())
+    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) field->setText(proposed);
   if (dialog.exec() != QDialog::Accepted) return false;
   q->from_page = printer_->fromPage();
   q->to_page = printer_->toPage();
+  q->output_file = printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName().toStdWString()
+                                                                   : std::wstring();
   return true;
 }
 

@@ -53,12 +53,16 @@ struct LogFont {
 
 using ColorRef = uint32_t;  // red in the low byte, then green, then blue
 
-// The print dialog's question: the pages a job has and the range chosen.
+// The print dialog's question: the pages a job has and the range chosen,
+// and the file a job that goes to a file is written to.
 struct PrintQuestion {
   int min_page = 1;
   int max_page = 1;
   int from_page = 0;  // 0 and 0: all pages
   int to_page = 0;
+  // In: the file the dialog proposes; out: the file chosen, empty when the
+  // job goes to a printer.
+  std::wstring output_file;
 };
 
 // The page set-up question: the paper, its orientation and the margins of

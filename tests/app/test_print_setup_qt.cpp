@@ -2,6 +2,8 @@
 // and without a document, its page set-up question goes through the prompt
 // service, and the set-up chosen is the one the next graph print, graph
 // preview and datasheet print use (PDF output, whose page boxes show it).
+// A print to a file is proposed the document's title in the folder it last
+// printed to, as the file dialogs start.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,7 +22,10 @@
 
 #include "datasheet/datasheet_view.h"
 #include "graph/graph_view.h"
+#include "platform/file_dialogs.h"
+#include "platform/services_qt.h"
 #include "resources/command_ids.h"
+#include "shell/document_model.h"
 #include "shell/zelta_doc.h"
 #include "support/running_app_qt.h"
 
@@ -186,6 +192,64 @@ TEST_F(PrintSetupTest, TheChosenSetUpIsWhatTheGraphAndTheDatasheetPrintOn) {
   prompter.ChoosePrint();
   Execute(ID_FILE_PRINT);
   ExpectA5Landscape(PdfPageBoxes(sheet_pdf), "datasheet print");
+  EXPECT_TRUE(prompter.Done());
+}
+
+
+// File > Print of the datasheet and of the graph proposes, for a print to a
+// file, the document's title with ".pdf" where the other dialogs start: in
+// the folder of the last file printed to, at first the documents folder;
+// never in the data folder, which keeps the settings.
+TEST_F(PrintSetupTest, APrintToAFileIsProposedTheTitleWhereTheLastPrintWent) {
+  QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProductKey)).remove("FileDialogs");
+  const QString home = QDir::homePath();
+  for (const char* folder : {"Documents", "Messungen A", "Messungen B"}) ASSERT_TRUE(QDir(home).mkpath(folder));
+  auto in = [&](const char* folder, const std::wstring& name = std::wstring()) {
+    const std::wstring f = (home + "/" + folder).toStdWString();
+    return name.empty() ? f : f + L"/" + name;
+  };
+  QTemporaryDir dir;
+  Printer()->setOutputFileName(dir.filePath("job.pdf"));
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  Execute(ID_VIEW_GRAPH_CAPACITANCE);
+  auto* cp = dynamic_cast<graph::CZeltaViewPlot*>(doc->FindView(kViewPlotA));
+  auto* sheet = dynamic_cast<QWidget*>(doc->FindView(kViewData));
+  ASSERT_NE(cp, nullptr);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(doc->IsModified());  // its title carries the mark, the file's name does not
+  const std::wstring pdf = TrimModifiedMark(doc->GetTitle()) + L".pdf";
+
+  struct Step {
+    const char* what;
+    QWidget* view;
+    std::wstring printed_to;  // empty: to a printer
+    std::wstring proposed;
+  } steps[] = {
+      {"the datasheet, the first time", sheet, in("Messungen A", L"sheet.pdf"), in("Documents", pdf)},
+      {"the graph, after the datasheet", cp, in("Messungen B", L"graph.pdf"), in("Messungen A", pdf)},
+      {"the graph, to a printer", cp, L"", in("Messungen B", pdf)},
+      {"the datasheet, after the printer", sheet, L"", in("Messungen B", pdf)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Activate(step.view);
+    if (step.printed_to.empty())
+      prompter.ChoosePrint();
+    else
+      prompter.ChoosePrintToFile(step.printed_to);
+    const size_t asked = prompter.prints.size();
+    Execute(ID_FILE_PRINT);
+    ASSERT_EQ(prompter.prints.size(), asked + 1);
+    const std::wstring& proposed = prompter.prints.back().output_file;
+    EXPECT_EQ(proposed, step.proposed);
+    EXPECT_NE(proposed.rfind(testing::DataFolder().toStdWString(), 0), 0u) << "proposed in the data folder";
+  }
+  // A cancelled print leaves the folder, and the next run starts there.
+  prompter.ChoosePrint(0, 0, false);
+  Execute(ID_FILE_PRINT);
+  EXPECT_EQ(SettingsDialogFolders().StartFolder(kDialogPrint), in("Messungen B"));
   EXPECT_TRUE(prompter.Done());
 }
 

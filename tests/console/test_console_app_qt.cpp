@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTest>
 #include <QTextCursor>
 
@@ -17,6 +18,7 @@
 
 #include "console/console_app.h"
 #include "console/console_window.h"
+#include "platform/services_qt.h"
 #include "resources/command_ids.h"
 #include "shell/main_frame_window.h"
 #include "shell/zelta_app.h"
@@ -168,7 +170,7 @@ TEST_F(ConsoleAppTest, AfterItsOwnFileDialogsTheConsoleIsInFrontAndActive) {
     EXPECT_TRUE(CaretAtEnd(console));
   }
   EXPECT_EQ(Answer(console), L"5");
-  // Each of the two dialogs starts where its last file was.
+  // The dialogs start where the last file was chosen.
   ASSERT_EQ(prompter.files.size(), 3u);
   EXPECT_EQ(prompter.files[2].initial_folder, Folder().wstring());
   testing::SavePicture(console, "console_after_open");
@@ -230,6 +232,180 @@ TEST_F(ConsoleAppTest, TheSystemsReasonReadsInTheUsersLanguage) {
   EXPECT_TRUE(text->toPlainText().contains(QString::fromStdWString(line)));
   output->resize(620, 160);
   testing::SavePicture(output, "output_window_german_reason");
+}
+
+// F8 and F9 are the user's way to the two windows: a press shows a window
+// that is minimised, normal and in front, as it shows a hidden one; only a
+// window on the screen is hidden. The key works in the main window and in
+// the console, and the window may be minimised by either route Qt has.
+TEST_F(ConsoleAppTest, FirstF8OrF9BringsAMinimisedWindowBackNormalAndActive) {
+  CMainFrame* main = app->MainFrame();
+  enum class Where { kMain, kConsole };
+  enum class How { kShowMinimized, kWindowState };
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Where pressed_in;
+    How minimised_by;
+    const char* picture;
+  } cases[] = {
+      {"console, F9 in the main window", Qt::Key_F9, Where::kMain, How::kShowMinimized, "console_back_by_f9"},
+      {"console, F9, minimised through its state", Qt::Key_F9, Where::kMain, How::kWindowState, nullptr},
+      {"output, F8 in the main window", Qt::Key_F8, Where::kMain, How::kShowMinimized, "output_back_by_f8"},
+      {"output, F8, minimised through its state", Qt::Key_F8, Where::kMain, How::kWindowState, nullptr},
+      {"output, F8 in the console", Qt::Key_F8, Where::kConsole, How::kShowMinimized, nullptr},
+  };
+  app->OutputMessage(L"Calculation done.\r\n", 1);
+  main->Router().Execute(ID_VIEW_CONSOLE);
+  main->Router().Execute(ID_VIEW_CONSOLE);
+  Settle();
+  auto* console = qobject_cast<CZeltaConsole*>(main->ConsoleWindow());
+  ASSERT_NE(console, nullptr);
+  ASSERT_FALSE(console->isVisible());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget* press_in = main;
+    if (c.pressed_in == Where::kConsole) {
+      console->show();
+      press_in = console->Edit();
+    }
+    const auto activate_press_window = [&] {
+      press_in->window()->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(press_in->window()));
+    };
+    activate_press_window();
+    QTest::keyClick(press_in, c.key);
+    Settle();
+    QWidget* w = c.key == Qt::Key_F9 ? main->ConsoleWindow() : main->OutputWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    if (c.minimised_by == How::kShowMinimized)
+      w->showMinimized();
+    else
+      w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    Settle();
+    // As on a desktop, the window the key is pressed in is active, not the
+    // minimised one.
+    activate_press_window();
+    ASSERT_TRUE(w->isMinimized());
+    main->UpdateCommandUi();
+    QTest::keyClick(press_in, c.key);
+    Settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_EQ(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen),
+              Qt::WindowNoState);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(QApplication::activeWindow(), w);
+    main->UpdateCommandUi();
+    EXPECT_TRUE(c.key == Qt::Key_F9 ? main->ConsoleVisibleFlag() : main->OutputVisibleFlag());
+    if (c.picture != nullptr) testing::SavePicture(w, c.picture);
+    // On the screen, the next press hides it.
+    QTest::keyClick(press_in, c.key);
+    Settle();
+    EXPECT_FALSE(w->isVisible());
+    console->hide();
+  }
+}
+
+// The output log writes into the output window and never shows it: a line
+// logged while the window is minimised (or hidden) is in its text, and the
+// window stays as the user left it, behind the main window.
+TEST_F(ConsoleAppTest, ALoggedLineLeavesTheOutputWindowAsItWas) {
+  CMainFrame* main = app->MainFrame();
+  struct Case {
+    const char* what;
+    bool minimised;  // else hidden
+    int box;
+  } cases[] = {
+      {"minimised", true, 0},
+      {"minimised, the line with a message box", true, 1},
+      {"hidden", false, 0},
+  };
+  main->Router().Execute(ID_VIEW_OUTPUT);
+  Settle();
+  QWidget* output = main->OutputWindow();
+  ASSERT_NE(output, nullptr);
+  auto* text = output->findChild<QPlainTextEdit*>();
+  ASSERT_NE(text, nullptr);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    output->showNormal();
+    if (c.minimised)
+      output->showMinimized();
+    else
+      output->hide();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const std::wstring line = L"Fit number " + std::to_wstring(++n) + L" done.\r\n";
+    if (c.box == 1) prompter.Answer(PromptAnswer::Ok);
+    app->OutputMessage(line.c_str(), 1, c.box, 0);
+    Settle();
+    EXPECT_TRUE(text->toPlainText().contains(QString::fromStdWString(line.substr(0, line.size() - 2))));
+    EXPECT_EQ(output->isVisible(), c.minimised);
+    EXPECT_EQ(output->isMinimized(), c.minimised);
+    EXPECT_EQ(bool(output->windowState() & Qt::WindowMinimized), c.minimised);
+    EXPECT_EQ(QApplication::activeWindow(), main);
+    main->UpdateCommandUi();
+    EXPECT_FALSE(main->OutputVisibleFlag());
+  }
+  EXPECT_TRUE(prompter.Done());
+  // The next F8 brings it back with every line.
+  main->Router().Execute(ID_VIEW_OUTPUT);
+  Settle();
+  EXPECT_TRUE(output->isVisible());
+  EXPECT_FALSE(output->isMinimized());
+  output->resize(420, 160);
+  testing::SavePicture(output, "output_window_after_lines_logged_minimised");
+}
+
+// The console's Open and Save As share one folder: each starts where the
+// last of them chose a file, in this run and the next.
+TEST_F(ConsoleAppTest, OpenAndSaveAsStartWhereEitherLastChoseAFile) {
+  QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProductKey)).remove("FileDialogs");
+  const std::filesystem::path a = Folder() / "Messungen A";
+  const std::filesystem::path b = Folder() / "Messungen B";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  std::ofstream(b / "replay.txt", std::ios::binary) << "$ 2+3\n";
+  CZeltaConsole* console = OpenConsole();
+  ASSERT_NE(console, nullptr);
+  Enter(console, "1+1");
+  struct Step {
+    const char* what;
+    int command;
+    std::filesystem::path choose;
+    std::filesystem::path starts_in;
+  } steps[] = {
+      {"Save As", ID_CONSOLE_SAVE_AS, a / "saved.txt", {}},
+      {"Open, after Save As", ID_CONSOLE_OPEN, b / "replay.txt", a},
+      {"Save As, after Open", ID_CONSOLE_SAVE_AS, b / "saved.txt", b},
+      {"Open, after Save As again", ID_CONSOLE_OPEN, a / "saved.txt", b},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    prompter.ChooseFile(step.choose.wstring());
+    console->Action(step.command)->trigger();
+    Settle();
+    ASSERT_FALSE(prompter.files.empty());
+    if (!step.starts_in.empty()) {
+      EXPECT_EQ(prompter.files.back().initial_folder, step.starts_in.wstring());
+    }
+    EXPECT_NE(prompter.files.back().initial_folder, testing::DataFolder().toStdWString());
+  }
+  EXPECT_TRUE(std::filesystem::exists(b / "saved.txt"));
+  // The next run's console starts in the folder of the last file chosen.
+  ASSERT_TRUE(Start());
+  console = OpenConsole();
+  ASSERT_NE(console, nullptr);
+  for (int command : {ID_CONSOLE_SAVE_AS, ID_CONSOLE_OPEN}) {
+    prompter.CancelFile();
+    console->Action(command)->trigger();
+    Settle();
+    EXPECT_EQ(prompter.files.back().initial_folder, a.wstring());
+  }
+  EXPECT_TRUE(prompter.Done());
 }
 
 }  // namespace

@@ -405,12 +405,12 @@ TEST_F(DatasheetTest, PrintsToPdfOnlyAfterTheSetUpCompleted) {
   const QString cancelled = dir.filePath("cancelled.pdf");
   printer.setOutputFileName(cancelled);
   prompter.ChoosePrint(0, 0, false);
-  EXPECT_FALSE(grid->Print(&printer));
+  EXPECT_FALSE(grid->Print(&printer, L"Admittance 1"));
   EXPECT_FALSE(QFile::exists(cancelled)) << "nothing is printed without the set-up";
   const QString path = dir.filePath("datasheet.pdf");
   printer.setOutputFileName(path);
   prompter.ChoosePrint();
-  ASSERT_TRUE(grid->Print(&printer));
+  ASSERT_TRUE(grid->Print(&printer, L"Admittance 1"));
   ASSERT_EQ(prompter.prints.size(), 1u);
   const int pages = grid->print_pages().page_count;
   EXPECT_EQ(prompter.prints[0].max_page, pages);

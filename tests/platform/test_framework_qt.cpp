@@ -8,15 +8,19 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cwchar>
 
@@ -332,6 +336,83 @@ TEST_F(FrameworkQt, TheFileDialogOfThePromptServiceTakesTheFormAsked) {
     std::wstring path;
     EXPECT_FALSE(real.File(q, &path));
     EXPECT_TRUE(seen);
+  }
+}
+
+
+// The real print dialog proposes the file asked for a print to a file, also
+// where the printer still holds the file of an earlier job, and its "..."
+// button opens the folder of that file; the file chosen comes back.
+TEST_F(FrameworkQt, ThePrintDialogOfThePromptServiceProposesTheFileAsked) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(QDir(folder.path()).mkpath("Messungen"));
+  const QString proposed = folder.path() + "/Messungen/Admittance 1.pdf";
+  const QString chosen = folder.path() + "/Admittance 1 page.pdf";
+  struct Case {
+    const char* what;
+    QString earlier_job;
+    bool accept;
+  } cases[] = {
+      {"a first print", QString(), false},
+      {"after a print to another file", folder.path() + "/ice.pdf", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!c.earlier_job.isEmpty()) printer.setOutputFileName(c.earlier_job);
+    QtPrompter real;
+    real.SetPrinter(&printer);
+    bool seen = false;
+    bool browsed = false;
+    OnNextModal([&](QWidget* modal) {
+      auto* dlg = qobject_cast<QPrintDialog*>(modal);
+      ASSERT_NE(dlg, nullptr);
+      seen = true;
+      auto* field = dlg->findChild<QLineEdit*>(QStringLiteral("filename"));
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->text().toStdString(), proposed.toStdString());
+      if (c.accept) {
+        dlg->resize(560, 480);
+        testing::SavePicture(dlg, "print_dialog_proposes_the_title");
+      }
+      // "..." opens a file dialog in the proposed file's folder (the
+      // watchdog's timer waits while this handler runs, so a timer of the
+      // test's own answers it).
+      QTimer::singleShot(0, [&] {
+        QWidget* browser = QApplication::activeModalWidget();
+        auto* files = qobject_cast<QFileDialog*>(browser);
+        if (files == nullptr) {
+          ADD_FAILURE() << "no file dialog after \"...\"";
+          if (browser != dlg && browser != nullptr) browser->close();
+          return;
+        }
+        browsed = true;
+        EXPECT_EQ(QDir(files->directory()).canonicalPath().toStdString(),
+                  QDir(folder.path() + "/Messungen").canonicalPath().toStdString());
+        EXPECT_EQ(QFileInfo(files->selectedFiles().value(0)).fileName().toStdString(), "Admittance 1.pdf");
+        files->reject();
+      });
+      auto* browse = dlg->findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+      ASSERT_NE(browse, nullptr);
+      browse->click();
+      if (!c.accept) {
+        dlg->reject();
+        return;
+      }
+      field->setText(chosen);
+      dlg->accept();
+    });
+    PrintQuestion q;
+    q.output_file = proposed.toStdWString();
+    EXPECT_EQ(real.Print(&q), c.accept);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(browsed);
+    if (c.accept) {
+      EXPECT_EQ(q.output_file, chosen.toStdWString());
+      EXPECT_EQ(printer.outputFileName().toStdString(), chosen.toStdString());
+    }
   }
 }
 

@@ -278,7 +278,7 @@ TEST_F(DocumentsAppTest, EachFileDialogStartsWhereItsLastFileWas) {
   EXPECT_EQ(next_run.StartFolder(kDialogSaveAs), in("Messungen A"));
   EXPECT_EQ(next_run.StartFolder(kDialogImportAscii), in("Messungen B"));
   EXPECT_EQ(next_run.StartFolder(kDialogExportData), in("Messungen B"));
-  EXPECT_EQ(next_run.StartFolder(kDialogConsoleOpen), documents);
+  EXPECT_EQ(next_run.StartFolder(kDialogConsole), documents);
   // A folder that is gone gives way to the documents folder, and without
   // one the home folder.
   ASSERT_TRUE(QDir(QString::fromStdWString(in("Messungen B"))).removeRecursively());

@@ -68,7 +68,8 @@ class ScriptedPrompter : public Prompter {
     return *this;
   }
 
-  // The print dialog: confirmed with a page range (0, 0: all), or cancelled.
+  // The print dialog: confirmed with a page range (0, 0: all) for a
+  // printer, or cancelled.
   ScriptedPrompter& ChoosePrint(int from_page = 0, int to_page = 0, bool confirmed = true) {
     ScriptedAnswer a;
     a.kind = ScriptedAnswer::Kind::Print;
@@ -76,6 +77,12 @@ class ScriptedPrompter : public Prompter {
     a.to_page = to_page;
     a.confirmed = confirmed;
     script_.push_back(a);
+    return *this;
+  }
+  // The print dialog confirmed for all pages printed to a file.
+  ScriptedPrompter& ChoosePrintToFile(const std::wstring& path) {
+    ChoosePrint();
+    script_.back().path = path;
     return *this;
   }
 
@@ -123,6 +130,7 @@ class ScriptedPrompter : public Prompter {
       prints.push_back(*q);
       q->from_page = a.from_page;
       q->to_page = a.to_page;
+      q->output_file = a.path;
     }
     return a.confirmed;
   }
