@@ -20,6 +20,7 @@
 #include "fitting/fit_session.h"
 #include "platform/dc_qt.h"
 #include "shell/zelta_doc.h"
+#include "support/windowless_host.h"
 
 namespace {
 
@@ -29,61 +30,6 @@ using namespace velamor::fitting;
 constexpr int kPoints = 512;
 constexpr int kW = 640, kH = 480;
 const double kTruth[8] = {25.0, 2e-7, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
-
-class SilentLog : public OutputLog {
- public:
-  void OutputMessage(const wchar_t*, int, int, int, int) override { ++messages; }
-  void SetStatusText(const wchar_t*, int) override {}
-  void FitStatusPaneToText(int, const wchar_t*) override {}
-  void BeginOperation(const wchar_t*) override {}
-  void EndOperation(const wchar_t*) override {}
-  bool IsBusy() const override { return false; }
-  int messages = 0;
-};
-
-// The document's host without windows.
-class BenchHost : public DocumentHost {
- public:
-  BenchHost() {
-    ml_init(&ctx);
-    ctx.tol = 1e-10;
-    std::memset(static_cast<void*>(&options), 0, sizeof options);
-    options.fit.iterations = 100;
-    options.fit.lambda = 0.001;
-    std::memset(static_cast<void*>(default_graph.get()), 0, sizeof(PlotRecord));
-    pl_init(default_graph.get());
-    services.log = &log;
-  }
-  MathContext* Context() override { return &ctx; }
-  const AppServices& Services() override { return services; }
-  AppOptions& Options() override { return options; }
-  PlotRecord* DefaultGraph() override { return default_graph.get(); }
-  int32_t& OpenDocuments() override { return open; }
-  int32_t& NextDocumentNumber() override { return next; }
-  bool MainWindowExists() const override { return false; }
-  bool MainWindowVisible() const override { return false; }
-  void BringMainWindowToFront() override {}
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-  ViewFrame* ActiveChildFrame() override { return nullptr; }
-  int ShowDocumentView(Document*, int, bool) override { return 0; }
-  void RetitleMainWindow() override {}
-  bool NoteWindowExists(CZeltaDoc*) override { return false; }
-  void TakeNoteText(CZeltaDoc*) override {}
-  void ShowNoteText(CZeltaDoc*) override {}
-  void CloseNoteWindow(CZeltaDoc*) override {}
-  void ShowNoteWindow(CZeltaDoc*) override {}
-  ImportDialogOutcome RunImportDialog(CZeltaDoc*, bool) override { return ImportDialogOutcome::Unavailable; }
-  bool HasImportDialog() const override { return false; }
-
-  MathContext ctx{};
-  SilentLog log;
-  AppServices services;
-  AppOptions options;
-  std::unique_ptr<PlotRecord> default_graph = std::make_unique<PlotRecord>();
-  int32_t open = 0;
-  int32_t next = 1;
-};
 
 // A graph view's redraw on every update of the document.
 class DrawingView : public View {
@@ -108,7 +54,7 @@ class DrawingView : public View {
 };
 
 void BM_FitSession512(benchmark::State& state) {
-  BenchHost host;
+  windowless::Host host(100, 0.001, 1e-10);
   CZeltaDoc doc(&host);
   if (!doc.OnNewDocument()) {
     state.SkipWithError("no document");

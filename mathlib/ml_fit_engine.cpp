@@ -383,11 +383,12 @@ constexpr double kRoundingShare = 1e-16;
 // itself, S the weighted sum of the squared data.
 constexpr double kRoundingGain = 100.0 * DBL_EPSILON;
 
-double rounding_floor(const double* y, const double* weights, int n) {
+// The weighted sum of the squared data.
+double data_sum(const double* y, const double* weights, int n) {
   double sum = 0.0;
   for (int i = 0; i < n; ++i)
     if (weights[i] > 0.0) sum += weights[i] * y[i] * y[i];
-  return kRoundingShare * sum;
+  return sum;
 }
 
 // Chi-square and the factor of the weighted Jacobian at the parameters;
@@ -906,8 +907,8 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
 double trust_region_passes(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
                            double* parameters, double* errors, int np, int pass_limit, double* lambda,
                            MathContext* ctx, bool* ok) {
-  const double floor = rounding_floor(y, weights, n);
-  const double data = floor / kRoundingShare;
+  const double data = data_sum(y, weights, n);
+  const double floor = kRoundingShare * data;
   Passes ps;
   // The working lambda is ten times the given one's magnitude and is
   // divided by 10 for the first step (above 1e-12).

@@ -88,6 +88,17 @@ class PrintSetupTest : public testing::RunningAppTest {
     RunningAppTest::TearDown();
   }
   QPrinter* Printer() { return app->Printer().Device(); }
+  // A new document with its datasheet and its capacitance graph open.
+  void NewDocumentWithGraph(CZeltaDoc** doc, graph::CZeltaViewPlot** cp, QWidget** sheet) {
+    Execute(ID_FILE_NEW);
+    *doc = Active();
+    ASSERT_NE(*doc, nullptr);
+    Execute(ID_VIEW_GRAPH_CAPACITANCE);
+    *cp = dynamic_cast<graph::CZeltaViewPlot*>((*doc)->FindView(kViewPlotA));
+    *sheet = dynamic_cast<QWidget*>((*doc)->FindView(kViewData));
+    ASSERT_NE(*cp, nullptr);
+    ASSERT_NE(*sheet, nullptr);
+  }
   void Activate(QWidget* view) {
     for (QMdiSubWindow* w : Main()->MdiArea()->subWindowList())
       if (w->widget() == view || w->isAncestorOf(view)) Main()->MdiArea()->setActiveSubWindow(w);
@@ -153,14 +164,10 @@ TEST_F(PrintSetupTest, TheQuestionStartsFromThePrinterAndCancelKeepsIt) {
 
 TEST_F(PrintSetupTest, TheChosenSetUpIsWhatTheGraphAndTheDatasheetPrintOn) {
   QTemporaryDir dir;
-  Execute(ID_FILE_NEW);
-  CZeltaDoc* doc = Active();
-  ASSERT_NE(doc, nullptr);
-  Execute(ID_VIEW_GRAPH_CAPACITANCE);
-  auto* cp = dynamic_cast<graph::CZeltaViewPlot*>(doc->FindView(kViewPlotA));
-  auto* sheet = dynamic_cast<QWidget*>(doc->FindView(kViewData));
-  ASSERT_NE(cp, nullptr);
-  ASSERT_NE(sheet, nullptr);
+  CZeltaDoc* doc = nullptr;
+  graph::CZeltaViewPlot* cp = nullptr;
+  QWidget* sheet = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NewDocumentWithGraph(&doc, &cp, &sheet));
 
   // Chosen once, from whichever window.
   prompter.ChoosePageSetup(A5Landscape());
@@ -210,14 +217,10 @@ TEST_F(PrintSetupTest, APrintToAFileIsProposedTheTitleWhereTheLastPrintWent) {
   };
   QTemporaryDir dir;
   Printer()->setOutputFileName(dir.filePath("job.pdf"));
-  Execute(ID_FILE_NEW);
-  CZeltaDoc* doc = Active();
-  ASSERT_NE(doc, nullptr);
-  Execute(ID_VIEW_GRAPH_CAPACITANCE);
-  auto* cp = dynamic_cast<graph::CZeltaViewPlot*>(doc->FindView(kViewPlotA));
-  auto* sheet = dynamic_cast<QWidget*>(doc->FindView(kViewData));
-  ASSERT_NE(cp, nullptr);
-  ASSERT_NE(sheet, nullptr);
+  CZeltaDoc* doc = nullptr;
+  graph::CZeltaViewPlot* cp = nullptr;
+  QWidget* sheet = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NewDocumentWithGraph(&doc, &cp, &sheet));
   ASSERT_TRUE(doc->IsModified());  // its title carries the mark, the file's name does not
   const std::wstring pdf = TrimModifiedMark(doc->GetTitle()) + L".pdf";
 

@@ -1038,12 +1038,9 @@ TEST(LevMarqEnd, AFitThatStopsAwayFromAMinimumIsNotDone) {
 namespace {
 
 // A drawn spectrum: the truth of the shared set or of a family, its points,
-// noise and start drawn from the seed.
+// noise and start drawn from the seed, with the rounding floor of its data.
 struct Drawn {
-  int code = ML_MODEL_CP;
-  int32_t free_flags[8] = {};
-  std::vector<double> f, y, w;
-  double start[8] = {};
+  fit_problems::Problem pr;
   double floor = 0.0;
 };
 
@@ -1053,25 +1050,28 @@ Drawn draw(uint32_t seed, int truth_index, int code, double noise) {
   static const int32_t kSets[6][8] = {{0, 0, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 1, 0, 1, 1, 1, 1},
                                       {0, 0, 0, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1, 0, 0}, {1, 1, 0, 0, 1, 1, 1, 1}};
   Drawn d;
-  d.code = code;
+  fit_problems::Problem& p = d.pr;
+  p.code = code;
+  p.noise = noise;
+  p.seed = seed;
   fit_problems::Random rnd(seed);
-  const int points = 512 + int(rnd.next() * 489);
+  p.points = 512 + int(rnd.next() * 489);
   const int32_t* set = kSets[int(rnd.next() * 6)];
-  std::memcpy(d.free_flags, set, sizeof d.free_flags);
+  std::memcpy(p.free_flags, set, sizeof p.free_flags);
   const double* truth = truths[truth_index];
-  d.f.resize(points);
-  d.y.resize(points);
-  d.w.assign(points, 1.0);
-  for (int i = 0; i < points; ++i) {
-    d.f[i] = 10.0 * std::pow(1e6, double(i) / (points - 1));
-    d.y[i] = ml_fit_function(code, const_cast<double*>(truth), d.f[i], 8) * (1.0 + noise * rnd.normal());
-    d.floor += 1e-16 * d.y[i] * d.y[i];
+  p.f.resize(p.points);
+  p.y.resize(p.points);
+  p.w.assign(p.points, 1.0);
+  for (int i = 0; i < p.points; ++i) {
+    p.f[i] = 10.0 * std::pow(1e6, double(i) / (p.points - 1));
+    p.y[i] = ml_fit_function(code, const_cast<double*>(truth), p.f[i], 8) * (1.0 + noise * rnd.normal());
+    d.floor += 1e-16 * p.y[i] * p.y[i];
   }
   for (int k = 0; k < 8; ++k) {
-    d.start[k] = truth[k];
+    p.start[k] = truth[k];
     if (!set[k]) continue;
     const double factor = 0.6 + 2.4 * rnd.next();
-    d.start[k] = truth[k] == 0.0 ? fit_families::kNewDocument[k] : truth[k] * factor;
+    p.start[k] = truth[k] == 0.0 ? fit_families::kNewDocument[k] : truth[k] * factor;
   }
   return d;
 }
@@ -1102,20 +1102,13 @@ TEST(LevMarqBounded, DrawnSpectraEndAtTheReferenceMinimum) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.seed) + " lambda " + std::to_string(c.lambda));
     const Drawn d = draw(c.seed, c.truth, c.code, c.noise);
-    const int n = static_cast<int>(d.f.size());
     ASSERT_GT(c.ended, 1.01 * c.reference + d.floor);  // the end it mends
-    MathContext ctx;
-    ml_init(&ctx);
-    double p[8], err[8];
-    std::memcpy(p, d.start, sizeof p);
-    int iterations = 256;
-    double lambda = c.lambda;
-    ml_fit_levmarq(d.code, d.f.data(), d.y.data(), d.w.data(), n, p, err, d.free_flags, 8, nullptr, &iterations,
-                   &lambda, &ctx);
-    EXPECT_EQ(ctx.status, 0);
-    EXPECT_STREQ(ctx.message, L"Done.");
-    const reference::Problem rp{d.code, d.f.data(), d.y.data(), d.w.data(), n};
-    EXPECT_LE(reference::chi_square(rp, p), 1.01 * c.reference + d.floor);
+    EngineRun r;
+    run_engine(d.pr, c.lambda, r);
+    EXPECT_EQ(r.ctx.status, 0);
+    EXPECT_STREQ(r.ctx.message, L"Done.");
+    const reference::Problem rp{d.pr.code, d.pr.f.data(), d.pr.y.data(), d.pr.w.data(), d.pr.points};
+    EXPECT_LE(reference::chi_square(rp, r.p), 1.01 * c.reference + d.floor);
   }
 }
 
@@ -1140,22 +1133,15 @@ TEST(LevMarqBounded, AParameterTheModelDoesNotSeeKeepsItsValue) {
     for (double lambda : {10.0, 0.001}) {
       SCOPED_TRACE(std::to_string(c.seed) + " lambda " + std::to_string(lambda));
       const Drawn d = draw(c.seed, 3, c.code, c.noise);
-      ASSERT_EQ(d.free_flags[c.unseen], 1);
-      const int n = static_cast<int>(d.f.size());
-      MathContext ctx;
-      ml_init(&ctx);
-      FitState state;
-      double p[8], err[8];
-      std::memcpy(p, d.start, sizeof p);
-      int iterations = 256;
-      ml_fit_levmarq_state(&state, d.code, d.f.data(), d.y.data(), d.w.data(), n, p, err, d.free_flags, 8, nullptr,
-                           &iterations, &lambda, &ctx);
-      EXPECT_EQ(ctx.status, 0);
-      EXPECT_STREQ(ctx.message, L"Done.");
-      EXPECT_EQ(p[c.unseen], d.start[c.unseen]);
-      EXPECT_EQ(state.errors_known, 0);
-      const reference::Problem rp{d.code, d.f.data(), d.y.data(), d.w.data(), n};
-      EXPECT_LE(reference::chi_square(rp, p), 1.01 * c.reference + d.floor);
+      ASSERT_EQ(d.pr.free_flags[c.unseen], 1);
+      EngineRun r;
+      run_engine(d.pr, lambda, r);
+      EXPECT_EQ(r.ctx.status, 0);
+      EXPECT_STREQ(r.ctx.message, L"Done.");
+      EXPECT_EQ(r.p[c.unseen], d.pr.start[c.unseen]);
+      EXPECT_EQ(r.state.errors_known, 0);
+      const reference::Problem rp{d.pr.code, d.pr.f.data(), d.pr.y.data(), d.pr.w.data(), d.pr.points};
+      EXPECT_LE(reference::chi_square(rp, r.p), 1.01 * c.reference + d.floor);
     }
   }
 }

@@ -42,7 +42,9 @@
 #include "mathlib/mathlib.h"
 #include "shell/edit_real.h"
 #include "shell/zelta_doc.h"
+#include "support/fit_families.h"
 #include "support/fit_problems.h"
+#include "support/windowless_host.h"
 
 namespace fit_roads {
 
@@ -160,70 +162,6 @@ inline std::vector<std::pair<int, std::wstring>> fixes_of(const std::wstring& te
   return fixes;
 }
 
-// The log of the session's host: what it was told.
-class RoadLog : public velamor::OutputLog {
- public:
-  void OutputMessage(const wchar_t* text, int, int, int, int) override {
-    texts.push_back(text != nullptr ? text : L"");
-  }
-  void SetStatusText(const wchar_t*, int) override {}
-  void FitStatusPaneToText(int, const wchar_t*) override {}
-  void BeginOperation(const wchar_t*) override {}
-  void EndOperation(const wchar_t*) override {}
-  bool IsBusy() const override { return false; }
-  std::vector<std::wstring> texts;
-};
-
-// A host without windows for one document, at the program's fitting
-// settings (256 passes, lambda 10, tolerance 1e-9).
-class RoadHost : public velamor::DocumentHost {
- public:
-  RoadHost() {
-    ml_init(&ctx);
-    ctx.tol = 1e-9;
-    std::memset(static_cast<void*>(&options), 0, sizeof options);
-    options.fit.iterations = 256;
-    options.fit.lambda = 10.0;
-    std::memset(static_cast<void*>(default_graph.get()), 0, sizeof(PlotRecord));
-    pl_init(default_graph.get());
-    services.log = &log;
-  }
-  MathContext* Context() override { return &ctx; }
-  const velamor::AppServices& Services() override { return services; }
-  velamor::AppOptions& Options() override { return options; }
-  PlotRecord* DefaultGraph() override { return default_graph.get(); }
-  int32_t& OpenDocuments() override { return open; }
-  int32_t& NextDocumentNumber() override { return next; }
-  bool MainWindowExists() const override { return false; }
-  bool MainWindowVisible() const override { return false; }
-  void BringMainWindowToFront() override {}
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-  velamor::ViewFrame* ActiveChildFrame() override { return nullptr; }
-  int ShowDocumentView(velamor::Document*, int, bool) override { return 0; }
-  void RetitleMainWindow() override {}
-  bool NoteWindowExists(velamor::CZeltaDoc*) override { return false; }
-  void TakeNoteText(velamor::CZeltaDoc*) override {}
-  void ShowNoteText(velamor::CZeltaDoc*) override {}
-  void CloseNoteWindow(velamor::CZeltaDoc*) override {}
-  void ShowNoteWindow(velamor::CZeltaDoc*) override {}
-  velamor::ImportDialogOutcome RunImportDialog(velamor::CZeltaDoc*, bool) override {
-    return velamor::ImportDialogOutcome::Unavailable;
-  }
-  bool HasImportDialog() const override { return false; }
-
-  MathContext ctx{};
-  RoadLog log;
-  velamor::AppServices services;
-  velamor::AppOptions options;
-  std::unique_ptr<PlotRecord> default_graph = std::make_unique<PlotRecord>();
-  int32_t open = 0;
-  int32_t next = 1;
-};
-
-// r, L, GLF, CHF, C1, Tau1, C2, Tau2 of a new document.
-inline constexpr double kNewDocument[8] = {10.0, 1e-7, 1e-9, 1e-9, 1e-9, 1e-6, 1e-9, 1e-4};
-
 // A document holding a road's measured spectrum and a session over the
 // road's graph, every parameter free at a new document's values.
 class RoadFit {
@@ -253,7 +191,7 @@ class RoadFit {
                                                     doc.DataChangedFlag(), doc.GetBusyFlag(), weights.data());
     session->OnInitPage();
     for (int i = 0; i < 8; ++i) {
-      session->fields.parameters[i] = kNewDocument[i];
+      session->fields.parameters[i] = fit_families::kNewDocument[i];
       session->fields.fixed[i] = 0;
     }
   }
@@ -307,7 +245,8 @@ class RoadFit {
   const Road& road_;
 
  public:
-  RoadHost host;
+  // At the program's fitting settings: 256 passes, lambda 10, tolerance 1e-9.
+  windowless::Host host{256, 10.0, 1e-9};
   velamor::CZeltaDoc doc;
   int graph = DOC_GRAPH_CAPACITANCE;
   std::vector<double> weights;
