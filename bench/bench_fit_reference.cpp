@@ -16,12 +16,19 @@
 //       one started off by a factor from 0.6 to 3;
 //   BM_Families/six512/<lambda>    the 512-point CP spectrum with 0.2 %
 //       scatter and the six from GLF to Tau2 free, r and L held, from 0.6
-//       and 1.6 times the truth.
+//       and 1.6 times the truth;
+//   BM_Families/short/<graph>/<kind>/<lambda>  the short fits of
+//       fit_drawn_families.h, 512 in all: on CP and G/w, 20 to 80 points
+//       over 2 to 4 decades, 0.5 to 3 % scatter, r and L free and every
+//       free parameter started off by a factor from 0.3 to 3; kind two
+//       (128 fits a graph: two relaxations, all eight free), one (64: one
+//       relaxation, C2 = 0 and Tau2 held) and one-branch2 (64: one
+//       relaxation, the second branch free too).
 //
 // VELAMOR_FIT_SEED=<n> (101 by default) draws the noise of the families of
-// fit_families.h afresh, and every part of the drawn fits and six512
-// (truth, decades, scatter, start): problems none of the engine's choices
-// were made on. bench/fit_seeds.sh runs the families over several seeds and
+// fit_families.h afresh, and every part of the drawn fits, six512 and the
+// short fits (truth, points, decades, scatter, start): problems none of
+// the engine's choices were made on. bench/fit_seeds.sh runs the families over several seeds and
 // prints one table of family x seed x lambda.
 //
 // The judge is lmder asked from the engine's end, held to ftol = xtol =
@@ -70,7 +77,8 @@
 // (drop) and the verdicts FALSE_DONE, FALSE_TOO_MANY and ABOVE; the time
 // ratio; the session's word and advice; the parameters of both ends.
 // VELAMOR_FIT_ONLY=<name> picks one fit by the name the line starts with
-// (model/cp/noise1/pair0, last_set/17, drawn/gw/scatter1/700/branches/2).
+// (model/cp/noise1/pair0, last_set/17, drawn/gw/scatter1/700/branches/2,
+// short/gw/one-branch2/17).
 // VELAMOR_FIT_TABLE=<file> appends one row per family and lambda to the
 // file (bench/fit_seeds.sh reads them).
 //
@@ -229,7 +237,9 @@ std::vector<Case> set_cases(const std::string& family) {
   return out;
 }
 
-bool is_drawn(const std::string& family) { return family.rfind("drawn/", 0) == 0 || family == "six512"; }
+bool is_drawn(const std::string& family) {
+  return family.rfind("drawn/", 0) == 0 || family == "six512" || family.rfind("short/", 0) == 0;
+}
 
 std::vector<Case> family_cases(const std::string& family) {
   if (family == "last_set" || family == "far512") return set_cases(family);

@@ -13,9 +13,11 @@
 #   bench/fit_seeds.sh [build dir]      (default build/release)
 #
 # SEEDS (default "101 11 501 901": the default seed and three fresh ones)
-# and FAMILIES (a benchmark filter, default the drawn families and six512)
-# choose what runs; FAMILIES='drawn|six512|model|single|no_leads|last_set|far512'
-# adds the older families. Build first with
+# and FAMILIES (a benchmark filter, default the drawn families, six512 and
+# the short fits) choose what runs; FAMILIES='short' runs the short fits
+# alone (short/cp/two, short/gw/one-branch2 one of their kinds),
+# FAMILIES='drawn|six512|short|model|single|no_leads|last_set|far512' adds
+# the older families. Build first with
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELAMOR_BENCH=ON
 #   ninja -C build/release bench_fit_reference
 set -eu
@@ -23,7 +25,7 @@ set -eu
 build=${1:-build/release}
 bench=$build/bench/bench_fit_reference
 seeds=${SEEDS:-101 11 501 901}
-families=${FAMILIES:-drawn|six512}
+families=${FAMILIES:-drawn|six512|short}
 
 if [ ! -x "$bench" ]; then
   echo "no $bench: build the target bench_fit_reference first" >&2
