@@ -23,7 +23,9 @@ bool AskPrint(const AppServices& services, const std::wstring& title, PrintQuest
   if (services.folders != nullptr) {
     std::wstring folder = services.folders->StartFolder(kDialogPrint);
     if (!folder.empty() && folder.back() != L'/') folder += L'/';
-    q->output_file = folder + title + L".pdf";
+    // Never the hidden file ".pdf": a job without a title takes the name
+    // the program gives a document without one.
+    q->output_file = folder + (title.empty() ? std::wstring(kUntitledPrintName) : title) + L".pdf";
   }
   if (!services.prompter->Print(q)) return false;
   if (services.folders != nullptr && !q->output_file.empty()) services.folders->Remember(kDialogPrint, q->output_file);

@@ -29,10 +29,14 @@ std::wstring FolderOfPath(const std::wstring& path);
 // False when cancelled or without a prompter.
 bool AskFile(const AppServices& services, const wchar_t* dialog, FileQuestion q, std::wstring* path);
 
+// The name a print to a file is proposed without a title: the program's
+// name, which a document without a title is titled with.
+inline constexpr wchar_t kUntitledPrintName[] = L"Velamor";
+
 // Asks the print question: a job that goes to a file is proposed the
-// document's title with ".pdf" in the print dialog's folder, and the
-// folder of the file chosen becomes that folder. False when cancelled or
-// without a prompter.
+// document's title (kUntitledPrintName when it has none) with ".pdf" in
+// the print dialog's folder, and the folder of the file chosen becomes that
+// folder. False when cancelled or without a prompter.
 bool AskPrint(const AppServices& services, const std::wstring& title, PrintQuestion* q);
 
 }  // namespace velamor

@@ -16,8 +16,10 @@ namespace velamor {
 
 namespace {
 
-constexpr size_t kMinTitledPath = 6;
-constexpr size_t kMaxTitledPath = 255;
+// Paths the framework's path name takes; the title comes from the file's
+// name whatever the path's length.
+constexpr size_t kMinNamedPath = 6;
+constexpr size_t kMaxNamedPath = 255;
 constexpr int kStatusPane = 0;
 
 bool CanOpenForReading(const std::wstring& path) {
@@ -28,14 +30,14 @@ bool CanOpenForReading(const std::wstring& path) {
   return true;
 }
 
-bool Titled(const std::wstring& path) { return path.size() >= kMinTitledPath && path.size() <= kMaxTitledPath; }
+bool Named(const std::wstring& path) { return path.size() >= kMinNamedPath && path.size() <= kMaxNamedPath; }
 
 wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; }
 
 }  // namespace
 
 bool IsDocumentFileName(const std::wstring& path) {
-  if (path.size() < kMinTitledPath) return false;
+  if (path.size() < kMinNamedPath) return false;
   const std::wstring tail = path.substr(path.size() - 4);
   std::wstring lower;
   for (wchar_t c : tail) lower += Lower(c);
@@ -121,10 +123,8 @@ bool CZeltaDoc::ImportHandedOverFile() {
       return false;
     }
   }
-  if (Titled(path)) {
-    SetPathName(path);
-    SetTitle(TitleFromPath(path));
-  }
+  if (Named(path)) SetPathName(path);
+  SetTitle(TitleFromPath(path));
   clear();
   return true;
 }
@@ -148,10 +148,8 @@ bool CZeltaDoc::OnOpenDocument(const std::wstring& path) {
     return false;
   SetOwnPath(path);
   if (Application* app = GetApplication()) app->AddToRecentFileList(path);
-  if (Titled(path)) {
-    SetPathName(path, false);
-    SetTitle(TitleFromPath(path));
-  }
+  if (Named(path)) SetPathName(path, false);
+  SetTitle(TitleFromPath(path));
   CountIn();
   UpdateAllViews(nullptr);
   return true;
@@ -239,7 +237,7 @@ void CZeltaDoc::OnFileSaveAs() {
   if (OutputLog* log = host_->Services().log) log->SetStatusText(kDocumentSaved, kStatusPane);
   if (Application* app = GetApplication()) app->AddToRecentFileList(path);
   SetOwnPath(path);
-  if (Titled(path)) SetTitle(TitleFromPath(path));
+  SetTitle(TitleFromPath(path));
   SetModifiedFlag(false);
   RetitleFrames();
   host_->RetitleMainWindow();

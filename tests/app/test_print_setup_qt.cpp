@@ -256,5 +256,67 @@ TEST_F(PrintSetupTest, APrintToAFileIsProposedTheTitleWhereTheLastPrintWent) {
   EXPECT_TRUE(prompter.Done());
 }
 
+// A document opened from a path of more than 255 characters is titled with
+// its file's name, and File > Print of its datasheet and of its graph
+// proposes that name. A file whose name is only its extension gives the
+// document the program's name, and the print "Velamor.pdf": a proposed
+// file always has a name before ".pdf".
+TEST_F(PrintSetupTest, APrintToAFileIsProposedTheFilesNameHoweverLongItsPath) {
+  const QString deep = QDir::homePath() + "/" + QString(120, 'a') + "/" + QString(120, 'b');
+  ASSERT_TRUE(QDir().mkpath(deep));
+  QTemporaryDir out;
+  const struct {
+    const char* what;
+    std::wstring path;
+    std::wstring title;
+  } cases[] = {
+      {"a long path", (deep + "/spectrum.run.vlm").toStdWString(), L"spectrum"},
+      {"a name that is only its extension", (deep + "/.vlm").toStdWString(), L"Velamor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.path.size(), 255u);
+    Execute(ID_FILE_NEW);
+    prompter.ChooseFile(c.path);
+    Execute(ID_FILE_SAVE_AS);
+    ASSERT_TRUE(QFile::exists(QString::fromStdWString(c.path)));
+    Execute(ID_FILE_CLOSE);
+    prompter.ChooseFile(c.path);
+    Execute(ID_FILE_OPEN);
+    CZeltaDoc* doc = Active();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->OwnPath(), c.path);
+    EXPECT_EQ(doc->GetTitle(), c.title);
+    Execute(ID_VIEW_GRAPH_CAPACITANCE);
+    QWidget* cp = dynamic_cast<QWidget*>(doc->FindView(kViewPlotA));
+    QWidget* sheet = dynamic_cast<QWidget*>(doc->FindView(kViewData));
+    ASSERT_NE(cp, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    for (QWidget* view : {sheet, cp}) {
+      Activate(view);
+      prompter.ChoosePrintToFile(out.filePath("job.pdf").toStdWString());
+      const size_t asked = prompter.prints.size();
+      Execute(ID_FILE_PRINT);
+      ASSERT_EQ(prompter.prints.size(), asked + 1);
+      const std::wstring& proposed = prompter.prints.back().output_file;
+      EXPECT_EQ(proposed.substr(proposed.rfind(L'/') + 1), c.title + L".pdf");
+    }
+    Execute(ID_FILE_CLOSE);
+  }
+  EXPECT_TRUE(prompter.Done());
+}
+
+// Asked with no title, the print question still proposes a file with a
+// name: the one the program gives a document without a title.
+TEST_F(PrintSetupTest, APrintWithoutATitleIsProposedTheProgramsName) {
+  QTemporaryDir out;
+  PrintQuestion q;
+  prompter.ChoosePrintToFile(out.filePath("job.pdf").toStdWString());
+  EXPECT_TRUE(AskPrint(app->Services(), L"", &q));
+  ASSERT_EQ(prompter.prints.size(), 1u);
+  const std::wstring& proposed = prompter.prints.back().output_file;
+  EXPECT_EQ(proposed.substr(proposed.rfind(L'/') + 1), L"Velamor.pdf");
+}
+
 }  // namespace
 }  // namespace velamor

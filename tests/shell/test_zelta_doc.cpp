@@ -221,6 +221,46 @@ TEST(FileOpen, ByExtension) {
   EXPECT_EQ(host.open_documents, 2);
 }
 
+// A document opened from a file, or saved under a name, is titled with the
+// file's name up to its first dot, however long the path: here folders
+// make it 300 characters and more, and a short relative name has fewer
+// than 6.
+TEST(FileOpen, TheTitleIsTheFilesNameWhateverThePathsLength) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  Scratch dir;
+  const std::string deep = std::string(120, 'a') + "/" + std::string(120, 'b');
+  ASSERT_TRUE(std::filesystem::create_directories(dir.path(deep)));
+  const std::wstring opened = SavedDocument(host, dir, deep + "/deep.run.vlm", 9);
+  ASSERT_GT(opened.size(), 255u);
+  host.prompter.ChooseFile(opened);
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  ASSERT_EQ(host.Docs().size(), 1u);
+  CZeltaDoc* doc = host.Docs()[0];
+  EXPECT_EQ(doc->GetTitle(), L"deep");
+  EXPECT_EQ(doc->OwnPath(), opened);
+  EXPECT_EQ(doc->Data()->data[0].length, 9);
+
+  const std::wstring saved_as = dir.wpath(deep + "/" + std::string(40, 'c') + ".vlm");
+  host.prompter.ChooseFile(saved_as);
+  Exec(doc, velamor::ID_FILE_SAVE_AS);
+  EXPECT_EQ(doc->OwnPath(), saved_as);
+  EXPECT_EQ(doc->GetTitle(), std::wstring(40, L'c'));
+
+  // A name of fewer than 6 characters, relative to the working folder.
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir.dir());
+  host.prompter.ChooseFile(L"q.vlm");
+  Exec(doc, velamor::ID_FILE_SAVE_AS);
+  EXPECT_EQ(doc->GetTitle(), L"q");
+  Exec(doc, velamor::ID_FILE_CLOSE);
+  host.prompter.ChooseFile(L"q.vlm");
+  Exec(&commands, velamor::ID_FILE_OPEN);
+  std::filesystem::current_path(was);
+  ASSERT_FALSE(host.Docs().empty());
+  EXPECT_EQ(host.Docs().back()->GetTitle(), L"q");
+}
+
 TEST(FileOpen, AFileAlreadyOpenBringsItsDatasheetToTheFront) {
   FakeHost host;
   velamor::AppCommands commands(&host);
