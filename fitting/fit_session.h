@@ -184,8 +184,16 @@ class FitSession {
   bool UsablePoints(std::vector<double>* x, std::vector<double>* y) const;
   // A Fit without free parameters: the result field checks the given values
   // (their fit result, 0 iterations) and says what to fix where they are
-  // outside their ranges.
+  // outside their ranges; it counts as a fit.
   void CheckGivenValues();
+  // The text that names the first usable point whose value the fit cannot
+  // use: F or the graph's column not finite, the model or its derivatives
+  // not finite there, or the square of its residual not finite; empty when
+  // every point can be used.
+  std::wstring UnusablePointText() const;
+  // A Fit that stops at such a point: the text in the result field, the
+  // output log and a box.
+  void FailAtPoint(const std::wstring& text);
   // The steps of Fit after the curve: usable points, engine, check, result.
   void FitFreeParameters();
   // After a run with invalid parameters: Guess and one more run, kept
