@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -336,4 +337,23 @@ TEST(FitBadInput, GivenValuesWhoseChiSquareIsNotANumberSaySoAndKeepNoResult) {
     EXPECT_EQ(d.model(DOC_GRAPH_CAPACITANCE)->result, 1.0);
     EXPECT_TRUE(d.host.log.entries.empty());
   }
+}
+
+TEST(FitBadInput, TheManualShowsTheTextAsTheProgramWritesIt) {
+  // The fitting chapter's example: a frequency of 1e308 Hz in row 21.
+  std::ifstream in(std::string(VELAMOR_TEST_DATA) + "/../../manual/03-fitting.md");
+  ASSERT_TRUE(in.good());
+  std::wstring example;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Fitting error: row ", 0) != 0) continue;
+    std::string next;
+    std::getline(in, next);
+    example = std::wstring(line.begin(), line.end()) + L"\r\n" + std::wstring(next.begin(), next.end()) + L"\r\n";
+  }
+  FitDocument d;
+  d.Calculate(kTruth, kPoints, 100.0, 1e7);
+  d.measured(DOC_COL_F)->values[kBadIndex] = 1e308;
+  auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+  s->Fit();
+  EXPECT_EQ(s->result_text, example);
 }
