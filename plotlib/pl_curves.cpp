@@ -443,6 +443,9 @@ void pl_autoscale(PlotRecord* plot) {
       if (c.y->status != nullptr && !point_usable(c.y->status[j])) continue;
       double x = c.x->values[j];
       double y = c.y->values[j];
+      // A point with a value that is not finite cannot be drawn: it takes
+      // no part, so that no range reaches infinity or becomes no number.
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
       if (ax.absolute != 0) x = std::fabs(x);
       if (ay.absolute != 0) y = std::fabs(y);
       if ((!tx.set && xlog && !(x > 0)) || (!ty.set && ylog && !(y > 0))) continue;

@@ -445,7 +445,8 @@ void pl_curve_copy(PlotRecord* plot, int destination, int source);
 void pl_copy(PlotRecord* destination, PlotRecord* source);
 // Copies the style of one record onto another and re-creates its fonts.
 void pl_copy_format(PlotRecord* destination, PlotRecord* source);
-// Sets the axis ranges from the data of the curves that use them.
+// Sets the axis ranges from the data of the curves that use them; points
+// that are masked, empty or hold a value that is not finite take no part.
 void pl_autoscale(PlotRecord* plot);
 // Whole decades around minimum..maximum: the lowest and highest exponents
 // and their count (at most 255). Any output may be null.

@@ -118,19 +118,28 @@ bool fixed_fields_valid(const DocumentData& d) {
          d.fit_count == DOC_FIT_COLUMNS;
 }
 
+// A stored column record, decoded into `stored`: its texts end within
+// their fields and it passes the column check (which puts its first and
+// last index in order).
+bool stored_column(const uint8_t* image, DataColumn* stored) {
+  ml_vector_decode(stored, image);
+  return texts_terminated(image, kColumnTexts) && ml_vector_check(stored) == 0;
+}
+
 // One column: its record, its values and its status bytes. Reading
 // re-creates the column through the column operations.
 void column_block(DocumentStream& s, DataColumn& c, MathContext* ctx) {
   uint8_t image[ML_COLUMN_IMAGE_SIZE];
+  DataColumn stored{};
   if (s.writing()) {
     ml_vector_encode(&c, image);
+    s.check(stored_column(image, &stored));
     s.block(image, sizeof image);
   } else {
     s.block(image, sizeof image);
     if (!s.ok()) return;
-    DataColumn stored{};
-    ml_vector_decode(&stored, image);
-    if (!texts_terminated(image, kColumnTexts) || ml_vector_check(&stored) != 0) return s.fail();
+    s.check(stored_column(image, &stored));
+    if (!s.ok()) return;
     const size_t n = static_cast<size_t>(stored.length);
     if (s.points_in_place()) {
       // Made and filled ahead: taken when it has the length the record says.
@@ -167,21 +176,34 @@ bool model_valid(const FitModel& m) {
   if (m.code != ML_MODEL_CP && m.code != ML_MODEL_GW) return false;
   if (m.iterations < DOC_MODEL_MIN_ITERATIONS || m.iterations > DOC_MODEL_MAX_ITERATIONS) return false;
   return finite_all(m.parameters, 8) && finite_all(m.errors, 8) && finite_all(m.reserved_reals, 8) &&
-         std::isfinite(m.lambda) && std::isfinite(m.result);
+         std::isfinite(m.lambda);
 }
 
+// A stored fitted model, decoded into `m`: its texts end within their
+// fields, and it is a model the session can run. A fit result that is not
+// a finite number tells nothing of the fit: it is taken as not known, and
+// the model keeps its parameters.
+bool stored_model(const uint8_t* image, FitModel* m) {
+  if (!texts_terminated(image, kModelTexts)) return false;
+  ml_fit_model_decode(m, image);
+  if (!std::isfinite(m->result)) m->result = DOC_MODEL_RESULT_NOT_KNOWN;
+  return model_valid(*m);
+}
+
+// The writer writes the model as the reader takes it; the document's own
+// record is not changed.
 void model_block(DocumentStream& s, FitModel& m) {
   uint8_t image[ML_FIT_MODEL_IMAGE_SIZE];
   if (s.writing()) {
     ml_fit_model_encode(&m, image);
+    FitModel stored{};
+    s.check(stored_model(image, &stored));
+    ml_fit_model_encode(&stored, image);
     s.block(image, sizeof image);
     return;
   }
   s.block(image, sizeof image);
-  if (!s.ok()) return;
-  if (!texts_terminated(image, kModelTexts)) return s.fail();
-  ml_fit_model_decode(&m, image);
-  if (!model_valid(m)) s.fail();
+  if (s.ok()) s.check(stored_model(image, &m));
 }
 
 void statistics_block(DocumentStream& s, ColumnStatistics& st) {
@@ -191,9 +213,16 @@ void statistics_block(DocumentStream& s, ColumnStatistics& st) {
   if (!s.writing() && s.ok()) ml_stats_decode(&st, image);
 }
 
+// The detaching check of a plot in its stored form; true when it passes.
+bool plot_checked(PlotRecord* p) {
+  PlotErrorFlag = 0;
+  pl_check(p, 1);
+  return p->busy == 0 && PlotErrorFlag == 0;
+}
+
 // A plot in its stored form: detached, no handles, no curves. The writer
-// hands in a detached copy; the reader detaches what it read and takes it
-// only when the check passes.
+// hands in a detached copy that passed the check; the reader detaches what
+// it read and takes it only when the check passes.
 void plot_block(DocumentStream& s, PlotRecord& p) {
   if (s.writing()) {
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[PL_RECORD_IMAGE_SIZE]);
@@ -205,9 +234,7 @@ void plot_block(DocumentStream& s, PlotRecord& p) {
   const uint8_t* image = s.read_in_place(PL_RECORD_IMAGE_SIZE);
   if (image == nullptr) return;
   pl_record_decode(&p, image);
-  PlotErrorFlag = 0;
-  pl_check(&p, 1);
-  if (p.busy != 0 || PlotErrorFlag != 0) s.fail();
+  s.check(plot_checked(&p));
 }
 
 bool lengths_equal(const DataColumn* columns, int n) {
@@ -389,8 +416,8 @@ bool document_blocks(DocumentStream& s, DocumentData& d, PlotRecord* plots[2], M
   for (int i = 0; i < d.data_count && s.ok(); ++i) column_block(s, d.data[i], ctx);
   s.tag(DOC_TAG_FIT_COLUMNS);
   for (int i = 0; i < d.fit_count && s.ok(); ++i) column_block(s, d.fit[i], ctx);
+  if (s.ok()) s.check(lengths_equal(d.data, d.data_count) && lengths_equal(d.fit, d.fit_count) && ids_unique(d));
   if (!s.writing() && s.ok()) {
-    if (!lengths_equal(d.data, d.data_count) || !lengths_equal(d.fit, d.fit_count) || !ids_unique(d)) s.fail();
     drop_links_to_no_column(d);
     d.next_id = d.data_count + d.fit_count + 1;
   }
@@ -411,10 +438,9 @@ bool stored_plot(PlotRecord* copy, PlotRecord* plot) {
   PlotErrorFlag = 0;
   pl_copy(copy, plot);
   if (copy->busy != 0 || PlotErrorFlag != 0) return false;
-  // Detached before anything is written: a record that fails the check
-  // would make a file that cannot be read back.
-  pl_check(copy, 1);
-  return copy->busy == 0 && PlotErrorFlag == 0;
+  // Detached before anything is written, by the reader's check: a record
+  // that fails it would make a file that cannot be read back.
+  return plot_checked(copy);
 }
 
 bool file_exists(const std::string& path) {
@@ -498,16 +524,16 @@ void DocumentStream::block(uint8_t* image, size_t n) { bytes(image, n); }
 void DocumentStream::text(wchar_t* t, int units) {
   const size_t n = static_cast<size_t>(units) * 2;
   if (writing()) {
-    if (uint8_t* p = put(n)) ml_put_text(p, t, units);
+    if (uint8_t* p = put(n)) {
+      ml_put_text(p, t, units);
+      check(terminated(p, units));
+    }
     return;
   }
   const uint8_t* p = take(n);
   if (p == nullptr) return;
-  if (!terminated(p, units)) {
-    ok_ = false;
-    return;
-  }
-  ml_get_text(t, p, units);
+  check(terminated(p, units));
+  if (ok_) ml_get_text(t, p, units);
 }
 
 void DocumentStream::tag(const wchar_t* tag) {
@@ -549,17 +575,16 @@ int SerializeDocumentHeader(DocumentStream* stream, DocumentData* d, int write, 
   DocumentStream& s = *stream;
   header_fields(s, d->header);
   if (!s.ok()) return 0;
-  if (write == 0) {
-    if (!header_texts_valid(d->header)) return 0;
-    if ((d->header.version & kVersionMask) > kNewestVersion) {
-      if (version_refused != nullptr) *version_refused = true;
-      return 0;
-    }
+  s.check(header_texts_valid(d->header));
+  if (!s.ok()) return 0;
+  if ((d->header.version & kVersionMask) > kNewestVersion) {
+    if (version_refused != nullptr) *version_refused = true;
+    s.check(false);
+    return 0;
   }
   fixed_fields(s, *d);
-  if (!s.ok()) return 0;
-  if (write == 0 && !fixed_fields_valid(*d)) return 0;
-  return 1;
+  if (s.ok()) s.check(fixed_fields_valid(*d));
+  return s.ok() ? 1 : 0;
 }
 
 // ---- Whole file ------------------------------------------------------------------------
@@ -582,7 +607,9 @@ std::wstring EncodeDocumentFile(const DocumentData* data, PlotRecord* capacitanc
     out->reserve(DOC_FILE_FIXED_SIZE + DOC_FILE_BYTES_PER_POINT * points);
     DocumentStream s(out);
     PlotRecord* p[2] = {plots[0].get(), plots[1].get()};
-    if (!document_blocks(s, *copy, p, ctx, nullptr)) error = kSaveNoMemory;
+    // A record that the reader would refuse is invalid data: the file is
+    // not written.
+    if (!document_blocks(s, *copy, p, ctx, nullptr)) error = s.refused() ? kSaveInvalidData : kSaveNoMemory;
   }
   FreeDocumentData(copy.get(), ctx);
   ReleasePlotFonts(plots[0].get());

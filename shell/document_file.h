@@ -49,10 +49,17 @@ inline constexpr const wchar_t* DOC_TAG_END = L"ZeltaDoc_END";
 // Iteration limits a stored fitted model may hold.
 inline constexpr int32_t DOC_MODEL_MIN_ITERATIONS = 1;
 inline constexpr int32_t DOC_MODEL_MAX_ITERATIONS = 512;
+// The fit result a stored model holds where its fit gave none that is a
+// finite number (files of earlier versions hold NaN or infinity there): the
+// fitting engine's result when it has none. The writer writes it so, and
+// the reader takes it so.
+inline constexpr double DOC_MODEL_RESULT_NOT_KNOWN = 1.0;
 
 // A document file being written (bytes appended) or read (bytes taken from
 // memory). Once a read falls short or a field is refused, every later
-// field does nothing and ok() stays false.
+// field does nothing and ok() stays false. Writing and reading run every
+// record through the same checks: what the reader would refuse is never
+// written.
 class DocumentStream {
  public:
   explicit DocumentStream(std::vector<uint8_t>* out) : out_(out) {}
@@ -61,6 +68,14 @@ class DocumentStream {
   bool writing() const { return out_ != nullptr; }
   bool ok() const { return ok_; }
   void fail() { ok_ = false; }
+  // A record that a file may not hold: the reader refuses the file, the
+  // writer the document (invalid data).
+  void check(bool valid) {
+    if (valid) return;
+    ok_ = false;
+    refused_ = true;
+  }
+  bool refused() const { return refused_; }
   size_t position() const { return writing() ? out_->size() : pos_; }
 
   void u8(uint8_t& v);
@@ -104,6 +119,7 @@ class DocumentStream {
   size_t size_ = 0;
   size_t pos_ = 0;
   bool ok_ = true;
+  bool refused_ = false;
   bool points_in_place_ = false;
   bool off_plan_ = false;
 };
@@ -112,10 +128,10 @@ class DocumentStream {
 void EncodeDocumentHeader(const DocumentHeader* header, uint8_t* image);
 void DecodeDocumentHeader(DocumentHeader* header, const uint8_t* image);
 
-// Writes or reads the header part. Reading checks, in order: the three
-// texts and the empty reserved text, the version (sets *version_refused),
-// the tag, the number, the reserved int32, the next column id and the two
-// counts. 1, or 0.
+// Writes or reads the header part. Both check, in order: the three texts
+// and the empty reserved text, the version (sets *version_refused), the
+// tag (reading), the number, the reserved int32, the next column id and the
+// two counts. 1, or 0.
 int SerializeDocumentHeader(DocumentStream* stream, DocumentData* data, int write,
                             bool* version_refused = nullptr);
 

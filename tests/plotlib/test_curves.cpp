@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "test_record_util.h"
@@ -590,6 +591,53 @@ TEST(PlotAutoscale, TopAndRightAxesAndTheWholeNumberColumn) {
     EXPECT_EQ(p->axis[PL_AXIS_BOTTOM].maximum, 1.0);  // unused axes stay
     EXPECT_EQ(p->axis[PL_AXIS_LEFT].maximum, 1.0);
     release_fonts(p.get());
+  }
+}
+
+// A point with a value that is not finite on either coordinate takes no
+// part: every axis comes out as if the point were masked, and finite. The
+// data stay as they were.
+TEST(PlotAutoscale, LeavesOutPointsThatAreNotFinite) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> xs = {100, 1e3, 1e4, 1e5, 1e6, 1e7};
+  const std::vector<double> ys = {3e-9, 2e-9, 1.5e-9, 1e-9, 8e-10, 5e-10};
+  const int last = static_cast<int>(xs.size()) - 1;
+  for (const bool log : {false, true}) {
+    for (const bool on_x : {false, true}) {
+      for (const double bad : {inf, -inf, nan}) {
+        for (const int at : {0, 2, last}) {
+          SCOPED_TRACE(std::string(log ? "log" : "linear") + (on_x ? " X" : " Y") + " value " +
+                       std::to_string(bad) + " at " + std::to_string(at));
+          FontTracker fonts;
+          auto p = make_plot();
+          auto masked = make_plot();
+          ScaleCase s(xs, ys), m(xs, ys);
+          (on_x ? s.x : s.y).values[static_cast<size_t>(at)] = bad;
+          m.y.status[static_cast<size_t>(at)] = ML_POINT_MASKED;
+          for (auto* c : {&s, &m}) {
+            PlotRecord* r = c == &s ? p.get() : masked.get();
+            ASSERT_EQ(pl_curve_add(r, c->x.get(), c->y.get()), 0);
+            r->axis[PL_AXIS_BOTTOM].log = log ? 1 : 0;
+            r->axis[PL_AXIS_LEFT].log = log ? 1 : 0;
+            pl_autoscale(r);
+          }
+          for (int a : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+            SCOPED_TRACE(a == PL_AXIS_BOTTOM ? "bottom axis" : "left axis");
+            EXPECT_TRUE(std::isfinite(p->axis[a].minimum));
+            EXPECT_TRUE(std::isfinite(p->axis[a].maximum));
+            EXPECT_EQ(p->axis[a].minimum, masked->axis[a].minimum);
+            EXPECT_EQ(p->axis[a].maximum, masked->axis[a].maximum);
+            EXPECT_EQ(p->axis[a].major_divisions, masked->axis[a].major_divisions);
+          }
+          const double kept = (on_x ? s.x : s.y).values[static_cast<size_t>(at)];
+          EXPECT_TRUE(std::isnan(bad) ? std::isnan(kept) : kept == bad);
+          EXPECT_EQ(s.y.status[static_cast<size_t>(at)], ML_POINT_VALID);
+          release_fonts(p.get());
+          release_fonts(masked.get());
+        }
+      }
+    }
   }
 }
 

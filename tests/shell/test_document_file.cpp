@@ -21,6 +21,7 @@ using doc_test::NewDocument;
 using doc_test::read_bytes;
 using doc_test::Scratch;
 using doc_test::text_at;
+using doc_test::widen;
 using namespace doc_damage;
 
 namespace {
@@ -707,6 +708,186 @@ TEST(DocumentFileDamaged, MissingFile) {
   EXPECT_EQ(load(app, target, dir.wpath("none.vlm")), 0);
   ASSERT_EQ(app.log.entries.size(), 1u);
   EXPECT_EQ(app.log.entries[0].text, kFormatMessage);
+}
+
+// ---- What Save writes, Open reads ----------------------------------------------------
+
+namespace {
+
+std::string logged(const AppState& app) {
+  const std::wstring all = app.log.All();
+  return std::string(all.begin(), all.end());
+}
+
+void expect_same_models(const DocumentData* a, const DocumentData* b) {
+  for (int m = 0; m < 2; ++m) {
+    uint8_t ia[ML_FIT_MODEL_IMAGE_SIZE], ib[ML_FIT_MODEL_IMAGE_SIZE];
+    ml_fit_model_encode(&a->models[m], ia);
+    ml_fit_model_encode(&b->models[m], ib);
+    EXPECT_EQ(std::memcmp(ia, ib, sizeof ia), 0) << "model " << m;
+  }
+}
+
+void expect_four_curves(NewDocument& doc) {
+  const DocumentData* d = doc.data();
+  const PlotRecord* cap = doc.model.CapacitancePlot();
+  const PlotRecord* con = doc.model.ConductancePlot();
+  ASSERT_EQ(cap->curve_count, 2);
+  EXPECT_EQ(cap->curve[0].x, &d->data[0]);
+  EXPECT_EQ(cap->curve[0].y, &d->data[1]);
+  EXPECT_EQ(cap->curve[1].x, &d->fit[0]);
+  EXPECT_EQ(cap->curve[1].y, &d->fit[1]);
+  ASSERT_EQ(con->curve_count, 2);
+  EXPECT_EQ(con->curve[0].x, &d->data[0]);
+  EXPECT_EQ(con->curve[0].y, &d->data[2]);
+  EXPECT_EQ(con->curve[1].x, &d->fit[0]);
+  EXPECT_EQ(con->curve[1].y, &d->fit[2]);
+}
+
+}  // namespace
+
+// A file of the version before, whose capacitance model was "fitted" with
+// every parameter fixed and stored a fit result that is not a number: it
+// opens with its data, its models' parameters and its curves; the result
+// is not known. Saved and opened again it gives the same values.
+TEST(DocumentFileRead, AFileWithAFitResultThatIsNotANumberOpens) {
+  AppState app;
+  NewDocument doc(app, 4);
+  ASSERT_EQ(load(app, doc, widen(VELAMOR_TEST_DATA "/saved-with-nonfinite-fit-result.vlm")), 1)
+      << logged(app);
+  const DocumentData* d = doc.data();
+  for (const DataColumn& c : d->data) EXPECT_EQ(c.length, 100);
+  EXPECT_EQ(d->data[0].values[0], 100.0);
+  EXPECT_EQ(d->data[0].values[99], 1e8);
+  EXPECT_EQ(d->data[1].values[0], 7.47661964781334e-09);
+  EXPECT_EQ(d->data[1].values[99], -1.2254606849328664e-11);
+  EXPECT_EQ(d->data[2].values[99], 2.4535969300983473e-12);
+  EXPECT_EQ(d->fit[0].values[99], 1e27);
+  EXPECT_EQ(d->fit[1].values[2], 7.290743160855321e-09);
+  const FitModel& cp = d->models[0];
+  const double parameters[8] = {25.0, 2e-07, 5e-09, 2e-09, 4e-09, 3e-06, 1.5e-09, 0.0002};
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(cp.parameters[k], parameters[k]) << k;
+    EXPECT_EQ(cp.free_flags[k], 0) << k;
+  }
+  EXPECT_EQ(cp.result, DOC_MODEL_RESULT_NOT_KNOWN);
+  EXPECT_EQ(d->models[1].result, 0.0);  // a finite result stays as it is
+  EXPECT_EQ(d->models[1].parameters[0], 10.0);
+  expect_four_curves(doc);
+
+  Scratch dir;
+  const std::vector<uint8_t> first = save_bytes(app, doc, dir, "again.vlm");
+  NewDocument back(app, 5);
+  ASSERT_EQ(load(app, back, dir.wpath("again.vlm")), 1);
+  for (int k = 0; k < 3; ++k) {
+    expect_same_column(d->data[k], back.data()->data[k]);
+    expect_same_column(d->fit[k], back.data()->fit[k]);
+  }
+  expect_same_models(d, back.data());
+  expect_four_curves(back);
+  EXPECT_EQ(save_bytes(app, back, dir, "twice.vlm"), first);
+}
+
+// A fit result of NaN or of either infinity in a file reads as not known,
+// in either model; the rest of the model is kept.
+TEST(DocumentFileRead, AFitResultThatIsNotFiniteReadsAsNotKnown) {
+  AppState app;
+  NewDocument source(app);
+  source.data()->models[1].parameters[2] = 3.5e-9;
+  Scratch dir;
+  const std::vector<uint8_t> base = save_bytes(app, source, dir, "base.vlm");
+  for (int m = 0; m < 2; ++m) {
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+      SCOPED_TRACE("model " + std::to_string(m) + " result " + std::to_string(bad));
+      std::vector<uint8_t> b = base;
+      patch_model(b, m, [bad](FitModel& fm) { fm.result = bad; });
+      NewDocument target(app, 2);
+      ASSERT_EQ(load(app, target, dir.write("bad.vlm", b)), 1);
+      EXPECT_EQ(target.data()->models[m].result, DOC_MODEL_RESULT_NOT_KNOWN);
+      EXPECT_EQ(target.data()->models[1].parameters[2], 3.5e-9);
+      EXPECT_EQ(target.data()->models[m].lambda, source.data()->models[m].lambda);
+    }
+  }
+}
+
+// Save and Open take every record by one rule: a document that Save writes
+// opens again with the values it holds, and one whose record Open would
+// refuse is not written ("invalid data"); the document is not changed.
+TEST(DocumentFileWrite, SaveWritesOnlyWhatOpenReads) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(DocumentData&)> spoil;
+    bool written;
+    // Checks the document read back from the written file.
+    std::function<void(const DocumentData&)> read_back = [](const DocumentData&) {};
+  };
+  auto result_not_known = [](int m) {
+    return [m](const DocumentData& d) { EXPECT_EQ(d.models[m].result, DOC_MODEL_RESULT_NOT_KNOWN); };
+  };
+  const Case cases[] = {
+      {"fit result NaN", [&](DocumentData& d) { d.models[0].result = nan; }, true, result_not_known(0)},
+      {"fit result +Inf", [&](DocumentData& d) { d.models[1].result = inf; }, true, result_not_known(1)},
+      {"fit result -Inf", [&](DocumentData& d) { d.models[0].result = -inf; }, true, result_not_known(0)},
+      {"fit result 2.5", [](DocumentData& d) { d.models[0].result = 2.5; }, true,
+       [](const DocumentData& d) { EXPECT_EQ(d.models[0].result, 2.5); }},
+      {"measured CP +Inf", [&](DocumentData& d) { d.data[1].values[7] = inf; }, true,
+       [&](const DocumentData& d) { EXPECT_EQ(d.data[1].values[7], inf); }},
+      {"measured G/w NaN", [&](DocumentData& d) { d.data[2].values[0] = nan; }, true,
+       [](const DocumentData& d) { EXPECT_TRUE(std::isnan(d.data[2].values[0])); }},
+      {"measured F -Inf", [&](DocumentData& d) { d.data[0].values[99] = -inf; }, true,
+       [&](const DocumentData& d) { EXPECT_EQ(d.data[0].values[99], -inf); }},
+      {"fit CP +Inf", [&](DocumentData& d) { d.fit[1].values[3] = inf; }, true,
+       [&](const DocumentData& d) { EXPECT_EQ(d.fit[1].values[3], inf); }},
+      {"parameter NaN", [&](DocumentData& d) { d.models[0].parameters[4] = nan; }, false},
+      {"parameter +Inf", [&](DocumentData& d) { d.models[1].parameters[4] = inf; }, false},
+      {"error -Inf", [&](DocumentData& d) { d.models[0].errors[1] = -inf; }, false},
+      {"lambda +Inf", [&](DocumentData& d) { d.models[1].lambda = inf; }, false},
+      {"lambda NaN", [&](DocumentData& d) { d.models[0].lambda = nan; }, false},
+      {"reserved real NaN", [&](DocumentData& d) { d.models[0].reserved_reals[7] = nan; }, false},
+      {"iteration limit 0", [](DocumentData& d) { d.models[0].iterations = 0; }, false},
+      {"iteration limit 513", [](DocumentData& d) { d.models[1].iterations = 513; }, false},
+      {"model count 7", [](DocumentData& d) { d.models[0].count = 7; }, false},
+      {"model code 3", [](DocumentData& d) { d.models[1].code = 3; }, false},
+      {"column format %s", [](DocumentData& d) { ml_copy_text(d.data[1].format, L"%s", 16); }, false},
+      {"number 0", [](DocumentData& d) { d.number = 0; }, false},
+      {"measured G/w one point shorter", [](DocumentData& d) { d.data[2].length = 99; }, false},
+  };
+  AppState app;
+  Scratch dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewDocument doc(app);
+    c.spoil(*doc.data());
+    uint8_t before[2][ML_FIT_MODEL_IMAGE_SIZE];
+    for (int m = 0; m < 2; ++m) ml_fit_model_encode(&doc.data()->models[m], before[m]);
+    const std::string name = "case" + std::to_string(n++) + ".vlm";
+    const std::wstring path = dir.wpath(name);
+    app.log.entries.clear();
+    const int saved = SaveDocumentFile(path.c_str(), doc.data(), doc.model.CapacitancePlot(),
+                                       doc.model.ConductancePlot(), &app.ctx, &app.log);
+    // Save works on copies: the document keeps what it held.
+    for (int m = 0; m < 2; ++m) {
+      uint8_t after[ML_FIT_MODEL_IMAGE_SIZE];
+      ml_fit_model_encode(&doc.data()->models[m], after);
+      EXPECT_EQ(std::memcmp(before[m], after, sizeof after), 0) << "model " << m;
+    }
+    if (!c.written) {
+      EXPECT_EQ(saved, 0);
+      ASSERT_EQ(app.log.entries.size(), 1u);
+      EXPECT_EQ(app.log.entries[0].text, L"Cannot save document: invalid data.\r\n");
+      EXPECT_FALSE(std::filesystem::exists(dir.path(name)));
+      continue;
+    }
+    ASSERT_EQ(saved, 1) << logged(app);
+    NewDocument back(app, 2);
+    ASSERT_EQ(load(app, back, path), 1) << logged(app);
+    c.read_back(*back.data());
+    expect_four_curves(back);
+  }
 }
 
 // ---- Failed writes ----------------------------------------------------------------
