@@ -161,6 +161,20 @@ double HighFrequencyCapacitance(const std::vector<double>& F, const std::vector<
   return count > 0 ? sum / static_cast<double>(count) : 0.0;
 }
 
+// The points Guess takes: those that hold finite values in all three
+// columns, in row order.
+void GuessPoints(const DataColumn* fc, const DataColumn* cpc, const DataColumn* gwc, std::vector<double>* F,
+                 std::vector<double>* CP, std::vector<double>* G) {
+  const int length = std::min(fc->length, std::min(cpc->length, gwc->length));
+  for (int i = 0; i < length; ++i) {
+    if (!Usable(fc->status[i]) || !Usable(cpc->status[i]) || !Usable(gwc->status[i])) continue;
+    if (!std::isfinite(fc->values[i]) || !std::isfinite(cpc->values[i]) || !std::isfinite(gwc->values[i])) continue;
+    F->push_back(fc->values[i]);
+    CP->push_back(cpc->values[i]);
+    G->push_back(gwc->values[i]);
+  }
+}
+
 }  // namespace
 
 // ---- Free rules ----------------------------------------------------------------------------
@@ -231,16 +245,8 @@ double FitResultAt(const FitModel* model, const double* x, const double* y, cons
 
 void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataColumn* gwc, FitModel* model) {
   if (!ColumnOk(fc) || !ColumnOk(cpc) || !ColumnOk(gwc) || model == nullptr) return;
-  // Only points that hold finite values in all three columns take part.
   std::vector<double> F, CP, G;
-  const int length = std::min(fc->length, std::min(cpc->length, gwc->length));
-  for (int i = 0; i < length; ++i) {
-    if (!Usable(fc->status[i]) || !Usable(cpc->status[i]) || !Usable(gwc->status[i])) continue;
-    if (!std::isfinite(fc->values[i]) || !std::isfinite(cpc->values[i]) || !std::isfinite(gwc->values[i])) continue;
-    F.push_back(fc->values[i]);
-    CP.push_back(cpc->values[i]);
-    G.push_back(gwc->values[i]);
-  }
+  GuessPoints(fc, cpc, gwc, &F, &CP, &G);
   const int n = static_cast<int>(F.size());
   if (n < 3) return;
   // The peaks are looked for in G/w smoothed: on a measured spectrum the

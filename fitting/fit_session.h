@@ -67,9 +67,10 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
 // parameters; 1.0 when there are no more points than free parameters.
 double FitResultAt(const FitModel* model, const double* x, const double* y, const double* weights, int n);
 
-// The starting values guessed from the measured columns (valid points of
-// all three only); only free parameters change, CHF never. A value that
-// cannot be computed leaves its parameter as it was. The relaxation peaks
+// The starting values guessed from the measured columns (points with
+// finite values in all three only); only free parameters change, CHF never.
+// A value that cannot be computed, or is not finite, leaves its parameter
+// as it was. The relaxation peaks
 // are looked for in G/w smoothed, so that a measurement's scatter does not
 // hide them.
 void GuessStartValues(const DataColumn* f, const DataColumn* cp, const DataColumn* gw, FitModel* model);
