@@ -116,6 +116,64 @@ void ExpectSameDocument(const DocumentData* saved, const DocumentData* read) {
   }
 }
 
+
+// The presses of a set-up: Guess when asked, Fit, then the line followed as
+// it reads (each named value typed into its field and its Fixed box
+// ticked), then Fit with every parameter fixed. `named`: the text every
+// press must show, or empty where the fit can use every point.
+std::vector<std::wstring> DrivePresses(FitSession* s, const CZeltaDoc* doc, velamor::testing::RecordingLog* log,
+                                       bool guess, const std::wstring& named) {
+  std::vector<std::wstring> texts;
+  for (int k = 0; k < 8; ++k) s->fields.parameters[k] = kNewParameters[k];
+  if (guess) {
+    s->Guess();
+    ExpectPageFinite(s, doc, "after Guess");
+  }
+  auto check_named = [&] {
+    if (named.empty()) {
+      EXPECT_EQ(s->result_text.find(kFitUnusableRow), std::wstring::npos) << Utf8(s->result_text);
+      return;
+    }
+    EXPECT_EQ(s->result_text, named);
+    EXPECT_EQ(s->fitted, 0);
+    // The log and a box tell it too.
+    EXPECT_EQ(log->entries.size(), 1u);
+    if (!log->entries.empty()) {
+      EXPECT_EQ(log->entries[0].text, named);
+      EXPECT_EQ(log->entries[0].box, 1);
+    }
+  };
+  for (int press = 0; press < 4; ++press) {
+    log->entries.clear();
+    s->Fit();
+    texts.push_back(s->result_text);
+    ExpectPageFinite(s, doc, "press " + std::to_string(press + 1));
+    check_named();
+    const auto fixes = fit_roads::fixes_of(s->result_text);
+    if (!named.empty()) {
+      EXPECT_TRUE(fixes.empty());
+    }
+    if (fixes.empty()) break;
+    for (const auto& [k, value] : fixes) {
+      EXPECT_GE(k, 0) << Utf8(s->result_text);
+      if (k < 0) return texts;
+      s->fields.parameters[k] = EditRealValue(value);
+      s->fields.fixed[k] = 1;
+    }
+  }
+  // Every parameter fixed: the check of the given values.
+  for (int k = 0; k < 8; ++k) s->fields.fixed[k] = 1;
+  log->entries.clear();
+  s->Fit();
+  texts.push_back(s->result_text);
+  ExpectPageFinite(s, doc, "every parameter fixed");
+  check_named();
+  if (named.empty()) {
+    EXPECT_EQ(s->fitted, 1);
+    EXPECT_EQ(s->result_text.rfind(L"Chi\u00B2 = ", 0), 0u) << Utf8(s->result_text);
+  }
+  return texts;
+}
 }  // namespace
 
 TEST(FitBadInput, EachSetUpNamesTheValueOrFitsAndReopensWithTheSameValues) {
@@ -141,50 +199,7 @@ TEST(FitBadInput, EachSetUpNamesTheValueOrFitsAndReopensWithTheSameValues) {
           std::vector<std::wstring> texts;
           c.dialogs.session = [&](CZeltaDoc* doc, FitSession* s, FitMask*, FitOptions*) {
             ASSERT_EQ(s->graph(), graph);
-            for (int k = 0; k < 8; ++k) s->fields.parameters[k] = kNewParameters[k];
-            if (guess) {
-              s->Guess();
-              ExpectPageFinite(s, doc, "after Guess");
-            }
-            // Fit, then the line followed as it reads, each named value
-            // typed into its field and its Fixed box ticked.
-            for (int press = 0; press < 4; ++press) {
-              c.d.host.log.entries.clear();
-              s->Fit();
-              texts.push_back(s->result_text);
-              ExpectPageFinite(s, doc, "press " + std::to_string(press + 1));
-              const auto fixes = fit_roads::fixes_of(s->result_text);
-              if (named) {
-                EXPECT_EQ(s->result_text, expected);
-                EXPECT_EQ(s->fitted, 0);
-                EXPECT_TRUE(fixes.empty());
-                // The log and a box tell it too.
-                EXPECT_EQ(c.d.host.log.entries.size(), 1u);
-                if (!c.d.host.log.entries.empty()) {
-                  EXPECT_EQ(c.d.host.log.entries[0].text, expected);
-                  EXPECT_EQ(c.d.host.log.entries[0].box, 1);
-                }
-              }
-              if (fixes.empty()) break;
-              for (const auto& [k, value] : fixes) {
-                ASSERT_GE(k, 0) << Utf8(s->result_text);
-                s->fields.parameters[k] = EditRealValue(value);
-                s->fields.fixed[k] = 1;
-              }
-            }
-            // Every parameter fixed: the check of the given values.
-            for (int k = 0; k < 8; ++k) s->fields.fixed[k] = 1;
-            c.d.host.log.entries.clear();
-            s->Fit();
-            texts.push_back(s->result_text);
-            ExpectPageFinite(s, doc, "every parameter fixed");
-            if (named) {
-              EXPECT_EQ(s->result_text, expected);
-              EXPECT_EQ(s->fitted, 0);
-            } else {
-              EXPECT_EQ(s->fitted, 1);
-              EXPECT_EQ(s->result_text.rfind(L"Chi\u00B2 = ", 0), 0u) << Utf8(s->result_text);
-            }
+            texts = DrivePresses(s, doc, &c.d.host.log, guess, named ? expected : L"");
           };
           Exec(&c.target, ID_FIT_SPECTRUM);
           EXPECT_EQ(c.dialogs.runs, 1);
