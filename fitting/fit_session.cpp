@@ -47,6 +47,9 @@ constexpr int kMinPeakScanPasses = 2;
 constexpr double kRoundingShare = 16.0 * 2.220446049250313e-16;
 // The engine's message of a matrix it cannot use.
 constexpr wchar_t kEvaluationError[] = L"Parameters evaluation error.";
+// The fit result a model keeps where none is known: the engine's result of
+// a run that gives none.
+constexpr double kNoResult = 1.0;
 
 struct ResultRule {
   int parameter;
@@ -75,12 +78,37 @@ std::wstring Number(double v, MathContext* ctx) {
   return text;
 }
 
+// The words of a value as the program writes numbers; an infinity keeps
+// its sign.
+std::wstring ValueWords(double v, MathContext* ctx) {
+  return (std::isinf(v) && v < 0.0 ? L"-" : L"") + Number(v, ctx);
+}
+
 // A quotient that is computed only when it can be: a non-zero divisor and a
 // finite result; else the target keeps its value.
 void SetQuotient(double* target, double numerator, double divisor) {
   if (divisor == 0.0 || !std::isfinite(divisor)) return;
   const double q = numerator / divisor;
   if (std::isfinite(q)) *target = q;
+}
+
+// A value that is stored only when it is finite; else the target keeps its
+// value.
+void SetFinite(double* target, double value) {
+  if (std::isfinite(value)) *target = value;
+}
+
+// Whether the model's value and its derivatives at x are finite.
+bool ModelFiniteAt(int code, const double* parameters, int count, double x, double* value) {
+  double p[ML_FIT_MAX_PARAMETERS];
+  std::memcpy(p, parameters, sizeof p);
+  *value = ml_fit_function(code, p, x, count);
+  if (!std::isfinite(*value)) return false;
+  double d[ML_FIT_MAX_PARAMETERS] = {};
+  ml_fit_derivatives(code, p, d, count, x);
+  for (int k = 0; k < count; ++k)
+    if (!std::isfinite(d[k])) return false;
+  return true;
 }
 
 bool ColumnOk(const DataColumn* c) { return c != nullptr && c->values != nullptr && c->status != nullptr; }
@@ -131,6 +159,20 @@ double HighFrequencyCapacitance(const std::vector<double>& F, const std::vector<
   double sum = 0.0;
   for (size_t i = 0; i < count; ++i) sum += CP[order[i]];
   return count > 0 ? sum / static_cast<double>(count) : 0.0;
+}
+
+// The points Guess takes: those that hold finite values in all three
+// columns, in row order.
+void GuessPoints(const DataColumn* fc, const DataColumn* cpc, const DataColumn* gwc, std::vector<double>* F,
+                 std::vector<double>* CP, std::vector<double>* G) {
+  const int length = std::min(fc->length, std::min(cpc->length, gwc->length));
+  for (int i = 0; i < length; ++i) {
+    if (!Usable(fc->status[i]) || !Usable(cpc->status[i]) || !Usable(gwc->status[i])) continue;
+    if (!std::isfinite(fc->values[i]) || !std::isfinite(cpc->values[i]) || !std::isfinite(gwc->values[i])) continue;
+    F->push_back(fc->values[i]);
+    CP->push_back(cpc->values[i]);
+    G->push_back(gwc->values[i]);
+  }
 }
 
 }  // namespace
@@ -203,15 +245,8 @@ double FitResultAt(const FitModel* model, const double* x, const double* y, cons
 
 void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataColumn* gwc, FitModel* model) {
   if (!ColumnOk(fc) || !ColumnOk(cpc) || !ColumnOk(gwc) || model == nullptr) return;
-  // Only points that hold values in all three columns take part.
   std::vector<double> F, CP, G;
-  const int length = std::min(fc->length, std::min(cpc->length, gwc->length));
-  for (int i = 0; i < length; ++i) {
-    if (!Usable(fc->status[i]) || !Usable(cpc->status[i]) || !Usable(gwc->status[i])) continue;
-    F.push_back(fc->values[i]);
-    CP.push_back(cpc->values[i]);
-    G.push_back(gwc->values[i]);
-  }
+  GuessPoints(fc, cpc, gwc, &F, &CP, &G);
   const int n = static_cast<int>(F.size());
   if (n < 3) return;
   // The peaks are looked for in G/w smoothed: on a measured spectrum the
@@ -264,15 +299,17 @@ void GuessStartValues(const DataColumn* fc, const DataColumn* cpc, const DataCol
   double* p = model->parameters;
   const int32_t* free_flag = model->free_flags;
   if (free_flag[ML_PAR_TAU1]) SetQuotient(&p[ML_PAR_TAU1], 1.0, kTwoPi * f);
+  // Differences of capacitances near the largest real may overflow: such a
+  // guess leaves its parameter as it was.
   if (free_flag[ML_PAR_C1]) {
-    if (cp0 > CP[c]) p[ML_PAR_C1] = 2.0 * (cp0 - CP[c]);
-    else if (cp0 > CP[e]) p[ML_PAR_C1] = cp0 - CP[e];
+    if (cp0 > CP[c]) SetFinite(&p[ML_PAR_C1], 2.0 * (cp0 - CP[c]));
+    else if (cp0 > CP[e]) SetFinite(&p[ML_PAR_C1], cp0 - CP[e]);
     else p[ML_PAR_C1] = kGuessFallbackC;
   }
   if (free_flag[ML_PAR_TAU2]) SetQuotient(&p[ML_PAR_TAU2], 1.0, kTwoPi * g);
   if (free_flag[ML_PAR_C2]) {
-    if (CP[d] > CP[e]) p[ML_PAR_C2] = CP[d] - CP[e];
-    else if (CP[d] < CP[c]) p[ML_PAR_C2] = CP[c] - CP[d];
+    if (CP[d] > CP[e]) SetFinite(&p[ML_PAR_C2], CP[d] - CP[e]);
+    else if (CP[d] < CP[c]) SetFinite(&p[ML_PAR_C2], CP[c] - CP[d]);
     else p[ML_PAR_C2] = kGuessFallbackC;
   }
   if (free_flag[ML_PAR_R]) p[ML_PAR_R] = kGuessR;
@@ -465,18 +502,7 @@ void FitSession::Fit() {
   }
   ComputeFitCurve();
   fitted = 0;
-  if (free_count == 0) {
-    // The given values are checked as a fit's would be, so the result field
-    // tells of them and not of a fit before.
-    CheckGivenValues();
-    fitted = 1;
-    ReplaceFitCurves();
-    KeepFit();
-    doc_->SetModifiedFlag(true);
-    doc_->UpdateAllViews(nullptr);
-    *busy_ = 0;
-    return;
-  }
+  if (free_count == 0) return CheckGivenValues();
   FitFreeParameters();
 }
 
@@ -523,7 +549,9 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
     // parameters and their result stay, the errors are 0.
     *end = EngineEnd::kErrorsUnknown;
   }
-  model_->result = kept;
+  // A result that is not finite is never kept (the engine ends only at
+  // finite ones).
+  model_->result = std::isfinite(kept) ? kept : kNoResult;
   model_->iterations = limit;
   model_->lambda = lambda;
   *iterations = limit;
@@ -593,14 +621,66 @@ bool FitSession::UsablePoints(std::vector<double>* x, std::vector<double>* y) co
   return true;
 }
 
+std::wstring FitSession::UnusablePointText() const {
+  const int y_index = graph_ == DOC_GRAPH_CONDUCTANCE ? DOC_COL_GW : DOC_COL_CP;
+  const DataColumn* f = data_[DOC_COL_F];
+  const DataColumn* y_col = data_[y_index];
+  const int count = std::clamp(model_->count, 0, ML_FIT_MAX_PARAMETERS);
+  // The model at the parameters held to their ranges: where even these
+  // give no finite value, derivatives or squared residual (a frequency of
+  // 1e308 Hz, a CP of -1e308 F), the point is at fault, not the values the
+  // user gave.
+  double held[ML_FIT_MAX_PARAMETERS] = {};
+  for (int k = 0; k < count; ++k) held[k] = HeldToRange(k, model_->parameters[k]);
+  for (int i = 0; i < f->length && i < y_col->length; ++i) {
+    if (!Usable(f->status[i]) || !Usable(y_col->status[i])) continue;
+    const double x = f->values[i], y = y_col->values[i];
+    double model = 0.0;
+    int column = -1;
+    if (!std::isfinite(x)) column = DOC_COL_F;
+    else if (!std::isfinite(y)) column = y_index;
+    else if (count > 0 && !ModelFiniteAt(model_->code, held, count, x, &model)) column = DOC_COL_F;
+    else if (!std::isfinite((y - model) * (y - model))) column = y_index;
+    if (column < 0) continue;
+    wchar_t heading[DOC_HEADING_CHARS] = L"";
+    doc_->GetColumnHeading(DOC_SET_DATA, column, heading, DOC_HEADING_CHARS);
+    // Rows as the datasheet numbers them, from 1.
+    return kFitUnusableRow + std::to_wstring(i + 1) + kFitUnusableHolds + heading + L" = " +
+           ValueWords(data_[column]->values[i], doc_->Context()) + kFitUnusableTail;
+  }
+  return {};
+}
+
+void FitSession::FailAtPoint(const std::wstring& text) {
+  // The result field says it too, in place of a fit before.
+  result_text = text;
+  ShowPage();
+  Fail(text.c_str());
+}
+
 void FitSession::CheckGivenValues() {
   std::vector<double> x, y;
-  if (!UsablePoints(&x, &y)) return;
+  if (!UsablePoints(&x, &y)) return Fail(kFitMemory);
+  const std::wstring unusable = UnusablePointText();
+  if (!unusable.empty()) return FailAtPoint(unusable);
   const int n = static_cast<int>(x.size());
-  model_->result = FitResultAt(model_, x.data(), y.data(), weights_, n);
+  const double result = FitResultAt(model_, x.data(), y.data(), weights_, n);
+  // A chi-square that is not a number is said so, and never stored.
+  model_->result = std::isfinite(result) ? result : kNoResult;
   FitCheck check = CheckFitResult(model_, 0, false, doc_->Context());
+  if (!std::isfinite(result)) {
+    const std::wstring ranges = check.text.substr(check.text.find(L"\r\n") + 2);
+    check.text = std::wstring(kChiSquareUnknown) + (check.valid ? L"" : L"\r\n" + ranges);
+  }
   if (!check.valid) AppendAdvice(&check, Advice({}, x.data(), n));
   result_text = check.text;
+  // Given values count as a fit.
+  fitted = 1;
+  ReplaceFitCurves();
+  KeepFit();
+  doc_->SetModifiedFlag(true);
+  doc_->UpdateAllViews(nullptr);
+  *busy_ = 0;
 }
 
 void FitSession::FitFreeParameters() {
@@ -608,6 +688,8 @@ void FitSession::FitFreeParameters() {
   if (!UsablePoints(&x, &y)) return Fail(kFitMemory);
   const int n = static_cast<int>(x.size());
   if (n < kFitMinUsable) return Fail(kFitMasked);
+  const std::wstring unusable = UnusablePointText();
+  if (!unusable.empty()) return FailAtPoint(unusable);
 
   FitCheck check;
   std::wstring advice;

@@ -67,9 +67,10 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
 // parameters; 1.0 when there are no more points than free parameters.
 double FitResultAt(const FitModel* model, const double* x, const double* y, const double* weights, int n);
 
-// The starting values guessed from the measured columns (valid points of
-// all three only); only free parameters change, CHF never. A value that
-// cannot be computed leaves its parameter as it was. The relaxation peaks
+// The starting values guessed from the measured columns (points with
+// finite values in all three only); only free parameters change, CHF never.
+// A value that cannot be computed, or is not finite, leaves its parameter
+// as it was. The relaxation peaks
 // are looked for in G/w smoothed, so that a measurement's scatter does not
 // hide them.
 void GuessStartValues(const DataColumn* f, const DataColumn* cp, const DataColumn* gw, FitModel* model);
@@ -184,8 +185,16 @@ class FitSession {
   bool UsablePoints(std::vector<double>* x, std::vector<double>* y) const;
   // A Fit without free parameters: the result field checks the given values
   // (their fit result, 0 iterations) and says what to fix where they are
-  // outside their ranges.
+  // outside their ranges; it counts as a fit.
   void CheckGivenValues();
+  // The text that names the first usable point whose value the fit cannot
+  // use: F or the graph's column not finite, the model or its derivatives
+  // not finite there, or the square of its residual not finite; empty when
+  // every point can be used.
+  std::wstring UnusablePointText() const;
+  // A Fit that stops at such a point: the text in the result field, the
+  // output log and a box.
+  void FailAtPoint(const std::wstring& text);
   // The steps of Fit after the curve: usable points, engine, check, result.
   void FitFreeParameters();
   // After a run with invalid parameters: Guess and one more run, kept

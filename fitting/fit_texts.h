@@ -55,6 +55,15 @@ inline constexpr wchar_t kFixOne[] = L": or give it a start value.";
 inline constexpr wchar_t kFixMore[] = L": or give them start values.";
 // A second attempt that did not lower chi-square, whose first run stays.
 inline constexpr wchar_t kSecondAttemptWorse[] = L"The second attempt did not lower chi-square.";
+// A Fit over a point whose value the fit cannot use (not finite, or the
+// model cannot be computed there): its row and column as the datasheet
+// shows them, "Fitting error: row 21 holds F(Hz) = 1e+308, a value the fit
+// cannot use.\r\nMask the point or correct its value.\r\n".
+inline constexpr wchar_t kFitUnusableRow[] = L"Fitting error: row ";
+inline constexpr wchar_t kFitUnusableHolds[] = L" holds ";
+inline constexpr wchar_t kFitUnusableTail[] = L", a value the fit cannot use.\r\nMask the point or correct its value.\r\n";
+// The check of the given values where their chi-square is not a number.
+inline constexpr wchar_t kChiSquareUnknown[] = L"Chi\u00B2 cannot be computed at the given values.";
 
 // ---- Mask and options pages ------------------------------------------------------------
 inline constexpr wchar_t kMaskCaption[] = L"Mask and Smooth";

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "fit_fixture.h"
@@ -185,6 +186,30 @@ TEST_F(FittingDialogs, AFitOutsideTheRangesSaysWhatToFixAndFollowingItEndsOk) {
   EXPECT_EQ(page->parameter_edits[ML_PAR_L]->text(), "0");
   EXPECT_TRUE(page->fixed_checks[ML_PAR_L]->isChecked());
   KeepPicture(&sheet, "fitter_parameters_fix_followed");
+}
+
+TEST_F(FittingDialogs, APointTheFitCannotUseIsNamedAndNoFieldTurnsInfinite) {
+  // A CP of -1e308 F typed into row 9 of the datasheet: Guess, then Fit.
+  // The result field names the point, and every field keeps a number.
+  FitDocument d;
+  d.Calculate(kTruth, 40, 100.0, 1e7);
+  d.measured(1)->values[8] = -1e308;
+  auto session = d.Session(0);
+  FitterSheet fitter(d, session.get());
+  ASSERT_TRUE(fitter.Show());
+  CFitterModel* page = fitter.sheet.model_page;
+  Click(page->guess_button);
+  Click(page->fit_button);
+  EXPECT_EQ(session->fitted, 0);
+  EXPECT_EQ(page->result_edit->text(),
+            "Fitting error: row 9 holds CP (F) = -1e+308, a value the fit cannot use.\n"
+            "Mask the point or correct its value.\n");
+  for (int i = 0; i < 8; ++i) {
+    const QString text = page->parameter_edits[i]->text();
+    EXPECT_TRUE(std::isfinite(GetEditRealValue(page->parameter_edits[i]))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x221E)) || text.contains('?')) << text.toStdString();
+  }
+  KeepPicture(&fitter.sheet, "fitter_unusable_point");
 }
 
 TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {

@@ -1,0 +1,374 @@
+// Measured values that a fit cannot use, through the Fit Spectrum command
+// as a user meets them: one value not a number, infinite or near the
+// largest real in F, CP or G/w, on either graph, with and without Guess
+// first, the result text's line followed as it reads and every parameter
+// fixed at the end. The session names the first point it cannot use (its
+// row and column as the datasheet shows them) instead of running the
+// engine; no field ever shows a value that is not finite; the model never
+// keeps a fit result that is not finite; and every document is saved and
+// opened again with the same values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fit_fixture.h"
+#include "fitting/analysis_commands.h"
+#include "fitting/fit_texts.h"
+#include "shell/data_sets.h"
+#include "support/fit_roads.h"
+
+using namespace fit_test;
+
+namespace {
+
+const double kTruth[8] = {25.0, 2e-7, 5e-9, 2e-9, 4e-9, 3e-6, 1.5e-9, 2e-4};
+constexpr int kPoints = 40;
+// The bad value's point: the middle one, where Guess takes its defaults.
+constexpr int kBadIndex = kPoints / 2;
+
+struct BadKind {
+  const char* name;
+  double value;
+};
+const BadKind kKinds[] = {
+    {"NaN", std::numeric_limits<double>::quiet_NaN()},
+    {"+Inf", HUGE_VAL},
+    {"-Inf", -HUGE_VAL},
+    {"1e308", 1e308},
+    {"-1e308", -1e308},
+};
+const char* const kColumnNames[3] = {"F", "CP", "G/w"};
+
+// The Fit Spectrum command over a document of the program's host, its
+// graph views shown, the session played by a script.
+struct Commands {
+  Commands() : target([this] { return d.host.ActiveChildFrame(); }, &dialogs) {}
+  // Shows the graph's view and makes its frame the active one.
+  void ShowGraph(int graph) {
+    const int kind = graph == 0 ? kViewPlotA : kViewPlotB;
+    d.host.ShowDocumentView(d.doc, kind, true);
+    d.host.active = static_cast<doc_test::FakeFrame*>(d.doc->FindView(kind)->GetParentFrame());
+  }
+  FitDocument d;
+  ScriptedDialogs dialogs;
+  AnalysisCommands target;
+};
+
+// The graph views' automatic scale, as after an edit of the datasheet.
+void Rescale(CZeltaDoc* doc) {
+  for (PlotRecord* p : {doc->CapacitancePlot(), doc->ConductancePlot()}) {
+    p->busy = 0;
+    pl_autoscale(p);
+    p->busy = 0;
+  }
+}
+
+std::string Utf8(const std::wstring& s) { return ml_to_utf8(s.c_str()); }
+
+// The words of a value as the program writes numbers, with the sign of an
+// infinity.
+std::wstring ValueWords(double v, MathContext* ctx) {
+  wchar_t text[32] = L"";
+  ml_format_real(text, 32, nullptr, nullptr, ctx, v);
+  return (std::isinf(v) && v < 0.0 ? L"-" : L"") + std::wstring(text);
+}
+
+// The text of a Fit that meets a point it cannot use.
+std::wstring UnusableText(int row, const std::wstring& heading, const std::wstring& value) {
+  return L"Fitting error: row " + std::to_wstring(row) + L" holds " + heading + L" = " + value +
+         L", a value the fit cannot use.\r\nMask the point or correct its value.\r\n";
+}
+
+bool SameBits(const double* a, const double* b, int n) { return std::memcmp(a, b, sizeof(double) * n) == 0; }
+
+// Every value a user reads on the page, and the stored fit results, finite.
+void ExpectPageFinite(const FitSession* s, const CZeltaDoc* doc, const std::string& when) {
+  SCOPED_TRACE(when);
+  for (int k = 0; k < 8; ++k)
+    EXPECT_TRUE(std::isfinite(s->fields.parameters[k])) << kParameterNames[k] << " " << s->fields.parameters[k];
+  EXPECT_TRUE(std::isfinite(s->fields.from));
+  EXPECT_TRUE(std::isfinite(s->fields.to));
+  for (int g = 0; g < 2; ++g) EXPECT_TRUE(std::isfinite(doc->Data()->models[g].result)) << "model " << g;
+}
+
+// The document read back holds what was saved: the measured and fit
+// columns (values to the bit, status bytes) and both fitted models.
+void ExpectSameDocument(const DocumentData* saved, const DocumentData* read) {
+  for (int c = 0; c < 3; ++c) {
+    for (const auto& [a, b] : {std::pair{&saved->data[c], &read->data[c]}, std::pair{&saved->fit[c], &read->fit[c]}}) {
+      ASSERT_EQ(a->length, b->length) << "column " << c;
+      EXPECT_TRUE(SameBits(a->values, b->values, a->length)) << "column " << c;
+      EXPECT_EQ(std::memcmp(a->status, b->status, static_cast<size_t>(a->length)), 0) << "column " << c;
+    }
+  }
+  for (int g = 0; g < 2; ++g) {
+    const FitModel& a = saved->models[g];
+    const FitModel& b = read->models[g];
+    EXPECT_TRUE(SameBits(a.parameters, b.parameters, 8)) << "model " << g;
+    EXPECT_EQ(std::memcmp(a.free_flags, b.free_flags, sizeof a.free_flags), 0) << "model " << g;
+    EXPECT_TRUE(SameBits(&a.result, &b.result, 1)) << "model " << g << ": " << a.result << " / " << b.result;
+  }
+}
+
+
+// The presses of a set-up: Guess when asked, Fit, then the line followed as
+// it reads (each named value typed into its field and its Fixed box
+// ticked), then Fit with every parameter fixed. `named`: the text every
+// press must show, or empty where the fit can use every point.
+std::vector<std::wstring> DrivePresses(FitSession* s, const CZeltaDoc* doc, velamor::testing::RecordingLog* log,
+                                       bool guess, const std::wstring& named) {
+  std::vector<std::wstring> texts;
+  for (int k = 0; k < 8; ++k) s->fields.parameters[k] = kNewParameters[k];
+  if (guess) {
+    s->Guess();
+    ExpectPageFinite(s, doc, "after Guess");
+  }
+  auto check_named = [&] {
+    if (named.empty()) {
+      EXPECT_EQ(s->result_text.find(kFitUnusableRow), std::wstring::npos) << Utf8(s->result_text);
+      return;
+    }
+    EXPECT_EQ(s->result_text, named);
+    EXPECT_EQ(s->fitted, 0);
+    // The log and a box tell it too.
+    EXPECT_EQ(log->entries.size(), 1u);
+    if (!log->entries.empty()) {
+      EXPECT_EQ(log->entries[0].text, named);
+      EXPECT_EQ(log->entries[0].box, 1);
+    }
+  };
+  for (int press = 0; press < 4; ++press) {
+    log->entries.clear();
+    s->Fit();
+    texts.push_back(s->result_text);
+    ExpectPageFinite(s, doc, "press " + std::to_string(press + 1));
+    check_named();
+    const auto fixes = fit_roads::fixes_of(s->result_text);
+    if (!named.empty()) {
+      EXPECT_TRUE(fixes.empty());
+    }
+    if (fixes.empty()) break;
+    for (const auto& [k, value] : fixes) {
+      EXPECT_GE(k, 0) << Utf8(s->result_text);
+      if (k < 0) return texts;
+      s->fields.parameters[k] = EditRealValue(value);
+      s->fields.fixed[k] = 1;
+    }
+  }
+  // Every parameter fixed: the check of the given values.
+  for (int k = 0; k < 8; ++k) s->fields.fixed[k] = 1;
+  log->entries.clear();
+  s->Fit();
+  texts.push_back(s->result_text);
+  ExpectPageFinite(s, doc, "every parameter fixed");
+  check_named();
+  if (named.empty()) {
+    EXPECT_EQ(s->fitted, 1);
+    EXPECT_EQ(s->result_text.rfind(L"Chi\u00B2 = ", 0), 0u) << Utf8(s->result_text);
+  }
+  return texts;
+}
+}  // namespace
+
+TEST(FitBadInput, EachSetUpNamesTheValueOrFitsAndReopensWithTheSameValues) {
+  int setups = 0;
+  for (int column = 0; column < 3; ++column)
+    for (const BadKind& kind : kKinds)
+      for (int graph = 0; graph < 2; ++graph)
+        for (bool guess : {false, true}) {
+          const std::string name = std::string(kColumnNames[column]) + " = " + kind.name + ", graph " +
+                                   std::to_string(graph) + (guess ? ", Guess first" : "");
+          SCOPED_TRACE(name);
+          ++setups;
+          Commands c;
+          c.d.Calculate(kTruth, kPoints, 100.0, 1e7);
+          c.ShowGraph(graph);
+          c.d.measured(column)->values[kBadIndex] = kind.value;
+          Rescale(c.d.doc);
+          // The graph fits F and its own column: the bad value there is named.
+          const bool named = column == DOC_COL_F || column == (graph == 0 ? DOC_COL_CP : DOC_COL_GW);
+          wchar_t heading[DOC_HEADING_CHARS] = L"";
+          ASSERT_EQ(c.d.doc->GetColumnHeading(DOC_SET_DATA, column, heading), 1);
+          const std::wstring expected = UnusableText(kBadIndex + 1, heading, ValueWords(kind.value, &c.d.host.ctx));
+          std::vector<std::wstring> texts;
+          c.dialogs.session = [&](CZeltaDoc* doc, FitSession* s, FitMask*, FitOptions*) {
+            ASSERT_EQ(s->graph(), graph);
+            texts = DrivePresses(s, doc, &c.d.host.log, guess, named ? expected : L"");
+          };
+          Exec(&c.target, ID_FIT_SPECTRUM);
+          EXPECT_EQ(c.dialogs.runs, 1);
+          std::string presses;
+          for (size_t i = 0; i < texts.size(); ++i) presses += std::to_string(i + 1) + ": " + Utf8(texts[i]) + "\n";
+          SCOPED_TRACE(presses);
+          for (int g = 0; g < 2; ++g) EXPECT_TRUE(std::isfinite(c.d.model(g)->result));
+
+          // File > Save, then File > Open of that file.
+          doc_test::Scratch dir;
+          const std::wstring path = dir.wpath("bad.vlm");
+          c.d.host.prompter.ChooseFile(path);
+          c.d.host.log.entries.clear();
+          if (!c.d.doc->DoSave()) {
+            ADD_FAILURE() << "not saved: " << Utf8(c.d.host.log.All());
+            continue;
+          }
+          // A copy, since Open of the document's own file only brings its
+          // datasheet to the front.
+          std::filesystem::copy_file(dir.path("bad.vlm"), dir.path("copy.vlm"));
+          c.d.host.prompter.ChooseFile(dir.wpath("copy.vlm"));
+          Exec(&c.d.commands, ID_FILE_OPEN);
+          if (c.d.host.Docs().size() != 2u) {
+            ADD_FAILURE() << "not opened: " << Utf8(c.d.host.log.All());
+            continue;
+          }
+          ExpectSameDocument(c.d.doc->Data(), c.d.host.Docs()[1]->Data());
+        }
+  EXPECT_EQ(setups, 60);
+}
+
+TEST(FitBadInput, GuessFromABadValueAtAnyPointLeavesEveryParameterFinite) {
+  // Guess takes its values from single points (the peaks, the first CP, the
+  // middle one): a bad value at any of them, or in every row, must not
+  // reach a field.
+  for (int column = 0; column < 3; ++column)
+    for (const BadKind& kind : kKinds)
+      for (int row = -1; row < kPoints; ++row) {
+        SCOPED_TRACE(std::string(kColumnNames[column]) + " = " + kind.name + ", " +
+                     (row < 0 ? "every row" : "row " + std::to_string(row + 1)));
+        FitDocument d;
+        d.Calculate(kTruth, kPoints, 100.0, 1e7);
+        for (int i = 0; i < kPoints; ++i)
+          if (row < 0 || i == row) d.measured(column)->values[i] = kind.value;
+        auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+        for (int k = 0; k < 8; ++k) s->fields.parameters[k] = kNewParameters[k];
+        s->Guess();
+        for (int k = 0; k < 8; ++k)
+          EXPECT_TRUE(std::isfinite(s->fields.parameters[k])) << kParameterNames[k] << " " << s->fields.parameters[k];
+      }
+}
+
+TEST(FitBadInput, TheFirstPointTheFitCannotUseIsNamedAsTheDatasheetShowsIt) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    int graph;
+    // Bad values: column, index, value; a masked one is skipped.
+    struct Bad {
+      int column, index;
+      double value;
+      bool masked;
+    } bad[2];
+    uint8_t heading;  // the heading mode of the named column (0: as made)
+    std::wstring text;
+  } cases[] = {
+      {"the first of two", 0, {{DOC_COL_CP, 30, nan, false}, {DOC_COL_F, 12, HUGE_VAL, false}}, 0,
+       UnusableText(13, L"F(Hz)", L"\u221E")},
+      {"a masked one is left out", 0, {{DOC_COL_F, 3, nan, true}, {DOC_COL_CP, 7, -HUGE_VAL, false}}, 0,
+       UnusableText(8, L"CP (F)", L"-\u221E")},
+      {"masked in the other column", 1, {{DOC_COL_CP, 3, nan, true}, {DOC_COL_GW, 3, 1e308, false}}, 0,
+       UnusableText(4, L"G/w (F)", L"1e+308")},
+      {"the model cannot be computed", 1, {{DOC_COL_F, 0, 1e200, false}, {DOC_COL_F, 1, 1e300, false}}, 0,
+       UnusableText(1, L"F(Hz)", L"1e+200")},
+      {"the residual's square overflows", 0, {{DOC_COL_CP, 39, -1e155, false}, {DOC_COL_CP, 39, -1e155, false}}, 0,
+       UnusableText(40, L"CP (F)", L"-1e+155")},
+      {"the heading by name and label", 0, {{DOC_COL_CP, 9, nan, false}, {DOC_COL_CP, 9, nan, false}},
+       ML_HEADING_BOTH, UnusableText(10, L"[BY] CP (F)", L"?")},
+  };
+  for (const auto& c : cases) {
+    for (bool every_fixed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (every_fixed ? ", every parameter fixed" : ""));
+      FitDocument d;
+      d.Calculate(kTruth, kPoints, 100.0, 1e7);
+      for (const auto& b : c.bad) {
+        d.measured(b.column)->values[b.index] = b.value;
+        if (b.masked) d.measured(b.column)->status[b.index] = ML_POINT_MASKED;
+      }
+      if (c.heading != 0)
+        for (int col = 0; col < 3; ++col)
+          d.measured(col)->heading = static_cast<uint8_t>((d.measured(col)->heading & 0x0F) | c.heading);
+      auto s = d.Session(c.graph);
+      for (int k = 0; k < 8; ++k) {
+        s->fields.parameters[k] = kTruth[k];
+        s->fields.fixed[k] = every_fixed ? 1 : 0;
+      }
+      const FitModel before = *d.model(c.graph);
+      s->Fit();
+      EXPECT_EQ(s->result_text, c.text);
+      EXPECT_EQ(s->fitted, 0);
+      ASSERT_EQ(d.host.log.entries.size(), 1u);
+      EXPECT_EQ(d.host.log.entries[0].text, c.text);
+      // No run: the model keeps its result.
+      EXPECT_TRUE(SameBits(&d.model(c.graph)->result, &before.result, 1));
+    }
+  }
+}
+
+TEST(FitBadInput, StartValuesTheModelCannotUseAreNotBlamedOnAPoint) {
+  // A start value far outside its range makes the model infinite at every
+  // point: that is the values' fault, and the fit runs and says what to fix.
+  FitDocument d;
+  d.Calculate(kTruth, kPoints, 100.0, 1e7);
+  auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+  for (int k = 0; k < 8; ++k) s->fields.parameters[k] = kTruth[k];
+  s->fields.parameters[ML_PAR_C2] = 1e308;
+  s->Fit();
+  EXPECT_EQ(s->result_text.find(kFitUnusableRow), std::wstring::npos) << Utf8(s->result_text);
+  EXPECT_NE(s->result_text.find(kFixHead), std::wstring::npos) << Utf8(s->result_text);
+  for (int k = 0; k < 8; ++k) EXPECT_TRUE(std::isfinite(s->fields.parameters[k])) << kParameterNames[k];
+}
+
+TEST(FitBadInput, GivenValuesWhoseChiSquareIsNotANumberSaySoAndKeepNoResult) {
+  // Each squared residual of a CP of 1e154 F is finite, their sum is not.
+  const struct {
+    const char* name;
+    double l;
+    std::wstring text;
+  } cases[] = {
+      {"in range", kTruth[ML_PAR_L], L"Chi\u00B2 cannot be computed at the given values."},
+      {"L below its range", -1e-8,
+       L"Chi\u00B2 cannot be computed at the given values.\r\nInvalid parameters: L \r\n"
+       L"Try to give initial values or fix some parameters.\r\nFix L at 0: or give it a start value."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitDocument d;
+    d.Calculate(kTruth, kPoints, 100.0, 1e7);
+    for (int i = 0; i < kPoints; ++i) d.measured(DOC_COL_CP)->values[i] = 1e154;
+    auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+    for (int k = 0; k < 8; ++k) {
+      s->fields.parameters[k] = kTruth[k];
+      s->fields.fixed[k] = 1;
+    }
+    s->fields.parameters[ML_PAR_L] = c.l;
+    s->Fit();
+    EXPECT_EQ(s->result_text, c.text);
+    EXPECT_EQ(s->fitted, 1);
+    // The result a model keeps where none is known.
+    EXPECT_EQ(d.model(DOC_GRAPH_CAPACITANCE)->result, 1.0);
+    EXPECT_TRUE(d.host.log.entries.empty());
+  }
+}
+
+TEST(FitBadInput, TheManualShowsTheTextAsTheProgramWritesIt) {
+  // The fitting chapter's example: a frequency of 1e308 Hz in row 21.
+  std::ifstream in(std::string(VELAMOR_TEST_DATA) + "/../../manual/03-fitting.md");
+  ASSERT_TRUE(in.good());
+  std::wstring example;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Fitting error: row ", 0) != 0) continue;
+    std::string next;
+    std::getline(in, next);
+    example = std::wstring(line.begin(), line.end()) + L"\r\n" + std::wstring(next.begin(), next.end()) + L"\r\n";
+  }
+  FitDocument d;
+  d.Calculate(kTruth, kPoints, 100.0, 1e7);
+  d.measured(DOC_COL_F)->values[kBadIndex] = 1e308;
+  auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+  s->Fit();
+  EXPECT_EQ(s->result_text, example);
+}
