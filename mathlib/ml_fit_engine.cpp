@@ -15,9 +15,12 @@
 // conductance) and end there.
 //
 // The fit ends "Done." only at a minimum, by tests that hold whatever the
-// bound and the scale of the data (see "The end tests" below). A fit that
-// stops anywhere else ends "Too many iterations.": at its pass limit, or
-// where no trial within a bound the parameters resolve lowers chi-square. A
+// bound and the scale of the data (see "The end tests" below): where the
+// bound has held the trials back, only once no step along the Gauss-Newton
+// direction, nor a trial of a bound started afresh, lowers chi-square
+// beyond its rounding. A fit that stops anywhere else ends "Too many
+// iterations.": at its pass limit, or where a step cannot be computed. A
+// starting lambda is held to 1e-12 ... 1e12 (0 stays the undamped step). A
 // converged fit whose curvature matrix cannot give standard errors still
 // ends "Done." (errors_known 0). A free parameter the model does not depend
 // on at the points (a zero column of derivatives) keeps its value while the
@@ -49,6 +52,16 @@ constexpr double kMinTolerance = 2.220446049250313e-15;
 // hand back 0, which asks for one undamped step from zero. A working lambda
 // at or below it is also not divided before the first step.
 constexpr double kLambdaLow = 1e-12;
+// The most starting lambda that is taken as given, the fitting options'
+// own limit: a larger one makes the first steps too short to show a gain.
+constexpr double kLambdaHigh = 1e12;
+// The magnitude of a starting lambda, held to kLambdaLow ... kLambdaHigh (0
+// stays 0: one undamped step from zero).
+double start_lambda(double lambda) {
+  const double given = std::fabs(lambda);
+  if (given == 0.0 || !std::isfinite(given)) return given;
+  return given < kLambdaLow ? kLambdaLow : (given > kLambdaHigh ? kLambdaHigh : given);
+}
 // The most passes a fit makes, whatever limit it is given: the fitting
 // options' own maximum.
 constexpr int kMaxPasses = 2048;
@@ -451,6 +464,22 @@ bool linearise(const ml_trust::Factor& f, double chisq, Linear* lin) {
   return true;
 }
 
+// The linearised model with every column that is not exactly dependent
+// (a zero on the factor's diagonal) taken into the Gauss-Newton step.
+Linear full_rank(const Linear& lin) {
+  Linear full = lin;
+  int rank = lin.qr.m;
+  for (int j = 0; j < lin.qr.m; ++j)
+    if (lin.qr.r[j][j] == 0.0) { rank = j; break; }
+  if (rank == lin.qr.rank) return full;
+  full.qr.rank = rank;
+  ml_trust::gauss_newton(full.qr, full.gn);
+  double explained = 0.0;
+  for (int i = 0; i < rank; ++i) explained += full.qr.qtf[i] * full.qr.qtf[i];
+  full.gn_share = lin.chisq > 0.0 ? explained / lin.chisq : 0.0;
+  return full;
+}
+
 // The scaled length |D v| of a step v.
 double scaled_length(int m, const double diag[8], const double v[8]) {
   double w[8];
@@ -470,12 +499,15 @@ double scaled_length(int m, const double diag[8], const double v[8]) {
 //   - a trial's reduction of chi-square is at most the tolerance, and so is
 //     the reduction that the linearised model predicts for it (the actual
 //     no more than twice the predicted), as the field's reference
-//     minimiser tests it; where the bound holds the step back, counted only
-//     while the Gauss-Newton step predicts no more than kLeftShare of
-//     chi-square to be had (see there);
-//   - no step within any bound the parameters resolve lowers chi-square:
-//     the bound has fallen to the rounding of the parameters, and chi-square
-//     is at a minimum to its own rounding.
+//     minimiser tests it, on the Gauss-Newton step itself;
+//   - where the bound holds the step back and the reduction test holds on
+//     it while the Gauss-Newton step still predicts more than
+//     kSuspectShare of chi-square, or where no step within any bound the
+//     parameters resolve lowers chi-square: only once the fractions of the
+//     Gauss-Newton step and a pass with the bound started afresh have been
+//     tried and chi-square has not fallen since beyond its rounding and
+//     the tolerance (see "The Gauss-Newton direction" below). A short
+//     bounded step tells nothing of the steps the bound leaves out.
 // The predictions come from the linearised model and cost no evaluation.
 
 // The tests that hold at the current parameters before any trial.
@@ -545,18 +577,12 @@ void update_bound(const Gain& g, double pnorm, double chisq, double chisq_trial,
   }
 }
 
-// A step that the bound holds back counts in the reduction test only while
-// the Gauss-Newton step predicts no more than this share of chi-square to
-// be had: where it predicts more, the fit lies in a narrow curved valley
-// whose floor the bounded steps follow by a share of the tolerance a pass,
-// and the minimum is still far along it.
-constexpr double kLeftShare = 0.5;
-
-// The end test on a trial (the last but one of the list above).
-bool small_reduction(const FitState* s, const Linear& lin, const Gain& g, double par) {
+// The reduction test on a trial (the last but one of the list above):
+// the field's reference minimiser's, on the actual and the predicted
+// reduction of the trial step.
+bool small_reduction(const FitState* s, const Gain& g) {
   const double tol = s->tolerance;
-  const bool small = std::fabs(g.actual) <= tol && g.predicted <= tol && 0.5 * g.ratio <= 1.0;
-  return small && (par == 0.0 || lin.gn_share <= kLeftShare);
+  return std::fabs(g.actual) <= tol && g.predicted <= tol && 0.5 * g.ratio <= 1.0;
 }
 
 // The end of a fit that has not converged: at the pass limit, or where no
@@ -762,6 +788,8 @@ struct Passes {
   double last_par = 0.0;         // the Levenberg parameter of the last step made
   double diag[8] = {};           // D
   bool accepted = false;         // the pass's trial was accepted
+  bool restart = false;          // the next pass starts the bound afresh
+  double escape_chisq = HUGE_VAL;  // chi-square where the bound was last started afresh
 };
 
 // Raises each free parameter's scale to its squared column norm when that
@@ -842,10 +870,83 @@ void final_step(FitState* s, Passes* ps, const Linear& lin, int code, const doub
   if (s->chisq_trial < lin.chisq) ps->accepted = true;
 }
 
-// How a pass's trials end: a trial accepted, an end test held, no step
-// within any bound the parameters resolve lowered chi-square (a minimum to
-// the rounding of chi-square), or the step could not be made.
-enum class PassEnd { kAccepted, kConverged, kStalled, kBroken };
+// ---- The Gauss-Newton direction ---------------------------------------------
+//
+// In a narrow curved valley the bounded steps lean across the valley
+// towards the gradient, whose linearised gain the curvature of the walls
+// undoes: the bound shrinks trial after trial, or the reduction test holds
+// on a step far shorter than the Gauss-Newton step, while that step still
+// predicts a large share of chi-square along the valley. Before such an
+// end counts as a minimum, the fractions 1, 1/10, 1/100 ... of the
+// Gauss-Newton step (with every column that is not exactly dependent: a
+// column the factor's rounding nearly resolves may be the one direction
+// along which chi-square still falls) are tried, down to where the gain they predict falls
+// below the rounding of chi-square; the first that lowers chi-square beyond
+// its rounding (and below the pass's accepted trial) is taken, and the fit
+// goes on from there with a bound of that step's length. Only where none
+// does is the fit at a minimum.
+constexpr double kSearchFraction = 0.1;
+
+// The least gain, as a share of chi-square, that counts against such an
+// end: beyond the rounding of chi-square, and beyond the tolerance, within
+// which the reduction test calls a change none.
+double least_gain(const FitState* s, const Linear& lin) {
+  return lin.rounding > s->tolerance ? lin.rounding : s->tolerance;
+}
+
+// True when a fraction of the Gauss-Newton step was taken into the state's
+// trial.
+bool gauss_newton_search(FitState* s, Passes* ps, const Linear& lin, int code, const double* x, const double* y,
+                         const double* weights, int n, const double* parameters, int np) {
+  const int m = s->m;
+  for (int k = 0; k < m; ++k)
+    if (!std::isfinite(lin.gn[k])) return false;
+  const double best = ps->accepted ? s->chisq_trial : lin.chisq;
+  const double length = scaled_length(m, ps->diag, lin.gn);
+  const double least = least_gain(s, lin);
+  double trial[ML_FIT_MAX_PARAMETERS];
+  for (double t = 1.0; 2.0 * t * lin.gn_share > least; t *= kSearchFraction) {
+    for (int i = 0; i < np; ++i) trial[i] = parameters[i];
+    for (int k = 0; k < m; ++k) trial[s->index[k]] -= t * lin.gn[k];
+    const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
+    if (!(chisq < best) || !(1.0 - chisq / lin.chisq > least)) continue;
+    for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
+    s->chisq_trial = chisq;
+    ps->accepted = true;
+    ps->current = false;
+    ps->delta = t * length;
+    return true;
+  }
+  return false;
+}
+
+// Whether or not a fraction is taken, the next pass starts the trust
+// region afresh, as the field's reference minimiser starts from there: the
+// scaling from the columns at its parameters and the bound kRestartBound of
+// their scaled size. The bound may have shrunk to the width of a valley
+// whose floor the linearised model does not follow, while a longer step
+// lowers chi-square.
+constexpr double kRestartBound = 0.1;
+// Which ends are looked at so, and how often. A stalled bound always is;
+// where the reduction test held on a step the bound held back, only where
+// the Gauss-Newton step still predicts more than kSuspectShare of
+// chi-square. The search and the fresh start are made again only where
+// chi-square has fallen beyond its rounding and the tolerance since they
+// were last made (so a pass that starts afresh and lowers nothing ends the
+// fit at a minimum), and by more than kEscapeShare of it unless the
+// Gauss-Newton step predicts more than kLargeShare: a fit that creeps along
+// a valley floor by far less than both is at its floor to that share, and
+// is not carried on to its pass limit.
+constexpr double kSuspectShare = 1e-3;
+constexpr double kEscapeShare = 0.01;
+constexpr double kLargeShare = 0.1;
+
+// How a pass's trials end: a trial accepted, an end test held, the
+// reduction test held on a step the bound held back (kBounded), no step
+// within any bound the parameters resolve lowered chi-square (kStalled), or
+// the step could not be made. Neither bounded end shows a minimum by itself
+// (see "The Gauss-Newton direction" above).
+enum class PassEnd { kAccepted, kConverged, kBounded, kStalled, kBroken };
 
 // The trials of one pass, until one is accepted, an end test holds, or the
 // bound falls below what the parameters resolve. The accepted trial is the
@@ -884,7 +985,7 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
     }
     const Gain g = gain_of(lin, step, par, pnorm, s->chisq_trial);
     update_bound(g, pnorm, lin.chisq, s->chisq_trial, &ps->delta, &ps->par);
-    const bool converged = small_reduction(s, lin, g, par);
+    const bool small = small_reduction(s, g);
     if (g.ratio >= kAccept) {
       ps->accepted = true;
       const bool lowered =
@@ -894,11 +995,42 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
         ps->factor = ps->next;
         ps->chisq = ps->next_chisq;
       }
-      return converged && !lowered ? PassEnd::kConverged : PassEnd::kAccepted;
+      if (!small || lowered) return PassEnd::kAccepted;
+      return par == 0.0 ? PassEnd::kConverged : PassEnd::kBounded;
     }
-    if (converged) return PassEnd::kConverged;
+    if (small) return par == 0.0 ? PassEnd::kConverged : PassEnd::kBounded;
   }
   return PassEnd::kStalled;
+}
+
+// The fresh start of the trust region at the pass's parameters.
+void restart_bound(FitState* s, Passes* ps, const Linear& lin, const double* parameters) {
+  const int m = s->m;
+  double at[8];
+  for (int k = 0; k < m; ++k) {
+    const double c = lin.qr.acnorm[k];
+    s->scale[k] = c * c;
+    ps->diag[k] = c > 0.0 ? c : 1.0;
+    at[k] = parameters[s->index[k]];
+  }
+  const double size = scaled_length(m, ps->diag, at);
+  ps->delta = size > 0.0 && std::isfinite(size) ? kRestartBound * size : kRestartBound;
+}
+
+// After a bounded end: true where the fit goes on from a fraction of the
+// Gauss-Newton step or into a pass with the bound started afresh; false
+// where the end is a minimum.
+bool beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int code, const double* x,
+                  const double* y, const double* weights, int n, const double* parameters, int np) {
+  const bool suspect = end == PassEnd::kStalled || (end == PassEnd::kBounded && lin.gn_share > kSuspectShare);
+  if (!suspect) return false;
+  const double reached = ps->accepted ? s->chisq_trial : lin.chisq;
+  const double fallen = 1.0 - reached / ps->escape_chisq;
+  if (!(fallen > least_gain(s, lin)) || !(fallen > kEscapeShare || lin.gn_share > kLargeShare)) return false;
+  const bool searched = gauss_newton_search(s, ps, full_rank(lin), code, x, y, weights, n, parameters, np);
+  ps->escape_chisq = searched ? s->chisq_trial : reached;
+  ps->restart = true;
+  return true;
 }
 
 // The damped passes, from the working lambda in the state. Returns the fit
@@ -929,6 +1061,12 @@ double trust_region_passes(FitState* s, int code, const double* x, const double*
     lin.rounding = lin.chisq > 0.0 ? kRoundingGain * std::sqrt(data / lin.chisq) : 0.0;
     raise_scales(s, lin, ps.diag);
     if (s->passes == 1) ps.delta = first_bound(lin, ps.diag, ps.par);
+    const bool restarted = ps.restart;
+    if (restarted) restart_bound(s, &ps, lin, parameters);
+    ps.restart = false;
+    // A pass that starts afresh steps as the reference minimiser would,
+    // with every column that is not exactly dependent.
+    if (restarted) lin = full_rank(lin);
 
     ps.accepted = false;
     const bool minimum = at_minimum(s, lin, ps.diag, parameters, floor);
@@ -936,16 +1074,12 @@ double trust_region_passes(FitState* s, int code, const double* x, const double*
     const PassEnd end = minimum ? PassEnd::kConverged : trials(s, &ps, lin, code, x, y, weights, n, parameters, np);
     s->lambda = ps.last_par > 0.0 ? ps.last_par : kLambdaLow;
     *lambda = s->lambda;
-    // Where no step within any bound the parameters resolve lowers
-    // chi-square, the fit is at a minimum to the rounding of chi-square: a
-    // gradient that is not 0 would give way to a short enough step along
-    // it. Such a minimum, where the spectrum hardly determines a direction,
-    // may still have a Gauss-Newton step that predicts a large gain far
-    // along that direction, which the model does not follow.
     if (end == PassEnd::kBroken) return stop_unconverged(ctx, errors, np);
+    const bool goes_on =
+        end == PassEnd::kAccepted || beyond_bound(s, &ps, lin, end, code, x, y, weights, n, parameters, np);
     if (ps.accepted)
       for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
-    if (end == PassEnd::kAccepted) {
+    if (goes_on) {
       progress(ctx, s, lin.chisq);
       continue;
     }
@@ -1048,7 +1182,7 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
   *s = FitState{};
   s->tolerance = ctx->tol < kMinTolerance ? kMinTolerance : ctx->tol;
   if (iterations == nullptr || lambda == nullptr) return fail(ctx, L"Parameters evaluation error.");
-  s->lambda = 10.0 * std::fabs(*lambda);
+  s->lambda = 10.0 * start_lambda(*lambda);
 
   if (np <= 0 || parameters == nullptr || free_flags == nullptr)
     return fail(ctx, L"All fitting parameters are fixed.");

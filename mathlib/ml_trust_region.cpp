@@ -202,7 +202,7 @@ void gradient(const Pivoted& p, double g[kMax]) {
 
 void gauss_newton(const Pivoted& p, double x[kMax]) {
   const int m = p.m;
-  double wa[kMax];
+  double wa[kMax] = {};
   for (int j = 0; j < m; ++j) wa[j] = j < p.rank ? p.qtf[j] : 0.0;
   for (int k = p.rank - 1; k >= 0; --k) {
     wa[k] /= p.r[k][k];

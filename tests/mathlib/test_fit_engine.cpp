@@ -4,12 +4,17 @@
 // damping value and the progress text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "mathlib/mathlib.h"
+#include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
 #include "support/fit_problems.h"
 #include "support/reference_levmarq.h"
@@ -1142,6 +1147,174 @@ TEST(LevMarqBounded, AParameterTheModelDoesNotSeeKeepsItsValue) {
       EXPECT_EQ(r.state.errors_known, 0);
       const reference::Problem rp{d.pr.code, d.pr.f.data(), d.pr.y.data(), d.pr.w.data(), d.pr.points};
       EXPECT_LE(reference::chi_square(rp, r.p), 1.01 * c.reference + d.floor);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Ends where the trust region stalls, and the range of the starting lambda.
+
+namespace {
+
+// A spectrum kept as a tab-separated file: "# start r=... L=..." gives the
+// start values, and each other line that is not a comment holds F, the
+// fitted value and the weight.
+struct KeptSpectrum {
+  std::vector<double> f, y, w;
+  double start[8] = {};
+};
+
+KeptSpectrum read_kept_spectrum(const std::string& path) {
+  KeptSpectrum k;
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  const char* names[8] = {" r=", " L=", " GLF=", " CHF=", " C1=", " Tau1=", " C2=", " Tau2="};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("# start", 0) == 0) {
+      for (int p = 0; p < 8; ++p) {
+        const size_t at = line.find(names[p]);
+        EXPECT_NE(at, std::string::npos) << names[p];
+        if (at != std::string::npos) k.start[p] = std::strtod(line.c_str() + at + std::strlen(names[p]), nullptr);
+      }
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    double f = 0, y = 0, w = 0;
+    if (fields >> f >> y >> w) {
+      k.f.push_back(f);
+      k.y.push_back(y);
+      k.w.push_back(w);
+    }
+  }
+  return k;
+}
+
+// One press of Fit on a kept spectrum from the parameters in p, every
+// parameter free; iterations and lambda in and out as the session passes
+// them.
+struct Press {
+  MathContext ctx;
+  double err[8];
+  double chisq = 0.0;
+};
+
+void press_fit(const KeptSpectrum& k, int code, double* p, int* iterations, double* lambda, Press& out) {
+  ml_init(&out.ctx);
+  const int32_t all_free[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  const int n = static_cast<int>(k.f.size());
+  ml_fit_levmarq(code, k.f.data(), k.y.data(), k.w.data(), n, p, out.err, all_free, 8, nullptr, iterations, lambda,
+                 &out.ctx);
+  const reference::Problem rp{code, k.f.data(), k.y.data(), k.w.data(), n};
+  out.chisq = reference::chi_square(rp, p);
+}
+
+}  // namespace
+
+TEST(LevMarqEnd, AStalledBoundIsNoMinimumWhileChiSquareCanStillFall) {
+  // 21 G/w points over three decades with all eight parameters free. From
+  // lambda 10 and 1e12 the fit ran into a valley so narrow that the bound
+  // fell to the rounding of the parameters while the Gauss-Newton step
+  // still predicted 95 % of chi-square, and it ended "Done." at 1.6e-22,
+  // where the field's reference minimiser (lmder, factor 0.1, ftol = xtol
+  // = 1e-14) started at that end reaches 3.67e-24; a second press said
+  // "Done." again after one pass. Every press now ends at that minimum or
+  // says "Too many iterations.".
+  const KeptSpectrum k = read_kept_spectrum(VELAMOR_TEST_DATA "/gw-21-points-all-free.tsv");
+  ASSERT_EQ(k.f.size(), 21u);
+  const double minimum = 3.67e-24;
+  for (double start_lambda : {10.0, 1e-3, 1e12}) {
+    double p[8];
+    std::memcpy(p, k.start, sizeof p);
+    int iterations = 256;
+    double lambda = start_lambda;
+    for (int press = 1; press <= 2; ++press) {
+      SCOPED_TRACE("lambda " + std::to_string(start_lambda) + ", press " + std::to_string(press));
+      Press r;
+      const int limit = iterations;
+      press_fit(k, ML_MODEL_GW, p, &iterations, &lambda, r);
+      EXPECT_EQ(r.ctx.status, 0);
+      const bool done = std::wcscmp(r.ctx.message, L"Done.") == 0;
+      if (done) {
+        EXPECT_LE(r.chisq, 1.01 * minimum);
+      } else {
+        EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
+        iterations = limit;  // the session keeps the limit after a stop there
+      }
+      for (int j = 0; j < 8; ++j) EXPECT_TRUE(std::isfinite(p[j])) << j;
+    }
+  }
+}
+
+TEST(LevMarq, AStartingLambdaOutsideItsRangeRunsAsItsNearestLimit) {
+  // The fitting options hold lambda to 1e-12 ... 1e12, but a caller may pass
+  // more: 1e15 made every step too short to show a gain and ended "Done."
+  // after one pass at the start's chi-square. Outside the range a lambda
+  // runs exactly as the limit it passes; 0 stays the undamped step.
+  const KeptSpectrum k = read_kept_spectrum(VELAMOR_TEST_DATA "/gw-21-points-all-free.tsv");
+  const struct {
+    double given, as;
+  } cases[] = {{1e15, 1e12}, {-1e300, 1e12}, {1e-15, 1e-12}, {-1e-300, 1e-12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    double p[8], q[8];
+    std::memcpy(p, k.start, sizeof p);
+    std::memcpy(q, k.start, sizeof q);
+    int iterations_p = 12, iterations_q = 12;
+    double lambda_p = c.given, lambda_q = c.as;
+    Press rp, rq;
+    press_fit(k, ML_MODEL_GW, p, &iterations_p, &lambda_p, rp);
+    press_fit(k, ML_MODEL_GW, q, &iterations_q, &lambda_q, rq);
+    EXPECT_STREQ(rp.ctx.message, rq.ctx.message);
+    EXPECT_EQ(iterations_p, iterations_q);
+    EXPECT_EQ(lambda_p, lambda_q);
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(p[j], q[j]) << j;
+  }
+}
+
+TEST(LevMarqEnd, ShortSpectraEndDoneOnlyWhereTheReferenceFindsNoLower) {
+  // Short drawn spectra with r and L free that ended "Done." where the
+  // reference minimiser (lmder, factor 0.1, ftol = xtol = 1e-14) started at
+  // that end still lowered chi-square: one where the reduction test held on
+  // a bounded step while the Gauss-Newton step predicted 0.8 % of
+  // chi-square (7.9 % was to be had), one that crept along a valley after a
+  // stalled bound and then took a reduction below the tolerance for its end
+  // (88 % was to be had). Each now ends "Done." no higher than that
+  // minimiser's end, or "Too many iterations.".
+  const struct {
+    uint32_t seed;
+    const char* name;
+    double lambda;
+    double ended;      // where the fit ended "Done." before
+    double reference;  // where the reference went on from there
+  } cases[] = {
+      {5, "short/gw/one-branch2/14", 10.0, 1.158e-20, 1.067e-20},
+      {2027, "short/gw/two/93", 0.001, 1.139e-20, 1.417e-21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(c.seed));
+    const std::vector<fit_families::Problem> all = fit_drawn::all(c.seed);
+    const auto it = std::find_if(all.begin(), all.end(), [&](const fit_families::Problem& p) { return p.name == c.name; });
+    ASSERT_NE(it, all.end());
+    const fit_families::Problem& pr = *it;
+    const int n = static_cast<int>(pr.f.size());
+    MathContext ctx;
+    ml_init(&ctx);
+    FitState state;
+    double p[8], err[8];
+    std::memcpy(p, pr.start, sizeof p);
+    int iterations = 256;
+    double lambda = c.lambda;
+    ml_fit_levmarq_state(&state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8,
+                         nullptr, &iterations, &lambda, &ctx);
+    EXPECT_EQ(ctx.status, 0);
+    const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
+    const double chisq = reference::chi_square(rp, p);
+    if (std::wcscmp(ctx.message, L"Done.") == 0) {
+      EXPECT_LE(chisq, 1.01 * c.reference);
+    } else {
+      EXPECT_STREQ(ctx.message, L"Too many iterations.");
     }
   }
 }
