@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1175,12 +1176,17 @@ KeptSpectrum read_kept_spectrum(const std::string& path) {
       for (int p = 0; p < 8; ++p) {
         const size_t at = line.find(names[p]);
         EXPECT_NE(at, std::string::npos) << names[p];
-        if (at != std::string::npos) k.start[p] = std::strtod(line.c_str() + at + std::strlen(names[p]), nullptr);
+        if (at == std::string::npos) continue;
+        // Numbers in the C locale, whatever the test's own.
+        std::istringstream value(line.substr(at + std::strlen(names[p])));
+        value.imbue(std::locale::classic());
+        value >> k.start[p];
       }
       continue;
     }
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
+    fields.imbue(std::locale::classic());
     double f = 0, y = 0, w = 0;
     if (fields >> f >> y >> w) {
       k.f.push_back(f);
