@@ -110,6 +110,28 @@
 //     0, false_too_many 3 / 5 (all in single), above 8 / 13, too_many 218
 //     / 205 (valleys still moving at the pass limit); time_ratio 0.32 to
 //     1.00 / 0.34 to 1.03 on model, single and no_leads.
+// With the ends beyond the bound (a stalled bound, or the reduction test on
+// a step the bound held back, looked at along the Gauss-Newton direction
+// and from a bound started afresh before they count as a minimum), on
+// seeds 97, 1234 and 60001, drawn after every choice was made, lambda 10 /
+// 0.001, summed over the seeds, before -> after:
+//   drawn families and six512 (1104 fits per lambda): unchanged, false_done
+//     0 / 0, false_too_many 0 / 0, above 6 / 1; time_ratio 0.53 to 0.82 /
+//     0.45 to 0.61 -> 0.56 to 0.82 / 0.45 to 0.62.
+//   model, single, no_leads, model_case, last_set, far512 (1302): false_done
+//     3 / 4 -> 3 / 3, false_too_many 4 / 5 -> 4 / 5, above 8 / 11, too_many
+//     141 / 137 -> 149 / 145; time_ratio 0.14 to 1.13 / 0.13 to 1.09 -> 0.15
+//     to 1.12 / 0.13 to 1.07.
+//   short (1536): false_done 2 / 0 -> 2 / 1, false_too_many 3 / 3 -> 1 / 3,
+//     above 28 / 28 -> 27 / 27, too_many 647 / 657 -> 666 / 679; time_ratio
+//     0.50 to 1.07 / 0.50 to 1.06 -> 0.50 to 1.18 / 0.52 to 1.14.
+//   Every false_done left (nine) is a fit converged to the engine's
+//   tolerance: lmder held to 1e-9 and started at its end stops after one
+//   Jacobian, having gained at most 2.3e-10 of chi-square, and the judge,
+//   held to 1e-14, gains 1.4 to 57 % by hundreds of Jacobians of short
+//   steps along a valley without a bottom (unbounded, a parameter moved by
+//   up to 1e4 times; where lmder from the start ends, it ends with the
+//   engine).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -930,6 +930,28 @@ const fit_families::Problem& family_problem(const std::string& name) {
   return p != nullptr ? *p : *fit_families::named("model_case");
 }
 
+// A fit of a family problem by the engine from its start, and the
+// chi-square at its end.
+struct FamilyRun {
+  MathContext ctx;
+  FitState state;
+  double p[8], err[8];
+  int iterations = 256;
+  double lambda = 10.0;
+  double chisq = 0.0;
+};
+
+void run_family(const fit_families::Problem& pr, double lambda, FamilyRun& r) {
+  const int n = static_cast<int>(pr.f.size());
+  ml_init(&r.ctx);
+  std::memcpy(r.p, pr.start, sizeof r.p);
+  r.lambda = lambda;
+  ml_fit_levmarq_state(&r.state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p, r.err, pr.free_flags, 8,
+                       nullptr, &r.iterations, &r.lambda, &r.ctx);
+  const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
+  r.chisq = reference::chi_square(rp, r.p);
+}
+
 double rounding_floor(const fit_families::Problem& p) {
   double sum = 0.0;
   for (size_t i = 0; i < p.f.size(); ++i) sum += p.w[i] * p.y()[i] * p.y()[i];
@@ -990,19 +1012,12 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
     std::memcpy(q, pr.start, sizeof q);
     const reference::Result ref = reference::levmarq(rp, q, pr.free_flags);
 
-    MathContext ctx;
-    ml_init(&ctx);
-    FitState state;
-    double p[8], err[8];
-    std::memcpy(p, pr.start, sizeof p);
-    int iterations = 256;
-    double lambda = 10.0;
-    ml_fit_levmarq_state(&state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8,
-                         nullptr, &iterations, &lambda, &ctx);
-    EXPECT_EQ(ctx.status, 0);
-    EXPECT_STREQ(ctx.message, c.moving ? L"Too many iterations." : L"Done.");
-    EXPECT_EQ(state.done, c.moving ? 0 : 1);
-    const double chisq = reference::chi_square(rp, p);
+    FamilyRun r;
+    run_family(pr, 10.0, r);
+    EXPECT_EQ(r.ctx.status, 0);
+    EXPECT_STREQ(r.ctx.message, c.moving ? L"Too many iterations." : L"Done.");
+    EXPECT_EQ(r.state.done, c.moving ? 0 : 1);
+    const double chisq = r.chisq;
     const double floor = rounding_floor(pr);
     if (ref.converged) {
       EXPECT_LE(chisq, 1.01 * ref.chisq + floor) << "reference " << ref.chisq;
@@ -1303,24 +1318,13 @@ TEST(LevMarqEnd, ShortSpectraEndDoneOnlyWhereTheReferenceFindsNoLower) {
     const std::vector<fit_families::Problem> all = fit_drawn::all(c.seed);
     const auto it = std::find_if(all.begin(), all.end(), [&](const fit_families::Problem& p) { return p.name == c.name; });
     ASSERT_NE(it, all.end());
-    const fit_families::Problem& pr = *it;
-    const int n = static_cast<int>(pr.f.size());
-    MathContext ctx;
-    ml_init(&ctx);
-    FitState state;
-    double p[8], err[8];
-    std::memcpy(p, pr.start, sizeof p);
-    int iterations = 256;
-    double lambda = c.lambda;
-    ml_fit_levmarq_state(&state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8,
-                         nullptr, &iterations, &lambda, &ctx);
-    EXPECT_EQ(ctx.status, 0);
-    const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
-    const double chisq = reference::chi_square(rp, p);
-    if (std::wcscmp(ctx.message, L"Done.") == 0) {
-      EXPECT_LE(chisq, 1.01 * c.reference);
+    FamilyRun r;
+    run_family(*it, c.lambda, r);
+    EXPECT_EQ(r.ctx.status, 0);
+    if (std::wcscmp(r.ctx.message, L"Done.") == 0) {
+      EXPECT_LE(r.chisq, 1.01 * c.reference);
     } else {
-      EXPECT_STREQ(ctx.message, L"Too many iterations.");
+      EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
     }
   }
 }
