@@ -129,9 +129,9 @@
 //   tolerance: lmder held to 1e-9 and started at its end stops after one
 //   Jacobian, having gained at most 2.3e-10 of chi-square, and the judge,
 //   held to 1e-14, gains 1.4 to 57 % by hundreds of Jacobians of short
-//   steps along a valley without a bottom (unbounded, a parameter moved by
-//   up to 1e4 times; where lmder from the start ends, it ends with the
-//   engine).
+//   steps along a valley without a bottom (a parameter moved by up to 1e4
+//   times). On the old families lmder from the same start ends at the
+//   engine's chi-square.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
