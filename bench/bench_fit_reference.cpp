@@ -125,13 +125,19 @@
 //   short (1536): false_done 2 / 0 -> 2 / 1, false_too_many 3 / 3 -> 1 / 3,
 //     above 28 / 28 -> 27 / 27, too_many 647 / 657 -> 666 / 679; time_ratio
 //     0.50 to 1.07 / 0.50 to 1.06 -> 0.50 to 1.18 / 0.52 to 1.14.
-//   Every false_done left (nine) is a fit converged to the engine's
-//   tolerance: lmder held to 1e-9 and started at its end stops after one
+//   Of the nine false_done left, five are fits converged to the engine's
+//   tolerance: lmder held to 1e-9 and started at their end stops after one
 //   Jacobian, having gained at most 2.3e-10 of chi-square, and the judge,
-//   held to 1e-14, gains 1.4 to 57 % by hundreds of Jacobians of short
-//   steps along a valley without a bottom (a parameter moved by up to 1e4
-//   times). On the old families lmder from the same start ends at the
-//   engine's chi-square.
+//   held to 1e-14, gains 1.4 to 57 % by some 700 Jacobians of short steps
+//   along a valley without a bottom. The other four (single/gw/noise3,
+//   seed 60001, two starts, both lambdas) end on the reduction test of a
+//   bounded step while the Gauss-Newton step predicts 1.3e-4 of
+//   chi-square, below the share at which the engine looks further; lmder
+//   from the same start ends there too, and from there, with its first
+//   bound of a tenth of the parameters, leaves along a valley (a parameter
+//   moved by 1e4 times) and gains 3.7 %. Looking at every such end, down
+//   to the tolerance, took no_leads to 1.16 to 1.55 times lmder's time in
+//   a trial on other seeds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
