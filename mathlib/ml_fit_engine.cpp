@@ -880,11 +880,10 @@ void final_step(FitState* s, Passes* ps, const Linear& lin, int code, const doub
 // end counts as a minimum, the fractions 1, 1/10, 1/100 ... of the
 // Gauss-Newton step (with every column that is not exactly dependent: a
 // column the factor's rounding nearly resolves may be the one direction
-// along which chi-square still falls) are tried, down to where the gain they predict falls
-// below the rounding of chi-square; the first that lowers chi-square beyond
-// its rounding (and below the pass's accepted trial) is taken, and the fit
-// goes on from there with a bound of that step's length. Only where none
-// does is the fit at a minimum.
+// along which chi-square still falls) are tried, down to where the gain
+// they predict falls below the rounding of chi-square or the tolerance; the
+// first that lowers chi-square beyond both (and below the pass's accepted
+// trial) is taken, and the fit goes on from there.
 constexpr double kSearchFraction = 0.1;
 
 // The least gain, as a share of chi-square, that counts against such an
@@ -902,7 +901,6 @@ bool gauss_newton_search(FitState* s, Passes* ps, const Linear& lin, int code, c
   for (int k = 0; k < m; ++k)
     if (!std::isfinite(lin.gn[k])) return false;
   const double best = ps->accepted ? s->chisq_trial : lin.chisq;
-  const double length = scaled_length(m, ps->diag, lin.gn);
   const double least = least_gain(s, lin);
   double trial[ML_FIT_MAX_PARAMETERS];
   for (double t = 1.0; 2.0 * t * lin.gn_share > least; t *= kSearchFraction) {
@@ -914,7 +912,6 @@ bool gauss_newton_search(FitState* s, Passes* ps, const Linear& lin, int code, c
     s->chisq_trial = chisq;
     ps->accepted = true;
     ps->current = false;
-    ps->delta = t * length;
     return true;
   }
   return false;
