@@ -29,7 +29,7 @@ namespace {
 
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 
-bool PathLengthUsable(const std::wstring& path) { return path.size() >= 5 && path.size() <= 256; }
+bool PathLengthUsable(const std::wstring& path) { return path.size() >= kImportMinFileNameChars; }
 
 // A number edit: digits only, typed or pasted.
 QLineEdit* NumberEdit(QWidget* parent, const char* name) {

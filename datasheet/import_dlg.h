@@ -43,8 +43,8 @@ enum ImportControl : int {
   IDC_IMPORT_TITLES = 1765,
 };
 
-inline constexpr int kImportFileNameChars = 255;      // CImportDlg's file name
-inline constexpr int kImportDropFileNameChars = 256;  // CImportDropDlg's file name
+// Both dialogs take a file name of at least this many characters, whole.
+inline constexpr size_t kImportMinFileNameChars = 5;
 inline constexpr const wchar_t* kEnterPositiveIntegerMessage = L"Please enter a positive integer.";
 
 // What the caller fills before running either dialog: pointers into the

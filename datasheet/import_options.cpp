@@ -110,7 +110,8 @@ PreviewResult ReadTextFilePreview(const std::wstring& path, bool cr, OutputLog* 
     log->BeginOperation(L"Data reading...");
     log->OutputMessage(L"Data reading...\r\n", 1, 0, 0, -1);
   }
-  if (path.size() < 5 || path.size() > 256) {
+  // A path of any length from 5 characters on is read whole.
+  if (path.size() < 5) {
     Fail(log, L"invalid file name.");
     return out;
   }

@@ -84,6 +84,14 @@ std::wstring fl_system_text(const char* bytes, size_t length);
 std::wstring fl_system_text(const char* text);  // NUL-terminated; null reads ""
 // The system's reason for an error number, in the user's language.
 std::wstring fl_system_reason(int error);
+// A path as a text of at most `room` characters names it: the whole path
+// where it fits, else "..." and as much of its end as fits (the file's name
+// and the folders nearest it), never a shorter path that names another file.
+std::wstring fl_path_in_text(const std::wstring& path, size_t room);
+// 0 when the system takes the path as a name (each part of it at most
+// NAME_MAX bytes, the whole less than PATH_MAX bytes in UTF-8), else
+// ENAMETOOLONG.
+int fl_path_length_error(const wchar_t* path);
 
 // ===========================================================================
 // ASCII column files, line reader, file size, date and time

@@ -1,5 +1,8 @@
 // Texts of the system (error reasons, paths) decoded from the locale's
-// encoding, once, for every place that shows them.
+// encoding, once, for every place that shows them; paths in messages and
+// the lengths of path the system takes.
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
@@ -65,3 +68,23 @@ std::wstring fl_system_text(const char* text) {
 }
 
 std::wstring fl_system_reason(int error) { return fl_system_text(std::strerror(error)); }
+
+std::wstring fl_path_in_text(const std::wstring& path, size_t room) {
+  if (path.size() <= room) return path;
+  if (room <= 3) return std::wstring(L"...").substr(0, room);
+  return L"..." + path.substr(path.size() - (room - 3));
+}
+
+int fl_path_length_error(const wchar_t* path) {
+  if (path == nullptr) return 0;
+  const std::string name = ml_to_utf8(path);
+  if (name.size() >= PATH_MAX) return ENAMETOOLONG;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    if (slash == std::string::npos) slash = name.size();
+    if (slash - start > NAME_MAX) return ENAMETOOLONG;
+    start = slash + 1;
+  }
+  return 0;
+}

@@ -18,8 +18,9 @@
 
 namespace {
 
-constexpr int kPathChars = 256;
 constexpr int kAdmittanceColumns = 3;
+// The characters of a message, without its terminator.
+constexpr size_t kMessageRoom = 255;
 constexpr const wchar_t* kReading = L"Data reading...";
 
 void log_line(velamor::OutputLog* log, const wchar_t* text, bool error_box) {
@@ -129,9 +130,18 @@ void explain_library_failure(const wchar_t* path, MathContext* ctx, const AsciiI
   ml_copy_text(ctx->message, text.c_str(), 256);
 }
 
+// The refusal of a file the system cannot open: the library's text, the
+// system's reason and the path, whole where the message has room for it,
+// else its end after "...".
+std::wstring cannot_open(const wchar_t* path, int error) {
+  const std::wstring head = L"Cannot open file.\r\n" + fl_system_reason(error) + L": ";
+  return head + fl_path_in_text(path, head.size() < kMessageRoom ? kMessageRoom - head.size() : 0);
+}
+
 // Why a named file cannot be read, or empty when it can.
 std::wstring unreadable(const wchar_t* path) {
   if (path[0] == L'\0') return L"Cannot import data: no file was named.";
+  if (const int error = fl_path_length_error(path); error != 0) return cannot_open(path, error);
   const std::string bytes = ml_to_utf8(path);
   errno = 0;
   int error = 0;
@@ -143,7 +153,7 @@ std::wstring unreadable(const wchar_t* path) {
   } else {
     error = errno != 0 ? errno : ENOENT;
   }
-  return L"Cannot open file.\r\n" + fl_system_reason(error) + L": " + path;
+  return cannot_open(path, error);
 }
 
 }  // namespace
@@ -157,9 +167,8 @@ int ImportAdmittanceData(const wchar_t* path, DataColumn* columns, int* column_c
     refuse(ctx, log);
     return 0;
   }
-  wchar_t name[kPathChars];
-  ml_copy_text(name, path, kPathChars);
-  if (const std::wstring why = unreadable(name); !why.empty()) {
+  // The path is taken whole: a shorter one would name another file.
+  if (const std::wstring why = unreadable(path); !why.empty()) {
     ml_copy_text(ctx->message, why.c_str(), 256);
     ctx->status = 1;
     log_line(log, ctx->message, true);
@@ -171,11 +180,11 @@ int ImportAdmittanceData(const wchar_t* path, DataColumn* columns, int* column_c
   }
 
   const bool read = LibraryCall(ctx, [&] {
-    fl_import_asciiv(name, columns, column_count, row_count, note, settings.separator, settings.skip,
+    fl_import_asciiv(path, columns, column_count, row_count, note, settings.separator, settings.skip,
                      settings.titles, ctx);
   });
   if (!read) {
-    explain_library_failure(name, ctx, settings);
+    explain_library_failure(path, ctx, settings);
     log_line(log, ctx->message, true);
     return 0;
   }
@@ -197,9 +206,21 @@ int ImportAdmittanceData(const wchar_t* path, DataColumn* columns, int* column_c
 int ExportDataToAscii(const wchar_t* path, const DataColumn* columns, int count, wchar_t separator,
                       MathContext* ctx, velamor::OutputLog* log) {
   if (ctx == nullptr) return 0;
-  wchar_t name[kPathChars] = {};
-  if (path != nullptr) ml_copy_text(name, path, kPathChars);
+  const wchar_t* name = path != nullptr ? path : L"";
+  // The path is taken whole, or the export is refused naming it: a path the
+  // system cannot take is not written under a shorter name.
+  if (const int error = fl_path_length_error(name); error != 0) {
+    ml_copy_text(ctx->message, cannot_open(name, error).c_str(), 256);
+    ctx->status = 1;
+    log_line(log, ctx->message, true);
+    return 0;
+  }
+  errno = 0;
   const bool ok = LibraryCall(ctx, [&] { fl_export_asciiv(name, columns, count, separator, ctx); });
+  const int error = errno;
+  // A file that cannot be made: why, and which.
+  if (!ok && name[0] != L'\0' && error != 0 && std::wcscmp(ctx->message, L"Cannot open file.") == 0)
+    ml_copy_text(ctx->message, cannot_open(name, error).c_str(), 256);
   log_line(log, ctx->message, !ok);
   return ok ? 1 : 0;
 }

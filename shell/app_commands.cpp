@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "filelib/filelib.h"
 #include "platform/file_dialogs.h"
 #include "platform/help_file.h"
 #include "resources/command_ids.h"
@@ -11,8 +12,6 @@
 namespace velamor {
 
 namespace {
-
-constexpr size_t kDocumentPathChars = 255;
 
 const wchar_t kNewLimit[] =
     L"Cannot create a new document.\r\nMaximum number of documents in this Velamor version reached.\r\n";
@@ -34,9 +33,7 @@ std::wstring UnknownKindMessage(const std::wstring& path) {
   constexpr size_t kRoom = 256;
   const std::wstring head = kOpenKindHead;
   const std::wstring tail = L"\r\n";
-  const size_t room = kRoom - head.size() - tail.size();
-  const std::wstring name = path.size() <= room ? path : L"..." + path.substr(path.size() - (room - 3));
-  return head + name + tail;
+  return head + fl_path_in_text(path, kRoom - head.size() - tail.size()) + tail;
 }
 const wchar_t kDuplicateLimit[] = L"Cannot duplicate document.\r\nMaximum number of documents reached.\r\n";
 const wchar_t kDuplicateTemplate[] = L"Cannot duplicate document.\r\nInvalid document template.\r\n";
@@ -112,10 +109,10 @@ bool AppCommands::MakeDocumentAndFrame(const Refusals& text, DocTemplate** t, CZ
 
 void AppCommands::OnFileNew() {
   int32_t& handed = host_->HandedOver();
-  wchar_t* file = host_->HandedOverFile();
+  std::wstring& file = host_->HandedOverFile();
   auto clear = [&] {
     handed = 0;
-    std::wmemset(file, L'\0', kHandOverCapacity);
+    file.clear();
   };
   DocTemplate* t = nullptr;
   CZeltaDoc* doc = nullptr;
@@ -125,10 +122,10 @@ void AppCommands::OnFileNew() {
     return;
   }
   const bool handed_over = handed != 0;
-  const std::wstring path = handed_over ? std::wstring(file) : std::wstring();
+  const std::wstring path = handed_over ? file : std::wstring();
   const bool document_file = handed_over && IsDocumentFileName(path);
   doc->import_on_new = handed_over ? 1 : 0;
-  if (handed_over) ml_copy_text(doc->handed_over_path, path.c_str(), DOC_PATH_CHARS);
+  if (handed_over) doc->handed_over_path = path;
 
   bool made;
   if (document_file) {
@@ -153,7 +150,7 @@ bool AppCommands::OpenOrImport(DocTemplate* t, CZeltaDoc* doc, ViewFrame* frame,
   bool made = false;
   if (IsAsciiExtension(ext)) {
     doc->import_on_new = 1;
-    ml_copy_text(doc->handed_over_path, path.substr(0, kDocumentPathChars).c_str(), DOC_PATH_CHARS);
+    doc->handed_over_path = path;
     made = doc->OnNewDocument();
     if (!made) doc->import_on_new = 0;
   } else if (ext == L"vlm") {

@@ -23,9 +23,9 @@ inline constexpr wchar_t kPasteFormatFailed[] = L"Cannot paste plot format: inva
 class AppCommandHost : public DocumentHost {
  public:
   virtual DocManager& Documents() = 0;
-  // The handed-over file flag and path (kHandOverCapacity characters).
+  // The handed-over file flag and path (the whole path).
   virtual int32_t& HandedOver() = 0;
-  virtual wchar_t* HandedOverFile() = 0;
+  virtual std::wstring& HandedOverFile() = 0;
   virtual PlotRecord* FormatClipboard() = 0;
   virtual int32_t& FormatCopied() = 0;
   virtual std::wstring ContentsHelpFile() = 0;

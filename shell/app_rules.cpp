@@ -14,8 +14,7 @@ std::wstring CommandLineFileName(const std::vector<std::wstring>& arguments) {
 }
 
 bool IsHandOverLength(const std::wstring& name) {
-  const size_t n = name.size();
-  return n >= size_t(kMinHandOverLength) && n <= size_t(kMaxHandOverLength);
+  return name.size() >= size_t(kMinHandOverLength);
 }
 
 bool AcceptsRecentPath(const std::wstring& path, const std::vector<std::wstring>& listed) {
@@ -31,8 +30,7 @@ std::vector<std::wstring> DroppedFilesToOpen(const std::vector<std::wstring>& pa
   if (free <= 0) return out;
   const size_t take = std::min(size_t(free), paths.size());
   for (size_t i = 0; i < take; ++i) {
-    const size_t n = paths[i].size();
-    if (n >= size_t(kMinDropLength) && n <= size_t(kMaxDropLength)) out.push_back(paths[i]);
+    if (paths[i].size() >= size_t(kMinDropLength)) out.push_back(paths[i]);
   }
   return out;
 }

@@ -17,13 +17,10 @@ namespace velamor {
 
 inline constexpr int kMaxOpenDocuments = 16;
 
-// Command line: one file name of 6 to 248 characters.
+// Command line: one file name of 6 characters or more, handed over whole.
 inline constexpr int kMinHandOverLength = 6;
-inline constexpr int kMaxHandOverLength = 248;
-inline constexpr int kHandOverCapacity = 256;
-// Dropped files: paths of 5 to 254 characters.
+// Dropped files: paths of 5 characters or more, handed over whole.
 inline constexpr int kMinDropLength = 5;
-inline constexpr int kMaxDropLength = 254;
 // Recent files: paths of 7 to 255 characters ending in ".vlm".
 inline constexpr int kMinRecentLength = 7;
 inline constexpr int kMaxRecentLength = 255;
@@ -41,7 +38,7 @@ inline constexpr wchar_t kMainTitlePrefix[] = L"Velamor - ";
 // The file name of the command line: the first argument after the program
 // that is not a flag ("-x"; "/x" is a path here). Empty when there is none.
 std::wstring CommandLineFileName(const std::vector<std::wstring>& arguments);
-// Whether a command-line file name is handed to New (6 to 248 characters).
+// Whether a command-line file name is handed to New (6 characters or more).
 bool IsHandOverLength(const std::wstring& name);
 
 // Whether AddToRecentFileList takes a path: 7 to 255 characters, ending in
@@ -49,7 +46,7 @@ bool IsHandOverLength(const std::wstring& name);
 bool AcceptsRecentPath(const std::wstring& path, const std::vector<std::wstring>& listed);
 
 // The dropped files that become documents: of the first min(free, count)
-// files (free = 16 - open documents), those of 5 to 254 characters.
+// files (free = 16 - open documents), those of 5 characters or more.
 std::vector<std::wstring> DroppedFilesToOpen(const std::vector<std::wstring>& paths, int open_documents);
 
 // The two help files beside the program (its folder + "Help/..."), or empty

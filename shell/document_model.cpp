@@ -80,7 +80,7 @@ void DocumentModel::ClearDocumentData() {
   busy_ = data_changed_ = 0;
   rescale_[0] = rescale_[1] = 0;
   import_on_new = 0;
-  std::memset(handed_over_path, 0, sizeof handed_over_path);
+  handed_over_path.clear();
   own_path_.clear();
 }
 

@@ -16,7 +16,6 @@
 
 inline constexpr int DOC_GRAPH_CAPACITANCE = 0;
 inline constexpr int DOC_GRAPH_CONDUCTANCE = 1;
-inline constexpr int DOC_PATH_CHARS = 256;
 
 class DocumentModel : public DataSets {
  public:
@@ -73,9 +72,9 @@ class DocumentModel : public DataSets {
   void SetOwnPath(const std::wstring& path) { own_path_ = path; }
   std::wstring GetFilePath() const { return own_path_; }
 
-  // The ASCII file that the next new document imports.
+  // The ASCII file that the next new document imports, its whole path.
   int import_on_new = 0;
-  wchar_t handed_over_path[DOC_PATH_CHARS] = {};
+  std::wstring handed_over_path;
 
  protected:
   // Called after Undo and Redo changed the record: the views redraw.

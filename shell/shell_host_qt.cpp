@@ -91,7 +91,7 @@ ImportDialogOutcome ShellHost::RunImportDialog(CZeltaDoc* doc, bool drop) {
 
 DocManager& ShellHost::Documents() { return app_->GetDocManager(); }
 int32_t& ShellHost::HandedOver() { return app_->handed_over; }
-wchar_t* ShellHost::HandedOverFile() { return app_->handed_over_file; }
+std::wstring& ShellHost::HandedOverFile() { return app_->handed_over_file; }
 PlotRecord* ShellHost::FormatClipboard() { return app_->FormatClipboard(); }
 int32_t& ShellHost::FormatCopied() { return app_->format_copied; }
 std::wstring ShellHost::ContentsHelpFile() { return app_->contents_help_file; }

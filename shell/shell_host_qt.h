@@ -53,7 +53,7 @@ class ShellHost : public AppCommandHost {
 
   DocManager& Documents() override;
   int32_t& HandedOver() override;
-  wchar_t* HandedOverFile() override;
+  std::wstring& HandedOverFile() override;
   PlotRecord* FormatClipboard() override;
   int32_t& FormatCopied() override;
   std::wstring ContentsHelpFile() override;

@@ -211,9 +211,7 @@ void CZeltaApp::ShowMainFrame() {
 
 bool CZeltaApp::HandOverFile(const std::wstring& path) {
   handed_over = 1;
-  const size_t n = std::min(path.size(), size_t(249));
-  wmemcpy(handed_over_file, path.data(), n);
-  handed_over_file[n] = L'\0';
+  handed_over_file = path;
   return OnCmdMsg(ID_FILE_NEW, CmdPhase::Execute, nullptr);
 }
 

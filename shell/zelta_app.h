@@ -129,7 +129,7 @@ class CZeltaApp : public Application {
   int32_t open_documents = 0;
   int32_t next_document_number = 1;
   int32_t handed_over = 0;
-  wchar_t handed_over_file[kHandOverCapacity] = {};
+  std::wstring handed_over_file;  // the whole path
   int32_t format_copied = 0;
   std::wstring contents_help_file;
   std::wstring console_help_file;

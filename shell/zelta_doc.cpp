@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "filelib/filelib.h"
 #include "platform/file_dialogs.h"
 #include "resources/command_ids.h"
 #include "shell/admittance_io.h"
@@ -16,10 +17,9 @@ namespace velamor {
 
 namespace {
 
-// Paths the framework's path name takes; the title comes from the file's
-// name whatever the path's length.
+// Paths the framework's path name takes: of 6 characters and more, whole;
+// the title comes from the file's name whatever the path's length.
 constexpr size_t kMinNamedPath = 6;
-constexpr size_t kMaxNamedPath = 255;
 constexpr int kStatusPane = 0;
 
 bool CanOpenForReading(const std::wstring& path) {
@@ -30,9 +30,25 @@ bool CanOpenForReading(const std::wstring& path) {
   return true;
 }
 
-bool Named(const std::wstring& path) { return path.size() >= kMinNamedPath && path.size() <= kMaxNamedPath; }
+bool Named(const std::wstring& path) { return path.size() >= kMinNamedPath; }
 
 wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; }
+
+// A path that the system cannot take as a name is refused before anything
+// is read or written, with a box that names it: "head", the system's
+// reason and the path, its end after "..." where the message has no room
+// for all of it. True when the path was refused.
+bool RefusedAsUnnamable(const std::wstring& path, const wchar_t* head, OutputLog* log) {
+  const int error = fl_path_length_error(path.c_str());
+  if (error == 0) return false;
+  const std::wstring start = std::wstring(head) + fl_system_reason(error) + L": ";
+  const std::wstring end = L"\r\n";
+  constexpr size_t kRoom = 256;  // what the log takes
+  const size_t room = start.size() + end.size() < kRoom ? kRoom - start.size() - end.size() : 0;
+  const std::wstring text = start + fl_path_in_text(path, room) + end;
+  if (log != nullptr) log->OutputMessage(text.c_str(), 1, 1, static_cast<int>(LogIcon::Error), -1);
+  return true;
+}
 
 }  // namespace
 
@@ -98,7 +114,7 @@ bool CZeltaDoc::ImportHandedOverFile() {
   const std::wstring path = handed_over_path;
   auto clear = [this] {
     import_on_new = 0;
-    std::wmemset(handed_over_path, L'\0', DOC_PATH_CHARS);
+    handed_over_path.clear();
   };
   ImportDialogOutcome outcome = ImportDialogOutcome::Unavailable;
   if (options.import_ask != 0) {
@@ -130,6 +146,7 @@ bool CZeltaDoc::ImportHandedOverFile() {
 }
 
 bool CZeltaDoc::OnOpenDocument(const std::wstring& path) {
+  if (RefusedAsUnnamable(path, L"Cannot open document.\r\n", host_->Services().log)) return false;
   if (!Document::OnOpenDocument(path)) return false;
   if (!InitDocumentData() || !CreatePlots(host_->DefaultGraph())) return false;
   // A file that another document holds: that document's datasheet comes to
@@ -167,6 +184,7 @@ void CZeltaDoc::SetModifiedFlag(bool modified) {
 // ---- Save -----------------------------------------------------------------------------------------------
 
 bool CZeltaDoc::WriteFile(const std::wstring& path) {
+  if (RefusedAsUnnamable(path, L"Cannot save document.\r\n", host_->Services().log)) return false;
   host_->BeginWaitCursor();
   const int written = SaveDocumentFile(path.c_str(), Data(), CapacitancePlot(), ConductancePlot(), Context(), Log());
   host_->EndWaitCursor();

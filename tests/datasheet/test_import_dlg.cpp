@@ -359,3 +359,36 @@ TEST(ImportDialogsRegistration, EnableTheDialogCommand) {
   RegisterImportDialogs(&host, nullptr);
   EXPECT_TRUE(host.HasImportDialog());
 }
+
+// Both dialogs take a file on a path of any length and read the file that
+// the whole path names, never the one that its first 255 characters name.
+TEST_F(ImportDlgTest, ALongPathIsPreviewedAndImportedWhole) {
+  const std::string spectrum = "F\tCP\tG\n100\t1e-9\t1e-6\n200\t1e-9\t1e-6\n300\t1e-9\t1e-6\n400\t1e-9\t1e-6\n";
+  const std::string trap = "F\tCP\tG\n7\t1e-9\t1e-6\n8\t1e-9\t1e-6\n9\t1e-9\t1e-6\n";
+  const std::wstring path = dir.write_long(".txt", spectrum, trap, {249, 255});
+  ASSERT_GT(path.size(), 300u);
+  {
+    CImportDlg dlg(services);
+    Fill(dlg);
+    ASSERT_TRUE(dlg.OnInitDialog());
+    prompter.ChooseFile(path);
+    Click(&dlg, "import_1687");
+    EXPECT_EQ(dlg.file_name_edit->text().toStdWString(), path);
+    EXPECT_TRUE(dlg.preview_edit->text().contains("400\t1e-9"));
+    velamor::testing::SavePicture(&dlg, "import_dialog_long_path");
+    Click(&dlg, "ok");
+    EXPECT_EQ(dlg.import_result, 1);
+    ASSERT_EQ(columns[0].length, 4);
+    EXPECT_EQ(columns[0].values[0], 100.0);
+  }
+  columns[0].values[0] = 0.0;
+  CImportDropDlg drop(services);
+  Fill(drop);
+  drop.file_name = path;
+  ASSERT_TRUE(drop.OnInitDialog());
+  EXPECT_EQ(drop.file_name_edit->text().toStdWString(), path);
+  Click(&drop, "ok");
+  EXPECT_EQ(drop.import_result, 1);
+  ASSERT_EQ(columns[0].length, 4);
+  EXPECT_EQ(columns[0].values[0], 100.0);
+}

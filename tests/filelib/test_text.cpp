@@ -296,3 +296,34 @@ TEST(SystemTexts, ReadInTheLocalesEncoding) {
   std::setlocale(LC_CTYPE, ctype.c_str());
   std::setlocale(LC_MESSAGES, messages.c_str());
 }
+
+// Paths in messages: whole where they fit, else "..." and their end; never
+// a shorter path. The lengths the system takes are counted in the UTF-8
+// bytes of each part and of the whole.
+TEST(SystemTexts, PathsInMessagesAndTheLengthsTheSystemTakes) {
+  EXPECT_EQ(fl_path_in_text(L"/dir/name.txt", 13), L"/dir/name.txt");
+  EXPECT_EQ(fl_path_in_text(L"/dir/name.txt", 12), L".../name.txt");
+  EXPECT_EQ(fl_path_in_text(L"/dir/name.txt", 2), L"..");
+  struct Case {
+    const char* what;
+    std::wstring path;
+    int error;
+  } cases[] = {
+      {"a short path", L"/tmp/a.txt", 0},
+      {"a name of 255 bytes", L"/tmp/" + std::wstring(255, L'n'), 0},
+      {"a name of 256 bytes", L"/tmp/" + std::wstring(256, L'n'), ENAMETOOLONG},
+      {"a name of 128 two-byte characters", L"/tmp/" + std::wstring(128, L'\u00E9'), ENAMETOOLONG},
+      {"a folder of 256 bytes", L"/" + std::wstring(256, L'f') + L"/a.txt", ENAMETOOLONG},
+      {"4095 bytes in parts of 200", [] {
+         std::wstring p;
+         while (p.size() + 201 <= 4095) p += L"/" + std::wstring(200, L'p');
+         return p + L"/" + std::wstring(4095 - p.size() - 1, L'q');
+       }(), 0},
+      {"4096 bytes in parts of 200", [] {
+         std::wstring p;
+         while (p.size() + 201 <= 4096) p += L"/" + std::wstring(200, L'p');
+         return p + L"/" + std::wstring(4096 - p.size() - 1, L'q');
+       }(), ENAMETOOLONG},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fl_path_length_error(c.path.c_str()), c.error) << c.what;
+}

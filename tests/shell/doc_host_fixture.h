@@ -131,7 +131,7 @@ class FakeHost : public AppCommandHost {
   // ---- AppCommandHost ----
   DocManager& Documents() override { return app.GetDocManager(); }
   int32_t& HandedOver() override { return handed_over; }
-  wchar_t* HandedOverFile() override { return handed_over_file; }
+  std::wstring& HandedOverFile() override { return handed_over_file; }
   PlotRecord* FormatClipboard() override { return clipboard.get(); }
   int32_t& FormatCopied() override { return format_copied; }
   std::wstring ContentsHelpFile() override { return contents_help_file; }
@@ -145,7 +145,7 @@ class FakeHost : public AppCommandHost {
   }
   void HandOver(const std::wstring& path) {
     handed_over = 1;
-    ml_copy_text(handed_over_file, path.c_str(), kHandOverCapacity);
+    handed_over_file = path;
   }
 
   MathContext ctx{};
@@ -160,7 +160,7 @@ class FakeHost : public AppCommandHost {
   int32_t open_documents = 0;
   int32_t next_number = 1;
   int32_t handed_over = 0;
-  wchar_t handed_over_file[kHandOverCapacity] = {};
+  std::wstring handed_over_file;
   int32_t format_copied = 0;
   bool frames_possible = true;
   bool main_visible = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,11 @@ using doc_test::NewDocument;
 using doc_test::Scratch;
 
 namespace {
+
+std::wstring system_reason(int error) {
+  const char* text = std::strerror(error);
+  return std::wstring(text, text + std::strlen(text));
+}
 
 constexpr const wchar_t* kNotValid = L"Admittance data not valid (Please verify the ASCII file content).";
 
@@ -271,6 +277,81 @@ TEST(AdmittanceExport, WritesTheMeasuredColumns) {
   const std::wstring bad = dir.wpath("no/folder/out.txt");
   EXPECT_EQ(ExportDataToAscii(bad.c_str(), doc.data()->data, 3, L'\t', &app.ctx, &app.log), 0);
   ASSERT_EQ(app.log.entries.size(), 2u);
-  EXPECT_EQ(app.log.entries[0].text, L"Cannot open file.");
+  // The library's text, then why and which file.
+  EXPECT_EQ(app.log.entries[0].text, L"Cannot open file.\r\n" + system_reason(ENOENT) + L": " + bad);
+  EXPECT_EQ(app.log.entries[0].box, 1);
+}
+
+namespace {
+
+// A spectrum of five rows, and the one of three rows that the files named by
+// a cut path hold.
+const std::string kLongSpectrum = "F\tCP\tG\n100\t1e-9\t1e-6\n200\t1e-9\t1e-6\n300\t1e-9\t1e-6\n400\t1e-9\t1e-6\n"
+                                  "500\t1e-9\t1e-6\n";
+const std::string kTrapSpectrum = "F\tCP\tG\n7\t1e-9\t1e-6\n8\t1e-9\t1e-6\n9\t1e-9\t1e-6\n";
+
+// A path longer than the system takes: a name of 5000 characters.
+std::wstring beyond_the_system(const Scratch& dir) { return dir.wpath(std::string(4990, 'y') + ".txt"); }
+
+}  // namespace
+
+// A path of any length reads the file it names, never the one that its
+// first 249 or 255 characters name; a path the system cannot take is
+// refused with a message that ends in the path's own end.
+TEST(AdmittanceImport, ALongPathReadsItsOwnFile) {
+  Scratch dir;
+  const std::wstring path = dir.write_long(".txt", kLongSpectrum, kTrapSpectrum, {249, 255});
+  ASSERT_GT(path.size(), 300u);
+  AppState app;
+  NewDocument doc(app);
+  const Import r = import(app, doc, path);
+  ASSERT_EQ(r.result, 1) << (app.log.entries.empty() ? L"" : app.log.entries[0].text);
+  EXPECT_EQ(r.rows, 5);
+  EXPECT_EQ(doc.data()->data[0].values[0], 100.0);
+  // The note names the whole path.
+  EXPECT_NE(std::wstring(doc.data()->note).find(path + L"\r\n"), std::wstring::npos);
+
+  AppState refused;
+  NewDocument other(refused);
+  const std::wstring long_name = beyond_the_system(dir);
+  EXPECT_EQ(import(refused, other, long_name).result, 0);
+  ASSERT_FALSE(refused.log.entries.empty());
+  const std::wstring& text = refused.log.entries[0].text;
+  const std::wstring head = L"Cannot open file.\r\n" + system_reason(ENAMETOOLONG) + L": ...";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_LE(text.size(), 255u);
+  const std::wstring tail = text.substr(head.size());
+  EXPECT_EQ(long_name.substr(long_name.size() - tail.size()), tail);
+  EXPECT_GT(tail.size(), 100u);
+}
+
+// The export writes the file that the whole path names; the file that its
+// first 255 characters name keeps its bytes. A path the system cannot take
+// is refused naming the path's end.
+TEST(AdmittanceExport, ALongPathWritesItsOwnFile) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  ASSERT_EQ(import(app, doc, dir.write("in.txt", kLongSpectrum)).result, 1);
+  const std::wstring path = dir.write_long(".txt", "", kTrapSpectrum, {249, 255});
+  const std::string narrow(path.begin(), path.end());
+  std::filesystem::remove(narrow);
+  app.log.entries.clear();
+  EXPECT_EQ(ExportDataToAscii(path.c_str(), doc.data()->data, 3, L'\t', &app.ctx, &app.log), 1);
+  const std::vector<uint8_t> bytes = doc_test::read_bytes(narrow);
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("5.00000e+02\t1.00000e-09\t"), std::string::npos);
+  for (size_t cut : {249u, 255u}) {
+    const std::vector<uint8_t> trap = doc_test::read_bytes(narrow.substr(0, cut));
+    EXPECT_EQ(std::string(trap.begin(), trap.end()), kTrapSpectrum) << cut;
+  }
+
+  app.log.entries.clear();
+  const std::wstring long_name = beyond_the_system(dir);
+  EXPECT_EQ(ExportDataToAscii(long_name.c_str(), doc.data()->data, 3, L'\t', &app.ctx, &app.log), 0);
+  ASSERT_FALSE(app.log.entries.empty());
+  const std::wstring& text = app.log.entries[0].text;
+  const std::wstring head = L"Cannot open file.\r\n" + system_reason(ENAMETOOLONG) + L": ...";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(long_name.substr(long_name.size() - (text.size() - head.size())), text.substr(head.size()));
   EXPECT_EQ(app.log.entries[0].box, 1);
 }

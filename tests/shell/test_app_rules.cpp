@@ -25,7 +25,8 @@ TEST(AppRules, CommandLineFileNameAndHandOverLengths) {
       {L"/a.vl", false},  // 5 characters
       {L"/a.vlm", true},  // 6
       {std::wstring(248, L'a'), true},
-      {std::wstring(249, L'a'), false},
+      {std::wstring(249, L'a'), true},  // any length from 6 on, handed over whole
+      {std::wstring(5000, L'a'), true},
       {L"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsHandOverLength(c.name), c.handed) << c.name.size();
@@ -55,9 +56,11 @@ TEST(AppRules, DropsTakeAsManyFilesAsTheDocumentLimitLeaves) {
   EXPECT_EQ(DroppedFilesToOpen(three, 16), Args{});
   EXPECT_EQ(DroppedFilesToOpen(three, 20), Args{});
   EXPECT_EQ(DroppedFilesToOpen(three, 0), three);
-  // Paths of 5 to 254 characters; a skipped one still counts as taken.
-  const Args mixed = {L"/a.b", L"/a.bc", std::wstring(254, L'x'), std::wstring(255, L'x')};
-  EXPECT_EQ(DroppedFilesToOpen(mixed, 0), (Args{L"/a.bc", std::wstring(254, L'x')}));
+  // Paths of 5 characters or more, of any length; a skipped one still
+  // counts as taken.
+  const Args mixed = {L"/a.b", L"/a.bc", std::wstring(254, L'x'), std::wstring(255, L'x'), std::wstring(400, L'x')};
+  EXPECT_EQ(DroppedFilesToOpen(mixed, 0),
+            (Args{L"/a.bc", std::wstring(254, L'x'), std::wstring(255, L'x'), std::wstring(400, L'x')}));
   EXPECT_EQ(DroppedFilesToOpen(mixed, 14), Args{L"/a.bc"});
 }
 

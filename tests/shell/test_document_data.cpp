@@ -303,7 +303,7 @@ TEST(UndoRedo, ClearDocumentDataEmptiesEverything) {
   m.SaveUndoState();
   m.SetOwnPath(L"/tmp/x.vlm");
   m.import_on_new = 1;
-  m.handed_over_path[0] = L'a';
+  m.handed_over_path = L"/tmp/a.txt";
   *m.GetBusyFlag() = 1;
   m.SetRescaleFlag(1, 1);
   m.ClearDocumentData();
@@ -316,7 +316,7 @@ TEST(UndoRedo, ClearDocumentDataEmptiesEverything) {
   EXPECT_EQ(m.RescaleFlag(1), 0);
   EXPECT_TRUE(m.OwnPath().empty());
   EXPECT_EQ(m.import_on_new, 0);
-  EXPECT_EQ(m.handed_over_path[0], L'\0');
+  EXPECT_TRUE(m.handed_over_path.empty());
 }
 
 TEST(DocumentTitles, MarksAndNames) {

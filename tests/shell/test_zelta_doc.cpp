@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "doc_host_fixture.h"
@@ -120,7 +123,7 @@ TEST(FileNew, HandedOverAsciiFileIsImportedTitledByItsName) {
   EXPECT_EQ(host.options.import_rows, 20);
   EXPECT_TRUE(doc->OwnPath().empty());  // Save asks for a name
   EXPECT_EQ(host.handed_over, 0);
-  EXPECT_EQ(host.handed_over_file[0], L'\0');
+  EXPECT_TRUE(host.handed_over_file.empty());
   EXPECT_EQ(doc->import_on_new, 0);
   EXPECT_EQ(host.open_documents, 1);
 }
@@ -629,4 +632,175 @@ TEST(HelpCommands, ContentsOpensTheHelpFileOrNamesTheMissingOneAndAboutShowsTheP
   Exec(&commands, velamor::ID_APP_ABOUT);
   ASSERT_EQ(host.prompter.messages.size(), 1u);
   EXPECT_EQ(host.prompter.messages[0].text.rfind(L"Velamor\r\nAdmittance Spectroscopy Analysis software.", 0), 0u);
+}
+
+// Every route by which a path reaches a document reads or writes the file
+// that the whole path names. Each path is longer than 300 characters, and
+// beside it a different file of three rows is named by its first 249 and
+// by its first 255 characters: a route that cuts the path reads or writes
+// that file instead.
+TEST(LongPaths, EveryRouteReadsAndWritesTheFileOfTheWholePath) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  host.options.import_ask = 0;
+  Scratch dir;
+  const std::string trap = "F\tCP\tG\n7\t1e-9\t1e-6\n8\t1e-9\t1e-6\n9\t1e-9\t1e-6\n";
+  const std::wstring ascii = dir.write_long(".txt", admittance_rows(5), trap, {249, 255});
+  const std::wstring dat = dir.write_long(".dat", admittance_rows(6), trap, {249, 255}, 330);
+  const std::wstring document = dir.write_long(".vlm", "", trap, {249, 255}, 340);
+  SavedDocument(host, dir, std::string(document.begin() + long(dir.dir().size()) + 1, document.end()), 9);
+  ASSERT_GT(ascii.size(), 300u);
+
+  struct Route {
+    const char* what;
+    std::function<CZeltaDoc*()> run;
+    int rows;
+    std::wstring own_path;
+    bool titled_by_the_file = true;
+  } routes[] = {
+      {"File > Open of an ASCII file",
+       [&] {
+         host.prompter.ChooseFile(ascii);
+         Exec(&commands, velamor::ID_FILE_OPEN);
+         return host.Docs().empty() ? nullptr : host.Docs().back();
+       },
+       5, L""},
+      {"File > Open of a document",
+       [&] {
+         host.prompter.ChooseFile(document);
+         Exec(&commands, velamor::ID_FILE_OPEN);
+         return host.Docs().empty() ? nullptr : host.Docs().back();
+       },
+       9, document},
+      {"Import ASCII",
+       [&] {
+         CZeltaDoc* doc = NewDocument(host, commands);
+         host.prompter.ChooseFile(dat);
+         Exec(doc, velamor::ID_DATASHEET_IMPORT_ASCII);
+         return doc;
+       },
+       6, L"", false},
+      {"an ASCII file handed over",
+       [&] {
+         host.HandOver(dat);
+         Exec(&commands, velamor::ID_FILE_NEW);
+         return host.Docs().empty() ? nullptr : host.Docs().back();
+       },
+       6, L""},
+      {"a document handed over",
+       [&] {
+         host.HandOver(document);
+         Exec(&commands, velamor::ID_FILE_NEW);
+         return host.Docs().empty() ? nullptr : host.Docs().back();
+       },
+       9, document},
+  };
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.what);
+    for (CZeltaDoc* d : host.Docs()) {
+      d->SetModifiedFlag(false);
+      Exec(d, velamor::ID_FILE_CLOSE);
+    }
+    host.log.entries.clear();
+    CZeltaDoc* doc = r.run();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Data()->data[0].length, r.rows);
+    EXPECT_EQ(doc->Data()->data[0].values[0], 100.0);
+    EXPECT_EQ(doc->OwnPath(), r.own_path);
+    if (r.titled_by_the_file) {
+      EXPECT_EQ(doc->GetTitle().substr(0, 4), L"sxxx");
+    }
+    for (const auto& e : host.log.entries) EXPECT_EQ(e.box, 0) << e.text;
+  }
+
+  // Export Data writes the whole path's file and leaves the cut ones alone.
+  CZeltaDoc* doc = host.Docs().back();
+  const std::wstring out = dir.write_long(".csv", "", trap, {249, 255}, 350);
+  const std::string narrow(out.begin(), out.end());
+  std::filesystem::remove(narrow);
+  host.prompter.ChooseFile(out);
+  Exec(doc, velamor::ID_EXPORT_DATA);
+  EXPECT_EQ(host.log.panes[0], L"Data exported.");
+  // The same bytes as an export to a short path.
+  host.prompter.ChooseFile(dir.wpath("short.csv"));
+  Exec(doc, velamor::ID_EXPORT_DATA);
+  const std::vector<uint8_t> written = doc_test::read_bytes(narrow);
+  EXPECT_FALSE(written.empty());
+  EXPECT_EQ(written, doc_test::read_bytes(dir.path("short.csv")));
+  for (size_t cut : {249u, 255u}) {
+    const std::vector<uint8_t> kept = doc_test::read_bytes(narrow.substr(0, cut));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), trap) << cut;
+  }
+}
+
+// A path that the system cannot take as a name (here a file name of 300
+// characters) is refused by every route with a box that names it: its end,
+// after "...", where the message has no room for the whole path. Nothing is
+// written under another name.
+TEST(LongPaths, APathTheSystemCannotTakeIsRefusedWithItsName) {
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  host.options.import_ask = 0;
+  Scratch dir;
+  const std::string folder = std::string(120, 'f') + "/" + std::string(120, 'g');
+  ASSERT_TRUE(std::filesystem::create_directories(dir.path(folder)));
+  CZeltaDoc* doc = NewDocument(host, commands);
+  ASSERT_NE(doc, nullptr);
+  const char* const reason = std::strerror(ENAMETOOLONG);
+  const std::wstring too_long = std::wstring(reason, reason + std::strlen(reason)) + L": ...";
+  struct Route {
+    const char* what;
+    std::string ext;
+    std::function<void(const std::wstring&)> run;
+    std::wstring head;
+  } routes[] = {
+      {"File > Open of a document", ".vlm",
+       [&](const std::wstring& path) {
+         host.prompter.ChooseFile(path);
+         Exec(&commands, velamor::ID_FILE_OPEN);
+       },
+       L"Cannot open document.\r\n"},
+      {"File > Open of an ASCII file", ".txt",
+       [&](const std::wstring& path) {
+         host.prompter.ChooseFile(path);
+         Exec(&commands, velamor::ID_FILE_OPEN);
+       },
+       L"Cannot open file.\r\n"},
+      {"Import ASCII", ".csv",
+       [&](const std::wstring& path) {
+         host.prompter.ChooseFile(path);
+         Exec(doc, velamor::ID_DATASHEET_IMPORT_ASCII);
+       },
+       L"Cannot open file.\r\n"},
+      {"Export Data", ".dat",
+       [&](const std::wstring& path) {
+         host.prompter.ChooseFile(path);
+         Exec(doc, velamor::ID_EXPORT_DATA);
+       },
+       L"Cannot open file.\r\n"},
+      {"Save As", ".vlm",
+       [&](const std::wstring& path) {
+         host.prompter.ChooseFile(path);
+         Exec(doc, velamor::ID_FILE_SAVE_AS);
+       },
+       L"Cannot save document.\r\n"},
+  };
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.what);
+    const std::wstring path = dir.wpath(folder + "/" + std::string(300, 'n') + r.ext);
+    host.log.entries.clear();
+    r.run(path);
+    ASSERT_FALSE(host.log.entries.empty());
+    const auto& box = host.log.entries[0];
+    EXPECT_EQ(box.box, 1);
+    ASSERT_EQ(box.text.substr(0, r.head.size() + too_long.size()), r.head + too_long) << box.text;
+    std::wstring named = box.text.substr(r.head.size() + too_long.size());
+    if (named.size() >= 2 && named.substr(named.size() - 2) == L"\r\n") named.resize(named.size() - 2);
+    EXPECT_GT(named.size(), 100u);
+    EXPECT_EQ(path.substr(path.size() - named.size()), named);
+    EXPECT_LE(box.text.size(), 256u);
+    EXPECT_EQ(host.Docs().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path(folder)));
+  }
+  EXPECT_TRUE(doc->OwnPath().empty());
 }

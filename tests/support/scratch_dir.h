@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,29 @@ class ScratchDir {
   }
   std::wstring write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     return write(name, std::string(bytes.begin(), bytes.end()));
+  }
+
+  // A file on a path of `length` characters (300 and more) in nested folders
+  // of the scratch folder, its name ending in `ext` and holding `bytes`.
+  // Beside it, for each of `cuts`, a different file named by the path's
+  // first that many characters and holding `trap`: a program that cuts the
+  // path there reads or writes that file instead. The cuts fall inside the
+  // file's name, which the folders leave at least 40 characters before the
+  // first cut. Returns the whole path.
+  std::wstring write_long(const std::string& ext, const std::string& bytes, const std::string& trap,
+                          std::initializer_list<size_t> cuts, size_t length = 320) const {
+    size_t first_cut = length;
+    for (size_t c : cuts) first_cut = c < first_cut ? c : first_cut;
+    std::string folder = dir_;
+    for (int level = 0; folder.size() + 61 < first_cut - 40; ++level)
+      folder += "/" + std::string(60, char('a' + level));
+    EXPECT_TRUE(std::filesystem::create_directories(folder) || std::filesystem::is_directory(folder));
+    folder += "/";
+    const size_t stem = length - folder.size() - ext.size();
+    const std::string path = folder + "s" + std::string(stem - 1, 'x') + ext;
+    for (size_t c : cuts) std::ofstream(path.substr(0, c), std::ios::binary) << trap;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return widen(path);
   }
 
  private:
