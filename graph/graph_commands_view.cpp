@@ -31,7 +31,6 @@ namespace velamor::graph {
 
 namespace {
 
-constexpr int kExportPathChars = 255;
 constexpr int kPrintFontPoints = 8;
 
 QString Q(const wchar_t* text) { return QString::fromWCharArray(text); }
@@ -242,8 +241,15 @@ void CZeltaViewPlot::ExportTo(const std::wstring& path) {
   if (ctx == nullptr) return;
   ctx->status = 0;
   ctx->message[0] = L'\0';
-  if (path.size() > static_cast<size_t>(kExportPathChars)) {
-    ml_message(ctx, L"The file name is too long.");
+  // The path is written whole; one that the system cannot take as a name
+  // is refused with its name (its end, where the message has no room for
+  // all of it), never written under a shorter one.
+  if (const int error = fl_path_length_error(path.c_str()); error != 0) {
+    const std::wstring head = fl_system_reason(error) + L": ";
+    const size_t taken = ExportFailureText(head.c_str()).size();
+    constexpr size_t kRoom = 256;  // what the log takes of a message
+    const size_t room = taken < kRoom ? kRoom - taken : 0;
+    ml_copy_text(ctx->message, (head + fl_path_in_text(path, room)).c_str(), 256);
     ctx->status = 1;
   } else {
     RenderedWindowSource window(RenderImage(), bitmap_display_depth(this));

@@ -10,9 +10,12 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/dc_qt.h"
+#include "support/scratch_dir.h"
 
 namespace velamor {
 namespace {
@@ -350,6 +353,39 @@ TEST_F(GraphCommandsTest, ExportWritesTheGraphAsABmpFile) {
   RunOn(cp, ID_EXPORT_GRAPH);
   ASSERT_EQ(prompter.files.size(), 2u);
   EXPECT_EQ(prompter.files[1].initial_folder, dir.path().toStdWString());
+}
+
+// A path of any length is written whole: the file that its first 249 or
+// 255 characters name keeps its bytes. A name the system cannot take is
+// refused with a box that names it.
+TEST_F(GraphCommandsTest, ExportWritesTheFileOfTheWholePath) {
+  velamor::testing::ScratchDir dir("velamor-graph");
+  const std::wstring path = dir.write_long(".bmp", "", "trap", {249, 255});
+  const std::string narrow(path.begin(), path.end());
+  QFile::remove(QString::fromStdWString(path));
+  prompter.ChooseFile(path);
+  RunOn(cp, ID_EXPORT_GRAPH);
+  EXPECT_TRUE(prompter.messages.empty());
+  QImage read(QString::fromStdWString(path), "BMP");
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read.size(), cp->size());
+  for (size_t cut : {249u, 255u}) {
+    QFile trap(QString::fromStdString(narrow.substr(0, cut)));
+    ASSERT_TRUE(trap.open(QIODevice::ReadOnly)) << cut;
+    EXPECT_EQ(trap.readAll(), QByteArray("trap")) << cut;
+  }
+
+  const std::wstring unnamable = dir.wpath(std::string(300, 'n') + ".bmp");
+  prompter.ChooseFile(unnamable).Answer(PromptAnswer::Ok);
+  RunOn(cp, ID_EXPORT_GRAPH);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  const std::wstring& text = prompter.messages[0].text;
+  const char* reason = std::strerror(ENAMETOOLONG);
+  const std::wstring head = L"Cannot export graph: " + std::wstring(reason, reason + std::strlen(reason)) + L": ...";
+  EXPECT_EQ(text.substr(0, head.size()), head) << std::string(text.begin(), text.end());
+  const std::wstring named = text.substr(head.size());
+  EXPECT_GT(named.size(), 100u);
+  EXPECT_EQ(unnamable.substr(unnamable.size() - named.size()), named);
 }
 
 TEST_F(GraphCommandsTest, AFailedExportShowsItsOwnReason) {
