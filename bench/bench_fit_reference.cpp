@@ -152,7 +152,7 @@
 
 #include "fitting/fit_advice.h"
 #include "fitting/fit_session.h"
-#include "minpack_reference.h"
+#include "support/minpack_reference.h"
 #include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
 #include "support/fit_problems.h"

@@ -445,7 +445,7 @@ bool ml_fit_end_done(FitEnd end);
 
 // The fitting engine's tuning constants, each with what it means and why
 // its value. The engine runs with the defaults.
-struct FitOptions {
+struct LevMarqOptions {
   // The least effective tolerance of chi-square, ten times the machine
   // precision of a double: a smaller one could not hold on sums of
   // rounded terms.

@@ -47,7 +47,7 @@ namespace {
 
 constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
 // The tuning constants (mathlib.h says what each means and why its value).
-constexpr FitOptions kOptions{};
+constexpr LevMarqOptions kOptions{};
 // The magnitude of a starting lambda, held to lambda_low ... lambda_high (0
 // stays 0: one undamped step from zero).
 double start_lambda(double lambda) {

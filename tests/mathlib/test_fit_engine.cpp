@@ -17,7 +17,9 @@
 #include "mathlib/mathlib.h"
 #include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
+#include "support/fit_broken_step.h"
 #include "support/fit_problems.h"
+#include "support/minpack_reference.h"
 #include "support/reference_levmarq.h"
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
 struct Fixture {
   std::vector<double> x, y, w;
   MathContext ctx;
+  FitState state{};  // the last fit's, with its end
   Fixture() { ml_init(&ctx); }
   void add(double xi, double yi, double wi = 1.0) {
     x.push_back(xi);
@@ -35,8 +38,8 @@ struct Fixture {
   int n() const { return static_cast<int>(x.size()); }
   double fit(int code, double* p, double* err, const int32_t* free_flags, int np, int* iterations,
              double* lambda) {
-    return ml_fit_levmarq(code, x.data(), y.data(), w.data(), n(), p, err, free_flags, np, nullptr,
-                          iterations, lambda, &ctx);
+    return ml_fit_levmarq_state(&state, code, x.data(), y.data(), w.data(), n(), p, err, free_flags, np, nullptr,
+                                iterations, lambda, &ctx);
   }
 };
 
@@ -60,6 +63,7 @@ TEST(LevMarq, StraightLineConvergesToItsCoefficients) {
   double lambda = 0.001;
   const double s = t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
   EXPECT_EQ(t.ctx.status, 0);
+  EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
   EXPECT_STREQ(t.ctx.message, L"Done.");
   EXPECT_NEAR(p[0], 2.0, 1e-9);
   EXPECT_NEAR(p[1], 3.0, 1e-9);
@@ -202,13 +206,14 @@ TEST(LevMarq, FailuresReportTheirMessage) {
     int refuse;
     const wchar_t* message;
     int status_after;
+    FitEnd end;
   } cases[] = {
-      {"busy", 8, 3, 20, 1, 0, L"earlier", 1},
-      {"refused", 8, 3, 20, 0, 1, L"earlier", 0},
-      {"no parameters", 0, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1},
-      {"all fixed", 8, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1},
-      {"nine free", 9, 9, 20, 0, 0, L"Too many parameters.", 1},
-      {"eight free, eight points", 8, 8, 8, 0, 0, L"Insufficient number of points.", 1},
+      {"busy", 8, 3, 20, 1, 0, L"earlier", 1, ML_FIT_NOT_ENDED},
+      {"refused", 8, 3, 20, 0, 1, L"earlier", 0, ML_FIT_NOT_ENDED},
+      {"no parameters", 0, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1, ML_FIT_ALL_FIXED},
+      {"all fixed", 8, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1, ML_FIT_ALL_FIXED},
+      {"nine free", 9, 9, 20, 0, 0, L"Too many parameters.", 1, ML_FIT_TOO_MANY_PARAMETERS},
+      {"eight free, eight points", 8, 8, 8, 0, 0, L"Insufficient number of points.", 1, ML_FIT_TOO_FEW_POINTS},
   };
   for (const Case& c : cases) {
     Fixture t;
@@ -225,7 +230,9 @@ TEST(LevMarq, FailuresReportTheirMessage) {
     int iterations = 50;
     double lambda = 0.001;
     EXPECT_EQ(t.fit(ML_MODEL_CP, p, err, free_flags, c.np, &iterations, &lambda), 1.0) << c.what;
+    EXPECT_EQ(t.state.end, c.end) << c.what << ": " << ml_fit_end_name(t.state.end);
     EXPECT_STREQ(t.ctx.message, c.message) << c.what;
+    EXPECT_STREQ(t.ctx.message, c.end == ML_FIT_NOT_ENDED ? L"earlier" : ml_fit_end_text(c.end)) << c.what;
     EXPECT_EQ(t.ctx.status, c.status_after) << c.what;
     EXPECT_EQ(iterations, 50) << c.what;
     EXPECT_EQ(lambda, 0.001) << c.what;
@@ -248,14 +255,15 @@ TEST(LevMarq, RefusesAtOnceWhatItCannotFit) {
     int bad;  // index of the parameter made bad, or -1
     double bad_value;
     const wchar_t* message;
+    FitEnd end;
   } cases[] = {
-      {"count 1000", 1000, 0.001, -1, 0, L"Too many parameters."},
-      {"count 9", 9, 0.001, -1, 0, L"Too many parameters."},
-      {"lambda NaN", 8, nan, -1, 0, L"Parameters evaluation error."},
-      {"lambda infinite", 8, -inf, -1, 0, L"Parameters evaluation error."},
-      {"free parameter NaN", 8, 0.001, 4, nan, L"Parameters evaluation error."},
-      {"fixed parameter infinite", 8, 0.001, 7, inf, L"Parameters evaluation error."},
-      {"NaN with lambda 0", 8, 0.0, 0, nan, L"Parameters evaluation error."},
+      {"count 1000", 1000, 0.001, -1, 0, L"Too many parameters.", ML_FIT_TOO_MANY_PARAMETERS},
+      {"count 9", 9, 0.001, -1, 0, L"Too many parameters.", ML_FIT_TOO_MANY_PARAMETERS},
+      {"lambda NaN", 8, nan, -1, 0, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
+      {"lambda infinite", 8, -inf, -1, 0, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
+      {"free parameter NaN", 8, 0.001, 4, nan, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
+      {"fixed parameter infinite", 8, 0.001, 7, inf, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
+      {"NaN with lambda 0", 8, 0.0, 0, nan, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
   };
   for (const Case& c : cases) {
     Fixture t;
@@ -269,11 +277,80 @@ TEST(LevMarq, RefusesAtOnceWhatItCannotFit) {
     int iterations = 50;
     double lambda = c.lambda;
     EXPECT_EQ(t.fit(ML_MODEL_CP, p, err, free_flags, c.np, &iterations, &lambda), 1.0) << c.what;
+    EXPECT_EQ(t.state.end, c.end) << c.what << ": " << ml_fit_end_name(t.state.end);
     EXPECT_STREQ(t.ctx.message, c.message) << c.what;
     EXPECT_EQ(t.ctx.status, 1) << c.what;
     EXPECT_EQ(iterations, 50) << c.what;
     for (double e : err) EXPECT_EQ(e, 7.0) << c.what;
   }
+}
+
+TEST(LevMarq, AStepThatCannotBeComputedEndsAsAFailure) {
+  // Starts where the linearised model is finite but the step that fits the
+  // bound is not, a pass or two in. These ended "Too many iterations." with
+  // the status clear, so the session went on as after a stop at the pass
+  // limit; they are failures: the status set, 1.0, no errors, the limit
+  // kept.
+  for (const fit_broken_step::Fit& f : fit_broken_step::kFits) {
+    SCOPED_TRACE(f.what);
+    const std::vector<double> w(f.n, 1.0);
+    double p[8], err[8];
+    std::memcpy(p, f.start, sizeof p);
+    for (double& e : err) e = 7.0;
+    const int32_t free_flags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    MathContext ctx;
+    ml_init(&ctx);
+    FitState state;
+    int iterations = 256;
+    double lambda = f.lambda;
+    const double result = ml_fit_levmarq_state(&state, f.code, f.x, f.y, w.data(), f.n, p, err, free_flags, f.np,
+                                               nullptr, &iterations, &lambda, &ctx);
+    EXPECT_EQ(state.end, ML_FIT_STEP_FAILED) << ml_fit_end_name(state.end);
+    EXPECT_GT(state.passes, 0);
+    EXPECT_STREQ(ctx.message, L"Parameters evaluation error.");
+    EXPECT_EQ(ctx.status, 1);
+    EXPECT_EQ(result, 1.0);
+    EXPECT_EQ(iterations, 256);
+    EXPECT_EQ(state.done, 0);
+    for (int k = 0; k < f.np; ++k) {
+      EXPECT_EQ(err[k], 0.0) << k;
+      EXPECT_TRUE(std::isfinite(p[k])) << k;
+    }
+  }
+}
+
+TEST(LevMarq, EachEndHasItsTextAndOnlyTheConvergedAreDone) {
+  const struct {
+    FitEnd end;
+    const wchar_t* text;
+    bool done;
+  } cases[] = {
+      {ML_FIT_EXACT, L"Done.", true},
+      {ML_FIT_GRADIENT, L"Done.", true},
+      {ML_FIT_SMALL_STEP, L"Done.", true},
+      {ML_FIT_SMALL_REDUCTION, L"Done.", true},
+      {ML_FIT_UNDAMPED_STEP, L"Done.", true},
+      {ML_FIT_NO_GAIN_SINCE_FRESH_BOUND, L"Done.", true},
+      {ML_FIT_SUSPECT_SHARE, L"Done.", true},
+      {ML_FIT_ESCAPE_SHARE, L"Done.", true},
+      {ML_FIT_PASS_LIMIT, L"Too many iterations.", false},
+      {ML_FIT_NOT_FINITE, L"Parameters evaluation error.", false},
+      {ML_FIT_STEP_FAILED, L"Parameters evaluation error.", false},
+      {ML_FIT_ALL_FIXED, L"All fitting parameters are fixed.", false},
+      {ML_FIT_TOO_MANY_PARAMETERS, L"Too many parameters.", false},
+      {ML_FIT_TOO_FEW_POINTS, L"Insufficient number of points.", false},
+      {ML_FIT_INVALID_INPUT, L"Parameters evaluation error.", false},
+  };
+  std::vector<std::string> names;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ml_fit_end_name(c.end));
+    EXPECT_STREQ(ml_fit_end_text(c.end), c.text);
+    EXPECT_EQ(ml_fit_end_done(c.end), c.done);
+    names.push_back(ml_fit_end_name(c.end));
+  }
+  // Every end has a name of its own.
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
 }
 
 TEST(LevMarq, EightFreeParametersNeedNinePoints) {
@@ -1217,6 +1294,7 @@ KeptSpectrum read_kept_spectrum(const std::string& path) {
 // them.
 struct Press {
   MathContext ctx;
+  FitState state;
   double err[8];
   double chisq = 0.0;
 };
@@ -1225,8 +1303,8 @@ void press_fit(const KeptSpectrum& k, int code, double* p, int* iterations, doub
   ml_init(&out.ctx);
   const int32_t all_free[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const int n = static_cast<int>(k.f.size());
-  ml_fit_levmarq(code, k.f.data(), k.y.data(), k.w.data(), n, p, out.err, all_free, 8, nullptr, iterations, lambda,
-                 &out.ctx);
+  ml_fit_levmarq_state(&out.state, code, k.f.data(), k.y.data(), k.w.data(), n, p, out.err, all_free, 8, nullptr,
+                       iterations, lambda, &out.ctx);
   const reference::Problem rp{code, k.f.data(), k.y.data(), k.w.data(), n};
   out.chisq = reference::chi_square(rp, p);
 }
@@ -1238,32 +1316,46 @@ TEST(LevMarqEnd, AStalledBoundIsNoMinimumWhileChiSquareCanStillFall) {
   // lambda 10 and 1e12 the fit ran into a valley so narrow that the bound
   // fell to the rounding of the parameters while the Gauss-Newton step
   // still predicted 95 % of chi-square, and it ended "Done." at 1.6e-22,
-  // where the field's reference minimiser (lmder, factor 0.1, ftol = xtol
-  // = 1e-14) started at that end reaches 3.67e-24; a second press said
-  // "Done." again after one pass. Every press now ends at that minimum or
-  // says "Too many iterations.".
+  // from where the field's reference minimiser (lmder, factor 0.1, ftol =
+  // xtol = 1e-14) went on to below 4e-24; a second press said "Done."
+  // again after one pass. Each press now ends at the pass limit while
+  // lmder from its end still lowers chi-square (by 1e-7 to 0.3 %), or
+  // "Done." at the share gate of the valley's floor (3.305e-24), from which
+  // lmder gains less than 1e-7 of chi-square.
   const KeptSpectrum k = read_kept_spectrum(VELAMOR_TEST_DATA "/gw-21-points-all-free.tsv");
   ASSERT_EQ(k.f.size(), 21u);
-  const double minimum = 3.67e-24;
-  for (double start_lambda : {10.0, 1e-3, 1e12}) {
+  const int32_t all_free[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  const int n = static_cast<int>(k.f.size());
+  const struct {
+    double lambda;
+    FitEnd first, second;  // the ends of the two presses
+  } cases[] = {
+      {10.0, ML_FIT_PASS_LIMIT, ML_FIT_PASS_LIMIT},
+      {1e-3, ML_FIT_PASS_LIMIT, ML_FIT_ESCAPE_SHARE},
+      {1e12, ML_FIT_PASS_LIMIT, ML_FIT_PASS_LIMIT},
+  };
+  for (const auto& c : cases) {
     double p[8];
     std::memcpy(p, k.start, sizeof p);
     int iterations = 256;
-    double lambda = start_lambda;
+    double lambda = c.lambda;
     for (int press = 1; press <= 2; ++press) {
-      SCOPED_TRACE("lambda " + std::to_string(start_lambda) + ", press " + std::to_string(press));
+      SCOPED_TRACE("lambda " + std::to_string(c.lambda) + ", press " + std::to_string(press));
       Press r;
       const int limit = iterations;
       press_fit(k, ML_MODEL_GW, p, &iterations, &lambda, r);
+      const FitEnd expected = press == 1 ? c.first : c.second;
+      EXPECT_EQ(r.state.end, expected) << ml_fit_end_name(r.state.end);
       EXPECT_EQ(r.ctx.status, 0);
-      const bool done = std::wcscmp(r.ctx.message, L"Done.") == 0;
-      if (done) {
-        EXPECT_LE(r.chisq, 1.01 * minimum);
-      } else {
-        EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
-        iterations = limit;  // the session keeps the limit after a stop there
-      }
       for (int j = 0; j < 8; ++j) EXPECT_TRUE(std::isfinite(p[j])) << j;
+      const double gain = minpack_reference::gain_from(ML_MODEL_GW, k.f.data(), k.y.data(), k.w.data(), n, p,
+                                                       all_free, 1e-14);
+      if (r.state.end == ML_FIT_PASS_LIMIT) {
+        EXPECT_GT(gain, 1e-8) << "chi-square " << r.chisq;
+        iterations = limit;  // the session keeps the limit after a stop there
+      } else {
+        EXPECT_LT(gain, 1e-7) << "chi-square " << r.chisq;
+      }
     }
   }
 }
@@ -1301,17 +1393,16 @@ TEST(LevMarqEnd, ShortSpectraEndDoneOnlyWhereTheReferenceFindsNoLower) {
   // a bounded step while the Gauss-Newton step predicted 0.8 % of
   // chi-square (7.9 % was to be had), one that crept along a valley after a
   // stalled bound and then took a reduction below the tolerance for its end
-  // (88 % was to be had). Each now ends "Done." no higher than that
-  // minimiser's end, or "Too many iterations.".
+  // (88 % was to be had). Both now go on to the pass limit, where lmder from
+  // their end still lowers chi-square: they are not taken for minima.
   const struct {
     uint32_t seed;
     const char* name;
     double lambda;
-    double ended;      // where the fit ended "Done." before
-    double reference;  // where the reference went on from there
+    FitEnd end;
   } cases[] = {
-      {5, "short/gw/one-branch2/14", 10.0, 1.158e-20, 1.067e-20},
-      {2027, "short/gw/two/93", 0.001, 1.139e-20, 1.417e-21},
+      {5, "short/gw/one-branch2/14", 10.0, ML_FIT_PASS_LIMIT},
+      {2027, "short/gw/two/93", 0.001, ML_FIT_PASS_LIMIT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(c.seed));
@@ -1320,11 +1411,14 @@ TEST(LevMarqEnd, ShortSpectraEndDoneOnlyWhereTheReferenceFindsNoLower) {
     ASSERT_NE(it, all.end());
     FamilyRun r;
     run_family(*it, c.lambda, r);
+    EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
     EXPECT_EQ(r.ctx.status, 0);
-    if (std::wcscmp(r.ctx.message, L"Done.") == 0) {
-      EXPECT_LE(r.chisq, 1.01 * c.reference);
+    const double gain = minpack_reference::gain_from(it->code, it->f.data(), it->y().data(), it->w.data(),
+                                                     static_cast<int>(it->f.size()), r.p, it->free_flags, 1e-14);
+    if (ml_fit_end_done(r.state.end)) {
+      EXPECT_LT(gain, 1e-6) << "chi-square " << r.chisq;
     } else {
-      EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
+      EXPECT_GT(gain, 1e-6) << "chi-square " << r.chisq;
     }
   }
 }
