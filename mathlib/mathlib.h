@@ -522,9 +522,9 @@ struct LevMarqOptions {
 // counters tell how many model evaluations a fit made). Every run resets it.
 struct FitState {
   int32_t passes;              // passes made
-  int32_t done;                // set when the fit has converged, also when its
+  int32_t done;                // set when the fit ended "Done.", also when its
                                // standard errors then cannot be computed
-                               // ("Parameters evaluation error.")
+                               // (errors_known 0)
   int32_t m;                   // number of free parameters (at most 8)
   int32_t points;              // number of usable points (weight above 0)
   double tolerance;            // effective relative tolerance of chi-square

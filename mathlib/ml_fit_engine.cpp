@@ -14,17 +14,76 @@
 // branch moved below the lowest frequency, where it acts as a constant
 // conductance) and end there.
 //
-// The fit ends "Done." only at a minimum, by tests that hold whatever the
-// bound and the scale of the data (see "The end tests" below): where the
-// bound has held the trials back, only once no step along the Gauss-Newton
-// direction, nor a trial of a bound started afresh, lowers chi-square
-// beyond its rounding. A fit that stops anywhere else ends "Too many
-// iterations.": at its pass limit, or where a step cannot be computed. A
-// starting lambda is held to 1e-12 ... 1e12 (0 stays the undamped step). A
-// converged fit whose curvature matrix cannot give standard errors still
-// ends "Done." (errors_known 0). A free parameter the model does not depend
-// on at the points (a zero column of derivatives) keeps its value while the
-// others are fitted.
+// A pass takes the method's steps in order (one_pass): linearise the model
+// at the parameters; the convergence tests there; the trials within the
+// bound; the look beyond a bounded end; the parameters moved to an
+// accepted trial. Each step returns how the pass ended, and every end of a
+// fit is set in one place (end_fit), which makes the context's message from
+// it. The ends, as FitState::end names them (mathlib.h):
+//
+//   "Done.", converged to the tolerance (the fit result returned):
+//     ML_FIT_EXACT            chi-square at the rounding floor of the data
+//                             (rounding_share of their weighted squares);
+//     ML_FIT_GRADIENT         the gradient orthogonal to the residuals: no
+//                             free parameter's derivative has a cosine with
+//                             them above the tolerance;
+//     ML_FIT_SMALL_STEP       the Gauss-Newton step within the tolerance of
+//                             the parameters' scaled size;
+//     ML_FIT_SMALL_REDUCTION  the actual and the predicted reduction of an
+//                             undamped (Gauss-Newton) trial within the
+//                             tolerance, as the field's reference minimiser
+//                             tests it;
+//     ML_FIT_UNDAMPED_STEP    lambda 0: the one undamped step from zero.
+//   "Done." after a bounded end (the reduction test held on a trial the
+//   bound held back, or no trial within any bound the parameters resolve
+//   lowered chi-square), where the fractions of the Gauss-Newton step and a
+//   pass with the bound started afresh are tried first:
+//     ML_FIT_NO_GAIN_SINCE_FRESH_BOUND  chi-square has not fallen beyond its
+//                             rounding and the tolerance since the bound
+//                             was last started afresh: a minimum to the
+//                             tolerance;
+//     ML_FIT_SUSPECT_SHARE    share gate: the reduction test held on a
+//                             bounded trial while the Gauss-Newton step
+//                             predicts at most suspect_share (0.1 %) of
+//                             chi-square; the end is not looked beyond:
+//                             stopped by a share heuristic;
+//     ML_FIT_ESCAPE_SHARE     share gate: chi-square fell since the last
+//                             fresh bound by more than the tolerance but
+//                             less than escape_share (1 %), while the
+//                             Gauss-Newton step predicts at most
+//                             large_share (10 %): the fit creeps along a
+//                             valley floor, stopped by a share heuristic.
+//   "Too many iterations." (1.0, status 0, no errors, the parameters of the
+//   last accepted step):
+//     ML_FIT_PASS_LIMIT       the pass limit (at most max_passes) reached.
+//   "Parameters evaluation error." (1.0, status set, no errors), failures:
+//     ML_FIT_NOT_FINITE       chi-square or the linearised model not finite
+//                             at the parameters;
+//     ML_FIT_STEP_FAILED      the step (its Levenberg parameter or scaled
+//                             length) cannot be computed, or the undamped
+//                             step of lambda 0 cannot be solved.
+//   Refusals before the first pass (1.0, status set, the errors as they
+//   were): ML_FIT_ALL_FIXED, ML_FIT_TOO_MANY_PARAMETERS,
+//   ML_FIT_TOO_FEW_POINTS, ML_FIT_INVALID_INPUT.
+//
+// A starting lambda is held to lambda_low ... lambda_high (0 stays the
+// undamped step). A converged fit whose curvature matrix cannot give
+// standard errors still ends "Done." (errors_known 0). A free parameter the
+// model does not depend on at the points (a zero column of derivatives)
+// keeps its value while the others are fitted. The tuning constants are
+// the fields of LevMarqOptions (mathlib.h), each with its meaning.
+//
+// Three linear solvers stand side by side, each where its own results are
+// the ones the fits were measured on: Gauss-Jordan inversion of the
+// normalised curvature matrix (ml_gauss_jordan: the undamped step of lambda
+// 0 and the standard errors), the pivoted QR factor with Givens rotations
+// for the damped steps (ml_trust_region.cpp), and elimination on J'J + par
+// D'D for the acceleration along a curved valley (solve_normal). So do
+// three notions of rank: the pivoted factor's (a column whose sine with the
+// span before it is below `dependent` ends it: the Gauss-Newton step), the
+// exact one (a zero on the factor's diagonal: the steps after a bound
+// started afresh, full_rank) and the damped solve's (a zero on its
+// diagonal). Merging them would change the fits' last bits.
 //
 // The first trial of each pass is evaluated with the derivatives, so that
 // an accepted trial hands its linearised model to the next pass instead of
@@ -134,11 +193,12 @@ double finish(FitState* s, int code, const double* x, const double* y, const dou
   double root[8];
   const double result = std::sqrt(s->chisq / (s->points - s->m));
   clear_errors(errors, np);
+  // Normalised, every alpha_kk is above 0; the inverse's diagonal may not be.
   if (normalise_and_invert(s, root) < 0) return result;
   for (int k = 0; k < s->m; ++k) {
     const double a = s->alpha[k][k];
     const double inv = s->matrix[k][k];
-    if (!(a > 0.0) || !(inv > 0.0)) {
+    if (!(inv > 0.0)) {
       clear_errors(errors, np);
       return result;
     }
