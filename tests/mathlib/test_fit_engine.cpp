@@ -130,6 +130,7 @@ TEST(LevMarq, LambdaZeroTakesOneUndampedStepFromZero) {
   const double s = t.fit(ML_MODEL_POLYNOMIAL2, p, err, free_flags, 3, &iterations, &lambda);
   EXPECT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_EQ(t.state.end, ML_FIT_UNDAMPED_STEP) << ml_fit_end_name(t.state.end);
   EXPECT_EQ(iterations, 0);
   EXPECT_EQ(p[0], 0.5);
   EXPECT_NEAR(p[1], -1.25, 1e-12);
@@ -173,6 +174,7 @@ TEST(LevMarq, AdmittanceFitsRecoverKnownParameters) {
     t.fit(c.code, p, err, c.free_flags, 8, &iterations, &lambda);
     ASSERT_EQ(t.ctx.status, 0) << c.code;
     ASSERT_STREQ(t.ctx.message, L"Done.");
+    EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
     // Exact data: the fit ends at the rounding floor of chi-square (1e-16 of
     // the sum of the squared data). CP hardly depends on GLF: at that floor
     // GLF is known to some tens of percent only (where along its valley the
@@ -367,11 +369,13 @@ TEST(LevMarq, EightFreeParametersNeedNinePoints) {
   t.fit(ML_MODEL_CP, p, err, free_flags, 8, &iterations, &lambda);
   EXPECT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
 
   t.w[8] = 0.0;  // now only eight usable points
   t.ctx.status = 0;
   t.fit(ML_MODEL_CP, p, err, free_flags, 8, &iterations, &lambda);
   EXPECT_EQ(t.ctx.status, 1);
+  EXPECT_EQ(t.state.end, ML_FIT_TOO_FEW_POINTS) << ml_fit_end_name(t.state.end);
   EXPECT_STREQ(t.ctx.message, L"Insufficient number of points.");
 }
 
@@ -394,6 +398,7 @@ TEST(LevMarq, ParameterWithoutInfluenceKeepsItsValue) {
                                           err, free_flags, 2, nullptr, &iterations, &lambda, &t.ctx);
     EXPECT_EQ(t.ctx.status, 0);
     EXPECT_STREQ(t.ctx.message, L"Done.");
+    EXPECT_TRUE(ml_fit_end_done(state.end)) << ml_fit_end_name(state.end);
     EXPECT_NEAR(p[0], 1.2, 1e-12);
     // From lambda 0 every free parameter starts from 0, the slope too.
     EXPECT_EQ(p[1], start_lambda == 0.0 ? 0.0 : 1.5);
@@ -431,6 +436,7 @@ TEST(LevMarq, AConvergedFitWithoutErrorsIsDoneAndAnEarlyFailureIsNot) {
     if (x == 1.0) {
       EXPECT_EQ(t.ctx.status, 0);
       EXPECT_STREQ(t.ctx.message, L"Done.");
+      EXPECT_EQ(state.end, ML_FIT_GRADIENT) << ml_fit_end_name(state.end);
       EXPECT_EQ(state.done, 1);
       EXPECT_NEAR(p[0] + p[1], 1.15, 1e-9);
       EXPECT_GT(state.passes, 0);
@@ -438,6 +444,7 @@ TEST(LevMarq, AConvergedFitWithoutErrorsIsDoneAndAnEarlyFailureIsNot) {
     } else {
       EXPECT_EQ(t.ctx.status, 1);
       EXPECT_STREQ(t.ctx.message, L"Parameters evaluation error.");
+      EXPECT_EQ(state.end, ML_FIT_NOT_FINITE) << ml_fit_end_name(state.end);
       EXPECT_EQ(iterations, 50);
       EXPECT_EQ(state.done, 0);
       EXPECT_EQ(p[1], 1.0);
@@ -458,6 +465,7 @@ TEST(LevMarq, PassLimitStopsWithTheLastAcceptedStepAndNoErrors) {
   double undamped = 0.0;
   t.fit(ML_MODEL_LINEAR, exact, none, free_flags, 2, &zero, &undamped);
   ASSERT_STREQ(t.ctx.message, L"Done.");
+  ASSERT_EQ(t.state.end, ML_FIT_UNDAMPED_STEP) << ml_fit_end_name(t.state.end);
 
   double p[2] = {1, 1}, err[2] = {5, 5};
   int iterations = 1;
@@ -465,6 +473,7 @@ TEST(LevMarq, PassLimitStopsWithTheLastAcceptedStepAndNoErrors) {
   EXPECT_EQ(t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda), 1.0);
   EXPECT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Too many iterations.");
+  EXPECT_EQ(t.state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(t.state.end);
   EXPECT_EQ(iterations, 1);
   EXPECT_NEAR(p[0], exact[0], 1e-12);
   EXPECT_NEAR(p[1], exact[1], 1e-12);
@@ -501,6 +510,7 @@ TEST(LevMarq, DampingStartsAtTenTimesItsMagnitudeAndIsDividedDownToItsFloor) {
     double lambda = c.given;
     t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
     EXPECT_STREQ(t.ctx.message, L"Too many iterations.") << c.given;
+    EXPECT_EQ(t.state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(t.state.end);
     EXPECT_DOUBLE_EQ(lambda, c.after_first_pass) << c.given;
   }
 }
@@ -580,6 +590,7 @@ TEST(LevMarq, ProgressTextShowsPassAndChiSquare) {
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_TRUE(ml_fit_end_done(t.state.end)) << ml_fit_end_name(t.state.end);
   // One line per pass; the last one carries the fit result.
   EXPECT_EQ(out.rfind("Fit: Iteration = 2 ; Chi\xC2\xB2 = ", 0), 0u) << out;
   wchar_t number[32];
@@ -771,6 +782,7 @@ TEST(LevMarqScaling, RunawayBranchNowReachesTheReferenceMinimum) {
     run_engine(pr, lambda, r);
     ASSERT_EQ(r.ctx.status, 0) << lambda;
     EXPECT_STREQ(r.ctx.message, L"Done.") << lambda;
+    EXPECT_EQ(r.state.end, ML_FIT_SMALL_REDUCTION) << ml_fit_end_name(r.state.end);
     EXPECT_EQ(r.state.done, 1);
     const double chisq = reference::chi_square(rp, r.p);
     EXPECT_LE(chisq, ref.chisq * (1.0 + 1e-9)) << lambda;
@@ -823,6 +835,7 @@ TEST(LevMarqScaling, FitsThatConvergedBeforeGiveTheSameResults) {
     run_engine(pr, c.lambda, r);
     ASSERT_EQ(r.ctx.status, 0) << c.problem << " " << c.lambda;
     EXPECT_STREQ(r.ctx.message, L"Done.");
+    EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
     EXPECT_NEAR(r.result, c.result, 1e-9 * c.result) << c.problem << " " << c.lambda;
     for (int k = 0; k < 8; ++k) {
       if (!pr.free_flags[k]) {
@@ -876,6 +889,7 @@ TEST(LevMarqScaling, StalledTrialsFinishAtTheCurrentParameters) {
   const double s = t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
   ASSERT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
   EXPECT_EQ(iterations, 1);
   EXPECT_EQ(p[0], 2.0);
   EXPECT_EQ(p[1], 3.0);
@@ -965,6 +979,7 @@ TEST(LevMarqEnd, FitsThatEndedAboveTheMinimumNowReachTheReference) {
     run_engine(pr, 10.0, r);
     ASSERT_EQ(r.ctx.status, 0) << c.problem;
     EXPECT_STREQ(r.ctx.message, L"Done.") << c.problem;
+    EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
     const double chisq = reference::chi_square(rp, r.p);
     EXPECT_LE(chisq, lowest_limit(pr, ref.chisq)) << c.problem << " ended at " << chisq;
     EXPECT_GT(c.ended_at, lowest_limit(pr, ref.chisq)) << c.problem;  // the end it mends
@@ -989,6 +1004,7 @@ TEST(LevMarqEnd, HeavyDampingDoesNotEndTheFitAtItsStart) {
       run_engine(pr, lambda, r, 100);
       ASSERT_EQ(r.ctx.status, 0) << index << " " << lambda;
       EXPECT_STREQ(r.ctx.message, L"Done.") << index << " " << lambda;
+      EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
       EXPECT_GT(r.iterations, 1) << index << " " << lambda;
       EXPECT_LE(reference::chi_square(rp, r.p), lowest_limit(pr, ref.chisq)) << index << " "
                                                                              << lambda;
@@ -1057,28 +1073,36 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
   const struct {
     const char* name;
     const char* ended;  // how the fit ended before
-    bool moving = false;  // still moving along its valley at the pass limit
+    FitEnd end;         // how it ends now (the pass limit: still moving along its valley)
   } cases[] = {
-      {"model/cp/exact/pair4", "evaluation error"},   {"model/cp/noise3/pair0", "evaluation error"},
-      {"model/gw/exact/pair3", "too many, at the floor"}, {"model/gw/noise2/pair0", "evaluation error"},
-      {"single/gw/exact/pair1", "too many, at the floor"}, {"single/cp/exact/pair4", "too many"},
-      {"no_leads/cp/noise3/pair4", "evaluation error"}, {"no_leads/gw/exact/pair3", "evaluation error"},
-      {"no_leads/gw/noise3/pair1", "evaluation error"},
-      {"model_case", "too many, creeping, at 2000 times the floor"},
-      {"model/cp/exact/pair0", "too many, creeping"}, {"model/cp/exact/pair2", "too many, creeping"},
-      {"model/gw/noise3/pair3", "too many, creeping"}, {"single/cp/noise2/pair4", "too many, creeping"},
-      {"single/gw/noise3/pair0", "too many, creeping above the minimum"},
-      {"no_leads/cp/noise1/pair3", "too many, creeping", true},
-      {"single/cp/noise1/pair1", "too many, at the minimum"}, {"single/gw/noise1/pair3", "too many, at the minimum", true},
+      {"model/cp/exact/pair4", "evaluation error", ML_FIT_EXACT},
+      {"model/cp/noise3/pair0", "evaluation error", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"model/gw/exact/pair3", "too many, at the floor", ML_FIT_EXACT},
+      {"model/gw/noise2/pair0", "evaluation error", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"single/gw/exact/pair1", "too many, at the floor", ML_FIT_EXACT},
+      {"single/cp/exact/pair4", "too many", ML_FIT_EXACT},
+      {"no_leads/cp/noise3/pair4", "evaluation error", ML_FIT_SUSPECT_SHARE},
+      {"no_leads/gw/exact/pair3", "evaluation error", ML_FIT_EXACT},
+      {"no_leads/gw/noise3/pair1", "evaluation error", ML_FIT_SUSPECT_SHARE},
+      {"model_case", "too many, creeping, at 2000 times the floor", ML_FIT_EXACT},
+      {"model/cp/exact/pair0", "too many, creeping", ML_FIT_EXACT},
+      {"model/cp/exact/pair2", "too many, creeping", ML_FIT_EXACT},
+      {"model/gw/noise3/pair3", "too many, creeping", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"single/cp/noise2/pair4", "too many, creeping", ML_FIT_ESCAPE_SHARE},
+      {"single/gw/noise3/pair0", "too many, creeping above the minimum", ML_FIT_ESCAPE_SHARE},
+      {"no_leads/cp/noise1/pair3", "too many, creeping", ML_FIT_PASS_LIMIT},
+      {"single/cp/noise1/pair1", "too many, at the minimum", ML_FIT_ESCAPE_SHARE},
+      {"single/gw/noise1/pair3", "too many, at the minimum", ML_FIT_PASS_LIMIT},
       // Steps with their second-order term whose reduction the linearised
       // model of the whole step could not predict: the reduction test
       // never counted them.
-      {"no_leads/cp/noise1/pair2", "too many, at the minimum", true}, {"no_leads/cp/noise1/pair4", "too many, at the minimum"},
+      {"no_leads/cp/noise1/pair2", "too many, at the minimum", ML_FIT_PASS_LIMIT},
+      {"no_leads/cp/noise1/pair4", "too many, at the minimum", ML_FIT_SUSPECT_SHARE},
       // Long floors, where the step with its second-order term fell far
       // short of what the floor's curve allowed.
-      {"model/gw/noise1/pair0", "too many, moving along the valley"},
-      {"single/gw/noise1/pair1", "too many, moving along the valley", true},
-      {"single/gw/noise2/pair4", "too many, moving along the valley", true},
+      {"model/gw/noise1/pair0", "too many, moving along the valley", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"single/gw/noise1/pair1", "too many, moving along the valley", ML_FIT_PASS_LIMIT},
+      {"single/gw/noise2/pair4", "too many, moving along the valley", ML_FIT_PASS_LIMIT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", before: " + c.ended);
@@ -1091,9 +1115,11 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
 
     FamilyRun r;
     run_family(pr, 10.0, r);
+    const bool moving = c.end == ML_FIT_PASS_LIMIT;
     EXPECT_EQ(r.ctx.status, 0);
-    EXPECT_STREQ(r.ctx.message, c.moving ? L"Too many iterations." : L"Done.");
-    EXPECT_EQ(r.state.done, c.moving ? 0 : 1);
+    EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
+    EXPECT_STREQ(r.ctx.message, moving ? L"Too many iterations." : L"Done.");
+    EXPECT_EQ(r.state.done, moving ? 0 : 1);
     const double chisq = r.chisq;
     const double floor = rounding_floor(pr);
     if (ref.converged) {
@@ -1103,6 +1129,17 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
     }
     if (pr.noise == 0.0) {
       EXPECT_LE(chisq, floor);
+    } else {
+      // lmder held to 1e-14 from the end: a "Done." is at its minimum to
+      // a millionth of chi-square (also where a share gate ended it); at
+      // the pass limit it still lowers chi-square.
+      const double gain =
+          minpack_reference::gain_from(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p, pr.free_flags, 1e-14);
+      if (moving) {
+        EXPECT_GT(gain, 1e-8);
+      } else {
+        EXPECT_LT(gain, 1e-6);
+      }
     }
   }
 }
@@ -1121,10 +1158,12 @@ TEST(LevMarqEnd, AFitThatStopsAwayFromAMinimumIsNotDone) {
   std::memcpy(p, pr.start, sizeof p);
   int iterations = 16;
   double lambda = 10.0;
-  EXPECT_EQ(ml_fit_levmarq(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8, nullptr,
-                           &iterations, &lambda, &ctx),
+  FitState state;
+  EXPECT_EQ(ml_fit_levmarq_state(&state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags,
+                                 8, nullptr, &iterations, &lambda, &ctx),
             1.0);
   EXPECT_EQ(ctx.status, 0);
+  EXPECT_EQ(state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(state.end);
   EXPECT_STREQ(ctx.message, L"Too many iterations.");
   const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
   EXPECT_GT(reference::chi_square(rp, p), 1000.0 * rounding_floor(pr));
@@ -1205,6 +1244,7 @@ TEST(LevMarqBounded, DrawnSpectraEndAtTheReferenceMinimum) {
     run_engine(d.pr, c.lambda, r);
     EXPECT_EQ(r.ctx.status, 0);
     EXPECT_STREQ(r.ctx.message, L"Done.");
+    EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
     const reference::Problem rp{d.pr.code, d.pr.f.data(), d.pr.y.data(), d.pr.w.data(), d.pr.points};
     EXPECT_LE(reference::chi_square(rp, r.p), 1.01 * c.reference + d.floor);
   }
@@ -1236,6 +1276,7 @@ TEST(LevMarqBounded, AParameterTheModelDoesNotSeeKeepsItsValue) {
       run_engine(d.pr, lambda, r);
       EXPECT_EQ(r.ctx.status, 0);
       EXPECT_STREQ(r.ctx.message, L"Done.");
+      EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
       EXPECT_EQ(r.p[c.unseen], d.pr.start[c.unseen]);
       EXPECT_EQ(r.state.errors_known, 0);
       const reference::Problem rp{d.pr.code, d.pr.f.data(), d.pr.y.data(), d.pr.w.data(), d.pr.points};

@@ -55,7 +55,8 @@ inline constexpr double kPowerY[5] = {0x1.285aef9c8b1c4p+138, -0x1.ecf733865f3bf
 
 inline const Fit kFits[] = {
     {"admittance CP from far off", ML_MODEL_CP, 23, kCpF, kCpY, 8,
-     {0x0p+0, 0x1.15b92500a7761p-7, 0x1.4d85d480eb4f8p+86, -0x1.ccce4d2eca174p+5, 0x0p+0, 0x1.10e4b2220827fp-110, 0x0p+0, 0x1.2d40a0708597bp-85}, 0.001},
+     {0x0p+0, 0x1.15b92500a7761p-7, 0x1.4d85d480eb4f8p+86, -0x1.ccce4d2eca174p+5,
+      0x0p+0, 0x1.10e4b2220827fp-110, 0x0p+0, 0x1.2d40a0708597bp-85}, 0.001},
     {"power model at 1e212", ML_MODEL_POWER, 5, kPowerX, kPowerY, 3, {-0x1.291b9baa8b14dp-907, 0.0, 0.0}, 10.0},
 };
 
