@@ -148,6 +148,22 @@
 //   moved by 1e4 times) and gains 3.7 %. Looking at every such end, down
 //   to the tolerance, took no_leads to 1.16 to 1.55 times lmder's time in
 //   a trial on other seeds.
+// The figures above count a "Done." false only above 1 % of chi-square
+// left. With the two judges and the ends by name (seeds 7919, 27183 and
+// 314159, both lambdas summed, 5280 fits of the drawn families, six512 and
+// the short fits; the engine's fits the same to the bit as before):
+//   ends: small_reduction 1463, pass_limit 1339, no_gain_since_fresh_bound
+//     841, exact 699, suspect_share 460, small_step 267, escape_share 154,
+//     gradient 57. The drawn families and six512 end on the tolerance tests
+//     but for 39 suspect_share and 3 no_gain_since_fresh_bound.
+//   false "Done." by the judge held to the engine's tolerance: 4, all
+//     suspect_share (short/cp/one-branch2 3, short/gw/one-branch2 1); by
+//     the judge held to 1e-14: 29 (no_gain_since_fresh_bound 13,
+//     suspect_share 15, escape_share 1), all in the short fits: valleys
+//     along which lmder held to 1e-14 goes on by short steps.
+//   false "Too many iterations.": 9 (short/cp 8, short/gw 1), as before.
+//   time_ratio per family and seed unchanged (0.44 to 1.06 before, 0.46 to
+//   1.06 after; above 1.0 only on short/gw and short/cp/one, as before).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
