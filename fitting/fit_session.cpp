@@ -535,9 +535,11 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
                                              model_->errors, model_->free_flags, model_->count, model_, &limit,
                                              &lambda, ctx);
   if (ctx->status != 0) {
-    // The engine ran and failed, or refused before its first pass.
-    *end = state.end == ML_FIT_NOT_FINITE || state.end == ML_FIT_STEP_FAILED ? EngineEnd::kFailed
-                                                                              : EngineEnd::kRefused;
+    // The engine failed (a value or a step not finite), or refused what it
+    // cannot fit before its first pass.
+    const bool failed =
+        state.end == ML_FIT_NOT_FINITE || state.end == ML_FIT_STEP_FAILED || state.end == ML_FIT_INVALID_INPUT;
+    *end = failed ? EngineEnd::kFailed : EngineEnd::kRefused;
     return false;
   }
   *end = EngineEnd::kConverged;
@@ -587,8 +589,8 @@ bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* 
   EngineEnd end = EngineEnd::kConverged;
   advice->clear();
   if (!RunEngine(x, y, n, &iterations, &end)) {
-    // A fit that ran and failed names what the spectrum hardly determines;
-    // a refusal before the first pass says only why.
+    // A fit that failed names what the spectrum hardly determines; a
+    // refusal of the parameters' count or of the points says only why.
     if (end == EngineEnd::kFailed) *advice = Advice(UnseenParameters(&start, x, n), x, n);
     return false;
   }

@@ -560,7 +560,7 @@ struct FitState {
 // last damping value when the engine ends. `errors` receives the standard
 // errors (0 for fixed parameters, and for all at the pass limit). The model
 // record is not used. Reports through the context; refuses while `refuse`
-// is 1.
+// is 1. ml_fit_levmarq_state leaves how the fit ended in the state's end.
 double ml_fit_levmarq(int code, const double* x, const double* y, const double* weights, int n,
                       double* parameters, double* errors, const int32_t* free_flags, int np,
                       FitModel* model, int* iterations, double* lambda, MathContext* ctx);
