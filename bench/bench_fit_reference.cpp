@@ -31,11 +31,17 @@
 // the engine's choices were made on. bench/fit_seeds.sh runs the families over several seeds and
 // prints one table of family x seed x lambda.
 //
-// The judge is lmder asked from the engine's end, held to ftol = xtol =
-// 1e-14 and started with step bound factor 0.1, so that it looks for the
-// minimum nearest to that end. Each family reports
-//   false_done      "Done." from which the judge lowers chi-square by more
-//                   than 1 % and by more than the rounding floor
+// The judges are lmder asked from the engine's end, started with step
+// bound factor 0.1 so that it looks for the minimum nearest to that end,
+// and held to ftol = xtol = the engine's own tolerance (the context's, 1e-9
+// by default) or to 1e-14. A "Done." is false where a judge lowers
+// chi-square from it by more than kAllowedSteps times the engine's
+// tolerance (and the rounding floor): more than a thousand steps that each
+// gain what the tolerance calls no change. No threshold of the judges is a
+// constant of the engine. Each family reports
+//   false_done_tol  "Done." that the judge held to the engine's tolerance
+//                   finds false
+//   false_done_14   "Done." that the judge held to 1e-14 finds false
 //   false_too_many  "Too many iterations." from which the judge lowers
 //                   chi-square by less than 1e-8 of it, or by no more than
 //                   the floor: the fit had reached a minimum to the
@@ -55,7 +61,9 @@
 //                   ends of lmder's info 1 to 4 in these families it moves
 //                   each parameter by less than 0.5 %, but for some
 //                   twenty along GLF's flat valley on CP (by up to 1.8)
-//   done, too_many, failed   how the engine's fits ended
+//   done, too_many, failed   how the engine's fits ended (the message)
+//   end_<name>      the fits that ended so (FitState::end, by its name),
+//                   and false_<judge>_<name> the false "Done." of each end
 //   not_ok          fits the session would not call "OK." (not "Done.", or
 //                   a parameter outside its range)
 //   fixed_ok        of those, the fits that end "Done." after the
@@ -70,17 +78,19 @@
 // The rounding floor is 1e-16 times the weighted sum of the squared data:
 // a chi-square below it is that of an exact fit.
 //
-// VELAMOR_FIT_DETAIL=1 prints one line per fit: the engine's status,
-// passes and chi-square; lmder's info, njev, chi-square, how far the judge
+// VELAMOR_FIT_DETAIL=1 prints one line per fit: the engine's status, the
+// end's name, passes and chi-square; lmder's info, njev, chi-square, how far the judge
 // moves its end (moved) and whether it is bounded; where the judge from the
 // engine's end stops (from_end), the share of chi-square it gains there
-// (drop) and the verdicts FALSE_DONE, FALSE_TOO_MANY and ABOVE; the time
+// (drop; drop_tol for the judge held to the engine's tolerance) and the
+// verdicts FALSE_DONE_TOL, FALSE_DONE_14, FALSE_TOO_MANY and ABOVE; the time
 // ratio; the session's word and advice; the parameters of both ends.
 // VELAMOR_FIT_ONLY=<name> picks one fit by the name the line starts with
 // (model/cp/noise1/pair0, last_set/17, drawn/gw/scatter1/700/branches/2,
 // short/gw/one-branch2/17).
 // VELAMOR_FIT_TABLE=<file> appends one row per family and lambda to the
-// file (bench/fit_seeds.sh reads them).
+// file (bench/fit_seeds.sh reads them), the count of each end by name and
+// of the false "Done." of each end last.
 //
 // Measured before the trust region, on the 8-core development machine
 // (Release, shared with other builds), seeds 101, 11, 501 and 901, lambda
@@ -138,6 +148,22 @@
 //   moved by 1e4 times) and gains 3.7 %. Looking at every such end, down
 //   to the tolerance, took no_leads to 1.16 to 1.55 times lmder's time in
 //   a trial on other seeds.
+// The figures above count a "Done." false only above 1 % of chi-square
+// left. With the two judges and the ends by name (seeds 7919, 27183 and
+// 314159, both lambdas summed, 5280 fits of the drawn families, six512 and
+// the short fits; the engine's fits the same to the bit as before):
+//   ends: small_reduction 1463, pass_limit 1339, no_gain_since_fresh_bound
+//     841, exact 699, suspect_share 460, small_step 267, escape_share 154,
+//     gradient 57. The drawn families and six512 end on the tolerance tests
+//     but for 39 suspect_share and 3 no_gain_since_fresh_bound.
+//   false "Done." by the judge held to the engine's tolerance: 4, all
+//     suspect_share (short/cp/one-branch2 3, short/gw/one-branch2 1); by
+//     the judge held to 1e-14: 29 (no_gain_since_fresh_bound 13,
+//     suspect_share 15, escape_share 1), all in the short fits: valleys
+//     along which lmder held to 1e-14 goes on by short steps.
+//   false "Too many iterations.": 9 (short/cp 8, short/gw 1), as before.
+//   time_ratio per family and seed unchanged (0.44 to 1.06 before, 0.46 to
+//   1.06 after; above 1.0 only on short/gw and short/cp/one, as before).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -147,12 +173,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fitting/fit_advice.h"
 #include "fitting/fit_session.h"
-#include "minpack_reference.h"
+#include "support/minpack_reference.h"
 #include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
 #include "support/fit_problems.h"
@@ -169,9 +196,10 @@ constexpr uint32_t kDefaultSeed = 101;
 // lmder asked from a point to judge it: held to 1e-14, from short steps.
 constexpr double kJudgeTolerance = 1e-14;
 constexpr double kJudgeFactor = 0.1;
-// A "Done." is false where lmder from its end lowers chi-square by more
-// than this share of it (and the floor).
-constexpr double kDoneShare = 0.01;
+// A "Done." is false where a judge from its end lowers chi-square by more
+// than this many times the engine's tolerance (and the floor): more than
+// that many steps of the gain that the tolerance calls none.
+constexpr double kAllowedSteps = 1000.0;
 // A "Too many iterations." is false where lmder from its end lowers
 // chi-square by less than this share of it (or the floor): the end is a
 // minimum to the engine's tolerance.
@@ -300,6 +328,8 @@ double floor_of(const Case& c) {
 
 struct EngineRun {
   End end = End::kFailed;
+  FitEnd named = ML_FIT_NOT_ENDED;  // how it ended, by the state's name
+  double tolerance = 0.0;           // the engine's effective tolerance
   double p[8];
   double chisq = 0.0;
   double seconds = 0.0;
@@ -335,9 +365,11 @@ EngineRun run_engine(const Case& c, const double* start, const int32_t* free_fla
     r.seconds = std::min(r.seconds, elapsed / rounds);
   }
   r.passes = state.passes;
-  // The status the fit shows: its message.
-  if (std::wcsncmp(ctx.message, L"Done.", 5) == 0 && ctx.status == 0) r.end = End::kDone;
-  else if (std::wcsncmp(ctx.message, L"Too many iterations.", 20) == 0) r.end = End::kTooMany;
+  r.named = state.end;
+  r.tolerance = state.tolerance;
+  // The status the fit shows, from its end.
+  if (ml_fit_end_done(state.end)) r.end = End::kDone;
+  else if (state.end == ML_FIT_PASS_LIMIT) r.end = End::kTooMany;
   else r.end = End::kFailed;
   r.chisq = chi_square(c, r.p);
   return r;
@@ -366,13 +398,15 @@ minpack_reference::Result run_minpack(const Case& c, double* p, const int32_t* f
   return r;
 }
 
-// lmder held to the judge's tolerance from the parameters p, from short
-// first steps; `end` (when given) receives where it ends.
-minpack_reference::Result judge_from(const Case& c, const double* p, double* end = nullptr) {
+// lmder held to the judge's tolerance (1e-14 unless given) from the
+// parameters p, from short first steps; `end` (when given) receives where
+// it ends.
+minpack_reference::Result judge_from(const Case& c, const double* p, double* end = nullptr,
+                                     double tolerance = kJudgeTolerance) {
   double r[8];
   std::memcpy(r, p, sizeof r);
   const minpack_reference::Result m = minpack_reference::lmder_fit(
-      c.code, c.f.data(), c.y.data(), c.w.data(), static_cast<int>(c.f.size()), r, c.free_flags, kJudgeTolerance,
+      c.code, c.f.data(), c.y.data(), c.w.data(), static_cast<int>(c.f.size()), r, c.free_flags, tolerance,
       kJudgeFactor);
   if (end != nullptr) std::memcpy(end, r, sizeof r);
   return m;
@@ -440,15 +474,22 @@ velamor::fitting::Undetermined advice_of(const Case& c, const EngineRun& r, cons
 // The shown status judged by lmder from the engine's end, and the engine's
 // end against lmder's from the same start.
 struct Verdict {
-  double end_chisq = 0.0;  // chi-square where the judge's lmder from the engine's end stops
-  bool false_done = false, false_too_many = false, above = false;
+  double end_chisq = 0.0;      // chi-square where the judge's lmder (1e-14) from the engine's end stops
+  double end_chisq_tol = 0.0;  // and where the judge held to the engine's tolerance stops
+  bool false_done_tol = false, false_done = false, false_too_many = false, above = false;
 };
 
 Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double floor) {
   Verdict v;
   v.end_chisq = judge_from(c, e.p).chisq;
   const double drop = e.chisq - v.end_chisq;
-  if (e.end == End::kDone) v.false_done = drop > kDoneShare * e.chisq && drop > floor;
+  const double allowed = kAllowedSteps * e.tolerance * e.chisq;
+  if (e.end == End::kDone) {
+    v.end_chisq_tol = judge_from(c, e.p, nullptr, e.tolerance).chisq;
+    const double drop_tol = e.chisq - v.end_chisq_tol;
+    v.false_done_tol = drop_tol > allowed && drop_tol > floor;
+    v.false_done = drop > allowed && drop > floor;
+  }
   if (e.end == End::kTooMany) v.false_too_many = drop < kMinimumShare * e.chisq || drop <= floor;
   v.above = ref.bounded && e.chisq > 1.01 * ref.fit.chisq && e.chisq - ref.fit.chisq > floor;
   return v;
@@ -477,7 +518,9 @@ bool advice_followed(const Case& c, const EngineRun& e, double start_lambda, std
 }
 
 struct Tally {
-  int fits = 0, done = 0, too_many = 0, failed = 0, false_done = 0, false_too_many = 0, above = 0, bounded = 0;
+  int fits = 0, done = 0, too_many = 0, failed = 0, false_done_tol = 0, false_done = 0, false_too_many = 0,
+      above = 0, bounded = 0;
+  std::map<std::string, int> ends, false_tol_ends, false_ends;  // by the end's name
   int not_ok = 0, fixed_ok = 0;
   std::vector<double> time_ratios, passes, njev, passes_ratios;
 };
@@ -487,7 +530,12 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
   t->done += e.end == End::kDone;
   t->too_many += e.end == End::kTooMany;
   t->failed += e.end == End::kFailed;
+  t->false_done_tol += v.false_done_tol;
   t->false_done += v.false_done;
+  const std::string name = ml_fit_end_name(e.named);
+  ++t->ends[name];
+  if (v.false_done_tol) ++t->false_tol_ends[name];
+  if (v.false_done) ++t->false_ends[name];
   t->false_too_many += v.false_too_many;
   t->above += v.above;
   t->bounded += ref.bounded;
@@ -502,11 +550,14 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
 void print_detail(const Case& c, double start_lambda, const EngineRun& e, const Reference& ref, const Verdict& v,
                   double floor, bool ok, const std::string& said) {
   static const char* const kWords[] = {"done", "too_many", "failed"};
-  std::printf("%-40s l=%-5g %-8s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
-              " | from_end=%.3e drop=%+.1e floor=%.1e%s%s%s | ratio=%.2f | %s smallest=%.1e advice=%s | p=",
-              c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], e.passes, e.chisq, ref.fit.info,
-              ref.fit.njev, ref.fit.chisq, ref.moved, ref.bounded ? "bounded" : "unbounded", v.end_chisq,
-              (e.chisq - v.end_chisq) / e.chisq, floor, v.false_done ? " FALSE_DONE" : "",
+  std::printf("%-40s l=%-5g %-8s %-26s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
+              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s | ratio=%.2f | %s smallest=%.1e"
+              " advice=%s | p=",
+              c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], ml_fit_end_name(e.named), e.passes,
+              e.chisq, ref.fit.info, ref.fit.njev, ref.fit.chisq, ref.moved, ref.bounded ? "bounded" : "unbounded",
+              v.end_chisq, (e.chisq - v.end_chisq) / e.chisq,
+              e.end == End::kDone ? (e.chisq - v.end_chisq_tol) / e.chisq : 0.0, floor,
+              v.false_done_tol ? " FALSE_DONE_TOL" : "", v.false_done ? " FALSE_DONE_14" : "",
               v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", e.seconds / ref.fit.seconds,
               ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest, said.c_str());
   for (double p : e.p) std::printf("%.4g ", p);
@@ -546,10 +597,14 @@ void table_row(const std::string& family, double start_lambda, const Tally& t) {
   if (path == nullptr || *path == '\0') return;
   FILE* out = std::fopen(path, "a");
   if (out == nullptr) return;
-  std::fprintf(out, "%-22s %5u %6g %5d %5d %5d %5d %5d %5d %5d %5d %6.2f %6.1f %6.1f %6.2f\n", family.c_str(),
-               run_seed(), start_lambda, t.fits, t.done, t.too_many, t.failed, t.false_done, t.false_too_many,
-               t.above, t.bounded, median(t.time_ratios), median(t.passes), median(t.njev),
+  std::fprintf(out, "%-22s %5u %6g %5d %5d %5d %5d %5d %5d %5d %5d %5d %6.2f %6.1f %6.1f %6.2f", family.c_str(),
+               run_seed(), start_lambda, t.fits, t.done, t.too_many, t.failed, t.false_done_tol, t.false_done,
+               t.false_too_many, t.above, t.bounded, median(t.time_ratios), median(t.passes), median(t.njev),
                median(t.passes_ratios));
+  for (const auto& [name, n] : t.ends) std::fprintf(out, " end:%s=%d", name.c_str(), n);
+  for (const auto& [name, n] : t.false_tol_ends) std::fprintf(out, " false_tol:%s=%d", name.c_str(), n);
+  for (const auto& [name, n] : t.false_ends) std::fprintf(out, " false_14:%s=%d", name.c_str(), n);
+  std::fprintf(out, "\n");
   std::fclose(out);
 }
 
@@ -565,7 +620,8 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
   state.counters["done"] = t.done;
   state.counters["too_many"] = t.too_many;
   state.counters["failed"] = t.failed;
-  state.counters["false_done"] = t.false_done;
+  state.counters["false_done_tol"] = t.false_done_tol;
+  state.counters["false_done_14"] = t.false_done;
   state.counters["false_too_many"] = t.false_too_many;
   state.counters["above"] = t.above;
   state.counters["bounded"] = t.bounded;

@@ -3,12 +3,15 @@
 # runs bench_fit_reference once per seed (both starting lambdas, 10 and
 # 0.001) and prints one table, family x seed x lambda, and the sums over the
 # families per lambda. The columns: fits; how they ended (done, many: "Too
-# many iterations.", fail: a failure); f_don and f_many, the false "Done."
-# and false "Too many iterations."; above, the fits more than 1 % above
+# many iterations.", fail: a failure); f_tol and f_14, the false "Done."
+# by the judge held to the engine's tolerance and to 1e-14, and f_many, the
+# false "Too many iterations."; above, the fits more than 1 % above
 # lmder's chi-square where lmder's end is a bounded minimum; bound, the fits
 # where it is; the medians of engine time / lmder time, of the engine's
-# passes, of lmder's Jacobian evaluations and of passes / njev per fit (the
-# head of bench/bench_fit_reference.cpp says what each means exactly).
+# passes, of lmder's Jacobian evaluations and of passes / njev per fit; then
+# the count of each end by its name (end:<name>=n) and of the false "Done."
+# of each end (false_tol:<name>=n, false_14:<name>=n). The head of
+# bench/bench_fit_reference.cpp says what each means exactly.
 #
 #   bench/fit_seeds.sh [build dir]      (default build/release)
 #
@@ -45,13 +48,15 @@ for seed in $seeds; do
   fi
 done
 
-printf '%-22s %5s %6s %5s %5s %5s %5s %5s %5s %5s %5s %6s %6s %6s %6s\n' \
-  family seed lambda fits done many fail f_don f_many above bound time passes njev p/njev
+printf '%-22s %5s %6s %5s %5s %5s %5s %5s %5s %5s %5s %5s %6s %6s %6s %6s  %s\n' \
+  family seed lambda fits done many fail f_tol f_14 f_many above bound time passes njev p/njev ends
 # Stable by family, so the seeds keep their order within a family.
 sort -s -k1,1 "$table"
 echo
 awk '{ fits[$3] += $4; done_[$3] += $5; many[$3] += $6; fail[$3] += $7;
-       fdone[$3] += $8; fmany[$3] += $9; above[$3] += $10; bound[$3] += $11 }
+       ftol[$3] += $8; f14[$3] += $9; fmany[$3] += $10; above[$3] += $11; bound[$3] += $12
+       for (i = 17; i <= NF; ++i) { split($i, kv, "="); named[$3 " " kv[1]] += kv[2] } }
      END { for (l in fits)
-             printf "all families, lambda %-6s fits %d  done %d  too_many %d  failed %d  false_done %d  false_too_many %d  above %d  bounded %d\n",
-                    l, fits[l], done_[l], many[l], fail[l], fdone[l], fmany[l], above[l], bound[l] }' "$table" | sort
+             printf "all families, lambda %-6s fits %d  done %d  too_many %d  failed %d  false_done_tol %d  false_done_14 %d  false_too_many %d  above %d  bounded %d\n",
+                    l, fits[l], done_[l], many[l], fail[l], ftol[l], f14[l], fmany[l], above[l], bound[l]
+           for (k in named) printf "all families, lambda %s=%d\n", k, named[k] }' "$table" | sort

@@ -45,8 +45,6 @@ constexpr int kMinPeakScanPasses = 2;
 // Two model values that differ by no more than this share of the larger
 // are the same to rounding.
 constexpr double kRoundingShare = 16.0 * 2.220446049250313e-16;
-// The engine's message of a matrix it cannot use.
-constexpr wchar_t kEvaluationError[] = L"Parameters evaluation error.";
 // The fit result a model keeps where none is known: the engine's result of
 // a run that gives none.
 constexpr double kNoResult = 1.0;
@@ -536,10 +534,17 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
   const double result = ml_fit_levmarq_state(&state, model_->code, x, y, weights_, n, model_->parameters,
                                              model_->errors, model_->free_flags, model_->count, model_, &limit,
                                              &lambda, ctx);
-  if (ctx->status != 0) return false;
+  if (ctx->status != 0) {
+    // The engine failed (a value or a step not finite), or refused what it
+    // cannot fit before its first pass.
+    const bool failed =
+        state.end == ML_FIT_NOT_FINITE || state.end == ML_FIT_STEP_FAILED || state.end == ML_FIT_INVALID_INPUT;
+    *end = failed ? EngineEnd::kFailed : EngineEnd::kRefused;
+    return false;
+  }
   *end = EngineEnd::kConverged;
   double kept = result;
-  if (std::wcsncmp(ctx->message, kTooManyIterations, std::wcslen(kTooManyIterations)) == 0) {
+  if (state.end == ML_FIT_PASS_LIMIT) {
     // Stopped at the pass limit: the result it reached, no errors.
     *end = EngineEnd::kPassLimit;
     for (double& e : model_->errors) e = 0.0;
@@ -584,11 +589,9 @@ bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* 
   EngineEnd end = EngineEnd::kConverged;
   advice->clear();
   if (!RunEngine(x, y, n, &iterations, &end)) {
-    const wchar_t* message = doc_->Context()->message;
-    // A fit that ran and failed names what the spectrum hardly determines;
-    // a refusal before the first pass says only why.
-    if (std::wcsncmp(message, kEvaluationError, std::wcslen(kEvaluationError)) == 0)
-      *advice = Advice(UnseenParameters(&start, x, n), x, n);
+    // A fit that failed names what the spectrum hardly determines; a
+    // refusal of the parameters' count or of the points says only why.
+    if (end == EngineEnd::kFailed) *advice = Advice(UnseenParameters(&start, x, n), x, n);
     return false;
   }
   const bool too_many = end == EngineEnd::kPassLimit;

@@ -166,10 +166,11 @@ class FitSession {
   PlotRect DrawnFrame(PlotRecord* graph) const;
   int FindReport(const PlotRecord* graph) const;
   // How a run of the engine ended.
-  enum class EngineEnd { kConverged, kPassLimit, kErrorsUnknown };
+  enum class EngineEnd { kConverged, kPassLimit, kErrorsUnknown, kFailed, kRefused };
   // Runs the engine once over the usable points; false when its status is
-  // set. A run stopped at its pass limit, or converged without its standard
-  // errors, keeps the fit result at the parameters it reached.
+  // set (the engine failed, or refused before its first pass). A run
+  // stopped at its pass limit, or converged without its standard errors,
+  // keeps the fit result at the parameters it reached.
   bool RunEngine(const double* x, const double* y, int n, int* iterations, EngineEnd* end);
   // One run and the check of its stored result; after a run that does not
   // end "OK." (or fails), `advice` says what to fix and at which value.

@@ -395,14 +395,136 @@ void ml_fit_init(int* iterations, double* lambda);
 // Levenberg-Marquardt engine
 // ===========================================================================
 
+// How a fit ended: one value for each test that can end it. The engine sets
+// it at the one place where a fit ends, and makes the context's message
+// from it (ml_fit_end_text); callers read the value, never the message.
+enum FitEnd : int32_t {
+  ML_FIT_NOT_ENDED = 0,  // the fit has not run, or is running
+  // "Done.", converged to the tolerance (status 0, the fit result returned):
+  ML_FIT_EXACT = 1,            // chi-square at the rounding floor of the data
+  ML_FIT_GRADIENT = 2,         // no free parameter's derivative has a cosine
+                               // with the residuals above the tolerance
+  ML_FIT_SMALL_STEP = 3,       // the Gauss-Newton step within the tolerance of
+                               // the parameters' scaled size
+  ML_FIT_SMALL_REDUCTION = 4,  // the actual and the predicted reduction of an
+                               // undamped (Gauss-Newton) trial within the tolerance
+  ML_FIT_UNDAMPED_STEP = 5,    // lambda 0: the one undamped step from zero
+  // "Done." after a bounded end, where the bound held the trials back
+  // (status 0, the fit result returned):
+  ML_FIT_NO_GAIN_SINCE_FRESH_BOUND = 6,  // chi-square has not fallen beyond
+                               // its rounding and the tolerance since the
+                               // bound was last started afresh: a minimum
+  ML_FIT_SUSPECT_SHARE = 7,    // share gate: the reduction test held on a
+                               // bounded step while the Gauss-Newton step
+                               // predicts at most suspect_share of chi-square
+  ML_FIT_ESCAPE_SHARE = 8,     // share gate: chi-square fell by less than
+                               // escape_share since the last fresh bound while
+                               // the Gauss-Newton step predicts at most
+                               // large_share of it
+  // "Too many iterations." (status 0, 1.0 returned):
+  ML_FIT_PASS_LIMIT = 9,
+  // "Parameters evaluation error." (status 1, 1.0 returned), the fit failed:
+  ML_FIT_NOT_FINITE = 10,      // chi-square or the linearised model is not
+                               // finite at the parameters
+  ML_FIT_STEP_FAILED = 11,     // no step can be computed from the linearised model
+  // Refused before the first pass (status 1, 1.0 returned):
+  ML_FIT_ALL_FIXED = 12,       // "All fitting parameters are fixed."
+  ML_FIT_TOO_MANY_PARAMETERS = 13,  // "Too many parameters."
+  ML_FIT_TOO_FEW_POINTS = 14,  // "Insufficient number of points."
+  ML_FIT_INVALID_INPUT = 15,   // "Parameters evaluation error.": no pass limit
+                               // or lambda given, or one of them or a
+                               // parameter not finite
+};
+
+// The context's message of an end ("Done.", "Too many iterations.", ...).
+const wchar_t* ml_fit_end_text(FitEnd end);
+// The end's name, for tables and test output ("gradient", "pass_limit", ...).
+const char* ml_fit_end_name(FitEnd end);
+// Whether the end is a "Done." (the fit result returned, the status 0).
+bool ml_fit_end_done(FitEnd end);
+
+// The fitting engine's tuning constants, each with what it means and why
+// its value. The engine runs with the defaults.
+struct LevMarqOptions {
+  // The least effective tolerance of chi-square, ten times the machine
+  // precision of a double: a smaller one could not hold on sums of
+  // rounded terms.
+  double min_tolerance = 2.220446049250313e-15;
+  // The least Levenberg parameter handed back as the next fit's starting
+  // lambda: a fit that ended on Gauss-Newton steps (parameter 0) must not
+  // hand back 0, which asks for one undamped step from zero. A working
+  // lambda at or below it is also not divided before the first step. The
+  // fitting options' own lower limit.
+  double lambda_low = 1e-12;
+  // The most starting lambda taken as given, the fitting options' own upper
+  // limit: a larger one makes the first steps too short to show a gain.
+  double lambda_high = 1e12;
+  // The most passes a fit makes, whatever limit it is given: the fitting
+  // options' own maximum.
+  int max_passes = 2048;
+  // A trial is accepted where it gains at least this share of the
+  // reduction the linearised model predicts for it (Moré's 1e-4: any real
+  // gain, yet not one of rounding).
+  double accept = 1e-4;
+  // Trials in one pass before the fit gives up; each halves the bound at
+  // least, so this is far beyond any bound the parameters can resolve.
+  int max_trials = 100;
+  // The rounding floor: a chi-square below this share of the weighted sum
+  // of the squared data is that of an exact fit (the square of a residual
+  // of some ten machine precisions of the data).
+  double rounding_share = 1e-16;
+  // The rounding of chi-square as a share of it is rounding_gain
+  // sqrt(S / chi-square), S the weighted sum of the squared data: each
+  // residual carries the rounding of a model value, some tens of the
+  // machine precision of the value (100 times 2^-52).
+  double rounding_gain = 100.0 * 2.220446049250313e-16;
+  // Above this Levenberg parameter the damping is heavy (a step much
+  // shorter than the Gauss-Newton step of the scaled matrix): after a trial
+  // there that the linearised model predicted well, the steps at a tenth
+  // of its parameter are tried down to it.
+  double lambda_full = 1e-3;
+  // The share of the step v at which the model's second derivative along
+  // it is taken for the step along a curved valley: far enough for the
+  // difference to stand above rounding, near enough to be local.
+  double curvature_step = 0.1;
+  // The acceleration of a step along a curved valley is trusted while
+  // twice its scaled length is at most this share of the step's: beyond
+  // it the terms of higher order are no longer small (the usual 0.75).
+  double acceleration_share = 0.75;
+  // The fractions of the Gauss-Newton step tried after a bounded end: 1,
+  // this, its square, ... (a decade each, down to the rounding).
+  double search_fraction = 0.1;
+  // A bound started afresh is this share of the parameters' scaled size:
+  // the field's reference minimiser's start from there with its step bound
+  // factor 0.1, so that the fresh start looks near the end.
+  double restart_bound = 0.1;
+  // Share gate: a reduction test that held on a step the bound held back
+  // counts as a minimum at once where the Gauss-Newton step predicts at
+  // most this share of chi-square (a tenth of a percent: the bound hides
+  // little); above it the end is looked beyond first.
+  double suspect_share = 1e-3;
+  // Share gate: a bounded end is looked beyond again only where chi-square
+  // has fallen since the last fresh bound by more than this share (1 %)...
+  double escape_share = 0.01;
+  // ... or the Gauss-Newton step predicts more than this share (10 %): a fit
+  // that creeps along a valley floor by far less than both is at its floor
+  // to that share, and is not carried on to its pass limit.
+  double large_share = 0.1;
+  // A column of the Jacobian at a smaller angle than this (the sine) with
+  // the span of the columns before it is numerically dependent on them and
+  // is left out of the Gauss-Newton step: some tens of the machine
+  // precision (64 times 2^-52).
+  double dependent = 64.0 * 2.220446049250313e-16;
+};
+
 // Working state of one fit. ml_fit_levmarq keeps it on its own stack; a
 // caller may own one and run the engine through ml_fit_levmarq_state (the
 // counters tell how many model evaluations a fit made). Every run resets it.
 struct FitState {
   int32_t passes;              // passes made
-  int32_t done;                // set when the fit has converged, also when its
+  int32_t done;                // set when the fit ended "Done.", also when its
                                // standard errors then cannot be computed
-                               // ("Parameters evaluation error.")
+                               // (errors_known 0)
   int32_t m;                   // number of free parameters (at most 8)
   int32_t points;              // number of usable points (weight above 0)
   double tolerance;            // effective relative tolerance of chi-square
@@ -427,6 +549,7 @@ struct FitState {
   // curvature matrix at its end could not give them (the fit still ends
   // "Done." with its parameters and result, the errors 0).
   int32_t errors_known;
+  FitEnd end;                  // how the fit ended (ML_FIT_NOT_ENDED until then)
 };
 
 // Fits the free parameters of model `code` to the points (x, y) with
@@ -437,7 +560,7 @@ struct FitState {
 // last damping value when the engine ends. `errors` receives the standard
 // errors (0 for fixed parameters, and for all at the pass limit). The model
 // record is not used. Reports through the context; refuses while `refuse`
-// is 1.
+// is 1. ml_fit_levmarq_state leaves how the fit ended in the state's end.
 double ml_fit_levmarq(int code, const double* x, const double* y, const double* weights, int n,
                       double* parameters, double* errors, const int32_t* free_flags, int np,
                       FitModel* model, int* iterations, double* lambda, MathContext* ctx);

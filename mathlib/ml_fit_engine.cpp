@@ -14,17 +14,76 @@
 // branch moved below the lowest frequency, where it acts as a constant
 // conductance) and end there.
 //
-// The fit ends "Done." only at a minimum, by tests that hold whatever the
-// bound and the scale of the data (see "The end tests" below): where the
-// bound has held the trials back, only once no step along the Gauss-Newton
-// direction, nor a trial of a bound started afresh, lowers chi-square
-// beyond its rounding. A fit that stops anywhere else ends "Too many
-// iterations.": at its pass limit, or where a step cannot be computed. A
-// starting lambda is held to 1e-12 ... 1e12 (0 stays the undamped step). A
-// converged fit whose curvature matrix cannot give standard errors still
-// ends "Done." (errors_known 0). A free parameter the model does not depend
-// on at the points (a zero column of derivatives) keeps its value while the
-// others are fitted.
+// A pass takes the method's steps in order (one_pass): linearise the model
+// at the parameters; the convergence tests there; the trials within the
+// bound; the look beyond a bounded end; the parameters moved to an
+// accepted trial. Each step returns how the pass ended, and every end of a
+// fit is set in one place (end_fit), which makes the context's message from
+// it. The ends, as FitState::end names them (mathlib.h):
+//
+//   "Done.", converged to the tolerance (the fit result returned):
+//     ML_FIT_EXACT            chi-square at the rounding floor of the data
+//                             (rounding_share of their weighted squares);
+//     ML_FIT_GRADIENT         the gradient orthogonal to the residuals: no
+//                             free parameter's derivative has a cosine with
+//                             them above the tolerance;
+//     ML_FIT_SMALL_STEP       the Gauss-Newton step within the tolerance of
+//                             the parameters' scaled size;
+//     ML_FIT_SMALL_REDUCTION  the actual and the predicted reduction of an
+//                             undamped (Gauss-Newton) trial within the
+//                             tolerance, as the field's reference minimiser
+//                             tests it;
+//     ML_FIT_UNDAMPED_STEP    lambda 0: the one undamped step from zero.
+//   "Done." after a bounded end (the reduction test held on a trial the
+//   bound held back, or no trial within any bound the parameters resolve
+//   lowered chi-square), where the fractions of the Gauss-Newton step and a
+//   pass with the bound started afresh are tried first:
+//     ML_FIT_NO_GAIN_SINCE_FRESH_BOUND  chi-square has not fallen beyond its
+//                             rounding and the tolerance since the bound
+//                             was last started afresh: a minimum to the
+//                             tolerance;
+//     ML_FIT_SUSPECT_SHARE    share gate: the reduction test held on a
+//                             bounded trial while the Gauss-Newton step
+//                             predicts at most suspect_share (0.1 %) of
+//                             chi-square; the end is not looked beyond:
+//                             stopped by a share heuristic;
+//     ML_FIT_ESCAPE_SHARE     share gate: chi-square fell since the last
+//                             fresh bound by more than the tolerance but
+//                             less than escape_share (1 %), while the
+//                             Gauss-Newton step predicts at most
+//                             large_share (10 %): the fit creeps along a
+//                             valley floor, stopped by a share heuristic.
+//   "Too many iterations." (1.0, status 0, no errors, the parameters of the
+//   last accepted step):
+//     ML_FIT_PASS_LIMIT       the pass limit (at most max_passes) reached.
+//   "Parameters evaluation error." (1.0, status set, no errors), failures:
+//     ML_FIT_NOT_FINITE       chi-square or the linearised model not finite
+//                             at the parameters;
+//     ML_FIT_STEP_FAILED      the step (its Levenberg parameter or scaled
+//                             length) cannot be computed, or the undamped
+//                             step of lambda 0 cannot be solved.
+//   Refusals before the first pass (1.0, status set, the errors as they
+//   were): ML_FIT_ALL_FIXED, ML_FIT_TOO_MANY_PARAMETERS,
+//   ML_FIT_TOO_FEW_POINTS, ML_FIT_INVALID_INPUT.
+//
+// A starting lambda is held to lambda_low ... lambda_high (0 stays the
+// undamped step). A converged fit whose curvature matrix cannot give
+// standard errors still ends "Done." (errors_known 0). A free parameter the
+// model does not depend on at the points (a zero column of derivatives)
+// keeps its value while the others are fitted. The tuning constants are
+// the fields of LevMarqOptions (mathlib.h), each with its meaning.
+//
+// Three linear solvers stand side by side, each where its own results are
+// the ones the fits were measured on: Gauss-Jordan inversion of the
+// normalised curvature matrix (ml_gauss_jordan: the undamped step of lambda
+// 0 and the standard errors), the pivoted QR factor with Givens rotations
+// for the damped steps (ml_trust_region.cpp), and elimination on J'J + par
+// D'D for the acceleration along a curved valley (solve_normal). So do
+// three notions of rank: the pivoted factor's (a column whose sine with the
+// span before it is below `dependent` ends it: the Gauss-Newton step), the
+// exact one (a zero on the factor's diagonal: the steps after a bound
+// started afresh, full_rank) and the damped solve's (a zero on its
+// diagonal). Merging them would change the fits' last bits.
 //
 // The first trial of each pass is evaluated with the derivatives, so that
 // an accepted trial hands its linearised model to the next pass instead of
@@ -46,25 +105,15 @@
 namespace {
 
 constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
-constexpr double kMinTolerance = 2.220446049250313e-15;
-// The least Levenberg parameter handed back as the next fit's starting
-// lambda: a fit that ended on Gauss-Newton steps (parameter 0) must not
-// hand back 0, which asks for one undamped step from zero. A working lambda
-// at or below it is also not divided before the first step.
-constexpr double kLambdaLow = 1e-12;
-// The most starting lambda that is taken as given, the fitting options'
-// own limit: a larger one makes the first steps too short to show a gain.
-constexpr double kLambdaHigh = 1e12;
-// The magnitude of a starting lambda, held to kLambdaLow ... kLambdaHigh (0
+// The tuning constants (mathlib.h says what each means and why its value).
+constexpr LevMarqOptions kOptions{};
+// The magnitude of a starting lambda, held to lambda_low ... lambda_high (0
 // stays 0: one undamped step from zero).
 double start_lambda(double lambda) {
   const double given = std::fabs(lambda);
   if (given == 0.0 || !std::isfinite(given)) return given;
-  return given < kLambdaLow ? kLambdaLow : (given > kLambdaHigh ? kLambdaHigh : given);
+  return given < kOptions.lambda_low ? kOptions.lambda_low : (given > kOptions.lambda_high ? kOptions.lambda_high : given);
 }
-// The most passes a fit makes, whatever limit it is given: the fitting
-// options' own maximum.
-constexpr int kMaxPasses = 2048;
 
 inline double alpha_at(const FitState* s, int i, int j) {
   return i >= j ? s->alpha[i][j] : s->alpha[j][i];
@@ -144,11 +193,12 @@ double finish(FitState* s, int code, const double* x, const double* y, const dou
   double root[8];
   const double result = std::sqrt(s->chisq / (s->points - s->m));
   clear_errors(errors, np);
+  // Normalised, every alpha_kk is above 0; the inverse's diagonal may not be.
   if (normalise_and_invert(s, root) < 0) return result;
   for (int k = 0; k < s->m; ++k) {
     const double a = s->alpha[k][k];
     const double inv = s->matrix[k][k];
-    if (!(a > 0.0) || !(inv > 0.0)) {
+    if (!(inv > 0.0)) {
       clear_errors(errors, np);
       return result;
     }
@@ -375,26 +425,12 @@ double chi_square(int code, const double* x, const double* y, const double* weig
 // parameter's largest column norm seen so far in the fit (the curvature
 // matrix's diagonal, as the damping normalises). The first bound is the
 // length of the step that the given lambda makes at the start parameters.
-// A trial is accepted when it gains at least kAccept of the reduction the
+// A trial is accepted when it gains at least accept of the reduction the
 // linearised model predicts for it; the bound shrinks where the gain falls
 // short of a quarter of the prediction and grows where it reaches three
 // quarters, so no step carries a parameter further than the linearised
 // model is trusted.
 
-constexpr double kAccept = 1e-4;
-// Trials in one pass before the fit gives up; each halves the bound at
-// least, so this is far beyond any bound the parameters can resolve.
-constexpr int kMaxTrials = 100;
-
-// The rounding floor: a chi-square below this share of the weighted sum of
-// the squared data is that of an exact fit.
-constexpr double kRoundingShare = 1e-16;
-
-// The rounding of chi-square, as a share of it: each residual carries the
-// rounding of a model value, some tens of the machine precision of the
-// value, so chi-square carries about kRoundingGain sqrt(S / chi-square) of
-// itself, S the weighted sum of the squared data.
-constexpr double kRoundingGain = 100.0 * DBL_EPSILON;
 
 // The weighted sum of the squared data.
 double data_sum(const double* y, const double* weights, int n) {
@@ -456,7 +492,7 @@ bool finite_factor(const ml_trust::Factor& f, double chisq) {
 bool linearise(const ml_trust::Factor& f, double chisq, Linear* lin) {
   if (!finite_factor(f, chisq)) return false;
   lin->chisq = chisq;
-  ml_trust::pivot(f, &lin->qr);
+  ml_trust::pivot(f, kOptions.dependent, &lin->qr);
   ml_trust::gauss_newton(lin->qr, lin->gn);
   double explained = 0.0;
   for (int i = 0; i < lin->qr.rank; ++i) explained += lin->qr.qtf[i] * lin->qr.qtf[i];
@@ -489,31 +525,31 @@ double scaled_length(int m, const double diag[8], const double v[8]) {
 
 // ---- The end tests ---------------------------------------------------------
 //
-// The fit ends "Done." only where one of these holds, whatever the bound
-// and the scale of the data:
-//   - chi-square at the rounding floor of the data (an exact fit);
+// The fit ends "Done." only where one of these holds (the file's head
+// lists them with their names), whatever the bound and the scale of the
+// data:
+//   - chi-square at the rounding floor of the data (ML_FIT_EXACT);
 //   - the gradient orthogonal to the residuals: no free parameter's
-//     derivative has a cosine with the residuals above the tolerance;
+//     derivative has a cosine with the residuals above the tolerance
+//     (ML_FIT_GRADIENT);
 //   - the Gauss-Newton step moves the parameters by no more than the
-//     tolerance relative to their scaled size;
+//     tolerance relative to their scaled size (ML_FIT_SMALL_STEP);
 //   - a trial's reduction of chi-square is at most the tolerance, and so is
 //     the reduction that the linearised model predicts for it (the actual
 //     no more than twice the predicted), as the field's reference
-//     minimiser tests it, on the Gauss-Newton step itself;
+//     minimiser tests it, on the Gauss-Newton step itself
+//     (ML_FIT_SMALL_REDUCTION);
 //   - where the bound holds the step back and the reduction test holds on
-//     it while the Gauss-Newton step still predicts more than
-//     kSuspectShare of chi-square, or where no step within any bound the
-//     parameters resolve lowers chi-square: only once the fractions of the
-//     Gauss-Newton step and a pass with the bound started afresh have been
-//     tried and chi-square has not fallen since beyond its rounding and
-//     the tolerance (see "The Gauss-Newton direction" below). A short
-//     bounded step tells nothing of the steps the bound leaves out.
+//     it, or where no step within any bound the parameters resolve lowers
+//     chi-square: by the gates of "The Gauss-Newton direction" below. A
+//     short bounded step tells nothing of the steps the bound leaves out.
 // The predictions come from the linearised model and cost no evaluation.
 
-// The tests that hold at the current parameters before any trial.
-bool at_minimum(const FitState* s, const Linear& lin, const double diag[8], const double* parameters,
-                double floor) {
-  if (!(lin.chisq > floor)) return true;
+// The tests that hold at the current parameters before any trial: the one
+// that holds, or ML_FIT_NOT_ENDED.
+FitEnd convergence_tests(const FitState* s, const Linear& lin, const double diag[8], const double* parameters,
+                         double floor) {
+  if (!(lin.chisq > floor)) return ML_FIT_EXACT;
   const int m = s->m;
   double g[8], at[8];
   ml_trust::gradient(lin.qr, g);
@@ -524,9 +560,10 @@ bool at_minimum(const FitState* s, const Linear& lin, const double diag[8], cons
     if (c == 0.0) continue;  // a parameter the model does not depend on here
     if (!(std::fabs(g[k]) <= s->tolerance * c * fnorm)) orthogonal = false;
   }
-  if (orthogonal) return true;
+  if (orthogonal) return ML_FIT_GRADIENT;
   for (int k = 0; k < m; ++k) at[k] = parameters[s->index[k]];
-  return scaled_length(m, diag, lin.gn) <= s->tolerance * scaled_length(m, diag, at);
+  return scaled_length(m, diag, lin.gn) <= s->tolerance * scaled_length(m, diag, at) ? ML_FIT_SMALL_STEP
+                                                                                       : ML_FIT_NOT_ENDED;
 }
 
 // What a trial gained against what the linearised model predicted for it.
@@ -585,20 +622,9 @@ bool small_reduction(const FitState* s, const Gain& g) {
   return std::fabs(g.actual) <= tol && g.predicted <= tol && 0.5 * g.ratio <= 1.0;
 }
 
-// The end of a fit that has not converged: at the pass limit, or where no
-// trial within a bound the parameters resolve lowers chi-square away from a
-// minimum. The parameters are those of the last accepted step; no errors
-// are known.
-double stop_unconverged(MathContext* ctx, double* errors, int np) {
-  clear_errors(errors, np);
-  ml_message(ctx, L"Too many iterations.");
-  append_tag(ctx);
-  ctx->status = 0;
-  return 1.0;
-}
-
 // The trial parameters: a copy of the parameters moved by the damped step
-// of the normalised matrix; 0, or -5, -6 or -7 as ml_fit_trial.
+// of the normalised matrix; 0, or -5, -6 or -7 as ml_fit_trial (every
+// alpha_ii is above 0 once the matrix is normalised).
 int trial_step(FitState* s, const double* parameters, double* trial, int np) {
   const int m = s->m;
   if (m < 0 || m > ML_FIT_MAX_PARAMETERS || np > ML_FIT_MAX_PARAMETERS) return -7;
@@ -609,16 +635,11 @@ int trial_step(FitState* s, const double* parameters, double* trial, int np) {
   for (int i = 0; i < np; ++i) trial[i] = parameters[i];
   for (int i = 0; i < m; ++i) {
     double delta = 0.0;
-    for (int j = 0; j < m; ++j) {
-      if (!(s->alpha[i][i] > 0.0) || !(s->alpha[j][j] > 0.0)) return -7;
-      delta += s->matrix[i][j] * s->beta[j] / (root[i] * root[j]);
-    }
+    for (int j = 0; j < m; ++j) delta += s->matrix[i][j] * s->beta[j] / (root[i] * root[j]);
     trial[s->index[i]] += delta;
   }
   return 0;
 }
-
-// Whether a pass's trial number `attempt` (0 first) also makes the
 
 // The one undamped least-squares step of a lambda of 0, over the free
 // parameters the model depends on at the points (a parameter whose
@@ -657,15 +678,13 @@ bool undamped_step(FitState* s, int code, const double* x, const double* y, cons
 // Levenberg-Marquardt step and a the acceleration that keeps the model on
 // its linear prediction along v, the solution of (J'J + par D'D) a =
 // -J'f_vv for the model's second derivative f_vv along v. f_vv comes from
-// the model's values a share kCurvatureStep of the way along v, against
+// the model's values a share curvature_step of the way along v, against
 // its values and derivatives at the parameters. The acceleration is
-// trusted while twice its scaled length is at most kAccelerationShare of
+// trusted while twice its scaled length is at most acceleration_share of
 // the step's: beyond that the terms of higher order, which the path leaves
 // out, are no longer small. The path stays within the bound (to the tenth
 // that the Levenberg parameter allows a step), and its gain is measured
 // against the prediction of its straight part v.
-constexpr double kCurvatureStep = 0.1;
-constexpr double kAccelerationShare = 0.75;
 
 // J'f_vv over the usable points for the step v of the free parameters;
 // false when it is not finite.
@@ -674,7 +693,7 @@ bool curvature_gradient(FitState* s, int code, const double* x, const double* y,
   const int m = s->m;
   double at[ML_FIT_MAX_PARAMETERS], along[ML_FIT_MAX_PARAMETERS];
   for (int i = 0; i < np; ++i) at[i] = along[i] = parameters[i];
-  for (int k = 0; k < m; ++k) along[s->index[k]] += kCurvatureStep * v[k];
+  for (int k = 0; k < m; ++k) along[s->index[k]] += kOptions.curvature_step * v[k];
   for (int j = 0; j < m; ++j) g[j] = 0.0;
   double scratch[8] = {};
   Block here, there;
@@ -690,7 +709,7 @@ bool curvature_gradient(FitState* s, int code, const double* x, const double* y,
     for (int b = 0; b < here.count; ++b) {
       double jv = 0.0;
       for (int k = 0; k < m; ++k) jv += here.d[k][b] * v[k];
-      const double fvv = (2.0 / kCurvatureStep) * ((there.f[b] - here.f[b]) / kCurvatureStep - jv);
+      const double fvv = (2.0 / kOptions.curvature_step) * ((there.f[b] - here.f[b]) / kOptions.curvature_step - jv);
       for (int j = 0; j < m; ++j) g[j] += here.w[b] * here.d[j][b] * fvv;
     }
   }
@@ -746,7 +765,7 @@ bool accelerated_path(FitState* s, const Linear& lin, const double diag[8], doub
   if (!curvature_gradient(s, code, x, y, weights, n, parameters, np, v, g)) return false;
   for (int k = 0; k < m; ++k) b[k] = -g[k];
   if (!solve_normal(lin, diag, par, b, a)) return false;
-  if (!(2.0 * scaled_length(m, diag, a) <= kAccelerationShare * scaled_length(m, diag, v))) return false;
+  if (!(2.0 * scaled_length(m, diag, a) <= kOptions.acceleration_share * scaled_length(m, diag, v))) return false;
   double candidate[8];
   for (int k = 0; k < m; ++k) candidate[k] = v[k] + 0.5 * a[k];
   if (!(scaled_length(m, diag, candidate) <= 1.1 * delta)) return false;
@@ -815,14 +834,10 @@ double first_bound(const Linear& lin, const double diag[8], double par) {
   return delta > 0.0 && std::isfinite(delta) ? delta : 1.0;
 }
 
-// Above this Levenberg parameter a step is much shorter than the
-// Gauss-Newton step of the scaled matrix (whose diagonal is at most 1, and
-// 1 wherever a column is at its largest so far): the damping is heavy.
-constexpr double kLambdaFull = 1e-3;
 
 // After a trial under heavy damping that the linearised model predicted
 // well: the steps at a tenth of its Levenberg parameter, down to
-// kLambdaFull, for as long as each lowers chi-square below the best so far
+// lambda_full, for as long as each lowers chi-square below the best so far
 // and the linearised model still predicts at least a quarter of its gain.
 // A fit from a large lambda (the program's default 10) then does not creep
 // along the gradient for its first passes, where it may drift into the
@@ -834,7 +849,7 @@ bool lower_damping(FitState* s, Passes* ps, const Linear& lin, int code, const d
   bool lowered = false;
   double par = ps->last_par;
   double trial[ML_FIT_MAX_PARAMETERS];
-  while (par / 10.0 >= kLambdaFull) {
+  while (par / 10.0 >= kOptions.lambda_full) {
     par /= 10.0;
     double v[8], step[8];
     ml_trust::damped_step(lin.qr, ps->diag, par, v);
@@ -884,7 +899,6 @@ void final_step(FitState* s, Passes* ps, const Linear& lin, int code, const doub
 // they predict falls below the rounding of chi-square or the tolerance; the
 // first that lowers chi-square beyond both (and below the pass's accepted
 // trial) is taken, and the fit goes on from there.
-constexpr double kSearchFraction = 0.1;
 
 // The least gain, as a share of chi-square, that counts against such an
 // end: beyond the rounding of chi-square, and beyond the tolerance, within
@@ -903,7 +917,7 @@ bool gauss_newton_search(FitState* s, Passes* ps, const Linear& lin, int code, c
   const double best = ps->accepted ? s->chisq_trial : lin.chisq;
   const double least = least_gain(s, lin);
   double trial[ML_FIT_MAX_PARAMETERS];
-  for (double t = 1.0; 2.0 * t * lin.gn_share > least; t *= kSearchFraction) {
+  for (double t = 1.0; 2.0 * t * lin.gn_share > least; t *= kOptions.search_fraction) {
     for (int i = 0; i < np; ++i) trial[i] = parameters[i];
     for (int k = 0; k < m; ++k) trial[s->index[k]] -= t * lin.gn[k];
     const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
@@ -919,30 +933,30 @@ bool gauss_newton_search(FitState* s, Passes* ps, const Linear& lin, int code, c
 
 // Whether or not a fraction is taken, the next pass starts the trust
 // region afresh, as the field's reference minimiser starts from there: the
-// scaling from the columns at its parameters and the bound kRestartBound of
+// scaling from the columns at its parameters and the bound restart_bound of
 // their scaled size. The bound may have shrunk to the width of a valley
 // whose floor the linearised model does not follow, while a longer step
 // lowers chi-square.
-constexpr double kRestartBound = 0.1;
-// Which ends are looked at so, and how often. A stalled bound always is;
-// where the reduction test held on a step the bound held back, only where
-// the Gauss-Newton step still predicts more than kSuspectShare of
-// chi-square. The search and the fresh start are made again only where
-// chi-square has fallen beyond its rounding and the tolerance since they
-// were last made (so a pass that starts afresh and lowers nothing ends the
-// fit at a minimum), and by more than kEscapeShare of it unless the
-// Gauss-Newton step predicts more than kLargeShare: a fit that creeps along
-// a valley floor by far less than both is at its floor to that share, and
-// is not carried on to its pass limit.
-constexpr double kSuspectShare = 1e-3;
-constexpr double kEscapeShare = 0.01;
-constexpr double kLargeShare = 0.1;
+//
+// Which ends are looked at so, and how often (the share gates): a stalled
+// bound always is; where the reduction test held on a step the bound held
+// back, only where the Gauss-Newton step still predicts more than
+// suspect_share of chi-square (else the fit ends ML_FIT_SUSPECT_SHARE). The
+// search and the fresh start are made again only where chi-square has
+// fallen beyond its rounding and the tolerance since they were last made
+// (else ML_FIT_NO_GAIN_SINCE_FRESH_BOUND: a pass that starts afresh and
+// lowers nothing ends the fit at a minimum), and by more than escape_share
+// of it unless the Gauss-Newton step predicts more than large_share (else
+// ML_FIT_ESCAPE_SHARE: a fit that creeps along a valley floor by far less
+// than both is at its floor to that share, and is not carried on to its
+// pass limit).
 
-// How a pass's trials end: a trial accepted, an end test held, the
-// reduction test held on a step the bound held back (kBounded), no step
-// within any bound the parameters resolve lowered chi-square (kStalled), or
-// the step could not be made. Neither bounded end shows a minimum by itself
-// (see "The Gauss-Newton direction" above).
+// How a pass's trials end: a trial accepted, the reduction test held on an
+// undamped trial (kConverged), the reduction test held on a step the bound
+// held back (kBounded), no step within any bound the parameters resolve
+// lowered chi-square (kStalled), or the step could not be made (kBroken).
+// Neither bounded end shows a minimum by itself (see "The Gauss-Newton
+// direction" above).
 enum class PassEnd { kAccepted, kConverged, kBounded, kStalled, kBroken };
 
 // The trials of one pass, until one is accepted, an end test holds, or the
@@ -954,7 +968,7 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
   double at[8];
   for (int k = 0; k < m; ++k) at[k] = parameters[s->index[k]];
   const double xnorm = scaled_length(m, ps->diag, at);
-  for (int attempt = 0; attempt < kMaxTrials && ps->delta > DBL_EPSILON * xnorm; ++attempt) {
+  for (int attempt = 0; attempt < kOptions.max_trials && ps->delta > DBL_EPSILON * xnorm; ++attempt) {
     double v[8], step[8];
     ml_trust::levenberg_step(lin.qr, ps->diag, ps->delta, &ps->par, v);
     const double par = ps->par;
@@ -983,10 +997,10 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
     const Gain g = gain_of(lin, step, par, pnorm, s->chisq_trial);
     update_bound(g, pnorm, lin.chisq, s->chisq_trial, &ps->delta, &ps->par);
     const bool small = small_reduction(s, g);
-    if (g.ratio >= kAccept) {
+    if (g.ratio >= kOptions.accept) {
       ps->accepted = true;
-      const bool lowered =
-          g.ratio >= 0.75 && par > kLambdaFull && lower_damping(s, ps, lin, code, x, y, weights, n, parameters, np);
+      const bool lowered = g.ratio >= 0.75 && par > kOptions.lambda_full &&
+                           lower_damping(s, ps, lin, code, x, y, weights, n, parameters, np);
       ps->current = with_factor && !lowered;
       if (ps->current) {
         ps->factor = ps->next;
@@ -1011,85 +1025,122 @@ void restart_bound(FitState* s, Passes* ps, const Linear& lin, const double* par
     at[k] = parameters[s->index[k]];
   }
   const double size = scaled_length(m, ps->diag, at);
-  ps->delta = size > 0.0 && std::isfinite(size) ? kRestartBound * size : kRestartBound;
+  ps->delta = size > 0.0 && std::isfinite(size) ? kOptions.restart_bound * size : kOptions.restart_bound;
 }
 
-// After a bounded end: true where the fit goes on from a fraction of the
-// Gauss-Newton step or into a pass with the bound started afresh; false
-// where the end is a minimum.
-bool beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int code, const double* x,
-                  const double* y, const double* weights, int n, const double* parameters, int np) {
-  const bool suspect = end == PassEnd::kStalled || (end == PassEnd::kBounded && lin.gn_share > kSuspectShare);
-  if (!suspect) return false;
+// After a bounded end (kBounded or kStalled): ML_FIT_NOT_ENDED where the fit
+// goes on from a fraction of the Gauss-Newton step or into a pass with the
+// bound started afresh; else the gate that ends it.
+FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int code, const double* x,
+                    const double* y, const double* weights, int n, const double* parameters, int np) {
+  const bool suspect =
+      end == PassEnd::kStalled || (end == PassEnd::kBounded && lin.gn_share > kOptions.suspect_share);
+  if (!suspect) return ML_FIT_SUSPECT_SHARE;
   const double reached = ps->accepted ? s->chisq_trial : lin.chisq;
   const double fallen = 1.0 - reached / ps->escape_chisq;
-  if (!(fallen > least_gain(s, lin)) || !(fallen > kEscapeShare || lin.gn_share > kLargeShare)) return false;
+  if (!(fallen > least_gain(s, lin))) return ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
+  if (!(fallen > kOptions.escape_share || lin.gn_share > kOptions.large_share)) return ML_FIT_ESCAPE_SHARE;
   const bool searched = gauss_newton_search(s, ps, full_rank(lin), code, x, y, weights, n, parameters, np);
   ps->escape_chisq = searched ? s->chisq_trial : reached;
   ps->restart = true;
+  return ML_FIT_NOT_ENDED;
+}
+
+// The points of a fit and what the passes know of them.
+struct Data {
+  int code;
+  const double *x, *y, *weights;
+  int n, np;
+  double sum;    // the weighted sum of the squared data
+  double floor;  // the rounding floor of chi-square
+};
+
+// Linearises the model at the pass's parameters into lin (the factor of
+// the pass before where it was made at these parameters), raises the
+// scaling, and sets the bound: the first from the starting damping, a
+// fresh one where the pass before asked for it. False where chi-square or
+// the linearised model is not finite.
+bool linearise_pass(FitState* s, Passes* ps, const Data& d, double* parameters, Linear* lin) {
+  if (!ps->current)
+    s->derivative_evaluations +=
+        factorise(s, d.code, d.x, d.y, d.weights, d.n, parameters, d.np, &ps->chisq, &ps->factor);
+  ps->current = true;
+  if (!linearise(ps->factor, ps->chisq, lin)) return false;
+  s->chisq = lin->chisq;
+  lin->rounding = lin->chisq > 0.0 ? kOptions.rounding_gain * std::sqrt(d.sum / lin->chisq) : 0.0;
+  raise_scales(s, *lin, ps->diag);
+  if (s->passes == 1) ps->delta = first_bound(*lin, ps->diag, ps->par);
+  const bool restarted = ps->restart;
+  if (restarted) restart_bound(s, ps, *lin, parameters);
+  ps->restart = false;
+  // A pass that starts afresh steps as the reference minimiser would,
+  // with every column that is not exactly dependent.
+  if (restarted) *lin = full_rank(*lin);
   return true;
 }
 
-// The damped passes, from the working lambda in the state. Returns the fit
-// result with the state done when the fit converged, or the failure's or
-// the pass limit's 1.0.
-double trust_region_passes(FitState* s, int code, const double* x, const double* y, const double* weights, int n,
-                           double* parameters, double* errors, int np, int pass_limit, double* lambda,
-                           MathContext* ctx, bool* ok) {
-  const double data = data_sum(y, weights, n);
-  const double floor = kRoundingShare * data;
+// One pass, the method's steps in order: linearise, the convergence tests
+// at the parameters, the trials within the bound, the look beyond a
+// bounded end, and the parameters moved to an accepted trial. Returns
+// ML_FIT_NOT_ENDED while the fit goes on, else how it ended.
+FitEnd one_pass(FitState* s, Passes* ps, const Data& d, double* parameters, double* lambda, Linear* lin) {
+  if (!linearise_pass(s, ps, d, parameters, lin)) return ML_FIT_NOT_FINITE;
+  ps->accepted = false;
+  FitEnd end = convergence_tests(s, *lin, ps->diag, parameters, d.floor);
+  PassEnd trial_end = PassEnd::kConverged;
+  if (end != ML_FIT_NOT_ENDED)
+    final_step(s, ps, *lin, d.code, d.x, d.y, d.weights, d.n, parameters, d.np);
+  else
+    trial_end = trials(s, ps, *lin, d.code, d.x, d.y, d.weights, d.n, parameters, d.np);
+  s->lambda = ps->last_par > 0.0 ? ps->last_par : kOptions.lambda_low;
+  *lambda = s->lambda;
+  switch (trial_end) {
+    case PassEnd::kAccepted: break;
+    case PassEnd::kBroken: return ML_FIT_STEP_FAILED;
+    case PassEnd::kConverged:
+      if (end == ML_FIT_NOT_ENDED) end = ML_FIT_SMALL_REDUCTION;
+      break;
+    case PassEnd::kBounded:
+    case PassEnd::kStalled:
+      end = beyond_bound(s, ps, *lin, trial_end, d.code, d.x, d.y, d.weights, d.n, parameters, d.np);
+      break;
+  }
+  if (ps->accepted)
+    for (int i = 0; i < d.np; ++i) parameters[i] = s->trial[i];
+  return end;
+}
+
+// The damped passes, from the working lambda in the state, until a pass
+// ends the fit or the pass limit is reached. Returns how the fit ended; at
+// a "Done." end the state is done and *result holds the fit result.
+FitEnd trust_region_passes(FitState* s, const Data& d, double* parameters, double* errors, int pass_limit,
+                           double* lambda, MathContext* ctx, double* result) {
   Passes ps;
   // The working lambda is ten times the given one's magnitude and is
-  // divided by 10 for the first step (above 1e-12).
-  ps.par = s->lambda > kLambdaLow ? s->lambda / 10.0 : s->lambda;
+  // divided by 10 for the first step (above lambda_low).
+  ps.par = s->lambda > kOptions.lambda_low ? s->lambda / 10.0 : s->lambda;
   ps.last_par = ps.par;
   while (true) {
-    if (s->passes >= pass_limit) return stop_unconverged(ctx, errors, np);
+    if (s->passes >= pass_limit) return ML_FIT_PASS_LIMIT;
     ++s->passes;
-    if (!ps.current)
-      s->derivative_evaluations += factorise(s, code, x, y, weights, n, parameters, np, &ps.chisq, &ps.factor);
-    ps.current = true;
     Linear lin;
-    if (!linearise(ps.factor, ps.chisq, &lin)) {
-      clear_errors(errors, np);
-      return fail(ctx, L"Parameters evaluation error.");
-    }
-    s->chisq = lin.chisq;
-    lin.rounding = lin.chisq > 0.0 ? kRoundingGain * std::sqrt(data / lin.chisq) : 0.0;
-    raise_scales(s, lin, ps.diag);
-    if (s->passes == 1) ps.delta = first_bound(lin, ps.diag, ps.par);
-    const bool restarted = ps.restart;
-    if (restarted) restart_bound(s, &ps, lin, parameters);
-    ps.restart = false;
-    // A pass that starts afresh steps as the reference minimiser would,
-    // with every column that is not exactly dependent.
-    if (restarted) lin = full_rank(lin);
-
-    ps.accepted = false;
-    const bool minimum = at_minimum(s, lin, ps.diag, parameters, floor);
-    if (minimum) final_step(s, &ps, lin, code, x, y, weights, n, parameters, np);
-    const PassEnd end = minimum ? PassEnd::kConverged : trials(s, &ps, lin, code, x, y, weights, n, parameters, np);
-    s->lambda = ps.last_par > 0.0 ? ps.last_par : kLambdaLow;
-    *lambda = s->lambda;
-    if (end == PassEnd::kBroken) return stop_unconverged(ctx, errors, np);
-    const bool goes_on =
-        end == PassEnd::kAccepted || beyond_bound(s, &ps, lin, end, code, x, y, weights, n, parameters, np);
-    if (ps.accepted)
-      for (int i = 0; i < np; ++i) parameters[i] = s->trial[i];
-    if (goes_on) {
+    const FitEnd end = one_pass(s, &ps, d, parameters, lambda, &lin);
+    if (end == ML_FIT_NOT_ENDED) {
       progress(ctx, s, lin.chisq);
       continue;
     }
+    if (!ml_fit_end_done(end)) return end;
     // Where the fit ends at the parameters of the pass's factor, the
     // curvature matrix is that factor's R'R, with no evaluation more.
     const bool from_factor = !ps.accepted && ps.current;
     if (from_factor) curvature_from_factor(s, ps.factor, ps.chisq);
-    const double result = finish(s, code, x, y, weights, n, parameters, errors, np, from_factor, ok);
+    bool ok = false;
+    *result = finish(s, d.code, d.x, d.y, d.weights, d.n, parameters, errors, d.np, from_factor, &ok);
     s->done = 1;
-    if (!*ok) clear_errors(errors, np);
+    if (!ok) clear_errors(errors, d.np);
     ctx->status = 0;
-    progress(ctx, s, result);
-    return result;
+    progress(ctx, s, *result);
+    return end;
   }
 }
 
@@ -1167,6 +1218,121 @@ double ml_fit_levmarq(int code, const double* x, const double* y, const double* 
                               model, iterations, lambda, ctx);
 }
 
+const wchar_t* ml_fit_end_text(FitEnd end) {
+  switch (end) {
+    case ML_FIT_NOT_ENDED: return L"Fitting...";
+    case ML_FIT_PASS_LIMIT: return L"Too many iterations.";
+    case ML_FIT_NOT_FINITE:
+    case ML_FIT_STEP_FAILED:
+    case ML_FIT_INVALID_INPUT: return L"Parameters evaluation error.";
+    case ML_FIT_ALL_FIXED: return L"All fitting parameters are fixed.";
+    case ML_FIT_TOO_MANY_PARAMETERS: return L"Too many parameters.";
+    case ML_FIT_TOO_FEW_POINTS: return L"Insufficient number of points.";
+    default: return L"Done.";
+  }
+}
+
+const char* ml_fit_end_name(FitEnd end) {
+  switch (end) {
+    case ML_FIT_NOT_ENDED: return "not_ended";
+    case ML_FIT_EXACT: return "exact";
+    case ML_FIT_GRADIENT: return "gradient";
+    case ML_FIT_SMALL_STEP: return "small_step";
+    case ML_FIT_SMALL_REDUCTION: return "small_reduction";
+    case ML_FIT_UNDAMPED_STEP: return "undamped_step";
+    case ML_FIT_NO_GAIN_SINCE_FRESH_BOUND: return "no_gain_since_fresh_bound";
+    case ML_FIT_SUSPECT_SHARE: return "suspect_share";
+    case ML_FIT_ESCAPE_SHARE: return "escape_share";
+    case ML_FIT_PASS_LIMIT: return "pass_limit";
+    case ML_FIT_NOT_FINITE: return "not_finite";
+    case ML_FIT_STEP_FAILED: return "step_failed";
+    case ML_FIT_ALL_FIXED: return "all_fixed";
+    case ML_FIT_TOO_MANY_PARAMETERS: return "too_many_parameters";
+    case ML_FIT_TOO_FEW_POINTS: return "too_few_points";
+    case ML_FIT_INVALID_INPUT: return "invalid_input";
+  }
+  return "unknown";
+}
+
+bool ml_fit_end_done(FitEnd end) { return end >= ML_FIT_EXACT && end <= ML_FIT_ESCAPE_SHARE; }
+
+namespace {
+
+// The one place where a fit ends: the state takes its end, the context its
+// message (with the trace tag) and status. A "Done." returns the fit result
+// and the passes made; the pass limit returns 1.0 with no errors known and
+// the parameters of the last accepted step; a failure returns 1.0 with the
+// status set and no errors; a refusal before the first pass returns 1.0 with
+// the status set and the errors as they were.
+double end_fit(FitState* s, FitEnd end, double result, double* errors, int np, int* iterations, MathContext* ctx) {
+  s->end = end;
+  const wchar_t* text = ml_fit_end_text(end);
+  if (ml_fit_end_done(end)) {
+    ctx->status = 0;
+    ml_message(ctx, text);
+    append_tag(ctx);
+    *iterations = s->passes;
+    return result;
+  }
+  switch (end) {
+    case ML_FIT_PASS_LIMIT:
+      clear_errors(errors, np);
+      ml_message(ctx, text);
+      append_tag(ctx);
+      ctx->status = 0;
+      return 1.0;
+    case ML_FIT_NOT_FINITE:
+    case ML_FIT_STEP_FAILED:
+      clear_errors(errors, np);
+      return fail(ctx, text);
+    default:
+      return fail(ctx, text);
+  }
+}
+
+// The checks before the first pass: the free parameters into the state and
+// the usable points counted; the refusal's end, or ML_FIT_NOT_ENDED.
+FitEnd refusal(FitState* s, const double* x, const double* y, const double* weights, int n,
+               const double* parameters, const int32_t* free_flags, int np, const int* iterations,
+               const double* lambda) {
+  if (iterations == nullptr || lambda == nullptr) return ML_FIT_INVALID_INPUT;
+  if (np <= 0 || parameters == nullptr || free_flags == nullptr) return ML_FIT_ALL_FIXED;
+  // The count is checked before any array is read: the models take at most
+  // 8 parameters and the trial storage holds 8, so a longer array always has
+  // too many. A damping value or a parameter that is not finite could only
+  // end in an endless trial loop or an evaluation error: refused at once.
+  if (np > ML_FIT_MAX_PARAMETERS) return ML_FIT_TOO_MANY_PARAMETERS;
+  if (!std::isfinite(*lambda)) return ML_FIT_INVALID_INPUT;
+  for (int i = 0; i < np; ++i)
+    if (!std::isfinite(parameters[i])) return ML_FIT_INVALID_INPUT;
+  for (int i = 0; i < np; ++i) {
+    if (free_flags[i] != 0) s->index[s->m++] = i;
+  }
+  if (s->m == 0) return ML_FIT_ALL_FIXED;
+  if (x != nullptr && y != nullptr && weights != nullptr) {
+    for (int i = 0; i < n; ++i)
+      if (weights[i] > 0.0) ++s->points;
+  }
+  if (s->m >= s->points) return ML_FIT_TOO_FEW_POINTS;
+  return ML_FIT_NOT_ENDED;
+}
+
+// A lambda of 0: one undamped least-squares step from zero, exact for
+// models that are linear in their parameters. A step whose errors cannot
+// be computed still ends with its parameters and result; errors_known
+// tells the caller.
+FitEnd undamped_fit(FitState* s, const Data& d, double* parameters, double* errors, double* result) {
+  for (int k = 0; k < s->m; ++k) parameters[s->index[k]] = 0.0;
+  if (!undamped_step(s, d.code, d.x, d.y, d.weights, d.n, parameters, d.np)) return ML_FIT_STEP_FAILED;
+  bool ok = false;
+  *result = finish(s, d.code, d.x, d.y, d.weights, d.n, parameters, errors, d.np, false, &ok);
+  s->done = 1;
+  if (!ok) clear_errors(errors, d.np);
+  return ML_FIT_UNDAMPED_STEP;
+}
+
+}  // namespace
+
 double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double* y,
                             const double* weights, int n, double* parameters, double* errors,
                             const int32_t* free_flags, int np, FitModel* /*model*/,
@@ -1174,61 +1340,23 @@ double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double
   if (ctx == nullptr || s == nullptr) return 1.0;
   if (ctx->status != 0 || ctx->refuse == 1) return 1.0;
   ctx->status = 1;
-  ml_message(ctx, L"Fitting...");
+  ml_message(ctx, ml_fit_end_text(ML_FIT_NOT_ENDED));
 
   *s = FitState{};
-  s->tolerance = ctx->tol < kMinTolerance ? kMinTolerance : ctx->tol;
-  if (iterations == nullptr || lambda == nullptr) return fail(ctx, L"Parameters evaluation error.");
-  s->lambda = 10.0 * start_lambda(*lambda);
+  s->tolerance = ctx->tol < kOptions.min_tolerance ? kOptions.min_tolerance : ctx->tol;
+  if (lambda != nullptr) s->lambda = 10.0 * start_lambda(*lambda);
+  const FitEnd refused = refusal(s, x, y, weights, n, parameters, free_flags, np, iterations, lambda);
+  if (refused != ML_FIT_NOT_ENDED) return end_fit(s, refused, 1.0, errors, np, iterations, ctx);
 
-  if (np <= 0 || parameters == nullptr || free_flags == nullptr)
-    return fail(ctx, L"All fitting parameters are fixed.");
-  // The count is checked before any array is read: the models take at most
-  // 8 parameters and the trial storage holds 8, so a longer array always has
-  // too many. A damping value or a parameter that is not finite could only
-  // end in an endless trial loop or an evaluation error: refused at once.
-  if (np > ML_FIT_MAX_PARAMETERS) return fail(ctx, L"Too many parameters.");
-  if (!std::isfinite(*lambda)) return fail(ctx, L"Parameters evaluation error.");
-  for (int i = 0; i < np; ++i)
-    if (!std::isfinite(parameters[i])) return fail(ctx, L"Parameters evaluation error.");
-  for (int i = 0; i < np; ++i) {
-    if (free_flags[i] != 0) s->index[s->m++] = i;
-  }
-  if (s->m == 0) return fail(ctx, L"All fitting parameters are fixed.");
-
-  if (x != nullptr && y != nullptr && weights != nullptr) {
-    for (int i = 0; i < n; ++i)
-      if (weights[i] > 0.0) ++s->points;
-  }
-  if (s->m >= s->points) return fail(ctx, L"Insufficient number of points.");
-
-  bool ok = false;
+  Data d{code, x, y, weights, n, np, 0.0, 0.0};
   double result = 1.0;
-
   if (s->lambda == 0.0) {
-    // One undamped least-squares step from zero: exact for models that are
-    // linear in their parameters.
-    for (int k = 0; k < s->m; ++k) parameters[s->index[k]] = 0.0;
-    if (!undamped_step(s, code, x, y, weights, n, parameters, np)) {
-      clear_errors(errors, np);
-      return fail(ctx, L"Parameters evaluation error.");
-    }
-    result = finish(s, code, x, y, weights, n, parameters, errors, np, false, &ok);
-    // A step whose errors cannot be computed still ends with its
-    // parameters and result; errors_known tells the caller.
-    s->done = 1;
-    if (!ok) clear_errors(errors, np);
-    ctx->status = 0;
-    ml_message(ctx, L"Done.");
-    append_tag(ctx);
-    *iterations = 0;
-    return result;
+    const FitEnd end = undamped_fit(s, d, parameters, errors, &result);
+    return end_fit(s, end, result, errors, np, iterations, ctx);
   }
-  const int pass_limit = *iterations < kMaxPasses ? *iterations : kMaxPasses;
-  result = trust_region_passes(s, code, x, y, weights, n, parameters, errors, np, pass_limit, lambda, ctx, &ok);
-  if (!s->done) return result;
-  ml_message(ctx, L"Done.");
-  append_tag(ctx);
-  *iterations = s->passes;
-  return result;
+  d.sum = data_sum(y, weights, n);
+  d.floor = kOptions.rounding_share * d.sum;
+  const int pass_limit = *iterations < kOptions.max_passes ? *iterations : kOptions.max_passes;
+  const FitEnd end = trust_region_passes(s, d, parameters, errors, pass_limit, lambda, ctx, &result);
+  return end_fit(s, end, result, errors, np, iterations, ctx);
 }

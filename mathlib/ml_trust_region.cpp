@@ -53,10 +53,6 @@ void absorb(Factor* f, double rows[kMax][kRows], double rhs[kRows], int count) {
 
 namespace {
 
-// A column at a smaller angle than this with the span of the columns before
-// it is numerically dependent on them.
-constexpr double kDependent = 64.0 * DBL_EPSILON;
-
 // The norm of rows `from` on of column k.
 double column_norm(const double a[kMax][kMax], int m, int from, int k) {
   double v[kMax];
@@ -153,7 +149,7 @@ void qr_solve(Pivoted* p, const double scaled[kMax], double x[kMax], double sdia
 
 }  // namespace
 
-void pivot(const Factor& f, Pivoted* p) {
+void pivot(const Factor& f, double dependent, Pivoted* p) {
   const int m = f.m;
   *p = Pivoted{};
   p->m = m;
@@ -181,11 +177,11 @@ void pivot(const Factor& f, Pivoted* p) {
   }
   // The rank: the columns before the first whose part outside the span of
   // the columns before it is within the rounding of its own length (the
-  // sine of its angle with that span below kDependent). The Gauss-Newton
+  // sine of its angle with that span below `dependent`). The Gauss-Newton
   // step leaves the rest out, as it leaves out an exactly dependent one.
   p->rank = m;
   for (int j = 0; j < m; ++j) {
-    if (!(std::fabs(p->r[j][j]) > kDependent * p->acnorm[p->ipvt[j]])) {
+    if (!(std::fabs(p->r[j][j]) > dependent * p->acnorm[p->ipvt[j]])) {
       p->rank = j;
       break;
     }

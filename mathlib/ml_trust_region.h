@@ -29,7 +29,9 @@ struct Factor {
 void absorb(Factor* f, double rows[kMax][kRows], double rhs[kRows], int count);
 
 // R of J P, with P the column permutation that puts the largest remaining
-// column first at every step (zero columns last), and Q'f to match.
+// column first at every step (zero columns last), and Q'f to match. A
+// column whose sine with the span of the columns before it is below
+// `dependent` ends the rank.
 struct Pivoted {
   int m = 0;
   double r[kMax][kMax] = {};  // upper triangle; the strict lower is scratch
@@ -39,7 +41,7 @@ struct Pivoted {
   int rank = 0;               // columns before the first numerically dependent one
 };
 
-void pivot(const Factor& f, Pivoted* p);
+void pivot(const Factor& f, double dependent, Pivoted* p);
 
 // The gradient J'f of half the sum of squares, free order.
 void gradient(const Pivoted& p, double g[kMax]);

@@ -18,6 +18,7 @@
 #include "fitting/fit_texts.h"
 #include "platform/dc_record.h"
 #include "shell/edit_real.h"
+#include "support/fit_broken_step.h"
 #include "support/fit_families.h"
 #include "support/fit_roads.h"
 #include "support/fit_problems.h"
@@ -115,6 +116,35 @@ TEST(FitSessionFit, EachFailureAndItsMessage) {
     EXPECT_EQ(p.s->fitted, c.fitted_after);
     EXPECT_EQ(*p.d.doc->GetBusyFlag(), 0);
   }
+}
+
+TEST(FitSessionFit, AStepTheEngineCannotComputeIsAFailure) {
+  // A start so far off that the engine's step cannot be computed in its
+  // second pass. The engine ended it "Too many iterations." with its status
+  // clear, so the session wrote "after 100 iterations" as after a stop at
+  // the pass limit; the fit failed, and it says so.
+  const fit_broken_step::Fit& f = fit_broken_step::kFits[0];
+  ASSERT_EQ(f.code, ML_MODEL_CP);
+  Prepared p(DOC_GRAPH_CAPACITANCE, f.n);
+  for (int i = 0; i < f.n; ++i) {
+    p.d.measured(0)->values[i] = f.x[i];
+    p.d.measured(1)->values[i] = f.y[i];
+  }
+  for (int k = 0; k < 8; ++k) {
+    p.s->fields.parameters[k] = f.start[k];
+    p.s->fields.fixed[k] = 0;
+  }
+  p.d.host.options.fit.lambda = f.lambda;
+  p.s->Fit();
+  EXPECT_EQ(p.s->fitted, 0);
+  ASSERT_FALSE(p.d.host.log.entries.empty()) << ml_to_utf8(p.s->result_text.c_str());
+  // The failure's message, and (as after every fit that ran and failed)
+  // what to fix.
+  const std::wstring failed = L"An error occurred during fitting: \r\nParameters evaluation error.\r\nFix ";
+  EXPECT_EQ(p.d.host.log.entries[0].text.substr(0, failed.size()), failed);
+  EXPECT_EQ(p.d.host.log.entries[0].icon, 1);
+  EXPECT_EQ(p.s->result_text.find(L" after "), std::wstring::npos) << ml_to_utf8(p.s->result_text.c_str());
+  EXPECT_EQ(*p.d.doc->GetBusyFlag(), 0);
 }
 
 TEST(FitSessionFit, IntervalHeldToTheGraphsBottomAxis) {

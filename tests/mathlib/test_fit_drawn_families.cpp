@@ -74,11 +74,12 @@ TEST(FitDrawnFamilies, AnotherSeedDrawsTruthSpectrumScatterAndStartAfresh) {
 TEST(FitDrawnFamilies, EachDrawnFitIsOfItsFamilysKind) {
   const double two_pi = 6.283185307179586;
   for (uint32_t seed : {101u, 901u}) {
-    int count = 0;
-    for (const Problem& p : fit_drawn::all(seed)) {
+    const std::vector<Problem> all = fit_drawn::all(seed);
+    // Six drawn families (two graphs, three scatters) of 60 fits each.
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), is_drawn), 360);
+    for (const Problem& p : all) {
       if (!is_drawn(p)) continue;
       SCOPED_TRACE(p.name + " seed " + std::to_string(seed));
-      ++count;
       const int points = static_cast<int>(p.f.size());
       EXPECT_TRUE(points == 512 || points == 700 || points == 1000);
       EXPECT_EQ(p.code, p.name.rfind("drawn/gw/", 0) == 0 ? ML_MODEL_GW : ML_MODEL_CP);
@@ -107,7 +108,6 @@ TEST(FitDrawnFamilies, EachDrawnFitIsOfItsFamilysKind) {
                                                                                : 0.0;
       EXPECT_EQ(p.noise, named);
     }
-    EXPECT_EQ(count, 360);
   }
 }
 
@@ -278,12 +278,13 @@ TEST(FitDrawnFamilies, EachShortFitIsOfItsKind) {
 TEST(FitDrawnFamilies, AnotherSeedDrawsTheShortFitsAfresh) {
   const std::vector<Problem> a = fit_drawn::all(101), b = fit_drawn::all(11);
   ASSERT_EQ(a.size(), b.size());
-  int fits = 0, same_points = 0;
+  const long fits = std::count_if(a.begin(), a.end(), is_short);
+  EXPECT_EQ(fits, 512);
+  int same_points = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     if (!is_short(a[i])) continue;
     SCOPED_TRACE(a[i].name);
     ASSERT_EQ(a[i].name, b[i].name);
-    ++fits;
     same_points += a[i].f.size() == b[i].f.size();
     EXPECT_NE(a[i].f.front(), b[i].f.front());
     EXPECT_NE(a[i].noise, b[i].noise);
@@ -297,7 +298,6 @@ TEST(FitDrawnFamilies, AnotherSeedDrawsTheShortFitsAfresh) {
       }
     }
   }
-  EXPECT_EQ(fits, 512);
   // 61 counts to draw from: a few fits share theirs by chance.
   EXPECT_LT(same_points, fits / 10);
 }

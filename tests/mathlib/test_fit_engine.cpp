@@ -17,7 +17,9 @@
 #include "mathlib/mathlib.h"
 #include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
+#include "support/fit_broken_step.h"
 #include "support/fit_problems.h"
+#include "support/minpack_reference.h"
 #include "support/reference_levmarq.h"
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
 struct Fixture {
   std::vector<double> x, y, w;
   MathContext ctx;
+  FitState state{};  // the last fit's, with its end
   Fixture() { ml_init(&ctx); }
   void add(double xi, double yi, double wi = 1.0) {
     x.push_back(xi);
@@ -35,8 +38,8 @@ struct Fixture {
   int n() const { return static_cast<int>(x.size()); }
   double fit(int code, double* p, double* err, const int32_t* free_flags, int np, int* iterations,
              double* lambda) {
-    return ml_fit_levmarq(code, x.data(), y.data(), w.data(), n(), p, err, free_flags, np, nullptr,
-                          iterations, lambda, &ctx);
+    return ml_fit_levmarq_state(&state, code, x.data(), y.data(), w.data(), n(), p, err, free_flags, np, nullptr,
+                                iterations, lambda, &ctx);
   }
 };
 
@@ -60,6 +63,7 @@ TEST(LevMarq, StraightLineConvergesToItsCoefficients) {
   double lambda = 0.001;
   const double s = t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
   EXPECT_EQ(t.ctx.status, 0);
+  EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
   EXPECT_STREQ(t.ctx.message, L"Done.");
   EXPECT_NEAR(p[0], 2.0, 1e-9);
   EXPECT_NEAR(p[1], 3.0, 1e-9);
@@ -126,6 +130,7 @@ TEST(LevMarq, LambdaZeroTakesOneUndampedStepFromZero) {
   const double s = t.fit(ML_MODEL_POLYNOMIAL2, p, err, free_flags, 3, &iterations, &lambda);
   EXPECT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_EQ(t.state.end, ML_FIT_UNDAMPED_STEP) << ml_fit_end_name(t.state.end);
   EXPECT_EQ(iterations, 0);
   EXPECT_EQ(p[0], 0.5);
   EXPECT_NEAR(p[1], -1.25, 1e-12);
@@ -169,6 +174,7 @@ TEST(LevMarq, AdmittanceFitsRecoverKnownParameters) {
     t.fit(c.code, p, err, c.free_flags, 8, &iterations, &lambda);
     ASSERT_EQ(t.ctx.status, 0) << c.code;
     ASSERT_STREQ(t.ctx.message, L"Done.");
+    EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
     // Exact data: the fit ends at the rounding floor of chi-square (1e-16 of
     // the sum of the squared data). CP hardly depends on GLF: at that floor
     // GLF is known to some tens of percent only (where along its valley the
@@ -202,13 +208,14 @@ TEST(LevMarq, FailuresReportTheirMessage) {
     int refuse;
     const wchar_t* message;
     int status_after;
+    FitEnd end;
   } cases[] = {
-      {"busy", 8, 3, 20, 1, 0, L"earlier", 1},
-      {"refused", 8, 3, 20, 0, 1, L"earlier", 0},
-      {"no parameters", 0, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1},
-      {"all fixed", 8, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1},
-      {"nine free", 9, 9, 20, 0, 0, L"Too many parameters.", 1},
-      {"eight free, eight points", 8, 8, 8, 0, 0, L"Insufficient number of points.", 1},
+      {"busy", 8, 3, 20, 1, 0, L"earlier", 1, ML_FIT_NOT_ENDED},
+      {"refused", 8, 3, 20, 0, 1, L"earlier", 0, ML_FIT_NOT_ENDED},
+      {"no parameters", 0, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1, ML_FIT_ALL_FIXED},
+      {"all fixed", 8, 0, 20, 0, 0, L"All fitting parameters are fixed.", 1, ML_FIT_ALL_FIXED},
+      {"nine free", 9, 9, 20, 0, 0, L"Too many parameters.", 1, ML_FIT_TOO_MANY_PARAMETERS},
+      {"eight free, eight points", 8, 8, 8, 0, 0, L"Insufficient number of points.", 1, ML_FIT_TOO_FEW_POINTS},
   };
   for (const Case& c : cases) {
     Fixture t;
@@ -225,7 +232,9 @@ TEST(LevMarq, FailuresReportTheirMessage) {
     int iterations = 50;
     double lambda = 0.001;
     EXPECT_EQ(t.fit(ML_MODEL_CP, p, err, free_flags, c.np, &iterations, &lambda), 1.0) << c.what;
+    EXPECT_EQ(t.state.end, c.end) << c.what << ": " << ml_fit_end_name(t.state.end);
     EXPECT_STREQ(t.ctx.message, c.message) << c.what;
+    EXPECT_STREQ(t.ctx.message, c.end == ML_FIT_NOT_ENDED ? L"earlier" : ml_fit_end_text(c.end)) << c.what;
     EXPECT_EQ(t.ctx.status, c.status_after) << c.what;
     EXPECT_EQ(iterations, 50) << c.what;
     EXPECT_EQ(lambda, 0.001) << c.what;
@@ -248,14 +257,15 @@ TEST(LevMarq, RefusesAtOnceWhatItCannotFit) {
     int bad;  // index of the parameter made bad, or -1
     double bad_value;
     const wchar_t* message;
+    FitEnd end;
   } cases[] = {
-      {"count 1000", 1000, 0.001, -1, 0, L"Too many parameters."},
-      {"count 9", 9, 0.001, -1, 0, L"Too many parameters."},
-      {"lambda NaN", 8, nan, -1, 0, L"Parameters evaluation error."},
-      {"lambda infinite", 8, -inf, -1, 0, L"Parameters evaluation error."},
-      {"free parameter NaN", 8, 0.001, 4, nan, L"Parameters evaluation error."},
-      {"fixed parameter infinite", 8, 0.001, 7, inf, L"Parameters evaluation error."},
-      {"NaN with lambda 0", 8, 0.0, 0, nan, L"Parameters evaluation error."},
+      {"count 1000", 1000, 0.001, -1, 0, L"Too many parameters.", ML_FIT_TOO_MANY_PARAMETERS},
+      {"count 9", 9, 0.001, -1, 0, L"Too many parameters.", ML_FIT_TOO_MANY_PARAMETERS},
+      {"lambda NaN", 8, nan, -1, 0, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
+      {"lambda infinite", 8, -inf, -1, 0, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
+      {"free parameter NaN", 8, 0.001, 4, nan, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
+      {"fixed parameter infinite", 8, 0.001, 7, inf, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
+      {"NaN with lambda 0", 8, 0.0, 0, nan, L"Parameters evaluation error.", ML_FIT_INVALID_INPUT},
   };
   for (const Case& c : cases) {
     Fixture t;
@@ -269,11 +279,80 @@ TEST(LevMarq, RefusesAtOnceWhatItCannotFit) {
     int iterations = 50;
     double lambda = c.lambda;
     EXPECT_EQ(t.fit(ML_MODEL_CP, p, err, free_flags, c.np, &iterations, &lambda), 1.0) << c.what;
+    EXPECT_EQ(t.state.end, c.end) << c.what << ": " << ml_fit_end_name(t.state.end);
     EXPECT_STREQ(t.ctx.message, c.message) << c.what;
     EXPECT_EQ(t.ctx.status, 1) << c.what;
     EXPECT_EQ(iterations, 50) << c.what;
     for (double e : err) EXPECT_EQ(e, 7.0) << c.what;
   }
+}
+
+TEST(LevMarq, AStepThatCannotBeComputedEndsAsAFailure) {
+  // Starts where the linearised model is finite but the step that fits the
+  // bound is not, a pass or two in. These ended "Too many iterations." with
+  // the status clear, so the session went on as after a stop at the pass
+  // limit; they are failures: the status set, 1.0, no errors, the limit
+  // kept.
+  for (const fit_broken_step::Fit& f : fit_broken_step::kFits) {
+    SCOPED_TRACE(f.what);
+    const std::vector<double> w(f.n, 1.0);
+    double p[8], err[8];
+    std::memcpy(p, f.start, sizeof p);
+    for (double& e : err) e = 7.0;
+    const int32_t free_flags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    MathContext ctx;
+    ml_init(&ctx);
+    FitState state;
+    int iterations = 256;
+    double lambda = f.lambda;
+    const double result = ml_fit_levmarq_state(&state, f.code, f.x, f.y, w.data(), f.n, p, err, free_flags, f.np,
+                                               nullptr, &iterations, &lambda, &ctx);
+    EXPECT_EQ(state.end, ML_FIT_STEP_FAILED) << ml_fit_end_name(state.end);
+    EXPECT_GT(state.passes, 0);
+    EXPECT_STREQ(ctx.message, L"Parameters evaluation error.");
+    EXPECT_EQ(ctx.status, 1);
+    EXPECT_EQ(result, 1.0);
+    EXPECT_EQ(iterations, 256);
+    EXPECT_EQ(state.done, 0);
+    for (int k = 0; k < f.np; ++k) {
+      EXPECT_EQ(err[k], 0.0) << k;
+      EXPECT_TRUE(std::isfinite(p[k])) << k;
+    }
+  }
+}
+
+TEST(LevMarq, EachEndHasItsTextAndOnlyTheConvergedAreDone) {
+  const struct {
+    FitEnd end;
+    const wchar_t* text;
+    bool done;
+  } cases[] = {
+      {ML_FIT_EXACT, L"Done.", true},
+      {ML_FIT_GRADIENT, L"Done.", true},
+      {ML_FIT_SMALL_STEP, L"Done.", true},
+      {ML_FIT_SMALL_REDUCTION, L"Done.", true},
+      {ML_FIT_UNDAMPED_STEP, L"Done.", true},
+      {ML_FIT_NO_GAIN_SINCE_FRESH_BOUND, L"Done.", true},
+      {ML_FIT_SUSPECT_SHARE, L"Done.", true},
+      {ML_FIT_ESCAPE_SHARE, L"Done.", true},
+      {ML_FIT_PASS_LIMIT, L"Too many iterations.", false},
+      {ML_FIT_NOT_FINITE, L"Parameters evaluation error.", false},
+      {ML_FIT_STEP_FAILED, L"Parameters evaluation error.", false},
+      {ML_FIT_ALL_FIXED, L"All fitting parameters are fixed.", false},
+      {ML_FIT_TOO_MANY_PARAMETERS, L"Too many parameters.", false},
+      {ML_FIT_TOO_FEW_POINTS, L"Insufficient number of points.", false},
+      {ML_FIT_INVALID_INPUT, L"Parameters evaluation error.", false},
+  };
+  std::vector<std::string> names;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ml_fit_end_name(c.end));
+    EXPECT_STREQ(ml_fit_end_text(c.end), c.text);
+    EXPECT_EQ(ml_fit_end_done(c.end), c.done);
+    names.push_back(ml_fit_end_name(c.end));
+  }
+  // Every end has a name of its own.
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
 }
 
 TEST(LevMarq, EightFreeParametersNeedNinePoints) {
@@ -290,11 +369,13 @@ TEST(LevMarq, EightFreeParametersNeedNinePoints) {
   t.fit(ML_MODEL_CP, p, err, free_flags, 8, &iterations, &lambda);
   EXPECT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
 
   t.w[8] = 0.0;  // now only eight usable points
   t.ctx.status = 0;
   t.fit(ML_MODEL_CP, p, err, free_flags, 8, &iterations, &lambda);
   EXPECT_EQ(t.ctx.status, 1);
+  EXPECT_EQ(t.state.end, ML_FIT_TOO_FEW_POINTS) << ml_fit_end_name(t.state.end);
   EXPECT_STREQ(t.ctx.message, L"Insufficient number of points.");
 }
 
@@ -317,6 +398,7 @@ TEST(LevMarq, ParameterWithoutInfluenceKeepsItsValue) {
                                           err, free_flags, 2, nullptr, &iterations, &lambda, &t.ctx);
     EXPECT_EQ(t.ctx.status, 0);
     EXPECT_STREQ(t.ctx.message, L"Done.");
+    EXPECT_TRUE(ml_fit_end_done(state.end)) << ml_fit_end_name(state.end);
     EXPECT_NEAR(p[0], 1.2, 1e-12);
     // From lambda 0 every free parameter starts from 0, the slope too.
     EXPECT_EQ(p[1], start_lambda == 0.0 ? 0.0 : 1.5);
@@ -354,6 +436,7 @@ TEST(LevMarq, AConvergedFitWithoutErrorsIsDoneAndAnEarlyFailureIsNot) {
     if (x == 1.0) {
       EXPECT_EQ(t.ctx.status, 0);
       EXPECT_STREQ(t.ctx.message, L"Done.");
+      EXPECT_EQ(state.end, ML_FIT_GRADIENT) << ml_fit_end_name(state.end);
       EXPECT_EQ(state.done, 1);
       EXPECT_NEAR(p[0] + p[1], 1.15, 1e-9);
       EXPECT_GT(state.passes, 0);
@@ -361,6 +444,7 @@ TEST(LevMarq, AConvergedFitWithoutErrorsIsDoneAndAnEarlyFailureIsNot) {
     } else {
       EXPECT_EQ(t.ctx.status, 1);
       EXPECT_STREQ(t.ctx.message, L"Parameters evaluation error.");
+      EXPECT_EQ(state.end, ML_FIT_NOT_FINITE) << ml_fit_end_name(state.end);
       EXPECT_EQ(iterations, 50);
       EXPECT_EQ(state.done, 0);
       EXPECT_EQ(p[1], 1.0);
@@ -381,6 +465,7 @@ TEST(LevMarq, PassLimitStopsWithTheLastAcceptedStepAndNoErrors) {
   double undamped = 0.0;
   t.fit(ML_MODEL_LINEAR, exact, none, free_flags, 2, &zero, &undamped);
   ASSERT_STREQ(t.ctx.message, L"Done.");
+  ASSERT_EQ(t.state.end, ML_FIT_UNDAMPED_STEP) << ml_fit_end_name(t.state.end);
 
   double p[2] = {1, 1}, err[2] = {5, 5};
   int iterations = 1;
@@ -388,6 +473,7 @@ TEST(LevMarq, PassLimitStopsWithTheLastAcceptedStepAndNoErrors) {
   EXPECT_EQ(t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda), 1.0);
   EXPECT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Too many iterations.");
+  EXPECT_EQ(t.state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(t.state.end);
   EXPECT_EQ(iterations, 1);
   EXPECT_NEAR(p[0], exact[0], 1e-12);
   EXPECT_NEAR(p[1], exact[1], 1e-12);
@@ -424,6 +510,7 @@ TEST(LevMarq, DampingStartsAtTenTimesItsMagnitudeAndIsDividedDownToItsFloor) {
     double lambda = c.given;
     t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
     EXPECT_STREQ(t.ctx.message, L"Too many iterations.") << c.given;
+    EXPECT_EQ(t.state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(t.state.end);
     EXPECT_DOUBLE_EQ(lambda, c.after_first_pass) << c.given;
   }
 }
@@ -503,6 +590,7 @@ TEST(LevMarq, ProgressTextShowsPassAndChiSquare) {
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_TRUE(ml_fit_end_done(t.state.end)) << ml_fit_end_name(t.state.end);
   // One line per pass; the last one carries the fit result.
   EXPECT_EQ(out.rfind("Fit: Iteration = 2 ; Chi\xC2\xB2 = ", 0), 0u) << out;
   wchar_t number[32];
@@ -694,6 +782,7 @@ TEST(LevMarqScaling, RunawayBranchNowReachesTheReferenceMinimum) {
     run_engine(pr, lambda, r);
     ASSERT_EQ(r.ctx.status, 0) << lambda;
     EXPECT_STREQ(r.ctx.message, L"Done.") << lambda;
+    EXPECT_EQ(r.state.end, ML_FIT_SMALL_REDUCTION) << ml_fit_end_name(r.state.end);
     EXPECT_EQ(r.state.done, 1);
     const double chisq = reference::chi_square(rp, r.p);
     EXPECT_LE(chisq, ref.chisq * (1.0 + 1e-9)) << lambda;
@@ -746,6 +835,7 @@ TEST(LevMarqScaling, FitsThatConvergedBeforeGiveTheSameResults) {
     run_engine(pr, c.lambda, r);
     ASSERT_EQ(r.ctx.status, 0) << c.problem << " " << c.lambda;
     EXPECT_STREQ(r.ctx.message, L"Done.");
+    EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
     EXPECT_NEAR(r.result, c.result, 1e-9 * c.result) << c.problem << " " << c.lambda;
     for (int k = 0; k < 8; ++k) {
       if (!pr.free_flags[k]) {
@@ -799,6 +889,7 @@ TEST(LevMarqScaling, StalledTrialsFinishAtTheCurrentParameters) {
   const double s = t.fit(ML_MODEL_LINEAR, p, err, free_flags, 2, &iterations, &lambda);
   ASSERT_EQ(t.ctx.status, 0);
   EXPECT_STREQ(t.ctx.message, L"Done.");
+  EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
   EXPECT_EQ(iterations, 1);
   EXPECT_EQ(p[0], 2.0);
   EXPECT_EQ(p[1], 3.0);
@@ -888,6 +979,7 @@ TEST(LevMarqEnd, FitsThatEndedAboveTheMinimumNowReachTheReference) {
     run_engine(pr, 10.0, r);
     ASSERT_EQ(r.ctx.status, 0) << c.problem;
     EXPECT_STREQ(r.ctx.message, L"Done.") << c.problem;
+    EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
     const double chisq = reference::chi_square(rp, r.p);
     EXPECT_LE(chisq, lowest_limit(pr, ref.chisq)) << c.problem << " ended at " << chisq;
     EXPECT_GT(c.ended_at, lowest_limit(pr, ref.chisq)) << c.problem;  // the end it mends
@@ -912,6 +1004,7 @@ TEST(LevMarqEnd, HeavyDampingDoesNotEndTheFitAtItsStart) {
       run_engine(pr, lambda, r, 100);
       ASSERT_EQ(r.ctx.status, 0) << index << " " << lambda;
       EXPECT_STREQ(r.ctx.message, L"Done.") << index << " " << lambda;
+      EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
       EXPECT_GT(r.iterations, 1) << index << " " << lambda;
       EXPECT_LE(reference::chi_square(rp, r.p), lowest_limit(pr, ref.chisq)) << index << " "
                                                                              << lambda;
@@ -980,28 +1073,36 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
   const struct {
     const char* name;
     const char* ended;  // how the fit ended before
-    bool moving = false;  // still moving along its valley at the pass limit
+    FitEnd end;         // how it ends now (the pass limit: still moving along its valley)
   } cases[] = {
-      {"model/cp/exact/pair4", "evaluation error"},   {"model/cp/noise3/pair0", "evaluation error"},
-      {"model/gw/exact/pair3", "too many, at the floor"}, {"model/gw/noise2/pair0", "evaluation error"},
-      {"single/gw/exact/pair1", "too many, at the floor"}, {"single/cp/exact/pair4", "too many"},
-      {"no_leads/cp/noise3/pair4", "evaluation error"}, {"no_leads/gw/exact/pair3", "evaluation error"},
-      {"no_leads/gw/noise3/pair1", "evaluation error"},
-      {"model_case", "too many, creeping, at 2000 times the floor"},
-      {"model/cp/exact/pair0", "too many, creeping"}, {"model/cp/exact/pair2", "too many, creeping"},
-      {"model/gw/noise3/pair3", "too many, creeping"}, {"single/cp/noise2/pair4", "too many, creeping"},
-      {"single/gw/noise3/pair0", "too many, creeping above the minimum"},
-      {"no_leads/cp/noise1/pair3", "too many, creeping", true},
-      {"single/cp/noise1/pair1", "too many, at the minimum"}, {"single/gw/noise1/pair3", "too many, at the minimum", true},
+      {"model/cp/exact/pair4", "evaluation error", ML_FIT_EXACT},
+      {"model/cp/noise3/pair0", "evaluation error", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"model/gw/exact/pair3", "too many, at the floor", ML_FIT_EXACT},
+      {"model/gw/noise2/pair0", "evaluation error", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"single/gw/exact/pair1", "too many, at the floor", ML_FIT_EXACT},
+      {"single/cp/exact/pair4", "too many", ML_FIT_EXACT},
+      {"no_leads/cp/noise3/pair4", "evaluation error", ML_FIT_SUSPECT_SHARE},
+      {"no_leads/gw/exact/pair3", "evaluation error", ML_FIT_EXACT},
+      {"no_leads/gw/noise3/pair1", "evaluation error", ML_FIT_SUSPECT_SHARE},
+      {"model_case", "too many, creeping, at 2000 times the floor", ML_FIT_EXACT},
+      {"model/cp/exact/pair0", "too many, creeping", ML_FIT_EXACT},
+      {"model/cp/exact/pair2", "too many, creeping", ML_FIT_EXACT},
+      {"model/gw/noise3/pair3", "too many, creeping", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"single/cp/noise2/pair4", "too many, creeping", ML_FIT_ESCAPE_SHARE},
+      {"single/gw/noise3/pair0", "too many, creeping above the minimum", ML_FIT_ESCAPE_SHARE},
+      {"no_leads/cp/noise1/pair3", "too many, creeping", ML_FIT_PASS_LIMIT},
+      {"single/cp/noise1/pair1", "too many, at the minimum", ML_FIT_ESCAPE_SHARE},
+      {"single/gw/noise1/pair3", "too many, at the minimum", ML_FIT_PASS_LIMIT},
       // Steps with their second-order term whose reduction the linearised
       // model of the whole step could not predict: the reduction test
       // never counted them.
-      {"no_leads/cp/noise1/pair2", "too many, at the minimum", true}, {"no_leads/cp/noise1/pair4", "too many, at the minimum"},
+      {"no_leads/cp/noise1/pair2", "too many, at the minimum", ML_FIT_PASS_LIMIT},
+      {"no_leads/cp/noise1/pair4", "too many, at the minimum", ML_FIT_SUSPECT_SHARE},
       // Long floors, where the step with its second-order term fell far
       // short of what the floor's curve allowed.
-      {"model/gw/noise1/pair0", "too many, moving along the valley"},
-      {"single/gw/noise1/pair1", "too many, moving along the valley", true},
-      {"single/gw/noise2/pair4", "too many, moving along the valley", true},
+      {"model/gw/noise1/pair0", "too many, moving along the valley", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"single/gw/noise1/pair1", "too many, moving along the valley", ML_FIT_PASS_LIMIT},
+      {"single/gw/noise2/pair4", "too many, moving along the valley", ML_FIT_PASS_LIMIT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", before: " + c.ended);
@@ -1014,9 +1115,11 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
 
     FamilyRun r;
     run_family(pr, 10.0, r);
+    const bool moving = c.end == ML_FIT_PASS_LIMIT;
     EXPECT_EQ(r.ctx.status, 0);
-    EXPECT_STREQ(r.ctx.message, c.moving ? L"Too many iterations." : L"Done.");
-    EXPECT_EQ(r.state.done, c.moving ? 0 : 1);
+    EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
+    EXPECT_STREQ(r.ctx.message, moving ? L"Too many iterations." : L"Done.");
+    EXPECT_EQ(r.state.done, moving ? 0 : 1);
     const double chisq = r.chisq;
     const double floor = rounding_floor(pr);
     if (ref.converged) {
@@ -1026,6 +1129,17 @@ TEST(LevMarqEnd, ValleysOfSpectraThatHardlyDetermineAParameterEndDoneAtTheMinimu
     }
     if (pr.noise == 0.0) {
       EXPECT_LE(chisq, floor);
+    } else {
+      // lmder held to 1e-14 from the end: a "Done." is at its minimum to
+      // a millionth of chi-square (also where a share gate ended it); at
+      // the pass limit it still lowers chi-square.
+      const double gain =
+          minpack_reference::gain_from(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p, pr.free_flags, 1e-14);
+      if (moving) {
+        EXPECT_GT(gain, 1e-8);
+      } else {
+        EXPECT_LT(gain, 1e-6);
+      }
     }
   }
 }
@@ -1044,10 +1158,12 @@ TEST(LevMarqEnd, AFitThatStopsAwayFromAMinimumIsNotDone) {
   std::memcpy(p, pr.start, sizeof p);
   int iterations = 16;
   double lambda = 10.0;
-  EXPECT_EQ(ml_fit_levmarq(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags, 8, nullptr,
-                           &iterations, &lambda, &ctx),
+  FitState state;
+  EXPECT_EQ(ml_fit_levmarq_state(&state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err, pr.free_flags,
+                                 8, nullptr, &iterations, &lambda, &ctx),
             1.0);
   EXPECT_EQ(ctx.status, 0);
+  EXPECT_EQ(state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(state.end);
   EXPECT_STREQ(ctx.message, L"Too many iterations.");
   const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
   EXPECT_GT(reference::chi_square(rp, p), 1000.0 * rounding_floor(pr));
@@ -1128,6 +1244,7 @@ TEST(LevMarqBounded, DrawnSpectraEndAtTheReferenceMinimum) {
     run_engine(d.pr, c.lambda, r);
     EXPECT_EQ(r.ctx.status, 0);
     EXPECT_STREQ(r.ctx.message, L"Done.");
+    EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
     const reference::Problem rp{d.pr.code, d.pr.f.data(), d.pr.y.data(), d.pr.w.data(), d.pr.points};
     EXPECT_LE(reference::chi_square(rp, r.p), 1.01 * c.reference + d.floor);
   }
@@ -1159,6 +1276,7 @@ TEST(LevMarqBounded, AParameterTheModelDoesNotSeeKeepsItsValue) {
       run_engine(d.pr, lambda, r);
       EXPECT_EQ(r.ctx.status, 0);
       EXPECT_STREQ(r.ctx.message, L"Done.");
+      EXPECT_TRUE(ml_fit_end_done(r.state.end)) << ml_fit_end_name(r.state.end);
       EXPECT_EQ(r.p[c.unseen], d.pr.start[c.unseen]);
       EXPECT_EQ(r.state.errors_known, 0);
       const reference::Problem rp{d.pr.code, d.pr.f.data(), d.pr.y.data(), d.pr.w.data(), d.pr.points};
@@ -1217,6 +1335,7 @@ KeptSpectrum read_kept_spectrum(const std::string& path) {
 // them.
 struct Press {
   MathContext ctx;
+  FitState state;
   double err[8];
   double chisq = 0.0;
 };
@@ -1225,8 +1344,8 @@ void press_fit(const KeptSpectrum& k, int code, double* p, int* iterations, doub
   ml_init(&out.ctx);
   const int32_t all_free[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const int n = static_cast<int>(k.f.size());
-  ml_fit_levmarq(code, k.f.data(), k.y.data(), k.w.data(), n, p, out.err, all_free, 8, nullptr, iterations, lambda,
-                 &out.ctx);
+  ml_fit_levmarq_state(&out.state, code, k.f.data(), k.y.data(), k.w.data(), n, p, out.err, all_free, 8, nullptr,
+                       iterations, lambda, &out.ctx);
   const reference::Problem rp{code, k.f.data(), k.y.data(), k.w.data(), n};
   out.chisq = reference::chi_square(rp, p);
 }
@@ -1238,32 +1357,46 @@ TEST(LevMarqEnd, AStalledBoundIsNoMinimumWhileChiSquareCanStillFall) {
   // lambda 10 and 1e12 the fit ran into a valley so narrow that the bound
   // fell to the rounding of the parameters while the Gauss-Newton step
   // still predicted 95 % of chi-square, and it ended "Done." at 1.6e-22,
-  // where the field's reference minimiser (lmder, factor 0.1, ftol = xtol
-  // = 1e-14) started at that end reaches 3.67e-24; a second press said
-  // "Done." again after one pass. Every press now ends at that minimum or
-  // says "Too many iterations.".
+  // from where the field's reference minimiser (lmder, factor 0.1, ftol =
+  // xtol = 1e-14) went on to below 4e-24; a second press said "Done."
+  // again after one pass. Each press now ends at the pass limit while
+  // lmder from its end still lowers chi-square (by 1e-7 to 0.3 %), or
+  // "Done." at the share gate of the valley's floor (3.305e-24), from which
+  // lmder gains less than 1e-7 of chi-square.
   const KeptSpectrum k = read_kept_spectrum(VELAMOR_TEST_DATA "/gw-21-points-all-free.tsv");
   ASSERT_EQ(k.f.size(), 21u);
-  const double minimum = 3.67e-24;
-  for (double start_lambda : {10.0, 1e-3, 1e12}) {
+  const int32_t all_free[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  const int n = static_cast<int>(k.f.size());
+  const struct {
+    double lambda;
+    FitEnd first, second;  // the ends of the two presses
+  } cases[] = {
+      {10.0, ML_FIT_PASS_LIMIT, ML_FIT_PASS_LIMIT},
+      {1e-3, ML_FIT_PASS_LIMIT, ML_FIT_ESCAPE_SHARE},
+      {1e12, ML_FIT_PASS_LIMIT, ML_FIT_PASS_LIMIT},
+  };
+  for (const auto& c : cases) {
     double p[8];
     std::memcpy(p, k.start, sizeof p);
     int iterations = 256;
-    double lambda = start_lambda;
+    double lambda = c.lambda;
     for (int press = 1; press <= 2; ++press) {
-      SCOPED_TRACE("lambda " + std::to_string(start_lambda) + ", press " + std::to_string(press));
+      SCOPED_TRACE("lambda " + std::to_string(c.lambda) + ", press " + std::to_string(press));
       Press r;
       const int limit = iterations;
       press_fit(k, ML_MODEL_GW, p, &iterations, &lambda, r);
+      const FitEnd expected = press == 1 ? c.first : c.second;
+      EXPECT_EQ(r.state.end, expected) << ml_fit_end_name(r.state.end);
       EXPECT_EQ(r.ctx.status, 0);
-      const bool done = std::wcscmp(r.ctx.message, L"Done.") == 0;
-      if (done) {
-        EXPECT_LE(r.chisq, 1.01 * minimum);
-      } else {
-        EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
-        iterations = limit;  // the session keeps the limit after a stop there
-      }
       for (int j = 0; j < 8; ++j) EXPECT_TRUE(std::isfinite(p[j])) << j;
+      const double gain = minpack_reference::gain_from(ML_MODEL_GW, k.f.data(), k.y.data(), k.w.data(), n, p,
+                                                       all_free, 1e-14);
+      if (r.state.end == ML_FIT_PASS_LIMIT) {
+        EXPECT_GT(gain, 1e-8) << "chi-square " << r.chisq;
+        iterations = limit;  // the session keeps the limit after a stop there
+      } else {
+        EXPECT_LT(gain, 1e-7) << "chi-square " << r.chisq;
+      }
     }
   }
 }
@@ -1301,17 +1434,16 @@ TEST(LevMarqEnd, ShortSpectraEndDoneOnlyWhereTheReferenceFindsNoLower) {
   // a bounded step while the Gauss-Newton step predicted 0.8 % of
   // chi-square (7.9 % was to be had), one that crept along a valley after a
   // stalled bound and then took a reduction below the tolerance for its end
-  // (88 % was to be had). Each now ends "Done." no higher than that
-  // minimiser's end, or "Too many iterations.".
+  // (88 % was to be had). Both now go on to the pass limit, where lmder from
+  // their end still lowers chi-square: they are not taken for minima.
   const struct {
     uint32_t seed;
     const char* name;
     double lambda;
-    double ended;      // where the fit ended "Done." before
-    double reference;  // where the reference went on from there
+    FitEnd end;
   } cases[] = {
-      {5, "short/gw/one-branch2/14", 10.0, 1.158e-20, 1.067e-20},
-      {2027, "short/gw/two/93", 0.001, 1.139e-20, 1.417e-21},
+      {5, "short/gw/one-branch2/14", 10.0, ML_FIT_PASS_LIMIT},
+      {2027, "short/gw/two/93", 0.001, ML_FIT_PASS_LIMIT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(c.seed));
@@ -1320,11 +1452,14 @@ TEST(LevMarqEnd, ShortSpectraEndDoneOnlyWhereTheReferenceFindsNoLower) {
     ASSERT_NE(it, all.end());
     FamilyRun r;
     run_family(*it, c.lambda, r);
+    EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
     EXPECT_EQ(r.ctx.status, 0);
-    if (std::wcscmp(r.ctx.message, L"Done.") == 0) {
-      EXPECT_LE(r.chisq, 1.01 * c.reference);
+    const double gain = minpack_reference::gain_from(it->code, it->f.data(), it->y().data(), it->w.data(),
+                                                     static_cast<int>(it->f.size()), r.p, it->free_flags, 1e-14);
+    if (ml_fit_end_done(r.state.end)) {
+      EXPECT_LT(gain, 1e-6) << "chi-square " << r.chisq;
     } else {
-      EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
+      EXPECT_GT(gain, 1e-6) << "chi-square " << r.chisq;
     }
   }
 }

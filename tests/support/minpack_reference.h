@@ -98,4 +98,21 @@ inline Result lmder_fit(int code, const double* x, const double* y, const double
   return r;
 }
 
+// The share of chi-square that lmder held to `tol` (ftol = xtol) and
+// started with step bound factor 0.1 at p gains from there: how far p is
+// from the minimum nearest to it. p is not changed.
+inline double gain_from(int code, const double* x, const double* y, const double* w, int n, const double* p,
+                        const int32_t* free_flags, double tol) {
+  double q[8];
+  for (int k = 0; k < 8; ++k) q[k] = p[k];
+  double at = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (!(w[i] > 0.0)) continue;
+    const double dy = y[i] - ml_fit_function(code, q, x[i], 8);
+    at += w[i] * dy * dy;
+  }
+  const Result r = lmder_fit(code, x, y, w, n, q, free_flags, tol, 0.1);
+  return at > 0.0 ? (at - r.chisq) / at : 0.0;
+}
+
 }  // namespace minpack_reference
