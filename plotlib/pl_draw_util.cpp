@@ -275,7 +275,7 @@ bool axis_range(PlotAxis* axis, double* low, double* high) {
   }
   *low = lo;
   *high = hi;
-  return std::isfinite(lo) && std::isfinite(hi) && hi > lo && std::isfinite(hi - lo);
+  return std::isfinite(lo) && std::isfinite(hi) && hi > lo;
 }
 
 FittedFrame::FittedFrame(PlotRecord* plot) : plot_(plot), own_(plot->frame_rect) {
