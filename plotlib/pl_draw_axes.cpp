@@ -400,7 +400,7 @@ struct LabelRun {
   int count = 0;
   bool every_second = false;
   LogSteps log;  // a logarithmic axis's steps
-  // The steps of a frame's extent between two labels.
+  // The part of a frame's extent between two neighbouring labels.
   double step(const PlotAxis& ax, double extent) const { return ax.log != 0 ? log.step(extent) : extent / count; }
 };
 
