@@ -17,8 +17,9 @@ constexpr int32_t kZoomMinPixels = 10;
 constexpr int32_t kMinFramePixels = 120;
 constexpr double kFrameMarginShare = 0.04;
 // The widest ranges a zoom leaves: the finite reals (pl_value_at holds the
-// ends there), and on a logarithmic axis the whole decades within them (10^309 is beyond the reals, and the
-// axis's decades would reach it from any maximum above 1e308).
+// ends there), and on a logarithmic axis the whole decades within them
+// (10^309 is beyond the reals, and the axis's decades would reach it from
+// any maximum above 1e308).
 constexpr double kLogLowest = 1e-307;
 constexpr double kLogHighest = 1e308;
 
