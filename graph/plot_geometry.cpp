@@ -16,8 +16,18 @@ constexpr double kLogZoomLimit = 1000.0;
 constexpr int32_t kZoomMinPixels = 10;
 constexpr int32_t kMinFramePixels = 120;
 constexpr double kFrameMarginShare = 0.04;
+// The widest ranges a zoom leaves: the finite reals (pl_value_at holds the
+// ends there), and on a logarithmic axis the whole decades within them
+// (10^309 is beyond the reals, and the axis's decades would reach it from
+// any maximum above 1e308).
+constexpr double kLogLowest = 1e-307;
+constexpr double kLogHighest = 1e308;
 
 bool IsLog(const PlotAxis& a) { return a.log == 1; }
+
+// Half the span of a range: finite for finite ends, where the span itself
+// may lie beyond the reals (-1e308 .. 1e308).
+double HalfSpan(double mn, double mx) { return mx / 2 - mn / 2; }
 
 // New range of one axis by the zoom-out rule; false when the axis cannot
 // be widened (under one decade or a vanishing span).
@@ -26,14 +36,14 @@ bool WidenAxis(const PlotAxis& a, double* mn, double* mx) {
     const DecadeBounds d = LogDecadeBounds(a.minimum, a.maximum);
     const double span = d.high - d.low;
     if (span < 1.0) return false;
-    *mn = std::pow(10.0, d.low - kZoomOutShare * span);
-    *mx = std::pow(10.0, d.high + kZoomOutShare * span);
+    *mn = std::max(std::pow(10.0, d.low - kZoomOutShare * span), kLogLowest);
+    *mx = std::min(std::pow(10.0, d.high + kZoomOutShare * span), kLogHighest);
     return true;
   }
-  const double s = a.maximum - a.minimum;
-  if (s < kMinLinearSpan) return false;
-  *mn = a.minimum - kZoomOutShare * s;
-  *mx = a.maximum + kZoomOutShare * s;
+  if (HalfSpan(a.minimum, a.maximum) < kMinLinearSpan / 2) return false;
+  // min - 0.2 s and max + 0.2 s, held within the reals.
+  *mn = pl_value_at(a.minimum, a.maximum, -kZoomOutShare);
+  *mx = pl_value_at(a.maximum, a.minimum, -kZoomOutShare);
   return true;
 }
 
@@ -48,10 +58,9 @@ bool NarrowAxis(const PlotAxis& a, double cut_low, double cut_high, double* mn, 
     *mx = std::pow(10.0, d.high - span * cut_high);
     return true;
   }
-  const double s = a.maximum - a.minimum;
-  if (s < kMinLinearSpan) return false;
-  *mn = a.minimum + s * cut_low;
-  *mx = a.maximum - s * cut_high;
+  if (HalfSpan(a.minimum, a.maximum) < kMinLinearSpan / 2) return false;
+  *mn = pl_value_at(a.minimum, a.maximum, cut_low);
+  *mx = pl_value_at(a.maximum, a.minimum, cut_high);
   return true;
 }
 
@@ -63,7 +72,7 @@ void StoreRange(PlotAxis* a, double mn, double mx) {
 
 bool BeyondZoomLimit(const PlotAxis& a, double ref_min, double ref_max) {
   const double limit = IsLog(a) ? kLogZoomLimit : kLinearZoomLimit;
-  return (a.maximum - a.minimum) > (ref_max - ref_min) * limit;
+  return HalfSpan(a.minimum, a.maximum) > HalfSpan(ref_min, ref_max) * limit;
 }
 
 double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
@@ -108,8 +117,9 @@ void AutoScalePlot(PlotRecord* plot, ZoomReference* reference) {
 void RoundAndSymmetrize(double* minimum, double* maximum) {
   ml_round_down(minimum);
   ml_round_up(maximum);
-  const double span = *maximum - *minimum;
-  if (*minimum < 0.0 && 0.0 < *maximum && *maximum > 0.3 * span && *minimum < -0.3 * span) {
+  // 0.3 of the span, taken from its half, which is finite.
+  const double share = 0.6 * HalfSpan(*minimum, *maximum);
+  if (*minimum < 0.0 && 0.0 < *maximum && *maximum > share && *minimum < -share) {
     const double m = std::max(-*minimum, *maximum);
     *minimum = -m;
     *maximum = m;
@@ -126,9 +136,11 @@ bool ZoomOutPlot(PlotRecord* plot, const ZoomReference& ref) {
     return false;
   double bmin = 0, bmax = 0, lmin = 0, lmax = 0;
   if (!WidenAxis(b, &bmin, &bmax)) return false;
+  const double before[4] = {b.minimum, b.maximum, l.minimum, l.maximum};
   StoreRange(&b, bmin, bmax);
   if (WidenAxis(l, &lmin, &lmax)) StoreRange(&l, lmin, lmax);
-  return true;
+  // At the widest range Zoom Out stops.
+  return b.minimum != before[0] || b.maximum != before[1] || l.minimum != before[2] || l.maximum != before[3];
 }
 
 bool ZoomPlotToRect(PlotRecord* plot, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -172,13 +184,13 @@ bool PixelToData(const PlotRecord* plot, int32_t x, int32_t y, double* data_x, d
     const DecadeBounds d = LogDecadeBounds(b.minimum, b.maximum, DecadeTest::NonZero);
     vx = std::pow(10.0, d.low + fx * (d.high - d.low));
   } else {
-    vx = b.minimum + fx * (b.maximum - b.minimum);
+    vx = pl_value_at(b.minimum, b.maximum, fx);
   }
   if (IsLog(l)) {
     const DecadeBounds d = LogDecadeBounds(l.minimum, l.maximum, DecadeTest::NonZero);
     vy = std::pow(10.0, d.high - fy * (d.high - d.low));
   } else {
-    vy = l.maximum - fy * (l.maximum - l.minimum);
+    vy = pl_value_at(l.maximum, l.minimum, fy);
   }
   if (data_x) *data_x = vx;
   if (data_y) *data_y = vy;

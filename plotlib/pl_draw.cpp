@@ -100,7 +100,8 @@ void draw_join(DcContext* dc, uint8_t connect, int32_t qx, int32_t qy, int32_t p
 
 // The thinning step: with more points than the record draws per curve,
 // every k-th point is visited, k of the same parity as the point count.
-int32_t thinning_step(const PlotRecord* p, const PlotCurve& c, const PlotAxis& xa, double xspan, int32_t n) {
+int32_t thinning_step(const PlotRecord* p, const PlotCurve& c, const PlotAxis& xa, double xspan, double kx,
+                      int32_t n) {
   int32_t m = p->max_points;
   if (m == 0) m = 128;
   m = std::clamp(m, 32, 1024);
@@ -110,7 +111,7 @@ int32_t thinning_step(const PlotRecord* p, const PlotCurve& c, const PlotAxis& x
   if (x1 > x0) {
     double e = std::numeric_limits<double>::quiet_NaN();
     if (xa.log == 0)
-      e = std::floor(xspan / (x1 - x0));
+      e = std::floor(xspan / (x1 * kx - x0 * kx));
     else if (x0 > 0)
       e = std::floor(xspan / std::log10(x1 / x0));
     if (std::isfinite(e)) estimate = std::min(e, 1e9);
@@ -124,11 +125,13 @@ int32_t thinning_step(const PlotRecord* p, const PlotCurve& c, const PlotAxis& x
 }
 
 // The pixels of a curve's points: its axes' ranges (on a logarithmic axis
-// its decades) and pixels per unit over the frame.
+// its decades), the units they are mapped in (range_unit: spans and
+// offsets are in those units) and pixels per unit over the frame.
 struct CurveScale {
   const PlotAxis* xa = nullptr;
   const PlotAxis* ya = nullptr;
   double xlo = 0, xhi = 0, ylo = 0, yhi = 0, xspan = 0, yspan = 0, sx = 0, sy = 0;
+  double kx = 1, ky = 1;
   FramePx fp{};
   bool usable = false;  // both ranges usable and the frame a number
 };
@@ -144,8 +147,10 @@ CurveScale curve_scale(PlotRecord* p, const PlotCurve& c) {
   const PlotRect& f = p->frame_rect;
   const bool x_range = axis_range(&xa, &s.xlo, &s.xhi);
   const bool y_range = axis_range(&ya, &s.ylo, &s.yhi);
-  s.xspan = s.xhi - s.xlo;
-  s.yspan = s.yhi - s.ylo;
+  s.kx = range_unit(s.xlo, s.xhi);
+  s.ky = range_unit(s.ylo, s.yhi);
+  s.xspan = s.xhi * s.kx - s.xlo * s.kx;
+  s.yspan = s.yhi * s.ky - s.ylo * s.ky;
   s.sx = (f.x2 - f.x1) * W / s.xspan;
   s.sy = (f.y2 - f.y1) * H / s.yspan;
   s.usable = x_range && y_range && std::isfinite(s.sx) && std::isfinite(s.sy);
@@ -175,11 +180,13 @@ PointFate map_point(const CurveScale& s, const PlotCurve& c, int32_t j, int32_t*
   }
   if (!std::isfinite(x) || !std::isfinite(y)) return PointFate::kBreak;
   *y_outside = y < s.ylo || y > s.yhi;
-  if (x < s.xlo - 0.02 * s.xspan || x > s.xhi + 0.02 * s.xspan || y < s.ylo - 0.02 * s.yspan ||
-      y > s.yhi + 0.02 * s.yspan)
+  // The point and the ranges in the ranges' units.
+  const double xs = x * s.kx, xlo = s.xlo * s.kx, xhi = s.xhi * s.kx;
+  const double ys = y * s.ky, ylo = s.ylo * s.ky, yhi = s.yhi * s.ky;
+  if (xs < xlo - 0.02 * s.xspan || xs > xhi + 0.02 * s.xspan || ys < ylo - 0.02 * s.yspan || ys > yhi + 0.02 * s.yspan)
     return PointFate::kOutside;
-  *ppx = s.fp.fx + std::clamp(px(x - s.xlo, s.sx), 0, std::max(0, s.fp.fw));
-  *ppy = s.fp.fy + std::clamp(s.fp.fh - px(y - s.ylo, s.sy), 0, std::max(0, s.fp.fh));
+  *ppx = s.fp.fx + std::clamp(px(xs - xlo, s.sx), 0, std::max(0, s.fp.fw));
+  *ppy = s.fp.fy + std::clamp(s.fp.fh - px(ys - ylo, s.sy), 0, std::max(0, s.fp.fh));
   return PointFate::kDrawn;
 }
 
@@ -315,12 +322,13 @@ bool draw_curve(PlotRecord* p, int slot, DcBrush* frame_brush, LegendState* lege
   // Axes without a usable range, or a frame that is not a number: no points.
   if (scale.usable) {
     const FramePx& fp = scale.fp;
-    const int32_t k = thinning_step(p, c, *scale.xa, scale.xspan, n);
+    const int32_t k = thinning_step(p, c, *scale.xa, scale.xspan, scale.kx, n);
     const bool right = pl_curve_y_axis(&c) == PL_AXIS_RIGHT;
     const bool top = pl_curve_x_axis(&c) == PL_AXIS_TOP;
     const uint8_t connect = line_byte & 0x0F;
     const int32_t cap = marker != 0 ? size : 4;
-    const double sx = scale.sx, sy = scale.sy;
+    // Pixels per unit of the data, for the error bars.
+    const double sx = scale.sx * scale.kx, sy = scale.sy * scale.ky;
     bool brk = false;
     bool have_previous = false;
     int32_t qx = 0, qy = 0;
@@ -548,7 +556,7 @@ int32_t pl_curve_pixels(PlotRecord* plot, int slot, PlPixelVisit visit, void* co
   const CurveScale scale = curve_scale(plot, c);
   if (!scale.usable) return 0;
   const int32_t n = readable_points(c);
-  const int32_t k = thinning_step(plot, c, *scale.xa, scale.xspan, n);
+  const int32_t k = thinning_step(plot, c, *scale.xa, scale.xspan, scale.kx, n);
   int32_t visited = 0;
   for (int32_t j = 0; j < n; j += k) {
     int32_t ppx = 0, ppy = 0;

@@ -63,6 +63,34 @@ struct TickGeometry {
   }
 };
 
+// The major steps of a logarithmic axis: its whole decades lo .. hi and
+// the decades one step spans, 1 up to 255 decades, beyond them as many as
+// keep the steps within the 255 that a division count holds, so that every
+// step stands on a whole decade. Step i lies i * decades / (hi - lo) of the
+// frame's extent from its near edge.
+struct LogSteps {
+  double lo = 0, hi = 0;
+  uint8_t decade_count = 0;  // the decades as the record keeps them (pl_log_decades)
+  int decades = 1;           // per step
+  int count = 0;             // steps
+  // The last interior step, or the last step when the far edge lies
+  // between two.
+  int last_interior() const { return decades > 1 && count * decades < hi - lo ? count : count - 1; }
+  double step(double extent) const { return decades > 1 ? extent * decades / (hi - lo) : extent / count; }
+};
+
+LogSteps log_steps(double minimum, double maximum) {
+  LogSteps s;
+  pl_log_decades(minimum, maximum, &s.lo, &s.hi, &s.decade_count);
+  s.count = s.decade_count;
+  const double span = s.hi - s.lo;
+  if (span > 255) {
+    s.decades = static_cast<int>(std::ceil(span / 255));
+    s.count = static_cast<int>(std::floor(span / s.decades));
+  }
+  return s;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -142,16 +170,17 @@ void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int lef
   if (!scope.use(ax.minor_grid_shown != 0 ? minor_grid : major_grid)) return;
 
   bool every_second = false;
+  LogSteps log;
   if (ax.log != 0) {
-    double lo = 0, hi = 0;
-    pl_log_decades(ax.minimum, ax.maximum, &lo, &hi, &ax.major_divisions);
+    log = log_steps(ax.minimum, ax.maximum);
+    ax.major_divisions = log.decade_count;
     if (ax.major_divisions > 20) {
       ax.minor_grid_shown = 0;
       ax.minor_ticks_shown = 0;
       every_second = true;
     }
   }
-  const int count = ax.major_divisions;
+  const int count = ax.log != 0 ? log.count : ax.major_divisions;
   TickGeometry g;
   g.horizontal = horizontal_axis(axis);
   g.frame = frame_hit(plot);
@@ -170,7 +199,9 @@ void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int lef
     plot->busy = 0;
     return;
   }
-  const double step = g.extent / count;
+  const double step = ax.log != 0 ? log.step(g.extent) : g.extent / count;
+  // Interior major positions 1 .. last.
+  const int last = ax.log != 0 ? log.last_interior() : count - 1;
   const int32_t L = ax.major_tick_length;
   const int32_t dir = ax.ticks_inward == 1 ? g.inward : -g.inward;
 
@@ -204,7 +235,7 @@ void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int lef
 
   if (minor_grid_on) {
     if (!minor_interval(0)) return;
-    for (int i = 1; i < count; ++i) {
+    for (int i = 1; i <= last; ++i) {
       const double t = i * step;
       if (t >= g.extent) break;
       if (!scope.use(major_grid)) return;
@@ -217,7 +248,7 @@ void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int lef
     }
   } else if (minor_ticks_on) {
     if (!minor_interval(0)) return;
-    for (int i = 1; i < count; ++i) {
+    for (int i = 1; i <= last; ++i) {
       const double t = i * step;
       if (t >= g.extent) break;
       if (major_ticks_on) {
@@ -231,7 +262,7 @@ void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int lef
     const int32_t from = g.horizontal ? g.frame.bottom : g.frame.left;
     const int32_t into = g.horizontal ? -1 : 1;
     const int32_t side = ax.tick_side == 1 ? into : -into;
-    for (int i = 1; i < count; ++i) {
+    for (int i = 1; i <= last; ++i) {
       const double t = i * step;
       if (t >= g.extent) break;
       if (every_second && i % 2 != 0) continue;
@@ -244,7 +275,7 @@ void pl_draw_axis_ticks(PlotRecord* plot, int axis, int bottom, int top, int lef
     }
   } else {
     if (!scope.use(major_tick)) return;
-    for (int i = 1; i < count; ++i) {
+    for (int i = 1; i <= last; ++i) {
       const double t = i * step;
       if (t >= g.extent) break;
       if (every_second && i % 2 != 0) continue;
@@ -332,9 +363,12 @@ void label_text(const PlotAxis& ax, double v, wchar_t* out, size_t capacity) {
       std::swprintf(out, capacity, e > -9 ? L"1e-%01d" : L"1e-%02d", m);
     return;
   }
-  // A format that the check refuses, or a text that does not fit, falls back
-  // to the default format.
-  if (ml_format_one(out, capacity, ax.format, v) < 0 && ml_format_one(out, capacity, L"%.3f", v) < 0) out[0] = L'\0';
+  // A format that the check refuses falls back to the default format, and
+  // a value that a fixed format cannot write within the label's field (the
+  // digits of 1e300) to the program-wide exponent format.
+  if (ml_format_one(out, capacity, ax.format, v) < 0 && ml_format_one(out, capacity, L"%.3f", v) < 0 &&
+      ml_format_one(out, capacity, ml_exp_format, v) < 0 && ml_format_one(out, capacity, L"%.5e", v) < 0)
+    out[0] = L'\0';
   pl_label_tidy(out);
 }
 
@@ -365,28 +399,41 @@ struct LabelRun {
   double lo = 0, hi = 0;
   int count = 0;
   bool every_second = false;
+  LogSteps log;  // a logarithmic axis's steps
+  // The part of a frame's extent between two neighbouring labels.
+  double step(const PlotAxis& ax, double extent) const { return ax.log != 0 ? log.step(extent) : extent / count; }
 };
 
 // False when the range cannot be labelled (nothing of the side is drawn).
+// Any finite range can: its span may lie beyond the reals.
 bool label_run(const PlotAxis& ax, LabelRun* run) {
   run->lo = ax.minimum;
   run->hi = ax.maximum;
   run->count = ax.major_divisions;
   if (ax.log != 0) {
-    uint8_t decades = 0;
-    pl_log_decades(ax.minimum, ax.maximum, &run->lo, &run->hi, &decades);
-    run->count = decades;
-    run->every_second = decades > 20;
+    run->log = log_steps(ax.minimum, ax.maximum);
+    run->lo = run->log.lo;
+    run->hi = run->log.hi;
+    run->count = run->log.count;
+    run->every_second = run->log.decade_count > 20;
   }
   const double lo = run->lo, hi = run->hi;
-  return lo < hi && std::isfinite(lo) && std::isfinite(hi) && std::isfinite(hi - lo);
+  return lo < hi && std::isfinite(lo) && std::isfinite(hi);
 }
 
-// The value of label i; one that is all but zero is shown as 0.
+// The value of label i, the tick's own; one that is all but zero is shown
+// as 0. A span beyond the reals is taken in halves.
 double label_value(const PlotAxis& ax, const LabelRun& run, int i) {
   const double range = run.hi - run.lo;
-  double v = ax.log != 0 ? run.lo + i : run.lo + i * range / run.count;
-  if (std::fabs(v) < 2.220446049250313e-16 && std::fabs(v) < 0.01 * range) v = 0;
+  double v;
+  if (ax.log != 0)
+    v = run.lo + static_cast<double>(i) * run.log.decades;
+  else if (std::isfinite(i * range))
+    v = run.lo + i * range / run.count;
+  else
+    v = pl_value_at(run.lo, run.hi, static_cast<double>(i) / run.count);
+  const double near_zero = std::isfinite(range) ? 0.01 * range : 0.01 * run.hi - 0.01 * run.lo;
+  if (std::fabs(v) < 2.220446049250313e-16 && std::fabs(v) < near_zero) v = 0;
   return v;
 }
 
@@ -542,56 +589,100 @@ struct SideDrawing {
   int32_t gap;         // the labels' gap from the frame
 };
 
+// The box of tick label i with a text of extent `s`: beside its position,
+// as wide (bottom, top) or as high (left, right) as the labels' share of
+// the frame and its margins allow, and where that would cut the text, as
+// wide or as high as the text, centred on the same position.
+DcRect label_box(const SideDrawing& d, double step, int i, const DcSize& s, uint32_t* flags) {
+  const PlotRect& f = d.plot->frame_rect;
+  const PlotHitRect& fr = d.frame;
+  DcRect box{};
+  if (d.horizontal) {
+    const double m = std::min({0.5 * step, f.x1, 1 - f.x2});
+    const double pos = f.x1 + i * step;
+    box.left = px(pos - m, d.W);
+    box.right = px(pos + m, d.W);
+    if (box.right - box.left < s.cx) {
+      box.left = px(pos, d.W) - s.cx / 2;
+      box.right = box.left + s.cx;
+    }
+    if (d.axis == PL_AXIS_BOTTOM) {
+      box.top = fr.bottom + d.gap;
+      box.bottom = box.top + s.cy;
+      *flags |= DC_DT_CENTER | DC_DT_TOP;
+    } else {
+      box.bottom = fr.top - d.gap;
+      box.top = box.bottom - s.cy;
+      *flags |= DC_DT_CENTER | DC_DT_BOTTOM;
+    }
+  } else {
+    const double m = std::min({0.5 * step, f.y1, 1 - f.y2});
+    const double pos = f.y2 - i * step;
+    box.top = px(pos - m, d.H);
+    box.bottom = px(pos + m, d.H);
+    if (box.bottom - box.top < s.cy) {
+      box.top = px(pos, d.H) - s.cy / 2;
+      box.bottom = box.top + s.cy;
+    }
+    if (d.axis == PL_AXIS_LEFT) {
+      box.right = fr.left - d.gap;
+      box.left = box.right - s.cx;
+      *flags |= DC_DT_RIGHT | DC_DT_VCENTER;
+    } else {
+      box.left = fr.right + d.gap;
+      box.right = box.left + s.cx;
+      *flags |= DC_DT_LEFT | DC_DT_VCENTER;
+    }
+  }
+  return box;
+}
+
+// Where a label's text lies along its axis inside its box (centred):
+// begin and end in pixels, left to right or top to bottom.
+struct Span {
+  int32_t begin, end;
+};
+Span text_span(const SideDrawing& d, const DcRect& box, const DcSize& s) {
+  const int32_t along = d.horizontal ? s.cx : s.cy;
+  const int32_t a = d.horizontal ? box.left : box.top, b = d.horizontal ? box.right : box.bottom;
+  const int32_t begin = a + (b - a - along) / 2;
+  return {begin, begin + along};
+}
+
 // The tick labels, each in its box beside its position; their union is the
 // axis's label area (on a logarithmic side axis at least as wide as
-// "1e+03"). False when no label was drawn.
+// "1e+03"). A label is drawn whole or not at all: one whose text would
+// reach beyond the window or into the label drawn before it is left out.
+// False when no label was drawn.
 bool draw_tick_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& run, PlotHitRect* area) {
   DcContext* dc = d.scope.dc();
   const PlotRect& f = d.plot->frame_rect;
   const PlotHitRect& fr = d.frame;
-  const double step = (d.horizontal ? f.x2 - f.x1 : f.y2 - f.y1) / run.count;
+  const double step = run.step(ax, d.horizontal ? f.x2 - f.x1 : f.y2 - f.y1);
   const std::vector<std::wstring>& texts = label_texts(ax, run);
   const DcSize most = label_extent(dc, texts, run);
   const int stride = label_stride(run, step * (d.horizontal ? d.W : d.H), d.horizontal ? most.cx : most.cy, d.gap);
   bool any = false;
+  Span before{};
   for (int i = 0; i <= run.count; i += stride) {
     const wchar_t* text = texts[static_cast<size_t>(i)].c_str();
     const int32_t n = static_cast<int32_t>(texts[static_cast<size_t>(i)].size());
     DcSize s{};
     dc->text_extent(text, n, &s);
-    DcRect box{};
     uint32_t flags = DC_DT_SINGLELINE | DC_DT_NOPREFIX;
-    if (d.horizontal) {
-      const double m = std::min({0.5 * step, f.x1, 1 - f.x2});
-      const double pos = f.x1 + i * step;
-      box.left = px(pos - m, d.W);
-      box.right = px(pos + m, d.W);
-      if (d.axis == PL_AXIS_BOTTOM) {
-        box.top = fr.bottom + d.gap;
-        box.bottom = box.top + s.cy;
-        flags |= DC_DT_CENTER | DC_DT_TOP;
-      } else {
-        box.bottom = fr.top - d.gap;
-        box.top = box.bottom - s.cy;
-        flags |= DC_DT_CENTER | DC_DT_BOTTOM;
-      }
-    } else {
-      const double m = std::min({0.5 * step, f.y1, 1 - f.y2});
-      const double pos = f.y2 - i * step;
-      box.top = px(pos - m, d.H);
-      box.bottom = px(pos + m, d.H);
-      if (d.axis == PL_AXIS_LEFT) {
-        box.right = fr.left - d.gap;
-        box.left = box.right - s.cx;
-        flags |= DC_DT_RIGHT | DC_DT_VCENTER;
-      } else {
-        box.left = fr.right + d.gap;
-        box.right = box.left + s.cx;
-        flags |= DC_DT_LEFT | DC_DT_VCENTER;
-      }
-    }
+    DcRect box = label_box(d, step, i, s, &flags);
+    // The text itself, centred along the axis (flush with the frame's side
+    // across it), stays inside the window and clear of the one before:
+    // bottom and top labels run rightwards, side labels upwards.
+    const Span along = text_span(d, box, s);
+    const int32_t l = d.horizontal ? along.begin : box.left, r = d.horizontal ? along.end : box.right;
+    const int32_t t = d.horizontal ? box.top : along.begin, b = d.horizontal ? box.bottom : along.end;
+    const PlotHitRect& w = d.window;
+    if (l < w.left || r > w.right || t < w.top || b > w.bottom) continue;
+    if (any && (d.horizontal ? along.begin < before.end : along.end > before.begin)) continue;
     dc->draw_text(text, n, &box, flags);
     unite(area, &any, {box.left, box.top, box.right, box.bottom});
+    before = along;
   }
   if (any && ax.log != 0 && !d.horizontal) {
     DcSize e{};
@@ -686,7 +777,7 @@ void pl_draw_axis_labels(PlotRecord* plot, int axis) {
   LabelRun run;
   const bool labelled = label_run(ax, &run);
   if (ax.log != 0) {
-    ax.major_divisions = static_cast<uint8_t>(run.count);
+    ax.major_divisions = run.log.decade_count;
     if (run.every_second) {
       ax.minor_grid_shown = 0;
       ax.minor_ticks_shown = 0;

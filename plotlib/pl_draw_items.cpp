@@ -107,8 +107,12 @@ void pl_draw_reflines(PlotRecord* plot, int bottom_tally, int left_tally) {
   const bool yr = axis_range(&ya, &ylo, &yhi);
   const double W = client_w(plot), H = client_h(plot);
   const PlotRect& f = plot->frame_rect;
-  const double sx = (f.x2 - f.x1) * W / (xhi - xlo);
-  const double sy = (f.y2 - f.y1) * H / (yhi - ylo);
+  // Offsets in the ranges' units (range_unit), pixels per unit.
+  const double kx = range_unit(xlo, xhi), ky = range_unit(ylo, yhi);
+  const double sx = (f.x2 - f.x1) * W / (xhi * kx - xlo * kx);
+  const double sy = (f.y2 - f.y1) * H / (yhi * ky - ylo * ky);
+  auto off_x = [&](double v) { return v * kx - xlo * kx; };
+  auto off_y = [&](double v) { return v * ky - ylo * ky; };
   // Axes without a usable range, or a frame that is not a number: nothing.
   if (!xr || !yr || !std::isfinite(sx) || !std::isfinite(sy)) {
     plot->busy = 0;
@@ -145,14 +149,14 @@ void pl_draw_reflines(PlotRecord* plot, int bottom_tally, int left_tally) {
     bool ends = std::isfinite(l.pos.y1) && std::isfinite(l.pos.y2);
     if (ya.log != 0 && !(l.pos.y1 > 0 && l.pos.y2 > 0)) continue;
     ends = ends && to_axis(l.pos.y1, ya, &y1) && to_axis(l.pos.y2, ya, &y2);
-    const int32_t p = std::clamp(px(x - xlo, sx), 1, std::max(1, fp.fw - 1));
+    const int32_t p = std::clamp(px(off_x(x), sx), 1, std::max(1, fp.fw - 1));
     int32_t a, b;
     if (ends && l.pos.y1 < l.pos.y2 && in(l.pos.y1, ya) && in(l.pos.y2, ya)) {
-      a = fp.fh - px(y1 - ylo, sy);
-      b = fp.fh - px(y2 - ylo, sy);
+      a = fp.fh - px(off_y(y1), sy);
+      b = fp.fh - px(off_y(y2), sy);
     } else {
       a = fp.fh - 1;
-      b = fp.fh - px(yhi - ylo, sy);
+      b = fp.fh - px(off_y(yhi), sy);
     }
     a = std::clamp(a, 1, std::max(1, fp.fh - 1));
     b = std::clamp(b, 1, std::max(1, fp.fh - 1));
@@ -174,14 +178,14 @@ void pl_draw_reflines(PlotRecord* plot, int bottom_tally, int left_tally) {
     bool ends = std::isfinite(l.pos.x1) && std::isfinite(l.pos.x2);
     if (xa.log != 0 && !(l.pos.x1 > 0 && l.pos.x2 > 0)) continue;
     ends = ends && to_axis(l.pos.x1, xa, &x1) && to_axis(l.pos.x2, xa, &x2);
-    const int32_t p = std::clamp(fp.fh - px(y - ylo, sy), 1, std::max(1, fp.fh - 1));
+    const int32_t p = std::clamp(fp.fh - px(off_y(y), sy), 1, std::max(1, fp.fh - 1));
     int32_t a, b;
     if (ends && l.pos.x1 < l.pos.x2 && in(l.pos.x1, xa) && in(l.pos.x2, xa)) {
-      a = px(x1 - xlo, sx);
-      b = px(x2 - xlo, sx);
+      a = px(off_x(x1), sx);
+      b = px(off_x(x2), sx);
     } else {
       a = 1;
-      b = px(xhi - xlo, sx);
+      b = px(off_x(xhi), sx);
     }
     a = std::clamp(a, 1, std::max(1, fp.fw - 1));
     b = std::clamp(b, 1, std::max(1, fp.fw - 1));

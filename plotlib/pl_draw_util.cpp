@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 double pl_pixel_fraction(int32_t pixel, double size) {
   if (!(size > 0)) return 0.0;
@@ -11,6 +12,23 @@ double pl_pixel_fraction(int32_t pixel, double size) {
   for (int i = 0; i < 4 && std::ceil(f * size) > pixel; ++i) f = std::nextafter(f, -1.0);
   for (int i = 0; i < 4 && std::ceil(f * size) < pixel; ++i) f = std::nextafter(f, 2.0);
   return f;
+}
+
+double pl_value_at(double from, double to, double t) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const double span = to - from;
+  double v;
+  if (std::isfinite(span)) {
+    v = from + t * span;
+  } else {
+    // Half the span is finite for finite ends; adding its share twice
+    // keeps every partial sum within the reals wherever the result is.
+    const double half = to / 2 - from / 2;
+    v = from + t * half + t * half;
+  }
+  if (v > kLargest) return kLargest;
+  if (v < -kLargest) return -kLargest;
+  return v;
 }
 
 namespace pl_draw_detail {
@@ -257,7 +275,7 @@ bool axis_range(PlotAxis* axis, double* low, double* high) {
   }
   *low = lo;
   *high = hi;
-  return std::isfinite(lo) && std::isfinite(hi) && hi > lo && std::isfinite(hi - lo);
+  return std::isfinite(lo) && std::isfinite(hi) && hi > lo;
 }
 
 FittedFrame::FittedFrame(PlotRecord* plot) : plot_(plot), own_(plot->frame_rect) {

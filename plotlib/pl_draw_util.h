@@ -138,8 +138,13 @@ bool draw_turned_run(DrawScope& scope, const wchar_t* text, int32_t length, int3
 // The X and Y ranges a curve or reference line is drawn in: the axis's
 // limits, or on a logarithmic axis its whole decades (which also sets the
 // axis's major count to their number). False when the range is not finite
-// or empty.
+// or empty; its span may lie beyond the reals (see range_unit).
 bool axis_range(PlotAxis* axis, double* low, double* high);
+
+// The units a range is mapped onto pixels in: 1, or halves where its span
+// lies beyond the reals (-1e308 .. 1e308), so that the span and every
+// offset from its low end (v * unit - low * unit) are finite.
+inline double range_unit(double low, double high) { return std::isfinite(high - low) ? 1.0 : 0.5; }
 
 // For the length of a drawing the record's frame is the fitted one
 // (pl_frame_fit); the record's own frame comes back when the scope ends.

@@ -502,6 +502,13 @@ void pl_frame_fit(PlotRecord* plot, PlotRect* frame);
 // a record; 0 for a size that is not positive.
 double pl_pixel_fraction(int32_t pixel, double size);
 
+// The value a share t of the way from `from` to `to`, from + t (to - from),
+// for finite ends and t within -1..1, without forming a difference that
+// overflows (the span of -1e308 .. 1e308 is beyond the reals, its middle is
+// 0); a result beyond the finite reals is held at the largest finite value
+// of its sign. Where to - from is finite the result is that expression's.
+double pl_value_at(double from, double to, double t);
+
 // Background and frame, grids and ticks, axis lines, labels and titles.
 // Tallies: the curves that count for the bottom, top, left and right axes;
 // the integer flags (bottom, top) ask for whole-number divisions.

@@ -12,9 +12,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "graph/line_page_widget.h"
+#include "graph/plot_options_dlg.h"
+#include "keep_picture_qt.h"
 #include "platform/dc_qt.h"
+#include "shell/edit_real.h"
 #include "support/scratch_dir.h"
 
 namespace velamor {
@@ -169,6 +174,57 @@ TEST_F(GraphCommandsTest, ZoomOutWidensTheRangesAsATable) {
   EXPECT_LE(wide, 10 * span * 1.4 * 1.4 + 1e-30);
   RunOn(cp, ID_GRAPH_ZOOM_OUT);
   EXPECT_EQ(P()->axis[PL_AXIS_LEFT].maximum - P()->axis[PL_AXIS_LEFT].minimum, wide);
+}
+
+// Zoom Out from an axis to 1e308 stops at the widest finite range; the
+// Scale page, opened from the bottom tick labels, shows that range and
+// reads it back as it is, and its OK keeps it.
+TEST_F(GraphCommandsTest, ZoomOutStopsAtTheWidestFiniteRangeWhichTheScalePageReadsBack) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  cp->state().zoom_reference = ZoomReference{};
+  PlotAxis& a = P()->axis[PL_AXIS_BOTTOM];
+  a.log = 0;
+  a.minimum = 0;
+  a.maximum = 1e308;
+  cp->Repaint();
+  for (int i = 0; i < 3; ++i) {
+    RunOn(cp, ID_GRAPH_ZOOM_OUT);
+    EXPECT_TRUE(std::isfinite(a.minimum) && std::isfinite(a.maximum)) << i << ": " << a.minimum << ".." << a.maximum;
+  }
+  EXPECT_EQ(a.minimum, -kMax);
+  EXPECT_EQ(a.maximum, kMax);
+  RunOn(cp, ID_GRAPH_ZOOM_OUT);
+  EXPECT_EQ(a.minimum, -kMax) << "Zoom Out stops";
+  EXPECT_EQ(a.maximum, kMax);
+  cp->Repaint();
+
+  QString shown_from, shown_to;
+  int sheets = 0;
+  GraphEditorHooks().show_options = [&](PlotEditSite& site, const PlotOptionsCall& call) {
+    ++sheets;
+    CPlotopt sheet(dynamic_cast<PlotEditTarget*>(&site));
+    sheet.Prepare(call.page, call.curve, call.axis);
+    sheet.resize(560, 420);
+    sheet.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    CPlotoptScale* page = sheet.scale_page;
+    EXPECT_TRUE(page->axis_button[PL_AXIS_BOTTOM]->isChecked());
+    shown_from = page->from_edit->text();
+    shown_to = page->to_edit->text();
+    testing::KeepPicture(&sheet, "graph_options_scale_page_widest_range");
+    // Typed again as shown, the range is read back and applied.
+    testing::Type(page->from_edit, shown_from);
+    testing::Type(page->to_edit, shown_to);
+    QTest::mouseClick(sheet.ok_button, Qt::LeftButton);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    return true;
+  };
+  DoubleClick(cp, Centre(P()->hit_axis_labels[PL_AXIS_BOTTOM]));
+  ASSERT_EQ(sheets, 1);
+  EXPECT_EQ(EditRealValue(shown_from.toStdWString()), -kMax) << shown_from.toStdString();
+  EXPECT_EQ(EditRealValue(shown_to.toStdWString()), kMax) << shown_to.toStdString();
+  EXPECT_EQ(a.minimum, -kMax);
+  EXPECT_EQ(a.maximum, kMax);
 }
 
 TEST_F(GraphCommandsTest, ZoomInDragsARectangleOfTheFrame) {

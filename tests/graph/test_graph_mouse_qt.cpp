@@ -53,6 +53,43 @@ TEST_F(GraphMouseTest, ReadOutShowsTheDataValuesUnderTheCursor) {
   EXPECT_EQ(Pane(2), L"");
 }
 
+// On axes whose span lies beyond the reals the read-out is the value under
+// the cursor, written as a number: the middle of -1e308 .. 1e308 reads 0
+// within a pixel's worth, not infinity.
+TEST_F(GraphMouseTest, ReadOutOfARangeToTheEndsOfTheRealsIsTheValueUnderTheCursor) {
+  for (int a : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+    PlotAxis& ax = P()->axis[a];
+    ax.log = 0;
+    ax.minimum = -1e308;
+    ax.maximum = 1e308;
+  }
+  cp->Repaint();
+  const PlotHitRect f = P()->hit_frame;
+  const int fw = f.right - f.left, fh = f.bottom - f.top;
+  const QPoint p(f.left + fw / 2, f.top + fh / 2);
+  Move(cp, p);
+  struct ReadOut {
+    std::wstring text;
+    const wchar_t* prefix;
+    long double share;  // of the way from the minimum
+    int pixels;
+  };
+  const ReadOut panes[] = {{Pane(1), L"x = ", static_cast<long double>(fw / 2) / fw, fw},
+                           {Pane(2), L"y = ", 1.0L - static_cast<long double>(fh / 2) / fh, fh}};
+  for (const ReadOut& pane : panes) {
+    SCOPED_TRACE(ml_to_utf8(pane.text.c_str()));
+    ASSERT_EQ(pane.text.rfind(pane.prefix, 0), 0u);
+    const std::wstring number = pane.text.substr(4, pane.text.find(L' ', 4) - 4);
+    ASSERT_FALSE(number.empty());
+    EXPECT_EQ(number.find_first_not_of(L"0123456789.e+-"), std::wstring::npos) << "a number written out";
+    int overflow = 0;
+    const double v = ml_strtod(number.c_str(), &overflow, nullptr);
+    ASSERT_TRUE(std::isfinite(v) && overflow == 0);
+    const long double want = -1e308L + pane.share * 2e308L;
+    EXPECT_LE(std::fabs(v - want), 2e308L / pane.pixels);
+  }
+}
+
 TEST_F(GraphMouseTest, LinkExpressionsShowBracketedAndKeepTheUsersVariables) {
   ml_copy_text(P()->link[0], L"2*x", PL_LINK_CHARS);
   ml_copy_text(P()->link[1], L"y/1e-12", PL_LINK_CHARS);

@@ -9,6 +9,7 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,46 @@ TEST_F(GraphViewTest, BothGraphsShowTheMeasuredAndFitCurves) {
   const PlotAxis& bottom = cp->plot()->axis[PL_AXIS_BOTTOM];
   EXPECT_LE(bottom.minimum, 100.0);
   EXPECT_GE(bottom.maximum, 1e8);
+}
+
+// Axes to the ends of the reals, linear and logarithmic, drawn in the
+// window: the axis is labelled and the curves are drawn where their values
+// lie, as on any other range.
+TEST_F(GraphViewTest, AxesToTheEndsOfTheRealsAreLabelledAndShowTheCurves) {
+  CZeltaDoc* doc = NewMeasuredDocument();
+  ASSERT_NE(doc, nullptr);
+  graph::CZeltaViewPlot* cp = GraphOf(doc, kViewPlotA);
+  ASSERT_NE(cp, nullptr);
+  FrameOf(cp)->resize(700, 520);
+  Settle();
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    const char* name;
+    int axis;
+    uint8_t log;
+    double minimum, maximum;
+  };
+  const Case cases[] = {
+      {"linear_0_1e308", PL_AXIS_LEFT, 0, 0, 1e308},
+      {"linear_widest", PL_AXIS_LEFT, 0, -kMax, kMax},
+      {"log_1e2_1e308", PL_AXIS_BOTTOM, 1, 1e2, 1e308},
+  };
+  PlotRecord* p = cp->plot();
+  const PlotRecord saved = *p;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlotAxis& a = p->axis[c.axis];
+    a.log = c.log;
+    a.minimum = c.minimum;
+    a.maximum = c.maximum;
+    cp->Repaint();
+    const PlotHitRect labels = p->hit_axis_labels[c.axis];
+    EXPECT_GT(labels.right, labels.left) << "labelled";
+    int32_t x = 0, y = 0;
+    EXPECT_TRUE(pl_curve_first_pixel(p, 0, &x, &y)) << "the measured curve is drawn";
+    SavePicture(FrameOf(cp)->grab().toImage(), QString("graph_axis_%1.png").arg(c.name));
+    a = saved.axis[c.axis];
+  }
 }
 
 TEST_F(GraphViewTest, NewGraphFramesCascadeAtTheirFirstSize) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "graph/plot_geometry.h"
@@ -53,6 +54,34 @@ TEST(PixelToData, LinearEdgesAndInside) {
   ASSERT_TRUE(PixelToData(p.get(), 200, 150, &x, &y));
   EXPECT_DOUBLE_EQ(x, 5);
   EXPECT_DOUBLE_EQ(y, 0);
+}
+
+// Ranges whose span lies beyond the reals are read at the value under the
+// point: the middle of -1e308 .. 1e308 is 0.
+TEST(PixelToData, RangesToTheEndsOfTheRealsReadTheirValues) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    double mn, mx;
+    int32_t x, y;  // frame 100..300 x 50..250
+    double want_x, want_y;
+  };
+  const Case cases[] = {
+      {-1e308, 1e308, 200, 150, 0, 0},
+      {-1e308, 1e308, 150, 100, -5e307, 5e307},
+      {-1e308, 1e308, 300, 250, 1e308, -1e308},
+      {-kMax, kMax, 200, 150, 0, 0},
+      {-kMax, kMax, 300, 50, kMax, kMax},
+      {0, 1e308, 200, 150, 5e307, 5e307},
+      {0, 10, 200, 150, 5, 5},
+  };
+  for (const Case& c : cases) {
+    auto p = MakePlot();
+    SetAxes(p.get(), 0, c.mn, c.mx, 0, c.mn, c.mx);
+    double x = 0, y = 0;
+    ASSERT_TRUE(PixelToData(p.get(), c.x, c.y, &x, &y));
+    EXPECT_DOUBLE_EQ(x, c.want_x) << c.mn << ".." << c.mx << " at " << c.x;
+    EXPECT_DOUBLE_EQ(y, c.want_y) << c.mn << ".." << c.mx << " at " << c.y;
+  }
 }
 
 TEST(PixelToData, LogarithmicAxes) {
@@ -145,6 +174,60 @@ TEST(ZoomOut, DegenerateBottomChangesNothingLeftIsSkipped) {
   SetAxes(p.get(), 0, 0, 1, 0, 2, 2);
   EXPECT_TRUE(ZoomOutPlot(p.get(), ZoomReference{}));
   EXPECT_EQ(p->axis[PL_AXIS_LEFT].minimum, 2.0);
+}
+
+// Zoom Out widens a range as far as the reals reach and then stops: the
+// ends stay finite, a logarithmic axis within the whole decades 1e-307 ..
+// 1e308, and each zoom spans at least what the one before did.
+TEST(ZoomOut, StopsAtTheWidestFiniteRange) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    int log;
+    double mn, mx;
+    double widest_min, widest_max;
+  };
+  const Case cases[] = {
+      {0, 0, 1e308, -kMax, kMax},
+      {0, -1e308, 1e308, -kMax, kMax},
+      {0, 1e300, 1e308, -kMax, kMax},
+      {1, 1e2, 1e308, 1e-307, 1e308},
+      {1, 1e-300, 1e-200, 1e-307, 1e308},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mn << ".." << c.mx);
+    auto p = MakePlot();
+    SetAxes(p.get(), c.log, c.mn, c.mx, c.log, c.mn, c.mx);
+    const PlotAxis& b = p->axis[PL_AXIS_BOTTOM];
+    const PlotAxis& l = p->axis[PL_AXIS_LEFT];
+    int zooms = 0;
+    double before_min = b.minimum, before_max = b.maximum;
+    while (ZoomOutPlot(p.get(), ZoomReference{}) && zooms < 40) {
+      ++zooms;
+      for (const PlotAxis* a : {&b, &l}) {
+        EXPECT_TRUE(std::isfinite(a->minimum) && std::isfinite(a->maximum)) << a->minimum << ".." << a->maximum;
+        EXPECT_LT(a->minimum, a->maximum);
+        if (c.log != 0) {
+          EXPECT_GT(a->minimum, 0.0);
+        }
+      }
+      EXPECT_LE(b.minimum, before_min);
+      EXPECT_GE(b.maximum, before_max);
+      before_min = b.minimum;
+      before_max = b.maximum;
+    }
+    EXPECT_LT(zooms, 40) << "stops";
+    EXPECT_GE(zooms, 1);
+    EXPECT_EQ(b.minimum, c.widest_min);
+    EXPECT_EQ(b.maximum, c.widest_max);
+    EXPECT_EQ(l.minimum, c.widest_min);
+    EXPECT_EQ(l.maximum, c.widest_max);
+    // Zooming into the widest range stays within it.
+    ASSERT_TRUE(ZoomPlotToRect(p.get(), 150, 100, 250, 200));
+    EXPECT_TRUE(std::isfinite(b.minimum) && std::isfinite(b.maximum) && b.minimum < b.maximum)
+        << b.minimum << ".." << b.maximum;
+    EXPECT_TRUE(std::isfinite(l.minimum) && std::isfinite(l.maximum) && l.minimum < l.maximum)
+        << l.minimum << ".." << l.maximum;
+  }
 }
 
 TEST(ZoomToRect, TableOfRectangles) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 #include <string>
@@ -431,6 +432,137 @@ TEST(PlotAxisLabels, RefusedFormatDrawsWithTheDefault) {
   }
 }
 
+// Ranges to the ends of the reals, and ordinary ones that keep their
+// labels: every label is the value of the tick it stands on, written whole
+// (its box holds its text, inside the window, clear of the label before).
+TEST(PlotAxisLabels, EveryRangeIsLabelledWithItsTicksOwnValuesWrittenWhole) {
+  struct Case {
+    const char* name;
+    int axis;
+    uint8_t log;
+    double minimum, maximum;
+    std::vector<std::wstring> labels;  // empty: whatever the spacing leaves
+    double frame_x1 = 0.125;
+  };
+  const Case cases[] = {
+      {"0..1e308", PL_AXIS_BOTTOM, 0, 0, 1e308, {L"0", L"2e+307", L"4e+307", L"6e+307", L"8e+307", L"1e+308"}},
+      {"-1e308..1e308",
+       PL_AXIS_BOTTOM,
+       0,
+       -1e308,
+       1e308,
+       {L"-1e+308", L"-6e+307", L"-2e+307", L"2e+307", L"6e+307", L"1e+308"}},
+      {"-1e308..1e308 left",
+       PL_AXIS_LEFT,
+       0,
+       -1e308,
+       1e308,
+       {L"-1e+308", L"-6e+307", L"-2e+307", L"2e+307", L"6e+307", L"1e+308"}},
+      {"1e300..2e300",
+       PL_AXIS_BOTTOM,
+       0,
+       1e300,
+       2e300,
+       {L"1e+300", L"1.2e+300", L"1.4e+300", L"1.6e+300", L"1.8e+300", L"2e+300"}},
+      {"log 1e2..1e308", PL_AXIS_BOTTOM, 1, 1e2, 1e308, {}},
+      {"log 1e2..1e308 left", PL_AXIS_LEFT, 1, 1e2, 1e308, {}},
+      {"log 1e-300..1e300", PL_AXIS_BOTTOM, 1, 1e-300, 1e300, {}},
+      // A frame close to the window's left edge: the first label would be
+      // cut by the window and is left out; the others are drawn whole.
+      {"-1e308..1e308 narrow margin",
+       PL_AXIS_BOTTOM,
+       0,
+       -1e308,
+       1e308,
+       {L"-6e+307", L"-2e+307", L"2e+307", L"6e+307", L"1e+308"},
+       0.01},
+      {"0..1 narrow margin", PL_AXIS_BOTTOM, 0, 0, 1, {L"0", L"0.2", L"0.4", L"0.6", L"0.8", L"1"}, 0.01},
+      {"0..1", PL_AXIS_BOTTOM, 0, 0, 1, {L"0", L"0.2", L"0.4", L"0.6", L"0.8", L"1"}},
+      {"-4..6", PL_AXIS_BOTTOM, 0, -4, 6, {L"-4", L"-2", L"0", L"2", L"4", L"6"}},
+      {"log 1..1000 left", PL_AXIS_LEFT, 1, 1, 1000, {L"1e00", L"1e+1", L"1e+2", L"1e+3"}},
+      {"log 1e-12..1e12 left",
+       PL_AXIS_LEFT,
+       1,
+       1e-12,
+       1e12,
+       {L"1e-12", L"1e-10", L"1e-8", L"1e-6", L"1e-4", L"1e-2", L"1e00", L"1e+2", L"1e+4", L"1e+6", L"1e+8",
+        L"1e+10", L"1e+12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawFixture f;
+    f->frame_rect.x1 = c.frame_x1;
+    for (int other = 0; other < 4; ++other)
+      if (other != c.axis) f->axis[other].style = 0x0F;
+    PlotAxis& a = f->axis[c.axis];
+    colour_axis(a);
+    a.log = c.log;
+    a.minimum = c.minimum;
+    a.maximum = c.maximum;
+    a.major_grid_shown = 0;
+    a.minor_grid_shown = 0;
+    a.major_ticks_shown = 1;
+    a.minor_ticks_shown = 0;
+    a.title_shown = 0;
+    pl_draw_axes(f.get(), 1, 0, 1, 0, 0, 0);
+    EXPECT_EQ(f->busy, 0);
+    const bool horizontal = c.axis == PL_AXIS_BOTTOM;
+    // The frame along the axis: where positions start and how far they run.
+    const int32_t near = horizontal ? static_cast<int32_t>(std::ceil(c.frame_x1 * 800)) : 560;
+    const int32_t far = horizontal ? 700 : 80;
+    const double extent = std::abs(far - near);
+    std::vector<int32_t> ticks = {near, far};
+    for (const DcSegment& s : f.segments_in(kMajorTick)) ticks.push_back(horizontal ? s.x1 : s.y1);
+    const DcFontSpec desc = pl_font_spec(&a.label_font, 0);
+    const int32_t height = RecordingDc::metrics_for(desc).height;
+    // Decades of a logarithmic range.
+    const double lo = std::floor(std::log10(c.minimum)), hi = std::ceil(std::log10(c.maximum));
+    std::vector<std::wstring> texts;
+    int32_t previous = horizontal ? INT32_MIN : INT32_MAX;  // where the label before ends
+    for (const DcCall& d : f.dc.calls(DcOp::draw_text)) {
+      SCOPED_TRACE(ml_to_utf8(d.text.c_str()));
+      texts.push_back(d.text);
+      EXPECT_TRUE(!d.text.empty() && d.text.find_first_not_of(L"0123456789.e+-") == std::wstring::npos)
+          << "not a number written out";
+      int32_t width = 0;
+      for (wchar_t ch : d.text) width += RecordingDc::char_width(desc, ch);
+      const int32_t l = d.args[0], t = d.args[1], r = d.args[2], b = d.args[3];
+      EXPECT_GE(r - l, width) << "cut by its box";
+      EXPECT_GE(b - t, height) << "cut by its box";
+      EXPECT_TRUE(l >= 0 && r <= 800 && t >= 0 && b <= 640) << "cut by the window";
+      const int32_t centre = horizontal ? (l + r) / 2 : (t + b) / 2;
+      const int32_t along = horizontal ? width : height;
+      if (horizontal) {
+        EXPECT_GE(centre - along / 2, previous) << "overlaps the label before";
+        previous = centre - along / 2 + along;
+      } else {
+        EXPECT_LE(centre - along / 2 + along, previous) << "overlaps the label below";
+        previous = centre - along / 2;
+      }
+      int32_t off = INT32_MAX;
+      for (int32_t tick : ticks) off = std::min(off, std::abs(tick - centre));
+      EXPECT_LE(off, 1) << "not on a tick";
+      // The value there, one pixel's worth either way.
+      int overflow = 0;
+      const double v = ml_strtod(d.text.c_str(), &overflow, nullptr);
+      ASSERT_TRUE(std::isfinite(v) && overflow == 0);
+      const long double u = std::abs(centre - near) / extent;
+      if (c.log != 0) {
+        const double e = std::log10(v);
+        EXPECT_EQ(e, std::round(e)) << "a whole decade";
+        EXPECT_NEAR(e, lo + u * (hi - lo), 1.5 * (hi - lo) / extent);
+      } else {
+        const long double mn = c.minimum, mx = c.maximum;
+        EXPECT_LE(std::fabs(static_cast<long double>(v) - (mn + u * (mx - mn))), 1.5L * (mx - mn) / extent);
+      }
+    }
+    EXPECT_GE(texts.size(), 2u);
+    if (!c.labels.empty()) {
+      EXPECT_EQ(texts, c.labels);
+    }
+  }
+}
+
 TEST(PlotAxisLabels, TitleWithExponentIsRaisedInTheSmallerFont) {
   DrawFixture f;
   PlotAxis& a = f->axis[PL_AXIS_BOTTOM];
@@ -518,7 +650,10 @@ TEST(PlotAxisLabels, SideTitlesKeepClearOfTheWidestLabel) {
       pl_draw_axis_labels(f.get(), axis);
       const PlotHitRect labels = f->hit_axis_labels[axis];
       const PlotHitRect title = f->hit_axis_title[axis];
-      ASSERT_GT(labels.right, labels.left) << z.w;
+      // In the smallest windows labels that the window would cut are left out.
+      if (roomy) {
+        ASSERT_GT(labels.right, labels.left) << z.w;
+      }
       ASSERT_GT(title.right, title.left) << z.w;
       const std::string where = std::to_string(z.w) + " x " + std::to_string(z.h);
       EXPECT_GE(title.left, 2) << where << ": inside the window";

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -275,6 +276,47 @@ TEST(PlotCurveDraw, DrawnPixelsAreWhereTheMarkersLand) {
   DrawFixture f;
   EXPECT_FALSE(pl_curve_first_pixel(f.get(), 0, nullptr, nullptr));  // no curve in the slot
   EXPECT_EQ(pl_curve_pixels(f.get(), 0, nullptr, nullptr), 0);
+}
+
+// Axes whose span lies beyond the reals place points and reference lines
+// by their values as any other range: 0 in the middle of -1e308 .. 1e308.
+TEST(PlotCurveDraw, RangesToTheEndsOfTheRealsPlacePointsByTheirValues) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  for (double end : {1e308, kMax}) {
+    SCOPED_TRACE(end);
+    DrawFixture f;
+    const int slot = plain_curve(f, {-end, -0.5 * end, 0, 0.5 * end, end}, {0, 0.5 * end, -end, end, -0.5 * end}, 0,
+                                 0x20);
+    for (int a : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+      f->axis[a].minimum = -end;
+      f->axis[a].maximum = end;
+    }
+    f->vref_count = 1;
+    f->vref[0].pos = {0, 0, 0, 0};  // at x = 0 over the whole height
+    f->vref[0].color = pl_rgb(0x40, 0x50, 0x60);
+    f.check_and_draw();
+    std::vector<std::pair<int32_t, int32_t>> pixels;
+    auto keep = [](void* context, int32_t px, int32_t py) {
+      static_cast<std::vector<std::pair<int32_t, int32_t>>*>(context)->emplace_back(px, py);
+      return true;
+    };
+    ASSERT_EQ(pl_curve_pixels(f.get(), slot, keep, &pixels), 5);
+    // Where a share of each axis lies in the frame drawn (wider labels
+    // may have moved its left edge).
+    const PlotHitRect fr = f->hit_frame;
+    auto at_x = [&](double share) { return fr.left + share * (fr.right - fr.left); };
+    auto at_y = [&](double share) { return fr.bottom - share * (fr.bottom - fr.top); };
+    const double xs[] = {0, 0.25, 0.5, 0.75, 1}, ys[] = {0.5, 0.75, 0, 1, 0.25};
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      EXPECT_NEAR(pixels[i].first, at_x(xs[i]), 1) << i;
+      EXPECT_NEAR(pixels[i].second, at_y(ys[i]), 1) << i;
+    }
+    EXPECT_EQ(f.calls_in(DcOp::rectangle, kMarker).size(), 5u);
+    const auto lines = f.segments_in(0x605040);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].x1, at_x(0.5), 1);
+    EXPECT_EQ(lines[0].x2, lines[0].x1);
+  }
 }
 
 TEST(PlotCurveDraw, WhatMakesACurveDrawable) {
