@@ -437,6 +437,7 @@ TEST_F(ColumnWindowTest, StatisticsOfWideRangesShowTheirTrueValues) {
       seen = true;
       shown = dlg->Field(c.control)->text().toStdWString();
       points = dlg->Field(datasheet::IDC_STATS_POINTS)->text().toStdWString();
+      if (c.control == datasheet::IDC_STATS_VARIANCE) velamor::testing::SavePicture(dlg, "statistics_wide_range");
       dlg->accept();
     });
     RightClick(0, 2, ID_DATASHEET_STATISTICS);
