@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "doc_host_fixture.h"
@@ -599,6 +600,31 @@ TEST(DocumentCommands, ImportOfAFieldThatIsNoNumberNamesItsLineAndField) {
     EXPECT_EQ(host.log.entries[0].box, 1);
     EXPECT_EQ(doc->Data()->data[0].length, rows_before);
   }
+}
+
+// The ASCII chapter's example of the refusal: "nan" as the second field of
+// line 3.
+TEST(DocumentCommands, TheManualShowsTheImportRefusalAsTheProgramWritesIt) {
+  std::ifstream in(std::string(VELAMOR_TEST_DATA) + "/../../manual/07-ascii-files.md");
+  ASSERT_TRUE(in.good());
+  std::wstring example;
+  for (std::string line; std::getline(in, line);) {
+    if (line != "Data format not valid.") continue;
+    std::string next;
+    std::getline(in, next);
+    example = std::wstring(line.begin(), line.end()) + L"\r\n" + std::wstring(next.begin(), next.end());
+  }
+  ASSERT_FALSE(example.empty());
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  ASSERT_NE(doc, nullptr);
+  Scratch dir;
+  host.log.entries.clear();
+  host.prompter.ChooseFile(dir.write("nan.txt", "F\tCP\tG\n100\t1e-9\t1e-6\n200\tnan\t1e-6\n300\t1e-9\t1e-6\n"));
+  Exec(doc, velamor::ID_DATASHEET_IMPORT_ASCII);
+  ASSERT_FALSE(host.log.entries.empty());
+  EXPECT_EQ(host.log.entries[0].text, example);
 }
 
 TEST(DocumentCommands, ViewsAndGraphViews) {
