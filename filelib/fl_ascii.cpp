@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "filelib/filelib.h"
 
@@ -515,6 +516,34 @@ struct Import {
     return i;
   }
 
+  // The file's line (from 1) that the row being read stands on.
+  int line_number = 0;
+  // The refusal of the row being read: the format's message, then the line
+  // and the field that could not be read.
+  std::wstring refusal = {};
+
+  const wchar_t* refuse(const std::wstring& why) {
+    refusal = std::wstring(kBadFormat) + L"\r\nLine " + std::to_wstring(line_number) + why;
+    return refusal.c_str();
+  }
+  // A field of `len` characters that is too long or not a finite number,
+  // named by its number (from 1) and its text as read; of a long field only
+  // the start is shown.
+  template <typename C>
+  const wchar_t* refuse_field(int c, const C* field, int len) {
+    constexpr int kShown = 25;
+    std::wstring text;
+    for (int k = 0; k < len && k < kShown; ++k)
+      text += static_cast<wchar_t>(static_cast<std::make_unsigned_t<C>>(field[k]));
+    std::wstring why = L", field " + std::to_wstring(c + 1) + L": \"" + text;
+    if (len >= kFieldLimit)
+      why += L"...\" holds " + std::to_wstring(len) + L" characters; a field holds at most " +
+             std::to_wstring(kFieldLimit - 1) + L".";
+    else
+      why += L"\" cannot be read as a finite number.";
+    return refuse(why);
+  }
+
   // Splits a trimmed line (its LF at `end`) into the row being read. Fills
   // the columns that the line does not reach with empty points. Returns
   // null on success, else the failure's message.
@@ -522,19 +551,19 @@ struct Import {
   const wchar_t* read_row(const C* line, int end, int r) {
     int blank = 0;
     while (blank < end && is_blank(line[blank])) ++blank;
-    if (blank == end && r == 0) return kBadFormat;  // a first row without a value
+    if (blank == end && r == 0) return refuse(L", field 1 is empty: the first row holds no value.");
     int i = first_field(line, end);
     int c = 0;
     while (c < count) {
       const int start = i;
       i = find_separator(line, i, end);
       const int len = i - start;
-      if (len >= kFieldLimit) return kBadFormat;
+      if (len >= kFieldLimit) return refuse_field(c, line + start, len);
       if (len == 0) {
         put(c, 0.0, ML_POINT_NEW);
       } else {
         double v = 0.0;
-        if (!read_field(line + start, len, &v)) return kBadFormat;
+        if (!read_field(line + start, len, &v)) return refuse_field(c, line + start, len);
         put(c, v, ML_POINT_VALID);
       }
       ++c;
@@ -646,17 +675,20 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
     const int len = lines.next(buf);
     if (note != nullptr && len > 0) note_skipped_line(note, buf, len);
     if (ctx->pump != 0 && i % kPumpEvery == 0) ml_pump_messages();
+    ++im.line_number;
   }
 
   if (titles > 0) {
     const int len = lines.next(buf);
     if (len >= kMinLine && len <= kTitleMax) im.read_titles(buf, len);
+    ++im.line_number;
   }
 
   // The first row decides how many fields a row has.
   const size_t before_first = lines.remaining();
   const char* narrow = nullptr;
   int len = lines.next(&narrow, buf);
+  ++im.line_number;
   // A file that cannot be read to its end is no end of the data.
   if (lines.failed()) return fail_import(ctx, kCannotOpen);
   if (len < kMinLine || len > kLineLimit) return fail_import(ctx, kReading);
@@ -689,6 +721,7 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
       break;
     }
     len = lines.next(&narrow, buf);
+    ++im.line_number;
     const wchar_t* error = lines.failed() ? kCannotOpen : nullptr;
     if (error == nullptr && len < kMinLine) break;
     if (error == nullptr) error = read_row(rows);

@@ -76,11 +76,9 @@ std::wstring Number(double v, MathContext* ctx) {
   return text;
 }
 
-// The words of a value as the program writes numbers; an infinity keeps
-// its sign.
-std::wstring ValueWords(double v, MathContext* ctx) {
-  return (std::isinf(v) && v < 0.0 ? L"-" : L"") + Number(v, ctx);
-}
+// The words of a value as the program writes numbers (minus infinity with
+// its sign, as every number text writes it).
+std::wstring ValueWords(double v, MathContext* ctx) { return Number(v, ctx); }
 
 // A quotient that is computed only when it can be: a non-zero divisor and a
 // finite result; else the target keeps its value.

@@ -80,7 +80,8 @@ std::string ml_to_utf8(const wchar_t* text);
 extern wchar_t ml_fixed_format[16];
 extern wchar_t ml_exp_format[16];
 
-// The infinity sign that tidied texts use.
+// The infinity sign that tidied texts use; minus infinity is written "-"
+// and the sign.
 inline constexpr wchar_t ML_INFINITY_SIGN = L'\u221E';
 
 // Writes x in the house style; returns the text's length (0 for a capacity
@@ -88,11 +89,12 @@ inline constexpr wchar_t ML_INFINITY_SIGN = L'\u221E';
 int ml_format_real(wchar_t* text, int capacity, wchar_t* format_used, int* exponent,
                    MathContext* ctx, double x);
 // The one tidying of number texts, on a text of 2..64 characters: an
-// infinity becomes ML_INFINITY_SIGN, a not-a-number "?", a zero "0" (each a
-// replacement, `*replaced` set); otherwise trailing zeros of the mantissa
-// (and a bare point) go and the exponent is shortened ("1.500000e+005"
-// becomes "1.5e+5", "2.000" becomes "2"). Returns the new length (1 for a
-// replacement), or 0 when the text was left as it was.
+// infinity becomes ML_INFINITY_SIGN ("-" and the sign for minus infinity),
+// a not-a-number "?", a zero "0" (each a replacement, `*replaced` set);
+// otherwise trailing zeros of the mantissa (and a bare point) go and the
+// exponent is shortened ("1.500000e+005" becomes "1.5e+5", "2.000" becomes
+// "2"). Returns the new length (1 or 2 for a replacement), or 0 when the
+// text was left as it was.
 int ml_tidy_text(wchar_t* text, bool* replaced);
 // ml_tidy_text for the number texts of the house style: returns the new
 // length, or 0 when the text was left as it was or replaced by a special text.

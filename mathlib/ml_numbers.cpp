@@ -62,6 +62,12 @@ const double* powers_of_ten() {
 
 int wlen(const wchar_t* s) { return static_cast<int>(std::wcslen(s)); }
 
+// Whether the text's first character after its white space is a minus.
+bool starts_with_minus(const wchar_t* text) {
+  while (*text != L'\0' && std::iswspace(*text)) ++text;
+  return *text == L'-';
+}
+
 // Digits a number format's width and precision may have each.
 constexpr int kMaxFormatDigits = 2;
 
@@ -160,16 +166,22 @@ int ml_tidy_text(wchar_t* text, bool* replaced) {
   if (text == nullptr) return 0;
   const int len = wlen(text);
   if (len < 2 || len > 64) return 0;
-  auto replace = [&](wchar_t c) {
-    text[0] = c;
-    text[1] = L'\0';
+  auto replace = [&](wchar_t c, bool minus = false) {
+    int k = 0;
+    if (minus) text[k++] = L'-';
+    text[k++] = c;
+    text[k] = L'\0';
     if (replaced != nullptr) *replaced = true;
-    return 1;
+    return k;
   };
 
   // Infinity and not-a-number, in this run time's spelling ("inf", "-nan")
-  // and in the legacy one ("1.#INF00", "-1.#IND00", "1.#QNAN0").
-  if (contains_nocase(text, L"inf")) return replace(ML_INFINITY_SIGN);
+  // and in the legacy one ("1.#INF00", "-1.#IND00", "1.#QNAN0"). Minus
+  // infinity keeps its sign ("-inf" becomes "-∞"); a not-a-number has none
+  // that means anything.
+  if (contains_nocase(text, L"inf")) return replace(ML_INFINITY_SIGN, starts_with_minus(text));
+  // A text tidied before ("-∞") stays as it is.
+  if (std::wcschr(text, ML_INFINITY_SIGN) != nullptr) return 0;
   if (contains_nocase(text, L"nan") || contains_nocase(text, L"#ind")) return replace(L'?');
 
   int overflow = 0;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "mathlib/mathlib.h"
 #include "mathlib/ml_quicksort.h"
@@ -75,25 +77,157 @@ void ml_stats_decode(ColumnStatistics* r, const uint8_t* image) {
   stats_fields(ImageReader{image}, *r);
 }
 
+namespace {
+
+// The sum of n finite reals, correctly rounded, whatever their order: the
+// running sum is kept exactly as a few non-overlapping partial sums, which
+// are added up at the end with one rounding. The caller keeps the values
+// small enough that no partial sum overflows.
+double exact_sum(const double* values, int n) {
+  std::vector<double> partials;
+  partials.reserve(64);
+  for (int i = 0; i < n; ++i) {
+    double x = values[i];
+    size_t kept = 0;
+    for (double y : partials) {
+      if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+      const double hi = x + y;
+      const double lo = y - (hi - x);
+      if (lo != 0.0) partials[kept++] = lo;
+      x = hi;
+    }
+    partials.resize(kept);
+    partials.push_back(x);
+  }
+  if (partials.empty()) return 0.0;
+  // From the largest partial down, until a rounding error is left over.
+  size_t k = partials.size();
+  double hi = partials[--k];
+  double lo = 0.0;
+  while (k > 0) {
+    const double x = hi;
+    const double y = partials[--k];
+    hi = x + y;
+    lo = y - (hi - x);
+    if (lo != 0.0) break;
+  }
+  // Halfway cases round the way the partials below them lean.
+  if (k > 0 && ((lo < 0 && partials[k - 1] < 0) || (lo > 0 && partials[k - 1] > 0))) {
+    const double y = lo * 2;
+    const double x = hi + y;
+    if (y == x - hi) hi = x;
+  }
+  return hi;
+}
+
+// Magnitudes between these keep every sum of the statistics (of up to 8192
+// values: the fourth powers of the deviations, the squared second moment)
+// clear of overflow, and of an underflow that would lose their digits.
+constexpr double kPlainLowest = 0x1p-150;
+constexpr double kPlainHighest = 0x1p240;
+
+// The moments of values in their own scale.
+struct Moments {
+  double sum = 0, mean = 0, squares = 0, m2 = 0, m3 = 0, m4 = 0;
+};
+
+// The sums of the statistics over values that are finite and within the
+// plain magnitudes (`refine`: the mean is corrected by the mean deviation
+// from it, so that equal values have no deviation at all).
+Moments moments_of(const double* v, int n, bool refine) {
+  Moments m;
+  m.sum = exact_sum(v, n);
+  m.mean = m.sum / n;
+  for (int i = 0; i < n; ++i) m.squares += v[i] * v[i];
+  if (refine) {
+    double off = 0;
+    for (int i = 0; i < n; ++i) off += v[i] - m.mean;
+    m.mean += off / n;
+  }
+  for (int i = 0; i < n; ++i) {
+    const double d = v[i] - m.mean;
+    const double d2 = d * d;
+    m.m2 += d2;
+    m.m3 += d2 * d;
+    m.m4 += d2 * d2;
+  }
+  return m;
+}
+
+// The same sums where some value is not finite: the plain sums, whose
+// result is not finite either.
+Moments plain_moments(const double* v, int n) {
+  Moments m;
+  for (int i = 0; i < n; ++i) {
+    m.sum += v[i];
+    m.squares += v[i] * v[i];
+  }
+  m.mean = m.sum / n;
+  for (int i = 0; i < n; ++i) {
+    const double d = v[i] - m.mean;
+    const double d2 = d * d;
+    m.m2 += d2;
+    m.m3 += d2 * d;
+    m.m4 += d2 * d2;
+  }
+  return m;
+}
+
+// The fields that follow from the moments. Values too large or too small
+// for plain sums are scaled by 2^-scale first (exactly: a power of two), so
+// that the largest lies in [1, 2); each field is scaled back by its power,
+// and the ratios need no scaling.
+void fill_from_moments(const Moments& m, int n, int scale, ColumnStatistics* r) {
+  r->sum = std::ldexp(m.sum, scale);
+  r->mean = std::ldexp(m.mean, scale);
+  r->rms = std::ldexp(std::sqrt(m.squares / n), scale);
+  const double variance = n > 1 ? m.m2 / (n - 1) : 0.0;
+  r->variance = std::ldexp(variance, 2 * scale);
+  r->deviation = std::ldexp(std::sqrt(variance), scale);
+  r->variation = m.mean != 0 ? std::sqrt(variance) / m.mean : 0.0;
+  if (n <= 2) {
+    r->skewness = 0.0;
+    r->kurtosis = 0.0;
+  } else {
+    r->skewness = m.m2 != 0 ? std::sqrt(static_cast<double>(n)) * m.m3 / std::pow(m.m2, 1.5) : 0.0;
+    r->kurtosis = m.m2 != 0 ? n * m.m4 / (m.m2 * m.m2) - 3 : 0.0;
+  }
+}
+
+// The moments of the values and the power of two they were scaled by.
+Moments measure(const double* values, int n, int* scale) {
+  *scale = 0;
+  double largest = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(values[i])) return plain_moments(values, n);
+    largest = std::max(largest, std::fabs(values[i]));
+  }
+  if (largest == 0 || (largest >= kPlainLowest && largest <= kPlainHighest)) return moments_of(values, n, false);
+  *scale = std::ilogb(largest);
+  std::vector<double> scaled(values, values + n);
+  for (double& v : scaled) v = std::ldexp(v, -*scale);
+  return moments_of(scaled.data(), n, true);
+}
+
+// The middle of two reals, also where their sum would overflow.
+double midpoint(double a, double b) {
+  const double s = a + b;
+  return std::isfinite(s) || !std::isfinite(a) || !std::isfinite(b) ? s / 2 : a / 2 + b / 2;
+}
+
+}  // namespace
+
 ColumnStatistics* ml_stats(const double* values, int n, ColumnStatistics* r, MathContext* ctx) {
   if (!ml_enter(ctx)) return nullptr;
   if (values == nullptr || r == nullptr || !valid_count(n)) return nullptr;
 
-  if (n <= 2) {
+  if (n == 1) {
     const double a = values[0];
-    const double b = n == 2 ? values[1] : a;
-    r->count = n;
-    r->minimum = a < b ? a : b;
-    r->maximum = a < b ? b : a;
-    r->sum = n == 2 ? a + b : a;
-    r->mean = n == 2 ? (a + b) / 2 : a;
-    r->median = r->mean;
-    r->rms = n == 2 ? std::sqrt((a * a + b * b) / 2) : std::fabs(a);
-    r->variance = n == 2 ? (a - r->mean) * (a - r->mean) + (b - r->mean) * (b - r->mean) : 0.0;
-    r->deviation = std::sqrt(r->variance);
-    r->variation = r->mean != 0 ? r->deviation / r->mean : 0.0;
-    r->skewness = 0.0;
-    r->kurtosis = 0.0;
+    r->count = 1;
+    r->minimum = r->maximum = r->sum = r->mean = r->median = a;
+    r->rms = std::fabs(a);
+    r->variance = r->deviation = r->variation = 0.0;
+    r->skewness = r->kurtosis = 0.0;
     r->computed = 1;
     ctx->status = 0;
     return r;
@@ -102,46 +236,32 @@ ColumnStatistics* ml_stats(const double* values, int n, ColumnStatistics* r, Mat
   auto* copy = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(n)));
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, values, sizeof(double) * static_cast<size_t>(n));
-  double lo = copy[0], hi = copy[0], sum = 0, squares = 0;
+  double lo = copy[0], hi = copy[0];
   for (int i = 0; i < n; ++i) {
-    const double v = copy[i];
-    if (v < lo) lo = v;
-    if (v > hi) hi = v;
-    sum += v;
-    squares += v * v;
+    if (copy[i] < lo) lo = copy[i];
+    if (copy[i] > hi) hi = copy[i];
   }
-  const double mean = sum / n;
-  if (r->sorted != 1) {
-    if (!sort_values(copy, n)) {
-      std::free(copy);
-      fail_silently(ctx, kTagSort);
-      return nullptr;
+  int scale = 0;
+  const Moments m = measure(copy, n, &scale);
+  fill_from_moments(m, n, scale, r);
+  if (n == 2) {
+    r->median = r->mean;
+  } else {
+    if (r->sorted != 1) {
+      if (!sort_values(copy, n)) {
+        std::free(copy);
+        fail_silently(ctx, kTagSort);
+        return nullptr;
+      }
+      ml_message(ctx, L"Done.");  // what the array sort leaves
     }
-    ml_message(ctx, L"Done.");  // what the array sort leaves
-  }
-  const double median = n % 2 == 1 ? copy[n / 2] : (copy[n / 2 - 1] + copy[n / 2]) / 2;
-  double m2 = 0, m3 = 0, m4 = 0;
-  for (int i = 0; i < n; ++i) {
-    const double d = copy[i] - mean;
-    const double d2 = d * d;
-    m2 += d2;
-    m3 += d2 * d;
-    m4 += d2 * d2;
+    r->median = n % 2 == 1 ? copy[n / 2] : midpoint(copy[n / 2 - 1], copy[n / 2]);
   }
   std::free(copy);
 
   r->count = n;
   r->minimum = lo;
   r->maximum = hi;
-  r->sum = sum;
-  r->mean = mean;
-  r->median = median;
-  r->rms = std::sqrt(squares / n);
-  r->variance = m2 / (n - 1);
-  r->deviation = std::sqrt(r->variance);
-  r->variation = mean != 0 ? r->deviation / mean : 0.0;
-  r->skewness = m2 != 0 ? std::sqrt(static_cast<double>(n)) * m3 / std::pow(m2, 1.5) : 0.0;
-  r->kurtosis = m2 != 0 ? n * m4 / (m2 * m2) - 3 : 0.0;
   r->computed = 1;
   ctx->status = 0;
   return r;

@@ -525,7 +525,8 @@ void pl_draw_axis_labels(PlotRecord* plot, int axis);
 // Shortens a formatted number of 2..64 characters in place ("1.500000e+005"
 // becomes "1.5e+5", "2.000" becomes "2") by the math library's tidying
 // (ml_tidy_text); returns the new length, 1 for an infinity, not-a-number
-// or zero replaced by its one character, or 0 when it left the text as it was.
+// or zero replaced by its one character (2 for minus infinity, "-" and the
+// sign), or 0 when it left the text as it was.
 int pl_label_tidy(wchar_t* text);
 
 // The title, when shown, and its hit rectangle.

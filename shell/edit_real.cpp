@@ -54,6 +54,9 @@ std::wstring EditRealText(double value, const wchar_t* format, MathContext* ctx)
 double EditRealValue(const std::wstring& text) {
   if (text.empty()) return 0.0;
   if (text.size() == 1 && !(text[0] >= L'0' && text[0] <= L'9')) return std::numeric_limits<double>::quiet_NaN();
+  // Minus infinity as the field shows it is no number typed, as the lone
+  // sign of plus infinity is not.
+  if (text == std::wstring(L"-") + ML_INFINITY_SIGN) return std::numeric_limits<double>::quiet_NaN();
   return ml_strtod(text.c_str(), nullptr, nullptr);
 }
 

@@ -11,8 +11,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "datasheet/datasheet_view.h"
 #include "datasheet/series_dlg.h"
 #include "datasheet/set_column_values_dlg.h"
+#include "datasheet/stats_dlg.h"
 #include "resources/command_ids.h"
 #include "shell/zelta_doc.h"
 #include "support/library_state.h"
@@ -390,6 +393,58 @@ TEST_F(ColumnWindowTest, StatisticsReachTheirDialogWithTheRightRecord) {
   EXPECT_EQ(seen_column, &doc->Data()->fit[0]);
   ASSERT_NE(seen_record, nullptr);
   EXPECT_EQ(doc->GetColumnStatistics(DOC_SET_FIT, 0), nullptr) << "a throw-away record for the fit set";
+}
+
+// The Statistics command on a column of values of wide ranges: the dialog
+// shows every field whose true value is finite as that value, and minus
+// infinity with its sign.
+TEST_F(ColumnWindowTest, StatisticsOfWideRangesShowTheirTrueValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  auto text = [](double v) {
+    wchar_t t[32] = {};
+    MathContext ctx{};
+    ml_init(&ctx);
+    ml_format_real(t, 32, nullptr, nullptr, &ctx, v);
+    return std::wstring(t);
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    int control;
+    std::wstring shown;
+  } cases[] = {
+      {"variance of 1e154, 2e154, 3e154", {1e154, 2e154, 3e154}, datasheet::IDC_STATS_VARIANCE, L"1e+308"},
+      {"rms of 1e200", {1e200, 1e200, 1e200, 1e200}, datasheet::IDC_STATS_RMS, L"1e+200"},
+      {"kurtosis of 1e100, 2e100, 3e100", {1e100, 2e100, 3e100}, datasheet::IDC_STATS_KURTOSIS, L"-1.5"},
+      {"sum of 1e308, 1e308, -1e308", {1e308, 1e308, -1e308}, datasheet::IDC_STATS_SUM, L"1e+308"},
+      {"rms near 1e-170", {1e-170, 2e-170, 3e-170, 4e-170}, datasheet::IDC_STATS_RMS, text(std::sqrt(7.5) * 1e-170)},
+      {"minimum of minus infinity", {-inf, 1, 2}, datasheet::IDC_STATS_MINIMUM, L"-\u221E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.values.size());
+    for (int p = 0; p < Points(); ++p) {
+      doc->SetValue(DOC_SET_DATA, 1, p, p < n ? c.values[static_cast<size_t>(p)] : 0.0);
+      doc->SetMask(DOC_SET_DATA, 1, p, p < n ? 0x00 : 0xFF);
+    }
+    doc->ClearColumnEmptyFlag(DOC_SET_DATA, 1);
+    grid->Refresh();
+    bool seen = false;
+    std::wstring shown, points;
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<datasheet::CZeltaStats*>(QApplication::activeModalWidget());
+      if (dlg == nullptr) return;
+      seen = true;
+      shown = dlg->Field(c.control)->text().toStdWString();
+      points = dlg->Field(datasheet::IDC_STATS_POINTS)->text().toStdWString();
+      if (c.control == datasheet::IDC_STATS_VARIANCE) velamor::testing::SavePicture(dlg, "statistics_wide_range");
+      dlg->accept();
+    });
+    RightClick(0, 2, ID_DATASHEET_STATISTICS);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(points, std::to_wstring(n));
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 TEST_F(ColumnWindowTest, ClipboardRoundTripsTabSeparatedTextWithEmptyPoints) {

@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+#include <limits>
+
 #include "datasheet/datasheet_widget.h"
 #include "platform/dc_qt.h"
 #include "datasheet/in_edit_widget.h"
@@ -138,6 +141,33 @@ TEST_F(DatasheetTest, PaintsHeadingsValuesAndTheOutsideArea) {
   EXPECT_EQ(grid->CellText(0, 1), L"F (Hz)");
   EXPECT_EQ(grid->CellText(5, 3), L"");
   EXPECT_EQ(grid->CellText(7, 0), L"7");
+}
+
+// A value that is not finite shows as the sign the program writes for it,
+// minus infinity with its minus, whatever the column's number format.
+TEST_F(DatasheetTest, InfinitiesKeepTheirSignInEveryFormat) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const wchar_t* format;
+    double value;
+    const wchar_t* text;
+  } cases[] = {
+      {L"%.5e", -inf, L"-\u221E"}, {L"%.9f", -inf, L"-\u221E"}, {L"%12.3f", -inf, L"-\u221E"},
+      {L"%d", -inf, L"-\u221E"},   {L"%.5e", inf, L"\u221E"},   {L"%.9f", inf, L"\u221E"},
+      {L"%.5e", -std::nan(""), L"?"}, {L"%.5e", -1e300, L"-1e+300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(c.format) + L" " + std::to_wstring(c.value));
+    doc.sets[0][0].format = c.format;
+    doc.sets[0][0].values[1] = c.value;
+    grid->Refresh();
+    EXPECT_EQ(grid->CellText(2, 1), c.text);
+  }
+  doc.sets[0][0].format = L"%.5e";
+  doc.sets[0][0].values[1] = -inf;
+  doc.sets[0][1].values[1] = inf;
+  grid->Refresh();
+  velamor::testing::SavePicture(grid.get(), "datasheet_infinities");
 }
 
 TEST_F(DatasheetTest, ClicksShiftClicksCtrlClicksAndHeadings) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -144,7 +145,8 @@ TEST(AsciiImport, EachTabEndsOneFieldWhileBlankRunsMerge) {
   EXPECT_EQ(import(dir.write("g.txt", "\t22\n3\t4\n"), one, L'\t').message, L"Data size outside limits.");
   // A first row of nothing but tabs and blanks holds no value.
   Columns three(3, 10);
-  EXPECT_EQ(import(dir.write("h.txt", "\t\t \n3\t4\n"), three, L'\t').message, L"Data format not valid.");
+  EXPECT_EQ(import(dir.write("h.txt", "\t\t \n3\t4\n"), three, L'\t').message,
+            L"Data format not valid.\r\nLine 1, field 1 is empty: the first row holds no value.");
 }
 
 TEST(AsciiImport, EmptyFieldsWithOtherSeparatorsAreEmptyPoints) {
@@ -290,8 +292,7 @@ TEST(AsciiImport, ReadsFieldsByTheNumberRules) {
 }
 
 TEST(AsciiImport, RefusesFieldsThatAreNoFiniteNumber) {
-  const char* fields[] = {"1e999", "-1e999", "nan", "NaN", "-nan", "inf", "-Infinity",
-                          "12345678901234567890123456789012"};
+  const char* fields[] = {"1e999", "-1e999", "nan", "NaN", "-nan", "inf", "-Infinity"};
   for (const char* field : fields) {
     for (int row = 0; row < 2; ++row) {
       SCOPED_TRACE(std::string(field) + (row == 0 ? " in the first row" : " in a later row"));
@@ -301,13 +302,68 @@ TEST(AsciiImport, RefusesFieldsThatAreNoFiniteNumber) {
       const Outcome o = import(dir.write("bad.txt", content), cols, L' ');
       EXPECT_EQ(o.result, 0);
       EXPECT_EQ(o.status, 1);
-      EXPECT_EQ(o.message, L"Data format not valid.");
+      EXPECT_EQ(o.message, L"Data format not valid.\r\nLine " + std::to_wstring(row + 1) + L", field 2: \"" +
+                               std::wstring(field, field + std::strlen(field)) +
+                               L"\" cannot be read as a finite number.");
       for (int c = 0; c < 2; ++c) EXPECT_FALSE(std::isnan(cols[c].values[row]) || std::isinf(cols[c].values[row]));
       if (row == 1) {
         EXPECT_EQ(cols[0].values[0], 1);  // the rows before stay
       }
     }
   }
+}
+
+// The refusal of a field names the file's line (from 1: the skipped lines
+// and the title line count) and the field (from 1) with its text, so that
+// the value can be found in a file of many lines.
+TEST(AsciiImport, RefusalNamesTheLineAndTheField) {
+  const std::string long_field(40, '7');
+  struct Case {
+    const char* what;
+    int bad_row;  // data row, from 0
+    std::string field;
+    int column;  // from 0
+    int skip, titles;
+    wchar_t sep;
+    const wchar_t* why;
+  } cases[] = {
+      {"nan on line 3", 2, "nan", 1, 0, 0, L'\t', L"Line 3, field 2: \"nan\" cannot be read as a finite number."},
+      {"inf on line 700", 699, "inf", 2, 0, 0, L'\t', L"Line 700, field 3: \"inf\" cannot be read as a finite number."},
+      {"after skipped lines and titles", 2, "-inf", 0, 4, 1, L'\t',
+       L"Line 8, field 1: \"-inf\" cannot be read as a finite number."},
+      {"a value out of range", 9, "1e400", 1, 0, 1, L';',
+       L"Line 11, field 2: \"1e400\" cannot be read as a finite number."},
+      {"blank separators", 3, "NAN", 2, 1, 0, L' ', L"Line 5, field 3: \"NAN\" cannot be read as a finite number."},
+      {"a field too long", 5, long_field, 1, 0, 0, L'\t',
+       L"Line 6, field 2: \"7777777777777777777777777...\" holds 40 characters; a field holds at most 31."},
+      {"a field of 32 characters in the first row", 0, "12345678901234567890123456789012", 1, 0, 0, L' ',
+       L"Line 1, field 2: \"1234567890123456789012345...\" holds 32 characters; a field holds at most 31."},
+      {"a word in the first row", 0, "nan", 0, 2, 0, L'\t',
+       L"Line 3, field 1: \"nan\" cannot be read as a finite number."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (int i = 0; i < c.skip; ++i) text += "a line skipped\n";
+    if (c.titles) text += std::string("F") + static_cast<char>(c.sep) + "CP" + static_cast<char>(c.sep) + "G\n";
+    for (int r = 0; r < 1000; ++r) {
+      std::string fields[3] = {std::to_string(r + 1), "1e-9", "2.5e-6"};
+      if (r == c.bad_row) fields[c.column] = c.field;
+      text += fields[0] + static_cast<char>(c.sep) + fields[1] + static_cast<char>(c.sep) + fields[2] + "\n";
+    }
+    ScratchDir dir;
+    Columns cols(3, 5);
+    const Outcome o = import(dir.write("many.txt", text), cols, c.sep, c.skip, c.titles);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.message, std::wstring(L"Data format not valid.\r\n") + c.why);
+  }
+  // A line of characters beyond ASCII is named the same way (a lone
+  // character reads as a digit).
+  ScratchDir dir;
+  Columns cols(2, 5);
+  const Outcome o = import(dir.write("u.txt", "1 2\n3 4\n\xC2\xB5 -nan\n"), cols, L' ');
+  EXPECT_EQ(o.message, L"Data format not valid.\r\nLine 3, field 2: \"-nan\" cannot be read as a finite number.");
 }
 
 TEST(AsciiImport, ReportsEveryFailure) {
@@ -325,8 +381,10 @@ TEST(AsciiImport, ReportsEveryFailure) {
       {"first line too long", std::string(840, '1') + "\n1 2\n", L' ', 2, 1, L"Data reading..."},
       {"more fields than columns", "1 2 3\n4 5 6\n", L' ', 2, 1, L"Data size outside limits."},
       {"trailing separator counts a field", "1;2;\n4;5\n", L';', 2, 1, L"Data size outside limits."},
-      {"blank first line", "    \n1 2\n", L' ', 2, 1, L"Data format not valid."},
-      {"bad field in row 3", "1 2\n3 4\n5 1e400\n", L' ', 2, 1, L"Data format not valid."},
+      {"blank first line", "    \n1 2\n", L' ', 2, 1,
+       L"Data format not valid.\r\nLine 1, field 1 is empty: the first row holds no value."},
+      {"bad field in row 3", "1 2\n3 4\n5 1e400\n", L' ', 2, 1,
+       L"Data format not valid.\r\nLine 3, field 2: \"1e400\" cannot be read as a finite number."},
       {"column count 0", "1 2\n3 4\n", L' ', 0, 1, L"Data size outside limits."},
       {"column count 27", "1 2\n3 4\n", L' ', 27, 1, L"Data size outside limits."},
   };
@@ -732,7 +790,9 @@ TEST(AsciiImport, AFaultyRowLeavesItsOwnPointsAlone) {
   for (int c = 0; c < 3; ++c) cols.fill(c, std::vector<double>(10, 99.0));
   const Outcome o = import(dir.write("f.txt", "1 2 3\n4 5 6\n7 8 " + bad + "\n"), cols, L' ');
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.message, L"Data format not valid.");
+  EXPECT_EQ(o.message,
+            L"Data format not valid.\r\nLine 3, field 3: \"xxxxxxxxxxxxxxxxxxxxxxxxx...\" holds 40 characters; a field "
+            L"holds at most 31.");
   for (int c = 0; c < 3; ++c) {
     ASSERT_EQ(cols[c].length, 10);
     EXPECT_EQ(cols[c].values[1], 4 + c);

@@ -71,12 +71,12 @@ void Rescale(CZeltaDoc* doc) {
 
 std::string Utf8(const std::wstring& s) { return ml_to_utf8(s.c_str()); }
 
-// The words of a value as the program writes numbers, with the sign of an
-// infinity.
+// The words of a value as the program writes numbers (minus infinity with
+// its sign).
 std::wstring ValueWords(double v, MathContext* ctx) {
   wchar_t text[32] = L"";
   ml_format_real(text, 32, nullptr, nullptr, ctx, v);
-  return (std::isinf(v) && v < 0.0 ? L"-" : L"") + std::wstring(text);
+  return text;
 }
 
 // The text of a Fit that meets a point it cannot use.

@@ -19,6 +19,8 @@ class NumberTexts : public ::testing::Test {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const std::wstring kInfSign(1, ML_INFINITY_SIGN);
+// Minus infinity keeps its sign.
+const std::wstring kMinusInfSign = L"-" + kInfSign;
 
 struct FormatCase {
   double x;
@@ -45,7 +47,7 @@ TEST_F(NumberTexts, FormatRealPicksFixedOrExponentAndTidies) {
       {1.234e100, L"1.234e+100", 1},
       {-1e-300, L"-1e-300", 1},
       {kInf, kInfSign.c_str(), 1},
-      {-kInf, kInfSign.c_str(), 1},
+      {-kInf, kMinusInfSign.c_str(), 1},
       {std::nan(""), L"?", 1},
   };
   for (const auto& c : cases) {
@@ -111,13 +113,18 @@ TEST(NumberTidy, TableOfTexts) {
     int result;
   };
   const std::wstring inf(1, ML_INFINITY_SIGN);
+  const std::wstring minus_inf = L"-" + inf;
   const Case cases[] = {
-      {L"-1.#INF00", inf.c_str(), 0},
+      {L"-1.#INF00", minus_inf.c_str(), 0},
       {L"1.#INF00", inf.c_str(), 0},
       {L"-1.#IND00", L"?", 0},
       {L"1.#QNAN0", L"?", 0},
       {L"inf", inf.c_str(), 0},
-      {L"-inf", inf.c_str(), 0},
+      {L"-inf", minus_inf.c_str(), 0},
+      {L"      -inf", minus_inf.c_str(), 0},
+      {L"+inf", inf.c_str(), 0},
+      {L"-INFINITY", minus_inf.c_str(), 0},
+      {minus_inf.c_str(), minus_inf.c_str(), 0},  // tidied again, it stays
       {L"INF", inf.c_str(), 0},
       {L"nan", L"?", 0},
       {L"-nan", L"?", 0},
@@ -161,7 +168,7 @@ TEST(NumberTidy, TableOfTexts) {
     bool replaced = false;
     const int n = ml_tidy_text(text, &replaced);
     EXPECT_STREQ(text, c.out);
-    EXPECT_EQ(n, replaced ? 1 : c.result);
+    EXPECT_EQ(n, replaced ? static_cast<int>(std::wcslen(c.out)) : c.result);
     EXPECT_EQ(replaced, c.result == 0 && std::wcscmp(c.in, c.out) != 0);
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -70,6 +71,79 @@ TEST_F(Stats, SmallKnownSets) {
     EXPECT_NEAR(r.skewness, c.skewness, 1e-14);
     EXPECT_NEAR(r.kurtosis, c.kurtosis, 1e-14);
   }
+}
+
+// Values of wide ranges: every field whose true value is finite comes out
+// finite and right to a few roundings, where the squares, the fourth powers
+// or the sum of the values themselves would overflow or underflow.
+TEST_F(Stats, WideRangesGiveTheTrueFiniteValues) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    double sum, mean, rms, variance, deviation, skewness, kurtosis;  // NaN: not checked
+  };
+  const Case cases[] = {
+      {"variance of 1e154, 2e154, 3e154", {1e154, 2e154, 3e154}, 6e154, 2e154, std::sqrt(14.0 / 3) * 1e154, 1e308,
+       1e154, 0, -1.5},
+      {"rms of 1e200", {1e200, 1e200, 1e200}, 3e200, 1e200, 1e200, 0, 0, 0, 0},
+      {"rms of two 1e200", {1e200, 1e200}, 2e200, 1e200, 1e200, 0, 0, 0, 0},
+      {"kurtosis of 1e100, 2e100, 3e100", {1e100, 2e100, 3e100}, 6e100, 2e100, std::sqrt(14.0 / 3) * 1e100, 1e200,
+       1e100, 0, -1.5},
+      {"sum of 1e308, 1e308, -1e308", {1e308, 1e308, -1e308}, 1e308, 1e308 / 3, 1e308, inf,
+       std::sqrt(4.0 / 3) * 1e308, nan, nan},
+      {"the same in another order", {1e308, -1e308, 1e308}, 1e308, 1e308 / 3, 1e308, inf, std::sqrt(4.0 / 3) * 1e308,
+       nan, nan},
+      {"mean of two 1.5e308", {1.5e308, 1.5e308}, inf, 1.5e308, 1.5e308, 0, 0, 0, 0},
+      // The variance itself, 1.67e-340, is below the smallest real.
+      {"rms near 1e-170", {1e-170, 2e-170, 3e-170, 4e-170}, 1e-169, 2.5e-170, std::sqrt(7.5) * 1e-170, 0,
+       std::sqrt(5.0 / 3) * 1e-170, 0, 4 * 10.25 / 25 - 3},
+      {"kurtosis near 1e-100", {1e-100, 2e-100, 3e-100}, 6e-100, 2e-100, std::sqrt(14.0 / 3) * 1e-100, 1e-200,
+       1e-100, 0, -1.5},
+      {"a sum that cancels", {1e300, 1, -1e300}, 1, 1.0 / 3, std::sqrt(2.0 / 3) * 1e300, inf, 1e300, nan, nan},
+  };
+  auto expect_close = [](double got, double want, const char* field) {
+    if (std::isnan(want)) return;
+    if (std::isinf(want)) {
+      EXPECT_EQ(got, want) << field;
+      return;
+    }
+    if (want == 0) {
+      EXPECT_NEAR(got, want, 1e-14) << field;
+      return;
+    }
+    EXPECT_TRUE(std::isfinite(got)) << field << " = " << got;
+    EXPECT_NEAR(got / want, 1.0, 1e-14) << field << " = " << got << ", not " << want;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ColumnStatistics r{};
+    ASSERT_EQ(ml_stats(c.values.data(), static_cast<int>(c.values.size()), &r, &ctx_), &r);
+    expect_close(r.sum, c.sum, "sum");
+    expect_close(r.mean, c.mean, "mean");
+    EXPECT_TRUE(std::isfinite(r.median)) << r.median;
+    expect_close(r.rms, c.rms, "rms");
+    expect_close(r.variance, c.variance, "variance");
+    expect_close(r.deviation, c.deviation, "deviation");
+    expect_close(r.skewness, c.skewness, "skewness");
+    expect_close(r.kurtosis, c.kurtosis, "kurtosis");
+    EXPECT_TRUE(std::isfinite(r.variation)) << r.variation;
+  }
+}
+
+// The sum is that of the values as they are, whatever their order.
+TEST_F(Stats, SumDoesNotDependOnTheOrder) {
+  std::vector<double> v = {0.1, 1e16, 0.2, -1e16, 0.3, 1e-9, 7.0, -0.7};
+  ColumnStatistics first{};
+  ASSERT_NE(ml_stats(v.data(), static_cast<int>(v.size()), &first, &ctx_), nullptr);
+  std::sort(v.begin(), v.end());
+  do {
+    ColumnStatistics r{};
+    ASSERT_NE(ml_stats(v.data(), static_cast<int>(v.size()), &r, &ctx_), nullptr);
+    EXPECT_EQ(r.sum, first.sum);
+  } while (std::next_permutation(v.begin(), v.begin() + 5));
+  EXPECT_DOUBLE_EQ(first.sum, 0.1 + 0.2 + 0.3 + 1e-9 + 7.0 - 0.7);
 }
 
 TEST_F(Stats, VariationIsZeroForAZeroMean) {

@@ -813,7 +813,7 @@ TEST(PlotLabelTidy, ShortensNumbers) {
       {L"-0.0", L"0", 1},
       {L"1.#INF00", L"\u221E", 1},
       {L"inf", L"\u221E", 1},
-      {L"-inf", L"\u221E", 1},
+      {L"-inf", L"-\u221E", 2},
       {L"-1.#IND00", L"?", 1},
       {L"-nan", L"?", 1},
       {L"7", L"7", 0},

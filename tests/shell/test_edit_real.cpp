@@ -56,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Formats the column check refuses fall back to the house rule.
                       TextCase{0.5, L"%s", L"0.5"}, TextCase{0.5, L"%n", L"0.5"},
                       // Too long for the field: the house rule.
-                      TextCase{0.5, L"%.40f", L"0.5"}));
+                      TextCase{0.5, L"%.40f", L"0.5"},
+                      // Minus infinity keeps its sign.
+                      TextCase{-HUGE_VAL, nullptr, L"-\u221E"}, TextCase{-HUGE_VAL, L"%.3f", L"-\u221E"},
+                      TextCase{HUGE_VAL, L"%.3e", L"\u221E"}));
 
 TEST(EditReal, ExponentFormsAreTheTidiedExponentFormat) {
   MathContext ctx;
@@ -75,6 +78,9 @@ TEST(EditReal, ValueReadsTheWholeText) {
   EXPECT_EQ(EditRealValue(L"1.5e-3"), 1.5e-3);
   EXPECT_EQ(EditRealValue(L"7"), 7.0);
   for (const wchar_t* t : {L"-", L".", L"e", L"+"}) EXPECT_TRUE(std::isnan(EditRealValue(t))) << int(t[0]);
+  // The texts of the infinities, as a field shows them, read as no number
+  // (not as 0).
+  for (const wchar_t* t : {L"\u221E", L"-\u221E"}) EXPECT_TRUE(std::isnan(EditRealValue(t))) << std::wcslen(t);
   // More than 29 characters are read whole, never a cut part of them.
   const std::wstring long_text = L"1." + std::wstring(30, L'0') + L"1e5";
   EXPECT_EQ(EditRealValue(long_text), 1.0000000000000000000000000000001e5);

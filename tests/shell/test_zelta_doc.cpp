@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -558,6 +559,75 @@ TEST(DocumentCommands, ImportReplacesTheCurvesAndExportWrites) {
   EXPECT_EQ(host.log.panes[0], L"Data exported.");
   EXPECT_FALSE(host.prompter.files.back().open);
   EXPECT_FALSE(Enabled(doc, velamor::ID_DATASHEET_IMPORT_ASCII_DIALOG));
+}
+
+// Import ASCII of a file of a thousand rows with one value that is no
+// finite number: the refusal names the file's line and the field, the
+// document keeps its rows.
+TEST(DocumentCommands, ImportOfAFieldThatIsNoNumberNamesItsLineAndField) {
+  struct Case {
+    const char* what;
+    int skip;
+    int bad_row;  // data row, from 0
+    int column;   // from 0
+    const char* field;
+    const wchar_t* why;
+  } cases[] = {
+      {"nan on line 3", 0, 1, 1, "nan", L"Line 3, field 2: \"nan\" cannot be read as a finite number."},
+      {"inf on line 600", 0, 598, 2, "inf", L"Line 600, field 3: \"inf\" cannot be read as a finite number."},
+      {"-inf after two skipped lines", 2, 40, 0, "-inf",
+       L"Line 44, field 1: \"-inf\" cannot be read as a finite number."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.options.import_skip = c.skip;
+    velamor::AppCommands commands(&host);
+    CZeltaDoc* doc = NewDocument(host, commands);
+    ASSERT_NE(doc, nullptr);
+    Scratch dir;
+    std::string text;
+    for (int i = 0; i < c.skip; ++i) text += "a line skipped\n";
+    text += "F\tCP\tG\n";
+    for (int r = 0; r < 1000; ++r) {
+      std::string fields[3] = {std::to_string(100 * (r + 1)), "1e-9", "1e-6"};
+      if (r == c.bad_row) fields[c.column] = c.field;
+      text += fields[0] + "\t" + fields[1] + "\t" + fields[2] + "\n";
+    }
+    const int rows_before = doc->Data()->data[0].length;
+    host.log.entries.clear();
+    host.prompter.ChooseFile(dir.write("many.txt", text));
+    Exec(doc, velamor::ID_DATASHEET_IMPORT_ASCII);
+    ASSERT_FALSE(host.log.entries.empty());
+    EXPECT_EQ(host.log.entries[0].text, std::wstring(L"Data format not valid.\r\n") + c.why);
+    EXPECT_EQ(host.log.entries[0].box, 1);
+    EXPECT_EQ(doc->Data()->data[0].length, rows_before);
+  }
+}
+
+// The ASCII chapter's example of the refusal: "nan" as the second field of
+// line 3.
+TEST(DocumentCommands, TheManualShowsTheImportRefusalAsTheProgramWritesIt) {
+  std::ifstream in(std::string(VELAMOR_TEST_DATA) + "/../../manual/07-ascii-files.md");
+  ASSERT_TRUE(in.good());
+  std::wstring example;
+  for (std::string line; std::getline(in, line);) {
+    if (line != "Data format not valid.") continue;
+    std::string next;
+    std::getline(in, next);
+    example = std::wstring(line.begin(), line.end()) + L"\r\n" + std::wstring(next.begin(), next.end());
+  }
+  ASSERT_FALSE(example.empty());
+  FakeHost host;
+  velamor::AppCommands commands(&host);
+  CZeltaDoc* doc = NewDocument(host, commands);
+  ASSERT_NE(doc, nullptr);
+  Scratch dir;
+  host.log.entries.clear();
+  host.prompter.ChooseFile(dir.write("nan.txt", "F\tCP\tG\n100\t1e-9\t1e-6\n200\tnan\t1e-6\n300\t1e-9\t1e-6\n"));
+  Exec(doc, velamor::ID_DATASHEET_IMPORT_ASCII);
+  ASSERT_FALSE(host.log.entries.empty());
+  EXPECT_EQ(host.log.entries[0].text, example);
 }
 
 TEST(DocumentCommands, ViewsAndGraphViews) {
