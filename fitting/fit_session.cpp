@@ -533,16 +533,34 @@ bool FitSession::ResizeFitColumns() {
   return false;
 }
 
+double FitSession::CurveFrequency(int j) const {
+  const int n = fields.points;
+  if (j == 0) return fields.from;
+  if (j == n - 1) return fields.to;
+  const double step = std::log10(fields.to / fields.from) / (n - 1);
+  return fields.from * std::pow(10.0, j * step);
+}
+
+bool FitSession::FitCurveFinite(const FitModel& model) const {
+  if (model.count == 0) return true;
+  double p[ML_FIT_MAX_PARAMETERS];
+  for (int j = 0; j < fields.points; ++j) {
+    const double x = CurveFrequency(j);
+    for (int code : {ML_MODEL_CP, ML_MODEL_GW}) {
+      std::memcpy(p, model.parameters, sizeof p);
+      if (!std::isfinite(ml_fit_function(code, p, x, model.count))) return false;
+    }
+  }
+  return true;
+}
+
 void FitSession::ComputeFitCurve() {
   DataColumn* f = fit_[DOC_COL_F];
   DataColumn* cp = fit_[DOC_COL_CP];
   DataColumn* gw = fit_[DOC_COL_GW];
   const int n = fields.points;
-  const double step = std::log10(fields.to / fields.from) / (n - 1);
   for (int j = 0; j < n; ++j) {
-    double x = fields.from * std::pow(10.0, j * step);
-    if (j == 0) x = fields.from;
-    if (j == n - 1) x = fields.to;
+    const double x = CurveFrequency(j);
     f->values[j] = x;
     const bool none = model_->count == 0;
     cp->values[j] = none ? 0.0 : ml_fit_function(ML_MODEL_CP, model_->parameters, x, model_->count);
@@ -726,11 +744,13 @@ void FitSession::CheckGivenValues(const FitModel& page, const std::vector<double
   FitModel given = page;
   SetResult(&given, FitResultAt(&given, x.data(), y.data(), weights_, n));
   FitCheck check = CheckFitResult(&given, 0, false, doc_->Context());
-  if (given.result_known == 0) {
-    // A chi-square that is not a number is said so, with the range check,
-    // and is no fit: the document keeps what it had.
+  const bool curve = FitCurveFinite(given);
+  if (given.result_known == 0 || !curve) {
+    // A chi-square or a fit curve that is not a number is said so, with
+    // the range check, and is no fit: the document keeps what it had.
     const std::wstring ranges = check.text.substr(check.text.find(L"\r\n") + 2);
-    check.text = std::wstring(kChiSquareUnknown) + (check.valid ? L"" : L"\r\n" + ranges);
+    const wchar_t* what = given.result_known == 0 ? kChiSquareUnknown : kFitCurveUnknown;
+    check.text = std::wstring(what) + (check.valid ? L"" : L"\r\n" + ranges);
     if (!check.valid) AppendAdvice(&check, AdviceAt(given, {}, x.data(), n));
     result_text = check.text;
     fitted = 0;

@@ -145,6 +145,11 @@ class FitSession {
   void SetFromSettings();
   // Computes the fit curve over the interval with the model's parameters.
   void ComputeFitCurve();
+  // The frequency of point j of the fit curve over the page's interval.
+  double CurveFrequency(int j) const;
+  // Whether the fit curves of both graphs have finite values at the
+  // model's parameters.
+  bool FitCurveFinite(const FitModel& model) const;
   void ReplaceFitCurves();
   void PutReportOnGraph(PlotRecord* graph);
   // The rectangle of a new report: below the legend box as the drawing
@@ -191,8 +196,8 @@ class FitSession {
   // A Fit without free parameters over the usable points x, y: the result
   // field checks the given values (their fit result, 0 iterations) and says
   // what to fix where they are outside their ranges. It counts as a fit
-  // where their chi-square can be computed; else the document keeps what
-  // it had.
+  // where their chi-square and both fit curves can be computed; else the
+  // document keeps what it had.
   void CheckGivenValues(const FitModel& page, const std::vector<double>& x, const std::vector<double>& y);
   // The text that names the first usable point whose value the fit cannot
   // use at the page's values (held to their ranges): F or the graph's

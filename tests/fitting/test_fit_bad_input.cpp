@@ -406,6 +406,37 @@ TEST(FitBadInput, GivenValuesWithoutAChiSquareAreNoFit) {
   }
 }
 
+TEST(FitBadInput, GivenValuesWithoutAFitCurveAreNoFit) {
+  // A fitting interval from 1e-307 Hz (the graph's axis widened so far)
+  // and GLF = 1000 S with r = L = 0: CP does not depend on GLF, so its
+  // chi-square is computed, but G/w = GLF / (2 pi F) overflows at the fit
+  // curve's first point. No fit: the fit columns and the model stay.
+  FitDocument d;
+  d.Calculate(kTruth, kPoints, 100.0, 1e7);
+  d.doc->CapacitancePlot()->axis[PL_AXIS_BOTTOM].minimum = 1e-307;
+  const FitModel before = *d.model(DOC_GRAPH_CAPACITANCE);
+  const std::vector<double> fit_gw(d.fit(DOC_COL_GW)->values, d.fit(DOC_COL_GW)->values + d.fit(DOC_COL_GW)->length);
+  auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+  for (int k = 0; k < 8; ++k) {
+    s->fields.parameters[k] = kTruth[k];
+    s->fields.fixed[k] = 1;
+  }
+  s->fields.parameters[ML_PAR_R] = s->fields.parameters[ML_PAR_L] = 0.0;
+  s->fields.parameters[ML_PAR_GLF] = 1000.0;
+  s->fields.from = 1e-307;
+  s->Fit();
+  EXPECT_EQ(s->result_text, L"The fit curve cannot be computed at the given values.") << Utf8(s->result_text);
+  EXPECT_EQ(s->fitted, 0);
+  EXPECT_TRUE(SameBits(d.model(DOC_GRAPH_CAPACITANCE)->parameters, before.parameters, 8));
+  ASSERT_EQ(d.fit(DOC_COL_GW)->length, static_cast<int>(fit_gw.size()));
+  EXPECT_TRUE(SameBits(d.fit(DOC_COL_GW)->values, fit_gw.data(), d.fit(DOC_COL_GW)->length));
+  // From 1e-300 Hz the curve is finite, and the values are a fit.
+  s->fields.from = 1e-300;
+  s->Fit();
+  EXPECT_EQ(s->fitted, 1) << Utf8(s->result_text);
+  for (int j = 0; j < d.fit(DOC_COL_GW)->length; ++j) EXPECT_TRUE(std::isfinite(d.fit(DOC_COL_GW)->values[j])) << j;
+}
+
 TEST(FitBadInput, TheManualShowsTheTextAsTheProgramWritesIt) {
   // The fitting chapter's example: a frequency of 1e308 Hz in row 21.
   std::ifstream in(std::string(VELAMOR_TEST_DATA) + "/../../manual/03-fitting.md");
