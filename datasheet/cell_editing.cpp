@@ -108,12 +108,17 @@ bool CellEditing::Store(const EditCell& cell, double value, bool empty) {
 StoreResult CellEditing::FinishEdit(const EditCell& cell, const std::wstring& text, std::wstring* message) {
   if (source_ == nullptr || !source_->HasDocument() || cell.row < 1 || cell.col < 1) return StoreResult::NoDocument;
   source_->SetDataChanged();
-  source_->ClearColumnEmptyFlag(cell.kind, cell.col - 1);
   const std::wstring current = CurrentText(cell);
-  if (text.empty() || text == current) return StoreResult::Unchanged;
+  if (text.empty() || text == current) {
+    source_->ClearColumnEmptyFlag(cell.kind, cell.col - 1);
+    return StoreResult::Unchanged;
+  }
   double value = 0.0;
   std::wstring result;
+  // A text the calculator refuses changes nothing of the column, its marks
+  // included.
   if (!ValueOf(cell, text, &value, &result, message)) return StoreResult::Refused;
+  source_->ClearColumnEmptyFlag(cell.kind, cell.col - 1);
   // Compare as the cell would show the new value.
   wchar_t shown[CELL_TEXT_CAPACITY] = {};
   wchar_t format[32] = {};

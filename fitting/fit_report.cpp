@@ -1,6 +1,8 @@
 // The fit report's text.
 #include "fitting/fit_report.h"
 
+#include "fitting/fit_texts.h"
+
 namespace velamor::fitting {
 
 namespace {
@@ -29,7 +31,8 @@ std::wstring FitReportText(const FitModel* m, MathContext* ctx) {
     text += Number(m->parameters[p.parameter], ctx);
     if (m->free_flags[p.parameter] == 0) text += L" (fixed)";
   }
-  text += L"\r\n\r\nChi\u00B2 = " + Number(m->result, ctx) + L"\r\n";
+  // A model never fitted, or whose result is not known, shows no number.
+  text += L"\r\n\r\nChi\u00B2 = " + (m->result_known != 0 ? Number(m->result, ctx) : kChiSquareNotKnown) + L"\r\n";
   if (text.size() > kReportChars) text.resize(kReportChars);
   return text;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -48,6 +49,14 @@ constexpr double kRoundingShare = 16.0 * 2.220446049250313e-16;
 // The fit result a model keeps where none is known: the engine's result of
 // a run that gives none.
 constexpr double kNoResult = 1.0;
+
+// Stores a fit result: a finite one is known; any other leaves the model
+// the result it keeps where none is known.
+void SetResult(FitModel* model, double result) {
+  const bool known = std::isfinite(result);
+  model->result = known ? result : kNoResult;
+  model->result_known = known ? 1 : 0;
+}
 
 struct ResultRule {
   int parameter;
@@ -442,11 +451,15 @@ void FitSession::OnInitPage() {
   }
 }
 
-void FitSession::ReadPage() {
+void FitSession::ReadPage() { *model_ = PageModel(); }
+
+FitModel FitSession::PageModel() const {
+  FitModel page = *model_;
   for (int i = 0; i < ML_FIT_MAX_PARAMETERS; ++i) {
-    model_->parameters[i] = fields.parameters[i];
-    model_->free_flags[i] = fields.fixed[i] == 1 ? 0 : 1;
+    page.parameters[i] = fields.parameters[i];
+    page.free_flags[i] = fields.fixed[i] == 1 ? 0 : 1;
   }
+  return page;
 }
 
 void FitSession::ShowPage() {
@@ -462,8 +475,15 @@ void FitSession::SetFromSettings() {
 }
 
 void FitSession::Fail(const wchar_t* text) {
+  // The result field says it too, in place of what a Fit before said.
+  result_text = text;
   LogFailure(doc_->Host()->Services().log, text);
   *busy_ = 0;
+}
+
+void FitSession::Refuse(const std::wstring& text) {
+  fitted = 0;
+  Fail(text.c_str());
 }
 
 void FitSession::Fit() {
@@ -475,8 +495,8 @@ void FitSession::Fit() {
   if (*busy_ == 1) return;
   *busy_ = 1;
   if (fields.show_report == 0 && FindReport(graph) >= 0) fields.show_report = 1;
-  // Every check of the page comes before the first change of the
-  // document: a refused Fit leaves the model and the fit columns alone.
+  // Every check comes before the first change of the document: a refused
+  // Fit leaves the model, the fit columns and the modified mark alone.
   if (fields.points < kFitMinPoints || fields.points > kFitMaxPoints) return Fail(kFitBadPoints);
   const PlotAxis& bottom = graph->axis[PL_AXIS_BOTTOM];
   if (fields.from < bottom.minimum || fields.to > bottom.maximum || fields.from > kIntervalShare * fields.to) {
@@ -485,21 +505,49 @@ void FitSession::Fit() {
   }
   // The fit curve is a logarithmic sweep: it needs a positive start.
   if (!(fields.from > 0.0) || !(fields.to > fields.from)) return Fail(kFitBadInterval);
-  ReadPage();
+  const FitModel page = PageModel();
   int free_count = 0;
-  for (int i = 0; i < model_->count && i < ML_FIT_MAX_PARAMETERS; ++i)
-    if (model_->free_flags[i] != 0) ++free_count;
+  for (int i = 0; i < page.count && i < ML_FIT_MAX_PARAMETERS; ++i)
+    if (page.free_flags[i] != 0) ++free_count;
+  std::vector<double> x, y;
+  if (!UsablePoints(&x, &y)) return Refuse(kFitMemory);
+  // Free parameters need three points, given values one.
+  if (static_cast<int>(x.size()) < (free_count > 0 ? kFitMinUsable : 1)) return Refuse(kFitMasked);
+  const std::wstring unusable = UnusablePointText(page);
+  if (!unusable.empty()) return Refuse(unusable);
+  if (free_count == 0) return CheckGivenValues(page, x, y);
+  FitFreeParameters(page, x, y);
+}
+
+bool FitSession::ResizeFitColumns() {
   MathContext* ctx = doc_->Context();
-  if (!ResizeColumns(fit_, 3, fields.points, ctx)) {
-    LogLibraryFailure(doc_->Host()->Services().log, kFitError, ctx->message);
-    ctx->status = 0;
-    *busy_ = 0;
-    return;
+  if (ResizeColumns(fit_, 3, fields.points, ctx)) return true;
+  result_text = std::wstring(kFitError) + ctx->message;
+  LogLibraryFailure(doc_->Host()->Services().log, kFitError, ctx->message);
+  ctx->status = 0;
+  *busy_ = 0;
+  return false;
+}
+
+double FitSession::CurveFrequency(int j) const {
+  const int n = fields.points;
+  if (j == 0) return fields.from;
+  if (j == n - 1) return fields.to;
+  const double step = std::log10(fields.to / fields.from) / (n - 1);
+  return fields.from * std::pow(10.0, j * step);
+}
+
+bool FitSession::FitCurveFinite(const FitModel& model) const {
+  if (model.count == 0) return true;
+  double p[ML_FIT_MAX_PARAMETERS];
+  for (int j = 0; j < fields.points; ++j) {
+    const double x = CurveFrequency(j);
+    for (int code : {ML_MODEL_CP, ML_MODEL_GW}) {
+      std::memcpy(p, model.parameters, sizeof p);
+      if (!std::isfinite(ml_fit_function(code, p, x, model.count))) return false;
+    }
   }
-  ComputeFitCurve();
-  fitted = 0;
-  if (free_count == 0) return CheckGivenValues();
-  FitFreeParameters();
+  return true;
 }
 
 void FitSession::ComputeFitCurve() {
@@ -507,11 +555,8 @@ void FitSession::ComputeFitCurve() {
   DataColumn* cp = fit_[DOC_COL_CP];
   DataColumn* gw = fit_[DOC_COL_GW];
   const int n = fields.points;
-  const double step = std::log10(fields.to / fields.from) / (n - 1);
   for (int j = 0; j < n; ++j) {
-    double x = fields.from * std::pow(10.0, j * step);
-    if (j == 0) x = fields.from;
-    if (j == n - 1) x = fields.to;
+    const double x = CurveFrequency(j);
     f->values[j] = x;
     const bool none = model_->count == 0;
     cp->values[j] = none ? 0.0 : ml_fit_function(ML_MODEL_CP, model_->parameters, x, model_->count);
@@ -554,7 +599,7 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
   }
   // A result that is not finite is never kept (the engine ends only at
   // finite ones).
-  model_->result = std::isfinite(kept) ? kept : kNoResult;
+  SetResult(model_, kept);
   model_->iterations = limit;
   model_->lambda = lambda;
   *iterations = limit;
@@ -562,23 +607,28 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
 }
 
 std::wstring FitSession::Advice(const std::vector<int>& unseen, const double* x, int n) const {
+  return AdviceAt(*model_, unseen, x, n);
+}
+
+std::wstring FitSession::AdviceAt(const FitModel& model, const std::vector<int>& unseen, const double* x,
+                                  int n) const {
   // The values Guess gives, for the parameters outside their ranges (CHF
   // is guessed where it lies outside its range, and kept where not).
-  FitModel guessed = *model_;
+  FitModel guessed = model;
   for (int32_t& f : guessed.free_flags) f = 1;
   if (!ParameterInRange(ML_PAR_CHF, guessed.parameters[ML_PAR_CHF])) guessed.parameters[ML_PAR_CHF] = 0.0;
   GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], &guessed);
   // What the spectrum hardly determines is judged where the user fits
   // next: the parameters outside their ranges held at their values.
-  FitModel next = *model_;
-  for (const Fix& f : FixesAfterFit(model_, {}, guessed.parameters)) {
+  FitModel next = model;
+  for (const Fix& f : FixesAfterFit(&model, {}, guessed.parameters)) {
     next.parameters[f.parameter] = f.value;
     next.free_flags[f.parameter] = 0;
   }
   std::vector<int> hardly = HardlyDetermined(&next, x, weights_, n).names;
   for (int k : unseen)
     if (std::find(hardly.begin(), hardly.end(), k) == hardly.end()) hardly.push_back(k);
-  return FixLine(FixesAfterFit(model_, hardly, guessed.parameters), doc_->Context());
+  return FixLine(FixesAfterFit(&model, hardly, guessed.parameters), doc_->Context());
 }
 
 bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice) {
@@ -622,17 +672,19 @@ bool FitSession::UsablePoints(std::vector<double>* x, std::vector<double>* y) co
   return true;
 }
 
-std::wstring FitSession::UnusablePointText() const {
+std::wstring FitSession::UnusablePointText(const FitModel& page) const {
   const int y_index = graph_ == DOC_GRAPH_CONDUCTANCE ? DOC_COL_GW : DOC_COL_CP;
   const DataColumn* f = data_[DOC_COL_F];
   const DataColumn* y_col = data_[y_index];
-  const int count = std::clamp(model_->count, 0, ML_FIT_MAX_PARAMETERS);
+  const int count = std::clamp(page.count, 0, ML_FIT_MAX_PARAMETERS);
   // The model at the parameters held to their ranges: where even these
   // give no finite value, derivatives or squared residual (a frequency of
   // 1e308 Hz, a CP of -1e308 F), the point is at fault, not the values the
   // user gave.
   double held[ML_FIT_MAX_PARAMETERS] = {};
-  for (int k = 0; k < count; ++k) held[k] = HeldToRange(k, model_->parameters[k]);
+  for (int k = 0; k < count; ++k) held[k] = HeldToRange(k, page.parameters[k]);
+  std::vector<PointSquare> squares;
+  squares.reserve(static_cast<size_t>(std::max(f->length, 0)));
   for (int i = 0; i < f->length && i < y_col->length; ++i) {
     if (!Usable(f->status[i]) || !Usable(y_col->status[i])) continue;
     const double x = f->values[i], y = y_col->values[i];
@@ -640,42 +692,78 @@ std::wstring FitSession::UnusablePointText() const {
     int column = -1;
     if (!std::isfinite(x)) column = DOC_COL_F;
     else if (!std::isfinite(y)) column = y_index;
-    else if (count > 0 && !ModelFiniteAt(model_->code, held, count, x, &model)) column = DOC_COL_F;
-    else if (!std::isfinite((y - model) * (y - model))) column = y_index;
-    if (column < 0) continue;
-    wchar_t heading[DOC_HEADING_CHARS] = L"";
-    doc_->GetColumnHeading(DOC_SET_DATA, column, heading, DOC_HEADING_CHARS);
-    // Rows as the datasheet numbers them, from 1.
-    return kFitUnusableRow + std::to_wstring(i + 1) + kFitUnusableHolds + heading + L" = " +
-           ValueWords(data_[column]->values[i], doc_->Context()) + kFitUnusableTail;
+    else if (count > 0 && !ModelFiniteAt(page.code, held, count, x, &model)) column = DOC_COL_F;
+    // The larger of the measured value and the model's makes the residual:
+    // where it is the model's (G/w = GLF / (2 pi F) at 1e-308 Hz), the
+    // frequency is what the fit cannot use.
+    const int source = std::fabs(model) > std::fabs(y) ? DOC_COL_F : y_index;
+    const double square = (y - model) * (y - model);
+    if (column < 0 && !std::isfinite(square)) column = source;
+    if (column >= 0) return PointText(i, column);
+    squares.push_back({i, square, y * y, source});
   }
+  return OutweighingPointText(squares);
+}
+
+std::wstring FitSession::OutweighingPointText(const std::vector<PointSquare>& squares) const {
+  const size_t n = squares.size();
+  if (n < 2) return {};
+  double sum = 0.0;
+  size_t largest = 0;
+  for (size_t i = 0; i < n; ++i) {
+    sum += squares[i].square;
+    if (squares[i].square > squares[largest].square) largest = i;
+  }
+  if (!std::isfinite(sum)) {
+    // Each square is finite, their sum is not: some square is above the
+    // largest real over the number of points.
+    const double share = std::numeric_limits<double>::max() / static_cast<double>(n);
+    for (const PointSquare& p : squares)
+      if (p.square > share) return PointText(p.row, p.column);
+    return PointText(squares[largest].row, squares[largest].column);
+  }
+  // A point that carries so much of chi-square that all the others are
+  // below its rounding: the fit cannot see past it.
+  double others = 0.0;
+  for (size_t i = 0; i < n; ++i)
+    if (i != largest) others += std::max(squares[i].square, squares[i].value_square);
+  const PointSquare& top = squares[largest];
+  if (top.square > 0.0 && top.square + others == top.square) return PointText(top.row, top.column);
   return {};
 }
 
-void FitSession::FailAtPoint(const std::wstring& text) {
-  // The result field says it too, in place of a fit before.
-  result_text = text;
-  ShowPage();
-  Fail(text.c_str());
+std::wstring FitSession::PointText(int point, int column) const {
+  wchar_t heading[DOC_HEADING_CHARS] = L"";
+  doc_->GetColumnHeading(DOC_SET_DATA, column, heading, DOC_HEADING_CHARS);
+  // Rows as the datasheet numbers them, from 1.
+  return kFitUnusableRow + std::to_wstring(point + 1) + kFitUnusableHolds + heading + L" = " +
+         ValueWords(data_[column]->values[point], doc_->Context()) + kFitUnusableTail;
 }
 
-void FitSession::CheckGivenValues() {
-  std::vector<double> x, y;
-  if (!UsablePoints(&x, &y)) return Fail(kFitMemory);
-  const std::wstring unusable = UnusablePointText();
-  if (!unusable.empty()) return FailAtPoint(unusable);
+void FitSession::CheckGivenValues(const FitModel& page, const std::vector<double>& x, const std::vector<double>& y) {
   const int n = static_cast<int>(x.size());
-  const double result = FitResultAt(model_, x.data(), y.data(), weights_, n);
-  // A chi-square that is not a number is said so, and never stored.
-  model_->result = std::isfinite(result) ? result : kNoResult;
-  FitCheck check = CheckFitResult(model_, 0, false, doc_->Context());
-  if (!std::isfinite(result)) {
+  FitModel given = page;
+  SetResult(&given, FitResultAt(&given, x.data(), y.data(), weights_, n));
+  FitCheck check = CheckFitResult(&given, 0, false, doc_->Context());
+  const bool curve = FitCurveFinite(given);
+  if (given.result_known == 0 || !curve) {
+    // A chi-square or a fit curve that is not a number is said so, with
+    // the range check, and is no fit: the document keeps what it had.
     const std::wstring ranges = check.text.substr(check.text.find(L"\r\n") + 2);
-    check.text = std::wstring(kChiSquareUnknown) + (check.valid ? L"" : L"\r\n" + ranges);
+    const wchar_t* what = given.result_known == 0 ? kChiSquareUnknown : kFitCurveUnknown;
+    check.text = std::wstring(what) + (check.valid ? L"" : L"\r\n" + ranges);
+    if (!check.valid) AppendAdvice(&check, AdviceAt(given, {}, x.data(), n));
+    result_text = check.text;
+    fitted = 0;
+    *busy_ = 0;
+    return;
   }
-  if (!check.valid) AppendAdvice(&check, Advice({}, x.data(), n));
+  if (!check.valid) AppendAdvice(&check, AdviceAt(given, {}, x.data(), n));
+  if (!ResizeFitColumns()) return;
   result_text = check.text;
-  // Given values count as a fit.
+  // Given values with a chi-square count as a fit.
+  *model_ = given;
+  ComputeFitCurve();
   fitted = 1;
   ReplaceFitCurves();
   KeepFit();
@@ -684,14 +772,13 @@ void FitSession::CheckGivenValues() {
   *busy_ = 0;
 }
 
-void FitSession::FitFreeParameters() {
-  std::vector<double> x, y;
-  if (!UsablePoints(&x, &y)) return Fail(kFitMemory);
+void FitSession::FitFreeParameters(const FitModel& page, const std::vector<double>& x, const std::vector<double>& y) {
   const int n = static_cast<int>(x.size());
-  if (n < kFitMinUsable) return Fail(kFitMasked);
-  const std::wstring unusable = UnusablePointText();
-  if (!unusable.empty()) return FailAtPoint(unusable);
-
+  // The engine runs on the document's model: a failure puts back what it
+  // held, and the fit columns are resized only after a run that ends.
+  const FitModel before = *model_;
+  *model_ = page;
+  fitted = 0;
   FitCheck check;
   std::wstring advice;
   bool ok = RunAndCheck(x.data(), y.data(), n, &check, &advice);
@@ -706,11 +793,17 @@ void FitSession::FitFreeParameters() {
     LogLibraryFailure(doc_->Host()->Services().log, kFitEngineError, message.c_str(), kLogIconWarning);
     ctx->status = 0;
     *busy_ = 0;
+    // The page shows where the engine stopped; the document keeps its model.
     ShowPage();
+    *model_ = before;
     return;
   }
   // What to fix comes last, after what the second attempt did.
   AppendAdvice(&check, advice);
+  if (!ResizeFitColumns()) {
+    *model_ = before;
+    return;
+  }
   result_text = check.text;
   Succeed();
 }

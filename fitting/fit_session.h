@@ -145,6 +145,11 @@ class FitSession {
   void SetFromSettings();
   // Computes the fit curve over the interval with the model's parameters.
   void ComputeFitCurve();
+  // The frequency of point j of the fit curve over the page's interval.
+  double CurveFrequency(int j) const;
+  // Whether the fit curves of both graphs have finite values at the
+  // model's parameters.
+  bool FitCurveFinite(const FitModel& model) const;
   void ReplaceFitCurves();
   void PutReportOnGraph(PlotRecord* graph);
   // The rectangle of a new report: below the legend box as the drawing
@@ -181,23 +186,53 @@ class FitSession {
   // spectrum hardly determines once these are held at their values, and
   // those of `unseen` (never moved, or not seen at all).
   std::wstring Advice(const std::vector<int>& unseen, const double* x, int n) const;
+  // The same line for the values of `model`.
+  std::wstring AdviceAt(const FitModel& model, const std::vector<int>& unseen, const double* x, int n) const;
   // The measured points a fit uses (neither F nor the graph's column masked
   // or empty); false when there is no memory for them.
   bool UsablePoints(std::vector<double>* x, std::vector<double>* y) const;
-  // A Fit without free parameters: the result field checks the given values
-  // (their fit result, 0 iterations) and says what to fix where they are
-  // outside their ranges; it counts as a fit.
-  void CheckGivenValues();
+  // The model as the page gives it: the document's model with the fields'
+  // parameters and free flags.
+  FitModel PageModel() const;
+  // A Fit without free parameters over the usable points x, y: the result
+  // field checks the given values (their fit result, 0 iterations) and says
+  // what to fix where they are outside their ranges. It counts as a fit
+  // where their chi-square and both fit curves can be computed; else the
+  // document keeps what it had.
+  void CheckGivenValues(const FitModel& page, const std::vector<double>& x, const std::vector<double>& y);
   // The text that names the first usable point whose value the fit cannot
-  // use: F or the graph's column not finite, the model or its derivatives
-  // not finite there, or the square of its residual not finite; empty when
-  // every point can be used.
-  std::wstring UnusablePointText() const;
-  // A Fit that stops at such a point: the text in the result field, the
-  // output log and a box.
-  void FailAtPoint(const std::wstring& text);
-  // The steps of Fit after the curve: usable points, engine, check, result.
-  void FitFreeParameters();
+  // use at the page's values (held to their ranges): F or the graph's
+  // column not finite, the model or its derivatives not finite there, the
+  // square of its residual not finite, or a square that the fit cannot see
+  // past (OutweighingPointText); empty when every point can be used.
+  std::wstring UnusablePointText(const FitModel& page) const;
+  // A usable point's squared residual, its measured value's square, and
+  // the column it names: F where the model's value makes the residual, else
+  // the graph's column.
+  struct PointSquare {
+    int row;
+    double square;
+    double value_square;
+    int column;
+  };
+  // Where the squares' sum overflows, the first point whose square alone
+  // exceeds the largest real shared among the points (there is one); else
+  // the point whose square all others (their values' squares counted too,
+  // so that no point stands alone where the start meets the others exactly)
+  // lie below the rounding of. Empty when there is none.
+  std::wstring OutweighingPointText(const std::vector<PointSquare>& squares) const;
+  // "Fitting error: row N holds <heading> = <value>, ..." for the point of
+  // index `point` in column `column` of the measured data.
+  std::wstring PointText(int point, int column) const;
+  // A Fit refused after the page's checks, before the document changed:
+  // the text in the result field, the output log and a box.
+  void Refuse(const std::wstring& text);
+  // The steps of Fit with free parameters over the usable points x, y:
+  // engine, check, result; a failure puts back the model it found.
+  void FitFreeParameters(const FitModel& page, const std::vector<double>& x, const std::vector<double>& y);
+  // The fit columns resized to the page's points; false (reported) when
+  // the library cannot, the columns then as they were.
+  bool ResizeFitColumns();
   // After a run with invalid parameters: Guess and one more run, kept
   // unless its chi-square is higher than the first run's.
   void SecondAttempt(const double* x, const double* y, int n, FitCheck* check, std::wstring* advice);

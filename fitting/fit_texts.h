@@ -64,6 +64,10 @@ inline constexpr wchar_t kFitUnusableHolds[] = L" holds ";
 inline constexpr wchar_t kFitUnusableTail[] = L", a value the fit cannot use.\r\nMask the point or correct its value.\r\n";
 // The check of the given values where their chi-square is not a number.
 inline constexpr wchar_t kChiSquareUnknown[] = L"Chi\u00B2 cannot be computed at the given values.";
+// The check of the given values where a fit curve's value is not a number.
+inline constexpr wchar_t kFitCurveUnknown[] = L"The fit curve cannot be computed at the given values.";
+// In place of the chi-square of a model whose fit result is not known.
+inline constexpr wchar_t kChiSquareNotKnown[] = L"not known";
 
 // ---- Mask and options pages ------------------------------------------------------------
 inline constexpr wchar_t kMaskCaption[] = L"Mask and Smooth";

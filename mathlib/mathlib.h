@@ -359,6 +359,10 @@ struct FitModel {
   double result;               // sqrt(chi-square / (points - free parameters))
   uint8_t reserved_byte;       // 0
   int32_t points;              // point count of the y column when the document was made
+  // 1 when `result` holds a fit result the program computed; 0 when none is
+  // known (never fitted, no fit at the values, or a stored result that tells
+  // nothing). Held in memory only: the stored image has no room for it.
+  int32_t result_known;
 };
 
 inline constexpr size_t ML_FIT_MODEL_IMAGE_SIZE = 976;

@@ -313,6 +313,7 @@ int ml_fit_model_copy(FitModel* destination, const FitModel* source) {
   d.result = s.result;
   d.reserved_byte = s.reserved_byte;
   d.points = s.points;
+  d.result_known = s.result_known;
   return 0;
 }
 

@@ -187,6 +187,8 @@ bool stored_model(const uint8_t* image, FitModel* m) {
   if (!texts_terminated(image, kModelTexts)) return false;
   ml_fit_model_decode(m, image);
   if (!std::isfinite(m->result)) m->result = DOC_MODEL_RESULT_NOT_KNOWN;
+  // The stored "no result" and a new document's 0 tell of no fit.
+  m->result_known = m->result != DOC_MODEL_RESULT_NOT_KNOWN && m->result != 0.0 ? 1 : 0;
   return model_valid(*m);
 }
 

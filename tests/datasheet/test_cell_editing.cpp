@@ -117,9 +117,11 @@ TEST(CellEditing, UnchangedEmptyAndRefusedTexts) {
     EXPECT_EQ(d.source.undo_snapshots, 0) << c.typed;
     EXPECT_FALSE(d.source.modified) << c.typed;
     EXPECT_EQ(d.source.data_changed, 1) << "every ended edit marks the data as changed";
-    EXPECT_FALSE(d.col(0).placeholder) << "the column holds data from now on";
     if (c.result == StoreResult::Refused) {
       EXPECT_FALSE(message.empty()) << c.typed;
+      EXPECT_TRUE(d.col(0).placeholder) << c.typed << ": a refused text leaves the column's marks alone";
+    } else {
+      EXPECT_FALSE(d.col(0).placeholder) << c.typed << ": the column holds data from now on";
     }
   }
 }

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "datasheet/datasheet_view.h"
 #include "resources/command_ids.h"
@@ -88,6 +90,47 @@ TEST_F(DataViewsTest, TypingStoresIntoTheDocument) {
   EXPECT_EQ(doc->GetMask(DOC_SET_DATA, 1, 1) & 0x0F, 0);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_TRUE(doc->CanUndo());
+}
+
+TEST_F(DataViewsTest, ARefusedTextLeavesANewDocumentAsItWas) {
+  // "1+" typed into a cell of each column of a new document: the calculator
+  // refuses it, and the columns keep their values, status bytes and
+  // placeholder marks (F's placeholder sweep has one), with no undo copy,
+  // and the modified mark stays as it was.
+  Execute(ID_FILE_NEW);
+  CZeltaDoc* doc = Active();
+  datasheet::CDatasheet* grid = ViewOf(doc, kViewData)->grid();
+  const DocumentData* data = doc->Data();
+  ASSERT_NE(data->data[DOC_COL_F].empty, 0) << "a new document's frequencies are placeholders";
+  const bool modified = doc->IsModified();
+  std::vector<double> values[3];
+  std::vector<uint8_t> status[3];
+  uint8_t empty[3];
+  for (int c = 0; c < 3; ++c) {
+    empty[c] = data->data[c].empty;
+    values[c].assign(data->data[c].values, data->data[c].values + data->data[c].length);
+    status[c].assign(data->data[c].status, data->data[c].status + data->data[c].length);
+  }
+  for (int c = 0; c < 3; ++c) {
+    datasheet::CellRect r;
+    ASSERT_TRUE(grid->layout().GetCellRect(3, c + 1, &r));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    QTest::keyClicks(grid, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "+");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle();
+  }
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    const DataColumn& col = data->data[c];
+    EXPECT_EQ(col.empty, empty[c]) << "the placeholder mark stays";
+    ASSERT_EQ(col.length, static_cast<int>(values[c].size()));
+    EXPECT_TRUE(std::equal(values[c].begin(), values[c].end(), col.values));
+    EXPECT_TRUE(std::equal(status[c].begin(), status[c].end(), col.status));
+  }
+  EXPECT_EQ(doc->IsModified(), modified);
+  EXPECT_FALSE(doc->CanUndo());
 }
 
 TEST_F(DataViewsTest, FitDatasheetIsReadOnly) {

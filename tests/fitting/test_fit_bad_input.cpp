@@ -278,6 +278,20 @@ TEST(FitBadInput, TheFirstPointTheFitCannotUseIsNamedAsTheDatasheetShowsIt) {
        UnusableText(40, L"CP (F)", L"-1e+155")},
       {"the heading by name and label", 0, {{DOC_COL_CP, 9, nan, false}, {DOC_COL_CP, 9, nan, false}},
        ML_HEADING_BOTH, UnusableText(10, L"[BY] CP (F)", L"?")},
+      // Each squared residual is finite, their sum is not: the first of them.
+      {"two squares overflow together", 0, {{DOC_COL_CP, 4, 1e154, false}, {DOC_COL_CP, 8, 1e154, false}}, 0,
+       UnusableText(5, L"CP (F)", L"1e+154")},
+      // The other 39 points together lie below the rounding of its square.
+      {"one point outweighs all others", 0, {{DOC_COL_CP, 11, 1e100, false}, {DOC_COL_CP, 11, 1e100, false}}, 0,
+       UnusableText(12, L"CP (F)", L"1e+100")},
+      {"one point outweighs all others on G/w", 1,
+       {{DOC_COL_GW, 25, -1e90, false}, {DOC_COL_GW, 25, -1e90, false}}, 0, UnusableText(26, L"G/w (F)", L"-1e+90")},
+      // G/w holds GLF / (2 pi F): at 1e-308 Hz the model is what cannot be
+      // used, and F is named.
+      {"the model's value at F cannot be squared", 1, {{DOC_COL_F, 0, 1e-308, false}, {DOC_COL_F, 0, 1e-308, false}},
+       0, UnusableText(1, L"F(Hz)", L"1e-308")},
+      {"the model's value at F outweighs all others", 1,
+       {{DOC_COL_F, 0, 1e-100, false}, {DOC_COL_F, 0, 1e-100, false}}, 0, UnusableText(1, L"F(Hz)", L"1e-100")},
   };
   for (const auto& c : cases) {
     for (bool every_fixed : {false, true}) {
@@ -322,36 +336,105 @@ TEST(FitBadInput, StartValuesTheModelCannotUseAreNotBlamedOnAPoint) {
   for (int k = 0; k < 8; ++k) EXPECT_TRUE(std::isfinite(s->fields.parameters[k])) << kParameterNames[k];
 }
 
-TEST(FitBadInput, GivenValuesWhoseChiSquareIsNotANumberSaySoAndKeepNoResult) {
-  // Each squared residual of a CP of 1e154 F is finite, their sum is not.
+TEST(FitBadInput, MaskingEachNamedPointLetsTheFitRun) {
+  // Two CP values of 1e154 F: the first is named, masked, then the second
+  // (which now outweighs all others), masked, and the fit runs.
+  FitDocument d;
+  d.Calculate(kTruth, kPoints, 100.0, 1e7);
+  d.measured(DOC_COL_CP)->values[4] = d.measured(DOC_COL_CP)->values[8] = 1e154;
+  auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+  for (int k = 0; k < 8; ++k) s->fields.parameters[k] = kNewParameters[k];
+  s->Guess();
+  for (int row : {5, 9}) {
+    s->Fit();
+    EXPECT_EQ(s->result_text, UnusableText(row, L"CP (F)", L"1e+154"));
+    d.measured(DOC_COL_CP)->status[row - 1] = ML_POINT_MASKED;
+  }
+  s->Fit();
+  EXPECT_EQ(s->result_text.find(kFitUnusableRow), std::wstring::npos) << Utf8(s->result_text);
+  EXPECT_EQ(s->fitted, 1);
+}
+
+TEST(FitBadInput, GivenValuesWithoutAChiSquareAreNoFit) {
+  // Every parameter fixed. C1 = C2 = 1e308 F (a user may type it) leave the
+  // model no finite value at any point; every point masked leaves nothing
+  // to compute chi-square over. Neither counts as a fit: the text says
+  // why, never "OK.", and the fit columns and the model stay as they were.
+  const std::wstring not_computed = L"Chi\u00B2 cannot be computed at the given values.";
   const struct {
     const char* name;
-    double l;
-    std::wstring text;
+    double c;  // C1 and C2
+    bool mask_all;
+    std::wstring text;  // the result field begins so
+    bool logged;
   } cases[] = {
-      {"in range", kTruth[ML_PAR_L], L"Chi\u00B2 cannot be computed at the given values."},
-      {"L below its range", -1e-8,
-       L"Chi\u00B2 cannot be computed at the given values.\r\nInvalid parameters: L \r\n"
-       L"Try to give initial values or fix some parameters.\r\nFix L at 0: or give it a start value."},
+      {"C1 = C2 = 1e308", 1e308, false,
+       not_computed + L"\r\nInvalid parameters: C1 C2 \r\nTry to give initial values or fix some parameters.\r\nFix ",
+       false},
+      {"every point masked", kTruth[ML_PAR_C1], true, kFitMasked, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FitDocument d;
     d.Calculate(kTruth, kPoints, 100.0, 1e7);
-    for (int i = 0; i < kPoints; ++i) d.measured(DOC_COL_CP)->values[i] = 1e154;
+    if (c.mask_all)
+      for (int i = 0; i < kPoints; ++i) d.measured(DOC_COL_F)->status[i] = ML_POINT_MASKED;
+    d.doc->SetModifiedFlag(false);
+    const FitModel before = *d.model(DOC_GRAPH_CAPACITANCE);
+    const std::vector<double> fit_cp(d.fit(DOC_COL_CP)->values, d.fit(DOC_COL_CP)->values + d.fit(DOC_COL_CP)->length);
     auto s = d.Session(DOC_GRAPH_CAPACITANCE);
     for (int k = 0; k < 8; ++k) {
       s->fields.parameters[k] = kTruth[k];
       s->fields.fixed[k] = 1;
     }
-    s->fields.parameters[ML_PAR_L] = c.l;
+    s->fields.parameters[ML_PAR_C1] = s->fields.parameters[ML_PAR_C2] = c.c;
     s->Fit();
-    EXPECT_EQ(s->result_text, c.text);
-    EXPECT_EQ(s->fitted, 1);
-    // The result a model keeps where none is known.
-    EXPECT_EQ(d.model(DOC_GRAPH_CAPACITANCE)->result, 1.0);
-    EXPECT_TRUE(d.host.log.entries.empty());
+    EXPECT_EQ(s->result_text.substr(0, c.text.size()), c.text) << Utf8(s->result_text);
+    EXPECT_EQ(s->result_text.find(L"OK."), std::wstring::npos) << Utf8(s->result_text);
+    EXPECT_EQ(s->result_text.find(L"Chi\u00B2 = "), std::wstring::npos) << Utf8(s->result_text);
+    EXPECT_EQ(d.host.log.entries.empty(), !c.logged);
+    EXPECT_EQ(s->fitted, 0);
+    const FitModel* m = d.model(DOC_GRAPH_CAPACITANCE);
+    EXPECT_TRUE(SameBits(m->parameters, before.parameters, 8));
+    EXPECT_TRUE(SameBits(&m->result, &before.result, 1));
+    EXPECT_EQ(m->result_known, 0);
+    ASSERT_EQ(d.fit(DOC_COL_CP)->length, static_cast<int>(fit_cp.size()));
+    EXPECT_TRUE(SameBits(d.fit(DOC_COL_CP)->values, fit_cp.data(), d.fit(DOC_COL_CP)->length));
+    EXPECT_FALSE(d.doc->IsModified());
+    // The session ends without a fit: the document is restored.
+    EXPECT_FALSE(s->Finish());
   }
+}
+
+TEST(FitBadInput, GivenValuesWithoutAFitCurveAreNoFit) {
+  // A fitting interval from 1e-307 Hz (the graph's axis widened so far)
+  // and GLF = 1000 S with r = L = 0: CP does not depend on GLF, so its
+  // chi-square is computed, but G/w = GLF / (2 pi F) overflows at the fit
+  // curve's first point. No fit: the fit columns and the model stay.
+  FitDocument d;
+  d.Calculate(kTruth, kPoints, 100.0, 1e7);
+  d.doc->CapacitancePlot()->axis[PL_AXIS_BOTTOM].minimum = 1e-307;
+  const FitModel before = *d.model(DOC_GRAPH_CAPACITANCE);
+  const std::vector<double> fit_gw(d.fit(DOC_COL_GW)->values, d.fit(DOC_COL_GW)->values + d.fit(DOC_COL_GW)->length);
+  auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+  for (int k = 0; k < 8; ++k) {
+    s->fields.parameters[k] = kTruth[k];
+    s->fields.fixed[k] = 1;
+  }
+  s->fields.parameters[ML_PAR_R] = s->fields.parameters[ML_PAR_L] = 0.0;
+  s->fields.parameters[ML_PAR_GLF] = 1000.0;
+  s->fields.from = 1e-307;
+  s->Fit();
+  EXPECT_EQ(s->result_text, L"The fit curve cannot be computed at the given values.") << Utf8(s->result_text);
+  EXPECT_EQ(s->fitted, 0);
+  EXPECT_TRUE(SameBits(d.model(DOC_GRAPH_CAPACITANCE)->parameters, before.parameters, 8));
+  ASSERT_EQ(d.fit(DOC_COL_GW)->length, static_cast<int>(fit_gw.size()));
+  EXPECT_TRUE(SameBits(d.fit(DOC_COL_GW)->values, fit_gw.data(), d.fit(DOC_COL_GW)->length));
+  // From 1e-300 Hz the curve is finite, and the values are a fit.
+  s->fields.from = 1e-300;
+  s->Fit();
+  EXPECT_EQ(s->fitted, 1) << Utf8(s->result_text);
+  for (int j = 0; j < d.fit(DOC_COL_GW)->length; ++j) EXPECT_TRUE(std::isfinite(d.fit(DOC_COL_GW)->values[j])) << j;
 }
 
 TEST(FitBadInput, TheManualShowsTheTextAsTheProgramWritesIt) {

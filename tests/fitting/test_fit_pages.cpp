@@ -189,8 +189,15 @@ TEST(FitReportText, EveryParameterAndTheResult) {
   for (int32_t& f : m.free_flags) f = 1;
   m.free_flags[ML_PAR_C1] = 0;
   m.result = 3.25e-12;
-  EXPECT_EQ(FitReportText(&m, &ctx),
-            L"Admittance Spectroscopy\r\n\r\nr (Ohms) = 10  ;  L (H) = 1e-7\r\nGLF (S) = 1e-9  ;  CHF (F) = 2.5e-9"
-            L"\r\nC1 (F) = 1e-9 (fixed)  ;  Tau1 (s) = 1e-6\r\nC2 (F) = 0  ;  Tau2 (s) = 1e-4\r\n\r\nChi\u00B2 = "
-            L"3.25e-12\r\n");
+  m.result_known = 1;
+  const std::wstring head =
+      L"Admittance Spectroscopy\r\n\r\nr (Ohms) = 10  ;  L (H) = 1e-7\r\nGLF (S) = 1e-9  ;  CHF (F) = 2.5e-9"
+      L"\r\nC1 (F) = 1e-9 (fixed)  ;  Tau1 (s) = 1e-6\r\nC2 (F) = 0  ;  Tau2 (s) = 1e-4\r\n\r\nChi\u00B2 = ";
+  EXPECT_EQ(FitReportText(&m, &ctx), head + L"3.25e-12\r\n");
+  // A result that is not known is no number, whatever the record holds.
+  for (double held : {1.0, 0.0, 3.25e-12}) {
+    m.result = held;
+    m.result_known = 0;
+    EXPECT_EQ(FitReportText(&m, &ctx), head + L"not known\r\n") << held;
+  }
 }

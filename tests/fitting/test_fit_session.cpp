@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -1059,12 +1061,13 @@ TEST(FitSessionEnd, KeepsTheLastSuccessfulFit) {
   ASSERT_EQ(p.s->fitted, 1);
   const FitModel fitted_model = *p.d.model(0);
   const double fit_cp7 = p.d.fit(1)->values[7];
-  // A later Fit that fails after its curve was computed.
+  // A later Fit that is refused (too many masked points) changes nothing;
+  // the session ends with the last successful fit.
   MaskPoints(p.d.measured(0), 0, 99);
   p.s->fields.parameters[ML_PAR_CHF] = 7e-9;
   p.s->Fit();
   ASSERT_EQ(p.s->fitted, 0);
-  EXPECT_NE(p.d.fit(1)->values[7], fit_cp7);
+  EXPECT_EQ(p.d.fit(1)->values[7], fit_cp7);
   EXPECT_TRUE(p.s->Finish());
   EXPECT_EQ(p.d.model(0)->parameters[ML_PAR_CHF], fitted_model.parameters[ML_PAR_CHF]);
   EXPECT_EQ(p.d.model(0)->result, fitted_model.result);
@@ -1092,47 +1095,110 @@ TEST(FitSessionEnd, WithoutAFitTheCurvesAndReportGo) {
 }
 
 TEST(FitSessionFit, ARefusedFitChangesNothingOfTheDocument) {
+  // After a fit, other curve points and another start value typed, then a
+  // Fit that is refused for one reason or another: the model (its stored
+  // image), the fit columns (values, status bytes, marks) and the modified
+  // mark stay as the fit left them.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto fix_all = [](Prepared& p) {
+    for (int32_t& f : p.s->fields.fixed) f = 1;
+  };
   const struct {
     const char* name;
     std::function<void(Prepared&)> refuse;
-    const wchar_t* message;
+    const wchar_t* message;  // the log's first text begins so (null: nothing logged)
+    int fitted_after;
   } cases[] = {
       {"an interval from 0 Hz",
        [](Prepared& p) {
          p.d.doc->CapacitancePlot()->axis[PL_AXIS_BOTTOM].minimum = 0.0;
          p.s->fields.from = 0.0;
        },
-       kFitBadInterval},
-      {"6 curve points", [](Prepared& p) { p.s->fields.points = 6; }, kFitBadPoints},
+       kFitBadInterval, 1},
+      {"6 curve points", [](Prepared& p) { p.s->fields.points = 6; }, kFitBadPoints, 1},
+      {"a CP that is not a number", [&](Prepared& p) { p.d.measured(DOC_COL_CP)->values[30] = nan; },
+       kFitUnusableRow, 0},
+      {"a CP that is not a number, every parameter fixed",
+       [&](Prepared& p) {
+         p.d.measured(DOC_COL_CP)->values[30] = nan;
+         fix_all(p);
+       },
+       kFitUnusableRow, 0},
+      {"2 points left unmasked", [](Prepared& p) { MaskPoints(p.d.measured(1), 0, 98); }, kFitMasked, 0},
+      {"the engine refuses: more free parameters than points",
+       [](Prepared& p) {
+         MaskPoints(p.d.measured(1), 0, 96);
+         for (int32_t& f : p.s->fields.fixed) f = 0;
+       },
+       kFitEngineError, 0},
+      {"given values whose chi-square cannot be computed",
+       [&](Prepared& p) {
+         fix_all(p);
+         p.s->fields.parameters[ML_PAR_C1] = p.s->fields.parameters[ML_PAR_C2] = 1e308;
+       },
+       nullptr, 0},
+      {"given values without a point",
+       [&](Prepared& p) {
+         fix_all(p);
+         MaskPoints(p.d.measured(0), 0, 100);
+       },
+       kFitMasked, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Prepared p;
     p.s->Fit();
     ASSERT_EQ(p.s->fitted, 1);
-    const FitModel model_before = *p.d.model(0);
-    std::vector<double> columns_before[3];
-    for (int i = 0; i < 3; ++i) columns_before[i].assign(p.d.fit(i)->values, p.d.fit(i)->values + p.d.fit(i)->length);
+    p.d.doc->SetModifiedFlag(false);
+    uint8_t model_before[ML_FIT_MODEL_IMAGE_SIZE];
+    ml_fit_model_encode(p.d.model(0), model_before);
+    const FitModel kept = *p.d.model(0);
+    std::vector<double> values_before[3];
+    std::vector<uint8_t> status_before[3];
+    uint8_t empty_before[3];
+    for (int i = 0; i < 3; ++i) {
+      const DataColumn* f = p.d.fit(i);
+      values_before[i].assign(f->values, f->values + f->length);
+      status_before[i].assign(f->status, f->status + f->length);
+      empty_before[i] = f->empty;
+    }
     // Other points and other start values, then the refusal.
     p.s->fields.points = 40;
     p.s->fields.parameters[ML_PAR_CHF] = 7e-9;
     c.refuse(p);
     p.d.host.log.entries.clear();
     p.s->Fit();
-    ASSERT_FALSE(p.d.host.log.entries.empty());
-    EXPECT_EQ(p.d.host.log.entries[0].text, c.message);
-    EXPECT_EQ(p.s->fitted, 1);
-    auto unchanged = [&] {
+    if (c.message != nullptr) {
+      ASSERT_FALSE(p.d.host.log.entries.empty());
+      EXPECT_EQ(p.d.host.log.entries[0].text.substr(0, std::wcslen(c.message)), c.message);
+    } else {
+      EXPECT_TRUE(p.d.host.log.entries.empty());
+    }
+    EXPECT_EQ(p.s->result_text.find(L"OK."), std::wstring::npos) << ml_to_utf8(p.s->result_text.c_str());
+    EXPECT_EQ(p.s->fitted, c.fitted_after);
+    // The page keeps what was typed.
+    EXPECT_EQ(p.s->fields.points, c.message == kFitBadPoints ? 6 : 40);
+    EXPECT_EQ(p.s->fields.parameters[ML_PAR_CHF], 7e-9);
+    auto unchanged = [&](const char* when) {
+      SCOPED_TRACE(when);
       for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(p.d.fit(i)->length, static_cast<int>(columns_before[i].size())) << "fit column " << i;
-        EXPECT_TRUE(std::equal(columns_before[i].begin(), columns_before[i].end(), p.d.fit(i)->values));
+        const DataColumn* f = p.d.fit(i);
+        ASSERT_EQ(f->length, static_cast<int>(values_before[i].size())) << "fit column " << i;
+        EXPECT_TRUE(std::equal(values_before[i].begin(), values_before[i].end(), f->values)) << "fit column " << i;
+        EXPECT_TRUE(std::equal(status_before[i].begin(), status_before[i].end(), f->status)) << "fit column " << i;
+        EXPECT_EQ(f->empty, empty_before[i]) << "fit column " << i;
       }
-      EXPECT_EQ(std::memcmp(p.d.model(0)->parameters, model_before.parameters, sizeof model_before.parameters), 0);
+      uint8_t model_now[ML_FIT_MODEL_IMAGE_SIZE];
+      ml_fit_model_encode(p.d.model(0), model_now);
+      EXPECT_EQ(std::memcmp(model_now, model_before, sizeof model_now), 0);
+      EXPECT_EQ(p.d.model(0)->result_known, kept.result_known);
+      EXPECT_EQ(p.d.doc->CapacitancePlot()->curve[1].y, p.d.fit(1));
     };
-    unchanged();
+    unchanged("after the refused Fit");
+    EXPECT_FALSE(p.d.doc->IsModified());
     // The session ends with the good fit: the document keeps it as it was.
     EXPECT_TRUE(p.s->Finish());
-    unchanged();
+    unchanged("after the session");
   }
 }
 

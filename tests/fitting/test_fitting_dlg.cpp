@@ -366,6 +366,8 @@ TEST_F(FittingDialogs, FitReportShowsTheModel) {
   EXPECT_TRUE(dlg.report_edit->text().startsWith("Admittance Spectroscopy\n\nr (Ohms) = 10  ;  L (H) = 1e-7"))
       << dlg.report_edit->text().toStdString();
   EXPECT_TRUE(dlg.report_edit->isReadOnly());
+  // A new document's model was never fitted.
+  EXPECT_TRUE(dlg.report_edit->text().endsWith("\n\nChi\u00B2 = not known\n")) << dlg.report_edit->text().toStdString();
   KeepPicture(&dlg, "fit_report");
   Click(dlg.ok_button);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -373,4 +375,58 @@ TEST_F(FittingDialogs, FitReportShowsTheModel) {
   EXPECT_FALSE(none.OnInitDialog());
   ASSERT_EQ(d.host.log.entries.size(), 1u);
   EXPECT_EQ(d.host.log.entries[0].text, kReportOpenError);
+}
+
+TEST_F(FittingDialogs, AModelWithoutAResultShowsItAsNotKnown) {
+  // Given values the model gives no finite value at (C1 = C2 = 1e308 F,
+  // every parameter fixed), then every point masked: the page says why
+  // there is no fit and never "OK."; the report shows the chi-square as not
+  // known, as it does for both models of a file an earlier version saved
+  // with a result that is not a number (and a model it never fitted).
+  FitDocument d;
+  d.Calculate(kTruth, 40, 100.0, 1e7);
+  auto session = d.Session(0);
+  {
+    FitterSheet fitter(d, session.get());
+    ASSERT_TRUE(fitter.Show());
+    CFitterModel* page = fitter.sheet.model_page;
+    for (int i = 0; i < 8; ++i) {
+      Type(page->parameter_edits[i], i == ML_PAR_C1 || i == ML_PAR_C2 ? QString("1e308")
+                                                                      : QString::number(kTruth[i], 'e', 6));
+      Check(page->fixed_checks[i], true);
+    }
+    Click(page->fit_button);
+    QString text = page->result_edit->text();
+    EXPECT_TRUE(text.startsWith("Chi\u00B2 cannot be computed at the given values.\nInvalid parameters: C1 C2 \n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("OK.")) << text.toStdString();
+    EXPECT_EQ(GetEditRealValue(page->parameter_edits[ML_PAR_C1]), 1e308) << "the page keeps what was typed";
+    EXPECT_EQ(session->fitted, 0);
+    KeepPicture(&fitter.sheet, "fitter_given_values_not_computed");
+    for (int i = 0; i < 40; ++i) d.measured(0)->status[i] = ML_POINT_MASKED;
+    Type(page->parameter_edits[ML_PAR_C1], QString::number(kTruth[ML_PAR_C1], 'e', 6));
+    Type(page->parameter_edits[ML_PAR_C2], QString::number(kTruth[ML_PAR_C2], 'e', 6));
+    Click(page->fit_button);
+    text = page->result_edit->text();
+    EXPECT_EQ(text, "Fitting error: too many masked points.\n");
+    EXPECT_EQ(session->fitted, 0);
+  }
+  auto report_of = [&](CZeltaDoc* doc, int m, const char* picture) {
+    CFitterReport dlg(doc, doc->CapacitancePlot(), &doc->Data()->models[m], d.host.services, &d.host.ctx);
+    EXPECT_TRUE(dlg.OnInitDialog());
+    dlg.show();
+    if (picture != nullptr) KeepPicture(&dlg, picture);
+    return dlg.report_edit->text();
+  };
+  const QString not_known = "\n\nChi\u00B2 = not known\n";
+  EXPECT_TRUE(report_of(d.doc, 0, nullptr).endsWith(not_known)) << report_of(d.doc, 0, nullptr).toStdString();
+  // The earlier version's file, opened as the user opens it.
+  d.host.prompter.ChooseFile(QString(VELAMOR_TEST_DATA "/saved-with-nonfinite-fit-result.vlm").toStdWString());
+  Exec(&d.commands, ID_FILE_OPEN);
+  ASSERT_EQ(d.host.Docs().size(), 2u) << ml_to_utf8(d.host.log.All().c_str());
+  CZeltaDoc* opened = d.host.Docs()[1];
+  for (int m = 0; m < 2; ++m) {
+    const QString text = report_of(opened, m, m == 0 ? "fit_report_not_known" : nullptr);
+    EXPECT_TRUE(text.endsWith(not_known)) << m << ": " << text.toStdString();
+  }
 }
