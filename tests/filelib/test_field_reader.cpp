@@ -237,8 +237,13 @@ TEST(FieldReader, LinesReadInPlaceGiveWhatTheDecoderGives) {
   for (const std::string& text : texts) {
     for (int length : {2, 100}) {
       SCOPED_TRACE(testing::Message() << "text " << n << ", columns of " << length);
-      const Imported in_place = import_file(dir.write("a" + std::to_string(n) + ".txt", text), L';', length);
-      const Imported decoded = import_file(dir.write("w" + std::to_string(n) + ".txt", as_utf16(text)), L';', length);
+      // The names are built by append: GCC 12 warns falsely (-Wrestrict)
+      // on a literal joined to a string with +.
+      const std::string number = std::to_string(n);
+      const std::string plain = std::string("a").append(number).append(".txt");
+      const std::string wide = std::string("w").append(number).append(".txt");
+      const Imported in_place = import_file(dir.write(plain, text), L';', length);
+      const Imported decoded = import_file(dir.write(wide, as_utf16(text)), L';', length);
       EXPECT_EQ(in_place.result, decoded.result);
       EXPECT_EQ(in_place.status, decoded.status);
       EXPECT_EQ(in_place.rows, decoded.rows);
