@@ -494,8 +494,9 @@ constexpr double kLeastHalfSpan = 1e-300;
 // A span around values that the usual steps leave without a range: values
 // all equal, within the rounding of each other, or all beyond the
 // logarithmic limits. A linear axis reaches a tenth of the values' size
-// beyond them on either side (1 for zeros), rounded outwards; a logarithmic
-// one spans the whole decades around them, with a point on a decade inside.
+// beyond them on either side (1 for zeros), so that they lie in its middle;
+// a logarithmic one spans the whole decades around them, with a point on a
+// decade inside.
 void span_around(const AxisTally& t, bool log, double* min_out, double* max_out) {
   double mn, mx;
   if (log) {
@@ -512,7 +513,6 @@ void span_around(const AxisTally& t, bool log, double* min_out, double* max_out)
     if (d < kLeastHalfSpan) d = kLeastHalfSpan;
     mn = std::fmin(t.min, c - d);
     mx = std::fmax(t.max, c + d);
-    round_outwards(&mn, &mx);
   }
   const double most = std::numeric_limits<double>::max();
   *min_out = std::fmax(mn, -most);

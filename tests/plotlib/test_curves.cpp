@@ -601,7 +601,8 @@ TEST(PlotAutoscale, EveryRangeItLeavesPassesTheCheckAndShowsThePoints) {
   }
 }
 
-// The spans the auto scale puts around such values, as the axis shows them.
+// The spans the auto scale puts around such values: a tenth of their size
+// on either side of linear values, the decades around logarithmic ones.
 TEST(PlotAutoscale, SpansAroundValuesWithoutARange) {
   const struct {
     const char* name;
@@ -609,9 +610,9 @@ TEST(PlotAutoscale, SpansAroundValuesWithoutARange) {
     bool log;
     double mn, mx;
   } cases[] = {
-      {"equal values", {3, 3, 3}, false, 2, 4},
+      {"equal values", {3, 3, 3}, false, 2.7, 3.3},
       {"equal zeros", {0, 0}, false, -1, 1},
-      {"within the rounding", {1000, 1000.0002, 1000.0006}, false, 900, 1100},
+      {"within the rounding", {1000, 1000.0002, 1000.0006}, false, 900.00027, 1100.00033},
       {"log, on a decade", {1e-12, 1e-12}, true, 1e-13, 1e-11},
       {"log, below the floor", {8e-20, 1.6e-20}, true, 1e-20, 1e-19},
   };
@@ -623,8 +624,8 @@ TEST(PlotAutoscale, SpansAroundValuesWithoutARange) {
     ASSERT_EQ(pl_curve_add(p.get(), s.x.get(), s.y.get()), 0);
     p->axis[PL_AXIS_BOTTOM].log = c.log ? 1 : 0;
     pl_autoscale(p.get());
-    EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_BOTTOM].minimum, c.mn);
-    EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_BOTTOM].maximum, c.mx);
+    EXPECT_NEAR(p->axis[PL_AXIS_BOTTOM].minimum, c.mn, 1e-12 * std::fabs(c.mn));
+    EXPECT_NEAR(p->axis[PL_AXIS_BOTTOM].maximum, c.mx, 1e-12 * std::fabs(c.mx));
     release_fonts(p.get());
   }
 }
