@@ -479,6 +479,8 @@ std::wstring invalid_data_message(const DocumentData& d, const PlotRecord* plots
   for (int i = 0; why.empty() && i < d.fit_count && i < DOC_FIT_COLUMNS; ++i) why = column_refusal(d.fit[i], L"fit");
   if (why.empty() && !lengths_equal(d.data, std::min(d.data_count, DOC_DATA_COLUMNS)))
     why = L"The measured columns hold different numbers of rows: give each the same.";
+  if (why.empty() && !lengths_equal(d.fit, std::min(d.fit_count, DOC_FIT_COLUMNS)))
+    why = L"The fit columns hold different numbers of rows: fit the spectrum again.";
   for (int m = 0; why.empty() && m < d.data_count - 1 && m < DOC_FIT_MODELS; ++m) why = model_refusal(d.models[m], m);
   for (int g = 0; why.empty() && g < 2; ++g) why = plot_refusal(*plots[g], g);
   if (why.empty()) return kSaveInvalidData;

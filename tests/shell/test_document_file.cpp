@@ -872,6 +872,8 @@ TEST(DocumentFileWrite, SaveWritesOnlyWhatOpenReads) {
        L"The document's number is 0: make a copy with Window > Duplicate"},
       {"measured G/w one point shorter", [](DocumentData& d) { d.data[2].length = 99; }, false, {},
        L"The measured columns hold different numbers of rows"},
+      {"fit CP one point shorter", [](DocumentData& d) { d.fit[1].length = 99; }, false, {},
+       L"The fit columns hold different numbers of rows: fit the spectrum again."},
   };
   AppState app;
   Scratch dir;
