@@ -527,8 +527,7 @@ void scale_axis(PlotAxis* a, const AxisTally& t, uint8_t whole_flag) {
   double mx = t.max;
   if (t.min < t.max) usual_range(t, log, t.measure / t.curves, &mn, &mx);
   if (!(mn < mx)) span_around(t, log, &mn, &mx);
-  // Only values that no span can separate (the largest real on a
-  // logarithmic axis, say) are left: the axis keeps the range it had.
+  // Should even the span leave no range, the axis keeps the one it had.
   if (!(mn < mx)) return;
 
   a->minimum = mn;
