@@ -1,9 +1,10 @@
 // The document file over any bytes, as File > Open and File > Save handle
 // it: the bytes become a file, which opens through the reader the program
 // uses (its size check included) into a new document. A refused file gives
-// one message and leaves the document as it was. An accepted one is stable
-// from its first save: saved, reopened and saved again, the two files are
-// the same bytes. The accessors and undo must work on what was read.
+// one message and leaves the document as it was. An accepted one, with
+// both graphs auto-scaled, is saved, and is stable from its first save:
+// saved, reopened and saved again, the two files are the same bytes. The
+// accessors and undo must work on what was read.
 #include <unistd.h>
 
 #include <cstdint>
@@ -136,6 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (doc.log.messages != 0) __builtin_trap();
+
+  // Auto-scaled as the graph views do: every axis keeps a range the check
+  // accepts, so the document can still be saved.
+  for (PlotRecord* p : {doc.model.CapacitancePlot(), doc.model.ConductancePlot()}) {
+    p->busy = 0;
+    pl_autoscale(p);
+  }
 
   // Saved, reopened and saved again: the same bytes.
   const std::string first = a.path("first.vlm");

@@ -160,10 +160,17 @@ void ml_get_f64_block(double* values, const uint8_t* p, size_t n);
 // host reals, in place (nothing to do on a little-endian host).
 void ml_f64_block_from_image(double* values, size_t n);
 // A text field of `units` UTF-16LE code units, terminated within the field
-// and zero-filled after the terminator.
+// and zero-filled after the terminator. The text is cut at a whole
+// character (one beyond U+FFFF takes two units); a surrogate on its own is
+// written as U+FFFD.
 void ml_put_text(uint8_t* p, const wchar_t* text, int units);
-// Reads such a field into a wide text of `units` characters, terminated.
+// Reads such a field into a wide text of `units` characters, terminated:
+// the whole characters that fit the field with their terminator, so that
+// the text is written back as it was read.
 void ml_get_text(wchar_t* text, const uint8_t* p, int units);
+// Makes a terminated wide text of `units` characters what a field of
+// `units` units stores of it (ml_put_text, then ml_get_text).
+void ml_fit_text(wchar_t* text, int units);
 
 // ---------------------------------------------------------------------------
 // One field list per stored record. A record's fields are listed once, each

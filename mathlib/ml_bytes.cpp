@@ -1,6 +1,7 @@
 // Little-endian byte codec for the stored record images.
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "mathlib/mathlib.h"
 
@@ -45,9 +46,11 @@ void ml_put_text(uint8_t* p, const wchar_t* text, int units) {
   int n = 0;
   for (const wchar_t* s = text; *s; ++s) {
     uint32_t c = static_cast<uint32_t>(*s);
-    if (c > 0x10FFFF) c = 0xFFFD;
+    // A surrogate on its own stands for no character, and beside another it
+    // would read back as one: both are written as the replacement character.
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     const int need = c > 0xFFFF ? 2 : 1;
-    if (n + need > units - 1) break;  // keep room for the terminator
+    if (n + need > units - 1) break;  // keep room for the terminator; never half a pair
     if (need == 2) {
       c -= 0x10000;
       ml_put_u16(p + 2 * n++, static_cast<uint16_t>(0xD800 | (c >> 10)));
@@ -58,9 +61,12 @@ void ml_put_text(uint8_t* p, const wchar_t* text, int units) {
   }
 }
 
+// Only whole characters that fit the field with their terminator are read,
+// as the writer stores them: a text read is written back unchanged.
 void ml_get_text(wchar_t* text, const uint8_t* p, int units) {
   int out = 0;
-  for (int i = 0; i < units && out < units - 1; ++i) {
+  int used = 0;  // units the text takes when written
+  for (int i = 0; i < units; ++i) {
     uint32_t c = ml_get_u16(p + 2 * i);
     if (c == 0) break;
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
@@ -74,7 +80,17 @@ void ml_get_text(wchar_t* text, const uint8_t* p, int units) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
+    const int need = c > 0xFFFF ? 2 : 1;
+    if (used + need > units - 1) break;
+    used += need;
     text[out++] = static_cast<wchar_t>(c);
   }
   text[out] = L'\0';
+}
+
+void ml_fit_text(wchar_t* text, int units) {
+  if (text == nullptr || units < 1) return;
+  std::vector<uint8_t> field(static_cast<size_t>(units) * 2);
+  ml_put_text(field.data(), text, units);
+  ml_get_text(text, field.data(), units);
 }

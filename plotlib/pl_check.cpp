@@ -20,13 +20,16 @@ void hold_font_size(PlotFont* font, int32_t default_points) {
   if (font->size < PL_FONT_MIN_POINTS || font->size > PL_FONT_MAX_POINTS) font->size = default_points;
 }
 
+// A text keeps what its stored field holds of it, whole characters only,
+// and its length says how many that is: the record stores the same bytes
+// from its first store on.
 void detach_text(PlotText* t, int32_t default_points) {
   pl_font_release(&t->font);
   hold_font_size(&t->font, default_points);
   terminate(t->text, PL_TEXT_CHARS);
+  ml_fit_text(t->text, PL_TEXT_CHARS);
   terminate(t->font.face, PL_FACE_CHARS);
-  const int32_t n = static_cast<int32_t>(std::wcslen(t->text));
-  if (t->length < 0 || t->length > n) t->length = n;
+  t->length = static_cast<int32_t>(std::wcslen(t->text));
 }
 
 // Mode 1: no handle, reference or count that only means something in memory

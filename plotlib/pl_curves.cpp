@@ -2,6 +2,7 @@
 // auto scale of the axes with its two range helpers.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "plotlib/plotlib.h"
 
@@ -408,6 +409,139 @@ double tidy_limit(double v, bool whole_numbers) {
   return sign * a;
 }
 
+
+// Step 3 of the auto scale: the collected range rounded outwards.
+void round_outwards(double* mn, double* mx) {
+  if (*mn > 0) {
+    ml_round_down(mn);
+  } else {
+    double m = -*mn;
+    ml_round_up(&m);
+    *mn = -m;
+  }
+  if (*mx > 0) {
+    ml_round_up(mx);
+  } else {
+    double m = -*mx;
+    ml_round_down(&m);
+    *mx = -m;
+  }
+}
+
+// The usual steps from the collected range to the axis's: rounded
+// outwards, made symmetric across zero, held within the logarithmic limits,
+// kept near the data, started at zero and tidied. It may come out empty.
+void usual_range(const AxisTally& t, bool log, double measure, double* min_out, double* max_out) {
+  double mn = t.min;
+  double mx = t.max;
+  round_outwards(&mn, &mx);
+
+  // A range well across zero becomes symmetric. The side with the smaller
+  // magnitude takes the other's, on every axis: taking the maximum's on an
+  // X axis whose minimum reaches further would cut data off the left.
+  if (mn < 0 && 0 < mx && 0.3 * (mx - mn) < mx && mn < -0.3 * (mx - mn)) {
+    if (std::fabs(mn) <= std::fabs(mx)) mn = -mx;
+    else mx = -mn;
+  }
+
+  if (log) {
+    // Samples of a few femtofarads are common: the low clamp lies well
+    // below them.
+    if (std::fabs(mn) < kLogAutoscaleLow) mn = kLogAutoscaleLow;
+    if (mx < kLogAutoscaleLow) mx = kLogAutoscaleLow;
+    if (std::fabs(mn) > kLogAutoscaleHigh) mn = kLogAutoscaleHigh;
+    if (mx > kLogAutoscaleHigh) mx = kLogAutoscaleHigh;
+  }
+
+  // A range wider than the largest real has no span to measure against:
+  // it is kept as it is, so that no point is cut off.
+  const double span = mx - mn;
+  if (std::isfinite(span) && measure * 0.25 < span) {
+    if (mn < t.min - 0.25 * span) mn = t.min;
+    if (mx > t.max + 0.25 * span) mx = t.max;
+    if (mn >= mx) {
+      mn = t.min;
+      mx = t.max;
+    }
+  }
+
+  if (!log && std::isfinite(span)) {
+    bool min_zeroed = false;
+    if (mn > 0 && mx > 0) {
+      if (mn < 0.1 * span) {
+        mn = 0;
+        min_zeroed = true;
+      }
+    } else if (mn < 0 && mx < 0) {
+      if (std::fabs(mx) < 0.1 * span) mx = 0;
+    } else if (std::fabs(mn) < 0.1 * span) {
+      mn = 0;
+      min_zeroed = true;
+    } else if (mx < 0.1 * span) {
+      mx = 0;
+    }
+    mn = tidy_limit(mn, !min_zeroed);
+    mx = tidy_limit(mx, true);
+  }
+  *min_out = mn;
+  *max_out = mx;
+}
+
+// The smallest half-width of a span around linear values, so that the
+// axis's scale stays a finite number of pixels per unit.
+constexpr double kLeastHalfSpan = 1e-300;
+
+// A span around values that the usual steps leave without a range: values
+// all equal, within the rounding of each other, or all beyond the
+// logarithmic limits. A linear axis reaches a tenth of the values' size
+// beyond them on either side (1 for zeros), so that they lie in its middle;
+// a logarithmic one spans the whole decades around them, with a point on a
+// decade inside.
+void span_around(const AxisTally& t, bool log, double* min_out, double* max_out) {
+  double mn, mx;
+  if (log) {
+    double lo = std::floor(std::log10(t.min));
+    double hi = std::ceil(std::log10(t.max));
+    if (std::pow(10.0, lo) >= t.min) lo -= 1;
+    if (std::pow(10.0, hi) <= t.max) hi += 1;
+    mn = std::pow(10.0, lo);
+    mx = std::pow(10.0, hi);
+    if (!(mn > 0)) mn = t.min;  // below the smallest real
+  } else {
+    const double c = t.min / 2 + t.max / 2;
+    double d = c == 0 ? 1.0 : 0.1 * std::fabs(c);
+    if (d < kLeastHalfSpan) d = kLeastHalfSpan;
+    mn = std::fmin(t.min, c - d);
+    mx = std::fmax(t.max, c + d);
+  }
+  const double most = std::numeric_limits<double>::max();
+  *min_out = std::fmax(mn, -most);
+  *max_out = std::fmin(mx, most);
+}
+
+// Sets one axis from its collected range: the usual steps, or a span around
+// the values where those leave none.
+void scale_axis(PlotAxis* a, const AxisTally& t, uint8_t whole_flag) {
+  const bool log = a->log != 0;
+  double mn = t.min;
+  double mx = t.max;
+  if (t.min < t.max) usual_range(t, log, t.measure / t.curves, &mn, &mx);
+  if (!(mn < mx)) span_around(t, log, &mn, &mx);
+  // Should even the span leave no range, the axis keeps the one it had.
+  if (!(mn < mx)) return;
+
+  a->minimum = mn;
+  a->maximum = mx;
+  pl_axis_int_divisions(a, whole_flag);
+
+  if (!log) {
+    const double amn = std::fabs(a->minimum);
+    const double amx = std::fabs(a->maximum);
+    if (amn > 0.001 && amn < 1000 && amx > 0.001 && amx < 1000)
+      ml_copy_text(a->format, ml_fixed_format, PL_FORMAT_CHARS);
+  }
+}
+
 }  // namespace
 
 void pl_autoscale(PlotRecord* plot) {
@@ -471,85 +605,9 @@ void pl_autoscale(PlotRecord* plot) {
   for (int axis : order) {
     const AxisTally& t = tally[axis];
     if (t.curves == 0) continue;
-    // An axis whose points gave no range (or an empty one) ends the auto scale.
-    if (!t.set || !(t.min < t.max)) return;
-    PlotAxis& a = p->axis[axis];
+    // An axis whose points gave no range at all ends the auto scale.
+    if (!t.set) return;
     const bool horizontal = axis == PL_AXIS_BOTTOM || axis == PL_AXIS_TOP;
-    const bool log = a.log != 0;
-    const double measure = t.measure / t.curves;
-
-    double mn = t.min;
-    double mx = t.max;
-    if (mn > 0) {
-      ml_round_down(&mn);
-    } else {
-      double m = -mn;
-      ml_round_up(&m);
-      mn = -m;
-    }
-    if (mx > 0) {
-      ml_round_up(&mx);
-    } else {
-      double m = -mx;
-      ml_round_down(&m);
-      mx = -m;
-    }
-
-    // A range well across zero becomes symmetric. The side with the smaller
-    // magnitude takes the other's, on every axis: taking the maximum's on an
-    // X axis whose minimum reaches further would cut data off the left.
-    if (mn < 0 && 0 < mx && 0.3 * (mx - mn) < mx && mn < -0.3 * (mx - mn)) {
-      if (std::fabs(mn) <= std::fabs(mx)) mn = -mx;
-      else mx = -mn;
-    }
-
-    if (log) {
-      // Samples of a few femtofarads are common: the low clamp lies well
-      // below them.
-      if (std::fabs(mn) < kLogAutoscaleLow) mn = kLogAutoscaleLow;
-      if (mx < kLogAutoscaleLow) mx = kLogAutoscaleLow;
-      if (std::fabs(mn) > kLogAutoscaleHigh) mn = kLogAutoscaleHigh;
-      if (mx > kLogAutoscaleHigh) mx = kLogAutoscaleHigh;
-    }
-
-    const double span = mx - mn;
-    if (measure * 0.25 < span) {
-      if (mn < t.min - 0.25 * span) mn = t.min;
-      if (mx > t.max + 0.25 * span) mx = t.max;
-      if (mn >= mx) {
-        mn = t.min;
-        mx = t.max;
-      }
-    }
-
-    if (!log) {
-      bool min_zeroed = false;
-      if (mn > 0 && mx > 0) {
-        if (mn < 0.1 * span) {
-          mn = 0;
-          min_zeroed = true;
-        }
-      } else if (mn < 0 && mx < 0) {
-        if (std::fabs(mx) < 0.1 * span) mx = 0;
-      } else if (std::fabs(mn) < 0.1 * span) {
-        mn = 0;
-        min_zeroed = true;
-      } else if (mx < 0.1 * span) {
-        mx = 0;
-      }
-      mn = tidy_limit(mn, !min_zeroed);
-      mx = tidy_limit(mx, true);
-    }
-
-    a.minimum = mn;
-    a.maximum = mx;
-    pl_axis_int_divisions(&a, horizontal && t.whole ? 1 : 0);
-
-    if (!log) {
-      const double amn = std::fabs(a.minimum);
-      const double amx = std::fabs(a.maximum);
-      if (amn > 0.001 && amn < 1000 && amx > 0.001 && amx < 1000)
-        ml_copy_text(a.format, ml_fixed_format, PL_FORMAT_CHARS);
-    }
+    scale_axis(&p->axis[axis], t, horizontal && t.whole ? 1 : 0);
   }
 }

@@ -447,6 +447,9 @@ void pl_copy(PlotRecord* destination, PlotRecord* source);
 void pl_copy_format(PlotRecord* destination, PlotRecord* source);
 // Sets the axis ranges from the data of the curves that use them; points
 // that are masked, empty or hold a value that is not finite take no part.
+// Every range it sets passes the check: values that would leave none (all
+// equal, within the rounding of each other, beyond the logarithmic limits)
+// get a span around them.
 void pl_autoscale(PlotRecord* plot);
 // Whole decades around minimum..maximum: the lowest and highest exponents
 // and their count (at most 255). Any output may be null.

@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "filelib/filelib.h"
 #include "shell/library_call.h"
@@ -405,6 +407,88 @@ class Renumbering {
 
 void renumber_columns(DocumentData& d) { Renumbering(d).run(); }
 
+// ---- Naming what is invalid data -----------------------------------------------
+
+constexpr const wchar_t* kSaveInvalidDataLead = L"Cannot save document: invalid data. ";
+constexpr const wchar_t* kGraphNames[2] = {L"capacitance", L"conductance"};
+constexpr const wchar_t* kAxisNames[4] = {L"bottom", L"left", L"top", L"right"};
+constexpr const wchar_t* kIntoANewDocument =
+    L"export the data with File > Export Data... and import them into a new document.";
+
+// A text field as the messages quote it: at most its width.
+std::wstring field_text(const wchar_t* text, int capacity) {
+  int n = 0;
+  while (n < capacity && text[n] != L'\0') ++n;
+  return std::wstring(text, static_cast<size_t>(n));
+}
+
+std::wstring column_heading(const DataColumn& c) {
+  const std::wstring label = field_text(c.label, static_cast<int>(std::size(c.label)));
+  return label.empty() ? field_text(c.name, static_cast<int>(std::size(c.name))) : label;
+}
+
+// What the writer refuses of a column that the user can change: its
+// number of rows and its number format.
+std::wstring column_refusal(const DataColumn& c, const wchar_t* set) {
+  const std::wstring column = std::wstring(L"The ") + set + L" column \"" + column_heading(c) + L"\"";
+  if (c.length < 1 || c.length > ML_MAX_POINTS)
+    return column + L" holds " + std::to_wstring(c.length) + L" rows: give it 1 to " +
+           std::to_wstring(ML_MAX_POINTS) + L".";
+  const std::wstring format = field_text(c.format, static_cast<int>(std::size(c.format)));
+  if (format.size() >= std::size(c.format) || ml_format_check(format.c_str(), nullptr, nullptr) != 0)
+    return column + L" has the number format \"" + format +
+           L"\": choose its notation and digits in Column Properties.";
+  return L"";
+}
+
+std::wstring model_refusal(const FitModel& m, int graph) {
+  if (model_valid(m)) return L"";
+  const std::wstring fit = std::wstring(L"The fit of the ") + kGraphNames[graph] + L" graph";
+  if (m.iterations < DOC_MODEL_MIN_ITERATIONS || m.iterations > DOC_MODEL_MAX_ITERATIONS)
+    return fit + L" allows " + std::to_wstring(m.iterations) + L" iterations: give it " +
+           std::to_wstring(DOC_MODEL_MIN_ITERATIONS) + L" to " + std::to_wstring(DOC_MODEL_MAX_ITERATIONS) +
+           L" on the page Fitting Options of Fit Spectrum.";
+  if (!finite_all(m.parameters, 8) || !finite_all(m.errors, 8) || !finite_all(m.reserved_reals, 8) ||
+      !std::isfinite(m.lambda))
+    return fit + L" holds a value that is not a finite number: enter its parameters anew in Fit Spectrum, or "
+                 L"fit again.";
+  return fit + L" is not one of the program's models: " + kIntoANewDocument;
+}
+
+// An axis the check refuses: a range that is empty or not finite.
+std::wstring plot_refusal(const PlotRecord& p, int graph) {
+  for (int i = 0; i < 4; ++i) {
+    const PlotAxis& a = p.axis[i];
+    if (a.minimum < a.maximum && std::isfinite(a.minimum) && std::isfinite(a.maximum)) continue;
+    return std::wstring(L"The ") + kGraphNames[graph] + L" graph's " + kAxisNames[i] +
+           L" axis has no range: give it a From below its To on the Scale page of Graph Options.";
+  }
+  return L"";
+}
+
+// The message of a document that is invalid data: the first record in the
+// file's order that the writer refuses, with what to change. Where nothing
+// in the program can mend a record, the data go into a new document.
+std::wstring invalid_data_message(const DocumentData& d, const PlotRecord* plots[2]) {
+  std::wstring why;
+  if (!header_texts_valid(d.header))
+    why = std::wstring(L"The document's header is not this program's: ") + kIntoANewDocument;
+  else if (d.number < 1)
+    why = L"The document's number is " + std::to_wstring(d.number) +
+          L": make a copy with Window > Duplicate and save that.";
+  for (int i = 0; why.empty() && i < d.data_count && i < DOC_DATA_COLUMNS; ++i)
+    why = column_refusal(d.data[i], L"measured");
+  for (int i = 0; why.empty() && i < d.fit_count && i < DOC_FIT_COLUMNS; ++i) why = column_refusal(d.fit[i], L"fit");
+  if (why.empty() && !lengths_equal(d.data, std::min(d.data_count, DOC_DATA_COLUMNS)))
+    why = L"The measured columns hold different numbers of rows: give each the same.";
+  if (why.empty() && !lengths_equal(d.fit, std::min(d.fit_count, DOC_FIT_COLUMNS)))
+    why = L"The fit columns hold different numbers of rows: fit the spectrum again.";
+  for (int m = 0; why.empty() && m < d.data_count - 1 && m < DOC_FIT_MODELS; ++m) why = model_refusal(d.models[m], m);
+  for (int g = 0; why.empty() && g < 2; ++g) why = plot_refusal(*plots[g], g);
+  if (why.empty()) return kSaveInvalidData;
+  return kSaveInvalidDataLead + why + L"\r\n";
+}
+
 // ---- The whole file --------------------------------------------------------------
 
 // The blocks of the file in order, for both directions. Writing renumbers
@@ -598,9 +682,10 @@ std::wstring EncodeDocumentFile(const DocumentData* data, PlotRecord* capacitanc
   if (!copy || !plots[0] || !plots[1]) return kSaveNoMemory;
 
   std::wstring error;
+  const PlotRecord* shown[2] = {capacitance, conductance};
   if (CopyDocumentData(copy.get(), data, ctx) == 0 || !stored_plot(plots[0].get(), capacitance) ||
       !stored_plot(plots[1].get(), conductance)) {
-    error = kSaveInvalidData;
+    error = invalid_data_message(*data, shown);
   } else {
     size_t points = 0;
     for (const DataColumn& c : copy->data) points += static_cast<size_t>(c.length);
@@ -611,7 +696,8 @@ std::wstring EncodeDocumentFile(const DocumentData* data, PlotRecord* capacitanc
     PlotRecord* p[2] = {plots[0].get(), plots[1].get()};
     // A record that the reader would refuse is invalid data: the file is
     // not written.
-    if (!document_blocks(s, *copy, p, ctx, nullptr)) error = s.refused() ? kSaveInvalidData : kSaveNoMemory;
+    if (!document_blocks(s, *copy, p, ctx, nullptr))
+      error = s.refused() ? invalid_data_message(*data, shown) : kSaveNoMemory;
   }
   FreeDocumentData(copy.get(), ctx);
   ReleasePlotFonts(plots[0].get());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "mathlib/mathlib.h"
@@ -637,6 +638,67 @@ TEST(ColumnImage, HostileTextFieldsAreTerminatedOnReading) {
   EXPECT_EQ(std::wcslen(c.name), 15u);
   EXPECT_EQ(c.label[0], static_cast<wchar_t>(0xFFFD));
   EXPECT_EQ(c.label[1], L'y');
+}
+
+// A text field read from a file holds only whole characters that fit with
+// their terminator, so what is read is what the next write stores; and
+// what is written reads back as itself, so every write from the first gives
+// the same bytes. A character beyond U+FFFF takes two units and is never
+// cut in half; a lone surrogate in memory is written as U+FFFD.
+TEST(TextFields, ReadAndWrittenWholeCharactersThatFit) {
+  constexpr int kUnits = 16;
+  const wchar_t smile = static_cast<wchar_t>(0x1F600);
+  const std::wstring x14(14, L'x'), x13(13, L'x'), x15(15, L'x');
+  auto xs = [](int n, std::vector<uint16_t> tail) {
+    std::vector<uint16_t> u(static_cast<size_t>(n), u'x');
+    u.insert(u.end(), tail.begin(), tail.end());
+    return u;
+  };
+  const struct {
+    const char* name;
+    std::vector<uint16_t> stored;  // the field's units in a file, zero-filled after
+    std::wstring read;             // the text read from it
+  } files[] = {
+      {"a pair in the last two units, no terminator", xs(14, {0xD83D, 0xDE00}), x14},
+      {"a pair and the terminator", xs(13, {0xD83D, 0xDE00}), x13 + smile},
+      {"a full field of single units", xs(16, {}), x15},
+      {"a high surrogate in the last unit", xs(15, {0xD83D}), x15},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    uint8_t field[2 * kUnits] = {};
+    for (size_t i = 0; i < f.stored.size(); ++i) ml_put_u16(field + 2 * i, f.stored[i]);
+    wchar_t text[kUnits];
+    ml_get_text(text, field, kUnits);
+    EXPECT_EQ(std::wstring(text), f.read);
+    uint8_t written[2 * kUnits];
+    ml_put_text(written, text, kUnits);
+    wchar_t again[kUnits];
+    ml_get_text(again, written, kUnits);
+    EXPECT_EQ(std::wstring(again), std::wstring(text));
+  }
+
+  const struct {
+    const char* name;
+    std::wstring text;  // in memory
+  } texts[] = {
+      {"a pair that no longer fits", x14 + smile},
+      {"lone surrogates that would pair", {static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}},
+      {"beyond U+10FFFF", {L'a', static_cast<wchar_t>(0x110000)}},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.name);
+    uint8_t first[2 * kUnits], second[2 * kUnits];
+    ml_put_text(first, t.text.c_str(), kUnits);
+    wchar_t read[kUnits];
+    ml_get_text(read, first, kUnits);
+    ml_put_text(second, read, kUnits);
+    EXPECT_EQ(std::memcmp(first, second, sizeof first), 0);
+    wchar_t again[kUnits];
+    ml_get_text(again, second, kUnits);
+    EXPECT_EQ(std::wstring(again), std::wstring(read));
+    EXPECT_EQ(std::wstring(read).size(), t.text.size() == 15 ? 14u : t.text.size());
+  }
 }
 
 TEST(ColumnImage, CharactersBeyondTheBasicPlaneTakeTwoUnits) {

@@ -627,4 +627,43 @@ TEST(PlotDetach, AStoredRecordWithAnEmptyAxisIsRejected) {
   EXPECT_STREQ(p->error, L"Invalid axis properties.");
 }
 
+// A text that fills its field: the stored form holds only whole characters
+// that fit with the terminator, and the length says what is stored, so the
+// record is stored with the same bytes from its first store on. Read from
+// a file (the last character beyond U+FFFF in the field's last two units,
+// the length 256) or typed in memory (256 characters, the last beyond
+// U+FFFF), it keeps 255 characters.
+TEST(PlotDetach, ATextThatFillsItsFieldKeepsWholeCharactersAndTheirLength) {
+  const wchar_t smile = static_cast<wchar_t>(0x1F600);
+  const std::wstring kept(255, L'a');
+  const int text_at = 19680 + 648 * 2;  // free text 2
+  for (const bool from_file : {true, false}) {
+    SCOPED_TRACE(from_file ? "read from a file" : "typed in memory");
+    auto p = make_plot();
+    p->text_count = 3;
+    if (from_file) {
+      std::vector<uint8_t> image = encode(p.get());
+      for (int i = 0; i < 255; ++i) ml_put_u16(image.data() + text_at + 6 + 2 * i, u'a');
+      ml_put_u16(image.data() + text_at + 6 + 2 * 255, 0xD83D);
+      ml_put_u16(image.data() + text_at + 6 + 2 * 256, 0xDE00);
+      ml_put_i32(image.data() + text_at + 520, 256);
+      pl_record_decode(p.get(), image.data());
+    } else {
+      const std::wstring typed = kept + smile;
+      ml_copy_text(p->text[2].text, typed.c_str(), PL_TEXT_CHARS);
+      p->text[2].length = 256;
+    }
+    pl_check(p.get(), 1);
+    ASSERT_EQ(p->busy, 0);
+    EXPECT_EQ(std::wstring(p->text[2].text), kept);
+    EXPECT_EQ(p->text[2].length, 255);
+    const std::vector<uint8_t> first = encode(p.get());
+    EXPECT_EQ(ml_get_i32(first.data() + text_at + 520), 255);
+    auto again = make_zeroed_plot();
+    pl_record_decode(again.get(), first.data());
+    pl_check(again.get(), 1);
+    EXPECT_EQ(encode(again.get()), first);
+  }
+}
+
 }  // namespace

@@ -542,18 +542,92 @@ TEST(PlotAutoscale, LogarithmicAxesKeepFemtofaradConductances) {
   release_fonts(p.get());
 }
 
-TEST(PlotAutoscale, AnEmptyRangeStopsEverything) {
-  FontTracker fonts;
-  auto p = make_plot();
-  ScaleCase s({3, 3, 3}, {1, 5, 9});
-  pl_curve_add(p.get(), s.x.get(), s.y.get());
-  pl_autoscale(p.get());
-  for (const PlotAxis& a : p->axis) {
-    EXPECT_EQ(a.minimum, 0.0);
-    EXPECT_EQ(a.maximum, 1.0);
-    EXPECT_EQ(a.major_divisions, 5);
+// Values that the usual steps leave without a range (all equal, within the
+// rounding of each other, all below the logarithmic floor or above its
+// ceiling) get a span around them: the check accepts every axis the auto
+// scale leaves, and every point lies inside it.
+TEST(PlotAutoscale, EveryRangeItLeavesPassesTheCheckAndShowsThePoints) {
+  const double big = std::numeric_limits<double>::max();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const struct {
+    const char* name;
+    std::vector<double> x;  // on the bottom axis
+    bool log;
+    bool inside;  // every point strictly inside, not on an end
+  } cases[] = {
+      {"equal values", {3, 3, 3}, false, true},
+      {"equal zeros", {0, 0, 0}, false, true},
+      {"equal negative values", {-2.5e-7, -2.5e-7}, false, true},
+      {"within the rounding", {1000, 1000.0002, 1000.0004, 1000.0006}, false, true},
+      {"within the rounding, negative", {-1000.0006, -1000.0004, -1000}, false, false},
+      {"equal, the largest finite value", {big, big}, false, false},
+      {"equal, the smallest value", {tiny, tiny}, false, true},
+      {"the whole finite range", {-big, big, 0}, false, false},
+      {"log, equal values", {1e-12, 1e-12, 1e-12}, true, true},
+      {"log, equal values off a decade", {3e-9, 3e-9}, true, true},
+      {"log, within the rounding", {1000, 1000.0002, 1000.0006}, true, true},
+      {"log, below the floor", {8e-20, 4e-20, 2.7e-20, 1.6e-20}, true, true},
+      {"log, reaching the floor", {1e-20, 1e-18}, true, false},
+      {"log, above the ceiling", {1e30, 2e30, 5e30}, true, true},
+      {"log, equal, the largest finite value", {big, big}, true, false},
+      {"log, equal, the smallest value", {tiny, tiny}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontTracker fonts;
+    auto p = make_plot();
+    ScaleCase s(c.x, TestColumn::ramp(static_cast<int>(c.x.size())));
+    ASSERT_EQ(pl_curve_add(p.get(), s.x.get(), s.y.get()), 0);
+    p->axis[PL_AXIS_BOTTOM].log = c.log ? 1 : 0;
+    pl_autoscale(p.get());
+    for (int axis = 0; axis < 4; ++axis) EXPECT_FALSE(pl_axis_check(p.get(), axis)) << "axis " << axis;
+    const PlotAxis& a = p->axis[PL_AXIS_BOTTOM];
+    EXPECT_LT(a.minimum, a.maximum);
+    if (c.log) {
+      EXPECT_GT(a.minimum, 0.0);
+    }
+    for (double v : c.x) {
+      EXPECT_LE(a.minimum, v) << a.minimum << " .. " << a.maximum;
+      EXPECT_GE(a.maximum, v) << a.minimum << " .. " << a.maximum;
+      if (c.inside) {
+        EXPECT_LT(a.minimum, v) << a.minimum << " .. " << a.maximum;
+        EXPECT_GT(a.maximum, v) << a.minimum << " .. " << a.maximum;
+      }
+    }
+    // The left axis is scaled as well: one axis without a range of its own
+    // does not end the auto scale.
+    EXPECT_EQ(p->axis[PL_AXIS_LEFT].maximum, static_cast<double>(c.x.size() - 1));
+    release_fonts(p.get());
   }
-  release_fonts(p.get());
+}
+
+// The spans the auto scale puts around such values: a tenth of their size
+// on either side of linear values, the decades around logarithmic ones.
+TEST(PlotAutoscale, SpansAroundValuesWithoutARange) {
+  const struct {
+    const char* name;
+    std::vector<double> x;
+    bool log;
+    double mn, mx;
+  } cases[] = {
+      {"equal values", {3, 3, 3}, false, 2.7, 3.3},
+      {"equal zeros", {0, 0}, false, -1, 1},
+      {"within the rounding", {1000, 1000.0002, 1000.0006}, false, 900.00027, 1100.00033},
+      {"log, on a decade", {1e-12, 1e-12}, true, 1e-13, 1e-11},
+      {"log, below the floor", {8e-20, 1.6e-20}, true, 1e-20, 1e-19},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontTracker fonts;
+    auto p = make_plot();
+    ScaleCase s(c.x, TestColumn::ramp(static_cast<int>(c.x.size())));
+    ASSERT_EQ(pl_curve_add(p.get(), s.x.get(), s.y.get()), 0);
+    p->axis[PL_AXIS_BOTTOM].log = c.log ? 1 : 0;
+    pl_autoscale(p.get());
+    EXPECT_NEAR(p->axis[PL_AXIS_BOTTOM].minimum, c.mn, 1e-12 * std::fabs(c.mn));
+    EXPECT_NEAR(p->axis[PL_AXIS_BOTTOM].maximum, c.mx, 1e-12 * std::fabs(c.mx));
+    release_fonts(p.get());
+  }
 }
 
 TEST(PlotAutoscale, WhichPointsAndCurvesTakePart) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -823,6 +826,8 @@ TEST(DocumentFileWrite, SaveWritesOnlyWhatOpenReads) {
     bool written;
     // Checks the document read back from the written file.
     std::function<void(const DocumentData&)> read_back = [](const DocumentData&) {};
+    // A refused one: what the message names, after "invalid data.".
+    const wchar_t* named = L"";
   };
   auto result_not_known = [](int m) {
     return [m](const DocumentData& d) { EXPECT_EQ(d.models[m].result, DOC_MODEL_RESULT_NOT_KNOWN); };
@@ -841,19 +846,34 @@ TEST(DocumentFileWrite, SaveWritesOnlyWhatOpenReads) {
        [&](const DocumentData& d) { EXPECT_EQ(d.data[0].values[99], -inf); }},
       {"fit CP +Inf", [&](DocumentData& d) { d.fit[1].values[3] = inf; }, true,
        [&](const DocumentData& d) { EXPECT_EQ(d.fit[1].values[3], inf); }},
-      {"parameter NaN", [&](DocumentData& d) { d.models[0].parameters[4] = nan; }, false},
-      {"parameter +Inf", [&](DocumentData& d) { d.models[1].parameters[4] = inf; }, false},
-      {"error -Inf", [&](DocumentData& d) { d.models[0].errors[1] = -inf; }, false},
-      {"lambda +Inf", [&](DocumentData& d) { d.models[1].lambda = inf; }, false},
-      {"lambda NaN", [&](DocumentData& d) { d.models[0].lambda = nan; }, false},
-      {"reserved real NaN", [&](DocumentData& d) { d.models[0].reserved_reals[7] = nan; }, false},
-      {"iteration limit 0", [](DocumentData& d) { d.models[0].iterations = 0; }, false},
-      {"iteration limit 513", [](DocumentData& d) { d.models[1].iterations = 513; }, false},
-      {"model count 7", [](DocumentData& d) { d.models[0].count = 7; }, false},
-      {"model code 3", [](DocumentData& d) { d.models[1].code = 3; }, false},
-      {"column format %s", [](DocumentData& d) { ml_copy_text(d.data[1].format, L"%s", 16); }, false},
-      {"number 0", [](DocumentData& d) { d.number = 0; }, false},
-      {"measured G/w one point shorter", [](DocumentData& d) { d.data[2].length = 99; }, false},
+      {"parameter NaN", [&](DocumentData& d) { d.models[0].parameters[4] = nan; }, false, {},
+       L"The fit of the capacitance graph holds a value that is not a finite number"},
+      {"parameter +Inf", [&](DocumentData& d) { d.models[1].parameters[4] = inf; }, false, {},
+       L"The fit of the conductance graph holds a value that is not a finite number"},
+      {"error -Inf", [&](DocumentData& d) { d.models[0].errors[1] = -inf; }, false, {},
+       L"The fit of the capacitance graph holds a value that is not a finite number"},
+      {"lambda +Inf", [&](DocumentData& d) { d.models[1].lambda = inf; }, false, {},
+       L"The fit of the conductance graph holds a value that is not a finite number"},
+      {"lambda NaN", [&](DocumentData& d) { d.models[0].lambda = nan; }, false, {},
+       L"The fit of the capacitance graph holds a value that is not a finite number"},
+      {"reserved real NaN", [&](DocumentData& d) { d.models[0].reserved_reals[7] = nan; }, false, {},
+       L"The fit of the capacitance graph holds a value that is not a finite number"},
+      {"iteration limit 0", [](DocumentData& d) { d.models[0].iterations = 0; }, false, {},
+       L"The fit of the capacitance graph allows 0 iterations"},
+      {"iteration limit 513", [](DocumentData& d) { d.models[1].iterations = 513; }, false, {},
+       L"The fit of the conductance graph allows 513 iterations"},
+      {"model count 7", [](DocumentData& d) { d.models[0].count = 7; }, false, {},
+       L"The fit of the capacitance graph is not one of the program's models"},
+      {"model code 3", [](DocumentData& d) { d.models[1].code = 3; }, false, {},
+       L"The fit of the conductance graph is not one of the program's models"},
+      {"column format %s", [](DocumentData& d) { ml_copy_text(d.data[1].format, L"%s", 16); }, false, {},
+       L"The measured column \"CP (F)\" has the number format \"%s\""},
+      {"number 0", [](DocumentData& d) { d.number = 0; }, false, {},
+       L"The document's number is 0: make a copy with Window > Duplicate"},
+      {"measured G/w one point shorter", [](DocumentData& d) { d.data[2].length = 99; }, false, {},
+       L"The measured columns hold different numbers of rows"},
+      {"fit CP one point shorter", [](DocumentData& d) { d.fit[1].length = 99; }, false, {},
+       L"The fit columns hold different numbers of rows: fit the spectrum again."},
   };
   AppState app;
   Scratch dir;
@@ -878,7 +898,9 @@ TEST(DocumentFileWrite, SaveWritesOnlyWhatOpenReads) {
     if (!c.written) {
       EXPECT_EQ(saved, 0);
       ASSERT_EQ(app.log.entries.size(), 1u);
-      EXPECT_EQ(app.log.entries[0].text, L"Cannot save document: invalid data.\r\n");
+      const std::wstring& text = app.log.entries[0].text;
+      EXPECT_EQ(text.rfind(std::wstring(L"Cannot save document: invalid data. ") + c.named, 0), 0u) << logged(app);
+      EXPECT_EQ(text.substr(text.size() - 3), L".\r\n");
       EXPECT_FALSE(std::filesystem::exists(dir.path(name)));
       continue;
     }
@@ -888,6 +910,83 @@ TEST(DocumentFileWrite, SaveWritesOnlyWhatOpenReads) {
     c.read_back(*back.data());
     expect_four_curves(back);
   }
+}
+
+// A graph text of 256 characters that fills its field (257 units, the last
+// character beyond U+FFFF in the last two, no terminator, the length 256):
+// it opens with the 255 whole characters the field stores with its
+// terminator and the length 255, and every save from the first writes the
+// same bytes.
+TEST(DocumentFileRoundTrip, ATextThatFillsItsFieldSavesTheSameBytesFromTheFirstSave) {
+  AppState app;
+  NewDocument doc(app);
+  Scratch dir;
+  ASSERT_EQ(load(app, doc, widen(VELAMOR_TEST_DATA "/plot-text-filling-its-field.vlm")), 1) << logged(app);
+  const PlotText& t = doc.model.CapacitancePlot()->text[0];
+  EXPECT_EQ(std::wstring(t.text), std::wstring(255, L'a'));
+  EXPECT_EQ(t.length, 255);
+  const std::vector<uint8_t> first = save_bytes(app, doc, dir, "first.vlm");
+  // The capacitance graph's first text: its length field after its 257 units.
+  const size_t plot_at = first.size() - DOC_TAG_SIZE - 2 * PL_RECORD_IMAGE_SIZE;
+  EXPECT_EQ(i32_at(first, plot_at + 19680 + 520), 255);
+  EXPECT_EQ(text_at(first, plot_at + 19680 + 6, 257), std::wstring(255, L'a'));
+  NewDocument again(app, 2);
+  ASSERT_EQ(load(app, again, dir.wpath("first.vlm")), 1) << logged(app);
+  EXPECT_EQ(save_bytes(app, again, dir, "second.vlm"), first);
+}
+
+namespace {
+
+// The documents of the tests' data and of the document reader's fuzz
+// corpora: its seeds and its kept reproducers.
+std::vector<std::filesystem::path> kept_documents() {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path data(VELAMOR_TEST_DATA);
+  for (const auto& e : std::filesystem::directory_iterator(data))
+    if (e.path().extension() == ".vlm") files.push_back(e.path());
+  for (const char* corpus : {"corpus/document", "regressions/document"})
+    for (const auto& e : std::filesystem::directory_iterator(data / "../../fuzz" / corpus))
+      if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+// Every kept document: opened, both graphs auto-scaled as their views do,
+// saved, opened and saved again: the two saves are the same bytes. A file
+// that Open refuses is named with its message and left; most of them open.
+TEST(DocumentFileRoundTrip, EveryKeptDocumentAutoScaledSavesTheSameBytesTwice) {
+  AppState app;
+  Scratch dir;
+  int opened = 0, alike_twice = 0;
+  std::vector<std::string> refused;
+  const std::vector<std::filesystem::path> files = kept_documents();
+  ASSERT_GE(files.size(), 10u);
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    app.log.entries.clear();
+    NewDocument doc(app);
+    if (load(app, doc, widen(file.string())) != 1) {
+      refused.push_back(file.filename().string() + ": " + logged(app));
+      continue;
+    }
+    ++opened;
+    for (PlotRecord* p : {doc.model.CapacitancePlot(), doc.model.ConductancePlot()}) {
+      p->busy = 0;
+      pl_autoscale(p);
+    }
+    const std::vector<uint8_t> first = save_bytes(app, doc, dir, "first.vlm");
+    NewDocument again(app, 2);
+    ASSERT_EQ(load(app, again, dir.wpath("first.vlm")), 1) << logged(app);
+    const bool alike = save_bytes(app, again, dir, "second.vlm") == first;
+    EXPECT_TRUE(alike) << "the second save differs from the first";
+    alike_twice += alike ? 1 : 0;
+    EXPECT_TRUE(app.log.entries.empty()) << logged(app);
+  }
+  for (const std::string& r : refused) std::printf("Open refuses %s", r.c_str());
+  std::printf("%d of %zu kept documents open; %d of them save twice alike.\n", opened, files.size(), alike_twice);
+  EXPECT_GT(opened, 2 * static_cast<int>(refused.size()));
 }
 
 // ---- Failed writes ----------------------------------------------------------------
@@ -907,6 +1006,8 @@ TEST(DocumentFileWrite, RefusedRecordsWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.path("x.vlm")));
 }
 
+// A record that would be refused is named in the message, with what to
+// change; the file on disk stays as it was.
 TEST(DocumentFileWrite, InvalidDataLeavesThePreviousFile) {
   AppState app;
   NewDocument doc(app);
@@ -916,13 +1017,38 @@ TEST(DocumentFileWrite, InvalidDataLeavesThePreviousFile) {
   struct Case {
     const char* what;
     std::function<void()> spoil, mend;
+    std::wstring message;  // after "Cannot save document: invalid data. "
   };
   PlotAxis& left = doc.model.ConductancePlot()->axis[PL_AXIS_LEFT];
-  const double max = left.maximum;
+  PlotAxis& top = doc.model.CapacitancePlot()->axis[PL_AXIS_TOP];
+  const PlotAxis kept_left = left, kept_top = top;
   DataColumn saved = doc.data()->data[2];
+  DataColumn& cp = doc.data()->data[1];
+  const DataColumn kept_cp = cp;
+  FitModel& gw = doc.data()->models[DOC_MODEL_GW];
+  FitModel& cp_model = doc.data()->models[DOC_MODEL_CP];
+  const FitModel kept_gw = gw, kept_cp_model = cp_model;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {"empty axis range", [&] { left.maximum = left.minimum; }, [&] { left.maximum = max; }},
-      {"column that cannot be copied", [&] { doc.data()->data[2].length = 0; }, [&] { doc.data()->data[2] = saved; }},
+      {"empty axis range", [&] { left.maximum = left.minimum; }, [&] { left = kept_left; },
+       L"The conductance graph's left axis has no range: give it a From below its To on the Scale page of Graph "
+       L"Options."},
+      {"axis range not finite", [&] { top.maximum = std::numeric_limits<double>::infinity(); },
+       [&] { top = kept_top; },
+       L"The capacitance graph's top axis has no range: give it a From below its To on the Scale page of Graph "
+       L"Options."},
+      {"column that cannot be copied", [&] { doc.data()->data[2].length = 0; }, [&] { doc.data()->data[2] = saved; },
+       L"The measured column \"G/w (F)\" holds 0 rows: give it 1 to 8192."},
+      {"number format the program does not write", [&] { ml_copy_text(cp.format, L"%d", 16); },
+       [&] { cp = kept_cp; },
+       L"The measured column \"CP (F)\" has the number format \"%d\": choose its notation and digits in Column "
+       L"Properties."},
+      {"fit value not finite", [&] { gw.parameters[ML_PAR_TAU2] = nan; }, [&] { gw = kept_gw; },
+       L"The fit of the conductance graph holds a value that is not a finite number: enter its parameters anew in "
+       L"Fit Spectrum, or fit again."},
+      {"fit iterations beyond the limit", [&] { cp_model.iterations = 513; }, [&] { cp_model = kept_cp_model; },
+       L"The fit of the capacitance graph allows 513 iterations: give it 1 to 512 on the page Fitting Options of Fit "
+       L"Spectrum."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -933,10 +1059,12 @@ TEST(DocumentFileWrite, InvalidDataLeavesThePreviousFile) {
               0);
     c.mend();
     ASSERT_EQ(app.log.entries.size(), 1u);
-    EXPECT_EQ(app.log.entries[0].text, L"Cannot save document: invalid data.\r\n");
+    EXPECT_EQ(app.log.entries[0].text, L"Cannot save document: invalid data. " + c.message + L"\r\n");
     EXPECT_EQ(read_bytes(dir.path("keep.vlm")), before);
     EXPECT_TRUE(IsFileReadOnly(path.c_str()));
   }
+  // Mended, the document saves again.
+  EXPECT_NE(save_bytes(app, doc, dir, "keep.vlm"), std::vector<uint8_t>());
 }
 
 TEST(DocumentFileWrite, FolderMissing) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -374,6 +375,62 @@ TEST(FileSave, AsksForANameAndWrites) {
   Exec(doc, velamor::ID_FILE_SAVE);
   EXPECT_FALSE(doc->IsModified());
   EXPECT_TRUE(host.prompter.Done());
+}
+
+// Measurements whose values leave an axis no range of their own: a
+// frequency repeated within the rounding, and G/w below the logarithmic
+// floor (with CP all equal). Opened, both graphs auto-scaled as their views
+// do, every axis has a range with the points inside it, and the document is
+// saved without a word; opened again, it shows the same ranges.
+TEST(FileSave, AMeasurementThatAutoScaleSpansIsSaved) {
+  const struct {
+    const char* file;
+    int graph, axis;  // the axis that had no range
+    double lowest, highest;  // of its values
+  } cases[] = {
+      {"frequencies-within-rounding.txt", DOC_GRAPH_CAPACITANCE, PL_AXIS_BOTTOM, 1000, 1000.0006},
+      {"frequencies-within-rounding.txt", DOC_GRAPH_CONDUCTANCE, PL_AXIS_BOTTOM, 1000, 1000.0006},
+      {"conductance-below-the-log-floor.txt", DOC_GRAPH_CAPACITANCE, PL_AXIS_LEFT, 1e-12, 1e-12},
+      {"conductance-below-the-log-floor.txt", DOC_GRAPH_CONDUCTANCE, PL_AXIS_LEFT, 1.5e-20, 8e-20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.graph == DOC_GRAPH_CAPACITANCE ? " capacitance" : " conductance"));
+    FakeHost host;
+    velamor::AppCommands commands(&host);
+    host.options.import_ask = 0;
+    Scratch dir;
+    host.prompter.ChooseFile(doc_test::widen(std::string(VELAMOR_TEST_DATA "/") + c.file));
+    Exec(&commands, velamor::ID_FILE_OPEN);
+    ASSERT_EQ(host.Docs().size(), 1u) << host.log.All();
+    CZeltaDoc* doc = host.Docs()[0];
+    for (PlotRecord* p : {doc->CapacitancePlot(), doc->ConductancePlot()}) {
+      p->busy = 0;
+      pl_autoscale(p);
+      for (const PlotAxis& a : p->axis) {
+        EXPECT_TRUE(std::isfinite(a.minimum) && std::isfinite(a.maximum) && a.minimum < a.maximum)
+            << a.minimum << " .. " << a.maximum;
+      }
+    }
+    const PlotAxis& a = doc->Plot(c.graph)->axis[c.axis];
+    EXPECT_LT(a.minimum, c.lowest);
+    EXPECT_GT(a.maximum, c.highest);
+
+    const double mn = a.minimum, mx = a.maximum;
+    host.log.entries.clear();
+    host.prompter.ChooseFile(dir.wpath("first.vlm"));
+    Exec(doc, velamor::ID_FILE_SAVE_AS);
+    EXPECT_TRUE(host.log.entries.empty()) << host.log.All();
+    ASSERT_EQ(doc->OwnPath(), dir.wpath("first.vlm"));
+    EXPECT_FALSE(doc->IsModified());
+    Exec(doc, velamor::ID_FILE_CLOSE);
+    host.prompter.ChooseFile(dir.wpath("first.vlm"));
+    Exec(&commands, velamor::ID_FILE_OPEN);
+    ASSERT_EQ(host.Docs().size(), 1u) << host.log.All();
+    const PlotAxis& back = host.Docs()[0]->Plot(c.graph)->axis[c.axis];
+    EXPECT_EQ(back.minimum, mn);
+    EXPECT_EQ(back.maximum, mx);
+    EXPECT_TRUE(host.prompter.Done());
+  }
 }
 
 TEST(FileSave, NamesThatWriteNothingKeepTheOwnPath) {
