@@ -178,6 +178,7 @@
 #include <vector>
 
 #include "fitting/fit_advice.h"
+#include "family_guess.h"
 #include "fitting/fit_session.h"
 #include "support/minpack_reference.h"
 #include "support/fit_drawn_families.h"
@@ -187,7 +188,6 @@
 namespace {
 
 using velamor::fitting::CheckFitResult;
-using velamor::fitting::GuessStartValues;
 
 constexpr int kPassLimit = 256;
 constexpr double kFloorShare = 1e-16;
@@ -224,33 +224,10 @@ uint32_t run_seed() {
   return seed != nullptr && *seed != '\0' ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : kDefaultSeed;
 }
 
-// The columns of a family's problem, as Guess reads them: masked points
-// take no part.
-void guess(const fit_families::Problem& p, double* start) {
-  const int n = static_cast<int>(p.f.size());
-  std::vector<uint8_t> status(n);
-  for (int i = 0; i < n; ++i) status[i] = p.w[i] > 0.0 ? ML_POINT_VALID : ML_POINT_MASKED;
-  std::vector<double> f = p.f, cp = p.cp, gw = p.gw;
-  DataColumn cols[3] = {};
-  double* values[3] = {f.data(), cp.data(), gw.data()};
-  for (int c = 0; c < 3; ++c) {
-    cols[c].length = n;
-    cols[c].values = values[c];
-    cols[c].status = status.data();
-  }
-  FitModel model{};
-  model.code = p.code;
-  model.count = 8;
-  std::memcpy(model.parameters, start, sizeof model.parameters);
-  std::memcpy(model.free_flags, p.free_flags, sizeof model.free_flags);
-  GuessStartValues(&cols[0], &cols[1], &cols[2], &model);
-  std::memcpy(start, model.parameters, sizeof model.parameters);
-}
-
 Case case_of(const fit_families::Problem& p) {
   Case c{p.name, p.code, p.f, p.y(), p.w, {}, {}};
   std::memcpy(c.start, p.start, sizeof c.start);
-  if (p.from_guess) guess(p, c.start);
+  if (p.from_guess) family_guess(p, c.start);
   std::memcpy(c.free_flags, p.free_flags, sizeof c.free_flags);
   return c;
 }

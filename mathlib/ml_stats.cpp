@@ -131,6 +131,17 @@ struct Moments {
   double sum = 0, mean = 0, squares = 0, m2 = 0, m3 = 0, m4 = 0;
 };
 
+// The second, third and fourth central moments about m's mean.
+void add_central_moments(const double* v, int n, Moments* m) {
+  for (int i = 0; i < n; ++i) {
+    const double d = v[i] - m->mean;
+    const double d2 = d * d;
+    m->m2 += d2;
+    m->m3 += d2 * d;
+    m->m4 += d2 * d2;
+  }
+}
+
 // The sums of the statistics over values that are finite and within the
 // plain magnitudes (`refine`: the mean is corrected by the mean deviation
 // from it, so that equal values have no deviation at all).
@@ -144,13 +155,7 @@ Moments moments_of(const double* v, int n, bool refine) {
     for (int i = 0; i < n; ++i) off += v[i] - m.mean;
     m.mean += off / n;
   }
-  for (int i = 0; i < n; ++i) {
-    const double d = v[i] - m.mean;
-    const double d2 = d * d;
-    m.m2 += d2;
-    m.m3 += d2 * d;
-    m.m4 += d2 * d2;
-  }
+  add_central_moments(v, n, &m);
   return m;
 }
 
@@ -163,13 +168,7 @@ Moments plain_moments(const double* v, int n) {
     m.squares += v[i] * v[i];
   }
   m.mean = m.sum / n;
-  for (int i = 0; i < n; ++i) {
-    const double d = v[i] - m.mean;
-    const double d2 = d * d;
-    m.m2 += d2;
-    m.m3 += d2 * d;
-    m.m4 += d2 * d2;
-  }
+  add_central_moments(v, n, &m);
   return m;
 }
 
