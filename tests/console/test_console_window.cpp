@@ -218,7 +218,10 @@ TEST_F(ConsoleWindowTest, UndoNeverTakesBackAnswersOrPrompts) {
 
 TEST_F(ConsoleWindowTest, HistoryRecallsTheSixteenNewest) {
   Open();
-  for (int i = 1; i <= 17; ++i) Enter(("c" + std::to_string(i) + "=" + std::to_string(i)).c_str());
+  for (int i = 1; i <= 17; ++i) {
+    const std::string number = std::to_string(i);
+    Enter(std::string("c").append(number).append("=").append(number).c_str());
+  }
   EXPECT_EQ(Edit()->History().Count(), 16);
   Key(Qt::Key_Up);
   EXPECT_EQ(LastLine(), L"$ c17=17");

@@ -78,8 +78,8 @@ struct Fixture {
     tmpl = app.GetDocManager().AddDocTemplate(std::make_unique<DocTemplate>(
         111, 1, [this] { return std::make_unique<CountingDoc>(&deleted); },
         [this](DocTemplate*, Document* doc) {
-          frames.push_back(std::make_unique<TestFrame>(
-              &log, std::make_unique<TestView>(&log, "v" + std::to_string(frames.size())), doc));
+          const std::string name = std::string("v").append(std::to_string(frames.size()));
+          frames.push_back(std::make_unique<TestFrame>(&log, std::make_unique<TestView>(&log, name), doc));
           return frames.back().get();
         }));
   }
