@@ -247,16 +247,7 @@ std::vector<Case> set_cases(const std::string& family) {
   if (family == "last_set") {
     set = fit_problems::all();
   } else {
-    fit_problems::Problem pr;
-    pr.code = ML_MODEL_CP;
-    pr.points = 512;
-    const int32_t free_flags[8] = {0, 0, 1, 1, 1, 1, 1, 1};
-    std::memcpy(pr.free_flags, free_flags, sizeof free_flags);
-    pr.noise = 0.002;
-    pr.far_start = true;
-    pr.seed = 13;
-    fit_problems::build(pr);
-    set.push_back(pr);
+    set.push_back(fit_problems::far512());
   }
   std::vector<Case> out;
   int i = 0;

@@ -116,19 +116,6 @@ Fit fit_of(const fit_problems::Problem& p, const std::string& name) {
   return f;
 }
 
-fit_problems::Problem far512() {
-  fit_problems::Problem pr;
-  pr.code = ML_MODEL_CP;
-  pr.points = 512;
-  const int32_t free_flags[8] = {0, 0, 1, 1, 1, 1, 1, 1};
-  std::memcpy(pr.free_flags, free_flags, sizeof free_flags);
-  pr.noise = 0.002;
-  pr.far_start = true;
-  pr.seed = 13;
-  fit_problems::build(pr);
-  return pr;
-}
-
 void run_both_lambdas(Fit f) {
   for (double lambda : {10.0, 0.001}) {
     f.lambda = lambda;
@@ -139,7 +126,7 @@ void run_both_lambdas(Fit f) {
 void families(const std::vector<uint32_t>& seeds) {
   int i = 0;
   for (const fit_problems::Problem& p : fit_problems::all()) run_both_lambdas(fit_of(p, "last_set/" + std::to_string(i++)));
-  run_both_lambdas(fit_of(far512(), "far512"));
+  run_both_lambdas(fit_of(fit_problems::far512(), "far512"));
   for (uint32_t seed : seeds) {
     const std::string prefix = std::to_string(seed) + "/";
     for (const fit_families::Problem& p : fit_families::all(seed)) run_both_lambdas(fit_of(p, prefix));

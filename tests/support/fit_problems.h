@@ -101,4 +101,19 @@ inline std::vector<Problem> all() {
   return out;
 }
 
+// The 512-point CP spectrum with 0.2 percent of noise and six free
+// parameters (GLF, CHF and both branches) started off by factors 2 to 3.
+inline Problem far512() {
+  Problem p;
+  p.code = ML_MODEL_CP;
+  p.points = 512;
+  const int32_t free_flags[8] = {0, 0, 1, 1, 1, 1, 1, 1};
+  for (int k = 0; k < 8; ++k) p.free_flags[k] = free_flags[k];
+  p.noise = 0.002;
+  p.far_start = true;
+  p.seed = 13;
+  build(p);
+  return p;
+}
+
 }  // namespace fit_problems
