@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <string>
 
+#include "function_edges.h"
 #include "mathlib/mathlib.h"
 
 namespace {
@@ -110,15 +112,18 @@ TEST_F(Functions, RunTimeFunctionsAgreeWithTheCLibrary) {
         << std::wstring(c.name).size() << " " << c.a << " " << c.b;
   }
   EXPECT_TRUE(std::isnan(call(L"jn", std::nan(""), 1.0)));
-  EXPECT_TRUE(std::isnan(call(L"yn", 1e300, 1.0)));
-  // Orders up to 100000 in magnitude are computed; beyond, the C library
-  // would take seconds for one value (jn(1e9, x)), so they give NaN.
+  EXPECT_TRUE(std::isnan(call(L"yn", std::nan(""), 1.0)));
+  EXPECT_TRUE(std::isnan(call(L"yn", 3, -1.0)));
   EXPECT_NEAR(call(L"jn", 100000.5, 2e5), ::jn(100000, 2e5), 1e-14);
   EXPECT_NEAR(call(L"yn", -100000, 2e5), ::yn(-100000, 2e5), 1e-14);
-  for (const wchar_t* name : {L"jn", L"yn"}) {
-    for (double order : {1e9, -1e9, 100001.0, -100001.0, 2147483647.0}) {
-      EXPECT_TRUE(std::isnan(call(name, order, 1.5))) << order;
-    }
+  // Far below the turning point x = n the value of a large order lies
+  // beyond the reals: J is 0, Y an infinity with the sign of (-1)^n Y_|n|.
+  for (double order : {1e9, -1e9, 100001.0, -100001.0, 2147483647.0, 4e9, 1e300}) {
+    EXPECT_EQ(call(L"jn", order, 1.5), 0.0) << order;
+    EXPECT_EQ(call(L"jn", order, 0.0), 0.0) << order;
+    const double y = order < 0 && std::fmod(order, 2.0) != 0 ? INFINITY : -INFINITY;
+    EXPECT_EQ(call(L"yn", order, 1.5), y) << order;
+    EXPECT_EQ(call(L"yn", order, 0.0), y) << order;
   }
 }
 
@@ -241,6 +246,38 @@ TEST_F(Functions, LogGammaAndBeta) {
   EXPECT_EQ(ml_gammaln(0), 0.0);
   EXPECT_NEAR(ml_beta(2, 3), 1.0 / 12, 1e-11);
   EXPECT_NEAR(call(L"beta", 0.5, 0.5), 3.141592653589793, 1e-9);
+}
+
+// The error allowed at a true value v: a few ulps; for gauss, whose value is
+// an exponential, a few ulps of its exponent; for the functions built on the
+// Lanczos series, that series' error; for Bessel functions of a large order,
+// what the C library's recurrences over that many orders keep.
+double allowed_error(const std::wstring& name, double v) {
+  const double ulp = 2.220446049250313e-16 * std::fabs(v);
+  if (name == L"gauss") return 4 * ulp * (1 + std::fabs(std::log(v)));
+  if (name == L"lorentz") return 4 * ulp;
+  if (name == L"gammaln") return 2e-10 + 4 * ulp;
+  if (name == L"beta") return 6e-10 * std::fabs(v);
+  return 1e-12 * std::fabs(v);
+}
+
+// The library's functions where their formulas leave the range of the reals
+// in an intermediate step, against true values computed in 40-digit
+// arithmetic (make_function_edges.py beside this file writes the table).
+TEST_F(Functions, EdgesOfTheDomainsGiveTheTrueValue) {
+  for (const FunctionEdge& e : kFunctionEdges) {
+    const double got = call(e.name, e.a, e.b, e.c);
+    const std::wstring name = e.name;
+    std::ostringstream where;
+    where.precision(17);
+    where << std::string(name.begin(), name.end()) << "(" << e.a << ", " << e.b << ", " << e.c << ")";
+    if (e.expected == 0 || std::isinf(e.expected)) {
+      EXPECT_EQ(got, e.expected) << where.str();
+    } else {
+      EXPECT_LE(std::fabs(got - e.expected), allowed_error(name, e.expected))
+          << where.str() << " gives " << got << ", true " << e.expected;
+    }
+  }
 }
 
 TEST_F(Functions, RandomNumbersStayWithinZeroAndOne) {
