@@ -1,5 +1,6 @@
 // Built-in functions and physical constants that expressions call by name,
 // with trigonometry in the program-wide angle unit.
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -72,7 +73,64 @@ double lanczos(double x) {
   const double t = x + 5.5;
   double s = 1.000000000190015;
   for (int j = 0; j < 6; ++j) s += c[j] / (x + j + 1);
-  return std::log(2.5066282746310007 * s / x) - (t - (x + 0.5) * std::log(t));
+  const double a = 2.5066282746310007 * s;
+  // Near 0 the quotient a/x leaves the reals long before its logarithm does.
+  const double head = std::isinf(a / x) ? std::log(a) - std::log(x) : std::log(a / x);
+  const double tail = (x + 0.5) * std::log(t);
+  // Near the top of the range (x + 0.5) ln t leaves the reals a little
+  // before (x + 0.5) ln t - t does.
+  if (std::isinf(tail) && std::isfinite(x)) return head + (x + 0.5) * (std::log(t) - 1) - 5.0;
+  return head - (t - tail);
+}
+
+// Arguments from which beta's log-gammas, of the size a ln a, would round
+// away more than the Lanczos series' own error of the value.
+constexpr double kLargeBetaArgument = 1e4;
+
+// ln Gamma(a) - ln Gamma(a + b) for a >= kLargeBetaArgument and 0 < b <= a,
+// from Stirling's series of both log-gammas taken as one difference:
+// b - (a - 1/2) ln(1 + u) - b ln(a + b) + c(a) - c(a + b), u = b/a, with
+// c(z) = 1/(12 z) - 1/(360 z^3). b - (a - 1/2) ln(1 + u) is written as
+// b (1 - ln(1 + u)/u) + ln(1 + u)/2, the bracket by its series for small u.
+double log_gamma_ratio(double a, double b) {
+  const double u = b / a;
+  const double l = std::log1p(u);
+  double g = 0.0;
+  if (u <= 0.5) {
+    double power = u;
+    for (int k = 2; k < 80; ++k) {
+      const double term = power / k;
+      g += (k % 2 == 0) ? term : -term;
+      if (term <= 1e-17 * g) break;
+      power *= u;
+    }
+  } else {
+    g = 1.0 - l / u;
+  }
+  const auto c = [](double z) { return 1.0 / (12.0 * z) - 1.0 / (360.0 * z * z * z); };
+  return b * g + 0.5 * l - b * (std::log(a) + l) + (c(a) - c(a + b));
+}
+
+// The profiles' difference d = x - m and width w scaled by one power of
+// two, 2^-k, so that the larger of |d| and w lies in [1, 4): their squares
+// then neither overflow nor underflow where the profile's value is a real.
+// A difference beyond the largest real is formed from the scaled x and m.
+struct ScaledProfile {
+  double d, w;
+  int k;
+};
+ScaledProfile scaled_profile(double x, double m, double w) {
+  const double d = x - m;
+  if (std::isinf(d)) {
+    const int k = std::ilogb(std::fmax(std::fabs(x), std::fabs(m)));
+    return {std::scalbn(x, -k) - std::scalbn(m, -k), std::scalbn(w, -k), k};
+  }
+  const int k = std::ilogb(std::fmax(std::fabs(d), w));
+  return {std::scalbn(d, -k), std::scalbn(w, -k), k};
+}
+
+bool finite_profile(double x, double m, double w) {
+  return std::isfinite(x) && std::isfinite(m) && std::isfinite(w);
 }
 
 // erfc(a) for a >= 0.46875 by the rational approximations of W. J. Cody,
@@ -114,14 +172,55 @@ double erfc_tail(double a) {
   return std::exp(-t * t) * std::exp(-del) * r;
 }
 
-// Bessel order from a real: cut to an integer; NaN when it is not one, or
-// when its magnitude is above kMaxBesselOrder (the C library's recurrences
-// take seconds for an order of 1e9).
+// Orders up to this magnitude go straight to the C library.
 constexpr double kMaxBesselOrder = 100000.0;
-bool bessel_order(double n, int* order) {
-  if (!(n > -(kMaxBesselOrder + 1.0) && n < kMaxBesselOrder + 1.0)) return false;
-  *order = static_cast<int>(n);
-  return true;
+
+// Whether J_n(x) lies below the smallest real (beyond_j) or Y_n(x) beyond
+// the largest (beyond_y), for an order n > kMaxBesselOrder and 0 <= x: far
+// below the turning point x = n, where Debye's leading terms for
+// x = n sech(a), J ~ e^-E / sqrt(2 pi n tanh a) and
+// Y ~ -e^E / sqrt(pi n tanh a / 2) with E = n (a - tanh a), hold to far
+// better than the margin of e^5 taken here.
+void bessel_beyond_range(double n, double x, bool* beyond_j, bool* beyond_y) {
+  *beyond_j = *beyond_y = false;
+  if (!(x < n)) return;
+  const double a = std::acosh(n / x);
+  const double t = std::tanh(a);
+  const double e = std::isinf(a) ? a : n * (a - t);
+  const double excess = e - 0.5 * std::log(2 * kPi * n * t);
+  *beyond_j = excess > 745.2 + 5;
+  *beyond_y = excess + std::log(2.0) > 709.8 + 5;
+}
+
+// J_n(x) (second false) or Y_n(x) (second true) of the order cut to an
+// integer. Orders above kMaxBesselOrder are brought to n > 0 and x >= 0 by
+// J_-n = (-1)^n J_n, Y_-n = (-1)^n Y_n and J_n(-x) = (-1)^n J_n(x); far below
+// the turning point the value is 0 or an infinity without a recurrence of n
+// steps; elsewhere the C library's recurrences take them, up to the largest
+// order it takes (2147483647), beyond which nothing is computed (NaN).
+double bessel(double order, double x, bool second) {
+  if (std::isnan(order) || std::isnan(x)) return std::nan("");
+  const double n = std::trunc(order);
+  if (std::fabs(n) <= kMaxBesselOrder) {
+    const int k = static_cast<int>(n);
+    return second ? ::yn(k, x) : ::jn(k, x);
+  }
+  const double parity = std::fmod(n, 2.0) != 0 ? -1.0 : 1.0;
+  const double m = std::fabs(n);
+  double sign = n < 0 ? parity : 1.0;
+  if (x < 0) {
+    if (second) return std::nan("");
+    sign *= parity;
+    x = -x;
+  }
+  bool beyond_j = false;
+  bool beyond_y = false;
+  bessel_beyond_range(m, x, &beyond_j, &beyond_y);
+  if (second && beyond_y) return -sign * INFINITY;
+  if (!second && beyond_j) return sign * 0.0;
+  if (m > 2147483647.0) return std::nan("");
+  const int k = static_cast<int>(m);
+  return sign * (second ? ::yn(k, x) : ::jn(k, x));
 }
 
 // Table adapters: every row takes its arguments as an array.
@@ -146,16 +245,10 @@ double f_floor(const double* a) { return std::floor(a[0]); }
 double f_fmod(const double* a) { return std::fmod(a[0], a[1]); }
 double f_j0(const double* a) { return ::j0(a[0]); }
 double f_j1(const double* a) { return ::j1(a[0]); }
-double f_jn(const double* a) {
-  int n = 0;
-  return bessel_order(a[0], &n) ? ::jn(n, a[1]) : std::nan("");
-}
+double f_jn(const double* a) { return bessel(a[0], a[1], false); }
 double f_y0(const double* a) { return ::y0(a[0]); }
 double f_y1(const double* a) { return ::y1(a[0]); }
-double f_yn(const double* a) {
-  int n = 0;
-  return bessel_order(a[0], &n) ? ::yn(n, a[1]) : std::nan("");
-}
+double f_yn(const double* a) { return bessel(a[0], a[1], true); }
 double f_hypot(const double* a) { return std::hypot(a[0], a[1]); }
 double f_pi(const double*) { return kPi; }
 double f_min(const double* a) { return a[0] > a[1] ? a[1] : a[0]; }
@@ -279,15 +372,29 @@ double ml_fact(double x) {
 double ml_gauss(double x, double m, double s) {
   if (s <= 0) return 0.0;
   const double d = x - m;
-  return std::exp(-d * d / (2 * s * s));
+  const bool in_range = std::fabs(d) <= 0x1p510 && s >= 0x1p-484 && s <= 0x1p510;
+  if (in_range || !finite_profile(x, m, s)) return std::exp(-d * d / (2 * s * s));
+  const ScaledProfile p = scaled_profile(x, m, s);
+  return std::exp(-p.d * p.d / (2 * p.w * p.w));
 }
 
 double ml_lorentz(double x, double m, double w) {
   if (w <= 0) return 0.0;
   const double d = x - m;
-  return w / (d * d + w * w) / kPi;
+  const double den = d * d + w * w;
+  if ((den >= 0x1p-968 && den <= DBL_MAX) || !finite_profile(x, m, w)) return w / den / kPi;
+  // w / (d^2 + w^2) is of degree -1 in d and w.
+  const ScaledProfile p = scaled_profile(x, m, w);
+  return std::scalbn(p.w / (p.d * p.d + p.w * p.w) / kPi, -p.k);
 }
 
 double ml_gammaln(double x) { return lanczos(x); }
 
-double ml_beta(double a, double b) { return std::exp(lanczos(a) + lanczos(b) - lanczos(a + b)); }
+double ml_beta(double a, double b) {
+  const double large = a < b ? b : a;
+  const double small = a < b ? a : b;
+  if (large >= kLargeBetaArgument && small > 0 && std::isfinite(large)) {
+    return std::exp(lanczos(small) + log_gamma_ratio(large, small));
+  }
+  return std::exp(lanczos(a) + lanczos(b) - lanczos(a + b));
+}

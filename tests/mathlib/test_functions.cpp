@@ -237,6 +237,13 @@ TEST_F(Functions, ProfilesVanishForNonPositiveWidths) {
   EXPECT_NEAR(ml_lorentz(0, 0, 1), 1 / 3.141592653589793, 1e-16);
   EXPECT_NEAR(ml_lorentz(1, 0, 1), 0.5 / 3.141592653589793, 1e-16);
   EXPECT_NEAR(call(L"gauss", 1, 0, 2), std::exp(-1.0 / 8), 1e-16);
+  // A missing argument stays missing, and an infinite distance is no peak.
+  for (const double m : {0.0, 1e300}) {
+    EXPECT_TRUE(std::isnan(ml_gauss(std::nan(""), m, 1e-300))) << m;
+    EXPECT_TRUE(std::isnan(ml_lorentz(std::nan(""), m, 1e-300))) << m;
+    EXPECT_EQ(ml_gauss(INFINITY, m, 1e-300), 0.0) << m;
+    EXPECT_EQ(ml_lorentz(INFINITY, m, 1e-300), 0.0) << m;
+  }
 }
 
 TEST_F(Functions, LogGammaAndBeta) {
@@ -246,6 +253,13 @@ TEST_F(Functions, LogGammaAndBeta) {
   EXPECT_EQ(ml_gammaln(0), 0.0);
   EXPECT_NEAR(ml_beta(2, 3), 1.0 / 12, 1e-11);
   EXPECT_NEAR(call(L"beta", 0.5, 0.5), 3.141592653589793, 1e-9);
+  EXPECT_EQ(ml_beta(1e5, 2.5), ml_beta(2.5, 1e5));
+  // A missing argument stays missing on every path.
+  for (const double large : {3.0, 1e5}) {
+    EXPECT_TRUE(std::isnan(ml_beta(std::nan(""), large))) << large;
+    EXPECT_TRUE(std::isnan(ml_beta(large, std::nan("")))) << large;
+  }
+  EXPECT_TRUE(std::isnan(ml_gammaln(std::nan(""))));
 }
 
 // The error allowed at a true value v: a few ulps; for gauss, whose value is
