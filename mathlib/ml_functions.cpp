@@ -192,12 +192,49 @@ void bessel_beyond_range(double n, double x, bool* beyond_j, bool* beyond_y) {
   *beyond_y = excess + std::log(2.0) > 709.8 + 5;
 }
 
+// Hankel's expansion for x far beyond n^2 (n^2 / (2 x) <= 1e-4, n >= 0):
+// J = sqrt(2/(pi x)) (P cos c - Q sin c), Y = sqrt(2/(pi x)) (P sin c + Q cos c),
+// c = x - (2n + 1) pi/4, P = 1 - t2 + t4 - ..., Q = t1 - t3 + ..., where
+// t_k = t_(k-1) (2n - (2k - 1)) (2n + (2k - 1)) / (8 k x) falls as
+// (n^2 / (2 x))^k / k!. cos c and sin c come from cos x and sin x, whose
+// reduction the C library makes exactly, and (2n + 1) pi/4, a multiple of
+// pi/4 whose cosine and sine are +-sqrt(1/2).
+bool hankel_region(double n, double x) { return n * (n / x) <= 2e-4; }
+double hankel(double n, double x, bool second) {
+  double p = 1.0;
+  double q = 0.0;
+  double term = 1.0;
+  for (int k = 1; k < 16; ++k) {
+    const double odd = 2.0 * k - 1;
+    term *= (2 * n - odd) / (8.0 * k) * ((2 * n + odd) / x);
+    const double signed_term = (k % 4 == 0 || k % 4 == 1) ? term : -term;
+    if (k % 2 == 1) {
+      q += signed_term;
+    } else {
+      p += signed_term;
+    }
+    if (std::fabs(term) <= 1e-17) break;
+  }
+  // (2n + 1) mod 8 is 1, 3, 5 or 7: the quarter turns in (2n + 1) pi/4.
+  const double eighth = std::fmod(2 * std::fmod(n, 4.0) + 1, 8.0);
+  const double half = 0.7071067811865476;
+  const double cos_t = (eighth == 1 || eighth == 7) ? half : -half;
+  const double sin_t = (eighth == 1 || eighth == 3) ? half : -half;
+  const double cos_x = std::cos(x);
+  const double sin_x = std::sin(x);
+  const double cos_c = cos_x * cos_t + sin_x * sin_t;
+  const double sin_c = sin_x * cos_t - cos_x * sin_t;
+  const double envelope = std::sqrt(2 / (kPi * x));
+  return envelope * (second ? p * sin_c + q * cos_c : p * cos_c - q * sin_c);
+}
+
 // J_n(x) (second false) or Y_n(x) (second true) of the order cut to an
 // integer. Orders above kMaxBesselOrder are brought to n > 0 and x >= 0 by
 // J_-n = (-1)^n J_n, Y_-n = (-1)^n Y_n and J_n(-x) = (-1)^n J_n(x); far below
-// the turning point the value is 0 or an infinity without a recurrence of n
-// steps; elsewhere the C library's recurrences take them, up to the largest
-// order it takes (2147483647), beyond which nothing is computed (NaN).
+// the turning point the value is 0 or an infinity, far beyond n^2 Hankel's
+// expansion gives it, both without a recurrence of n steps; between the two
+// the C library's recurrences take them, up to the largest order it takes
+// (2147483647), beyond which nothing is computed there (NaN).
 double bessel(double order, double x, bool second) {
   if (std::isnan(order) || std::isnan(x)) return std::nan("");
   const double n = std::trunc(order);
@@ -218,6 +255,8 @@ double bessel(double order, double x, bool second) {
   bessel_beyond_range(m, x, &beyond_j, &beyond_y);
   if (second && beyond_y) return -sign * INFINITY;
   if (!second && beyond_j) return sign * 0.0;
+  if (std::isinf(x)) return sign * 0.0;
+  if (hankel_region(m, x)) return sign * hankel(m, x, second);
   if (m > 2147483647.0) return std::nan("");
   const int k = static_cast<int>(m);
   return sign * (second ? ::yn(k, x) : ::jn(k, x));

@@ -68,12 +68,39 @@ def bessel(kind, n, x):
         return bessel(kind, n, -x) * (-1 if n % 2 else 1) * sign
     if n > 10**6 and x < n:
         return sign * debye_beyond_range(kind, n, x)
+    if n * n < 1e-4 * x:
+        return sign * hankel(kind, n, x)
     try:
         f = mpmath.besselj if kind == "jn" else mpmath.bessely
         return sign * f(n, mpf(x))
     except mpmath.libmp.NoConvergence:
         j, y = bessel_pair(n, x)
         return sign * (j if kind == "jn" else y)
+
+
+def hankel(kind, n, x):
+    """Hankel's expansion for x far beyond n^2, summed until its terms fall
+    below 1e-45 (they fall as (n^2 / (2 x))^k / k!), with the precision
+    raised for the reduction of x."""
+    with mpmath.workdps(60 + int(max(0, math.log10(x)))):
+        x = mpf(x)
+        mu = 4 * mpf(n) ** 2
+        p, q, term, k = mpf(1), mpf(0), mpf(1), 1
+        while True:
+            term *= (mu - (2 * k - 1) ** 2) / (k * 8 * x)
+            signed = term if k % 4 in (0, 1) else -term
+            if k % 2:
+                q += signed
+            else:
+                p += signed
+            if abs(term) < mpf(10) ** -45:
+                break
+            k += 1
+        w = x - (2 * n + 1) * mpmath.pi / 4
+        envelope = mpmath.sqrt(2 / (mpmath.pi * x))
+        if kind == "jn":
+            return +(envelope * (p * mpmath.cos(w) - q * mpmath.sin(w)))
+        return +(envelope * (p * mpmath.sin(w) + q * mpmath.cos(w)))
 
 
 def debye_beyond_range(kind, n, x):
@@ -127,6 +154,9 @@ for name in ["jn", "yn"]:
                  (1000000.0, 1e6), (100000.0, 2e5)]:
         row(name, lambda n, x, k=name: bessel(k, n, x), *args)
     row(name, lambda n, x, k=name: bessel(k, n, x), 2e5, 1.96e5)
+    # Far beyond n^2, where Hankel's expansion holds.
+    for args in [(200000.0, 1e15), (-3e9, 5e23), (1e10, 1e30), (1e100, 1e250)]:
+        row(name, lambda n, x, k=name: bessel(k, n, x), *args)
 row("jn", lambda n, x: bessel("jn", n, x), 100001.0, -100001.0)
 
 print("// Written by make_function_edges.py beside this file; do not edit by hand.")
