@@ -113,7 +113,11 @@ TEST_F(Functions, RunTimeFunctionsAgreeWithTheCLibrary) {
   }
   EXPECT_TRUE(std::isnan(call(L"jn", std::nan(""), 1.0)));
   EXPECT_TRUE(std::isnan(call(L"yn", std::nan(""), 1.0)));
-  EXPECT_TRUE(std::isnan(call(L"yn", 3, -1.0)));
+  for (const double order : {3.0, 200000.0, 3e9}) {
+    EXPECT_TRUE(std::isnan(call(L"yn", order, -1.5))) << order;  // a complex value
+    EXPECT_EQ(call(L"jn", order, INFINITY), 0.0) << order;
+    EXPECT_EQ(call(L"yn", order, INFINITY), 0.0) << order;
+  }
   EXPECT_NEAR(call(L"jn", 100000.5, 2e5), ::jn(100000, 2e5), 1e-14);
   EXPECT_NEAR(call(L"yn", -100000, 2e5), ::yn(-100000, 2e5), 1e-14);
   // Far below the turning point x = n the value of a large order lies
