@@ -262,6 +262,31 @@ double bessel(double order, double x, bool second) {
   return sign * (second ? ::yn(k, x) : ::jn(k, x));
 }
 
+// The Bernoulli function's five-point difference
+// (B(x - 2h) - 8 B(x - h) + 8 B(x + h) - B(x + 2h)) / (12 h) where its steps
+// leave the reals, |x| or |h| near the largest real. B(y) is -y below -80
+// and 0 above 80, so the points below -80, with weights w at multiples c of
+// h, add -x (sum of w) / (12 h) - (sum of w c) / 12; a point beyond the
+// reals stays on its side as an infinity.
+double wide_dbern(double x, double h) {
+  static const double weight[4] = {1, -8, 8, -1};
+  static const double step[4] = {-2, -1, 1, 2};
+  double below = 0.0;  // sum of w
+  double moment = 0.0;  // sum of w c
+  double between = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const double y = x + step[i] * h;
+    if (y < -80) {
+      below += weight[i];
+      moment += weight[i] * step[i];
+    } else if (y <= 80) {
+      between += weight[i] * (ml_bern(y) / 12 / h);
+    }
+  }
+  const double linear = below == 0 ? 0.0 : -(x / h) * (below / 12);
+  return linear - moment / 12 + between;
+}
+
 // Table adapters: every row takes its arguments as an array.
 double f_exp(const double* a) { return std::exp(a[0]); }
 double f_ln(const double* a) { return std::log(a[0]); }
@@ -397,7 +422,9 @@ double ml_bern(double x) {
 }
 
 double ml_dbern(double x, double h) {
-  return (ml_bern(x - 2 * h) - 8 * ml_bern(x - h) + 8 * ml_bern(x + h) - ml_bern(x + 2 * h)) / (12 * h);
+  const double d = (ml_bern(x - 2 * h) - 8 * ml_bern(x - h) + 8 * ml_bern(x + h) - ml_bern(x + 2 * h)) / (12 * h);
+  const bool in_range = std::isfinite(d) && std::fabs(h) <= DBL_MAX / 12;
+  return in_range || !std::isfinite(x) || !std::isfinite(h) || h == 0 ? d : wide_dbern(x, h);
 }
 
 double ml_fact(double x) {

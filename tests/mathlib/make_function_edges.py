@@ -36,6 +36,24 @@ def beta(a, b):
         return +mpmath.beta(mpf(a), mpf(b))
 
 
+def bern(y):
+    """The Bernoulli function as the program defines it: 1 at 0, 0 above 80,
+    -y below -80, y / (e^y - 1) between."""
+    if y == 0:
+        return mpf(1)
+    if abs(y) > 80:
+        return mpf(0) if y > 0 else -y
+    return y / mpmath.expm1(y)
+
+
+def dbern(x, h):
+    """The five-point difference of bern at the exact points x + c h."""
+    with mpmath.workdps(700):
+        point = lambda c: mpmath.fadd(x, mpmath.fmul(c, h, exact=True), exact=True)
+        num = bern(point(-2)) - 8 * bern(point(-1)) + 8 * bern(point(1)) - bern(point(2))
+        return +(num / (12 * mpf(h)))
+
+
 def bessel_pair(n, x):
     """J_n(x) and Y_n(x) for an order n >= 0 and x > 0: Miller's backward
     recurrence normalised by J0 + 2 (J2 + J4 + ...) = 1, Y0 by Neumann's
@@ -146,6 +164,10 @@ for args in [(1e15, 1.0), (1e16, 1.0), (1e20, 1.0), (1e300, 1.0), (1.0, 1e15), (
              (1e10, 2.5), (3e4, 10.0), (2.5, 1e4), (1e8, 1e-300), (1e20, 1e-10), (1e4, 1e4),
              (1e-200, 1e-200), (2.0, 3.0), (0.5, 0.5), (10.0, 30.0)]:
     row("beta", beta, *args)
+# dbern(x, h): a step or points near the largest real.
+for args in [(0.0, 1e308), (5e307, 5e307), (-1e308, 1.0), (-1e308, 1e-300), (1e308, 1.0), (-3e307, 2e307),
+             (100.0, -1.6e307), (-1e300, 1e300)]:
+    row("dbern", dbern, *args)
 # jn and yn of orders above 100,000: where the value leaves the range, and
 # around the turning point x = n and beyond it.
 for name in ["jn", "yn"]:

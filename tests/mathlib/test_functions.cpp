@@ -273,7 +273,7 @@ TEST_F(Functions, LogGammaAndBeta) {
 double allowed_error(const std::wstring& name, double v) {
   const double ulp = 2.220446049250313e-16 * std::fabs(v);
   if (name == L"gauss") return 4 * ulp * (1 + std::fabs(std::log(v)));
-  if (name == L"lorentz") return 4 * ulp;
+  if (name == L"lorentz" || name == L"dbern") return 4 * ulp;
   if (name == L"gammaln") return 2e-10 + 4 * ulp;
   if (name == L"beta") return 6e-10 * std::fabs(v);
   return 1e-12 * std::fabs(v);
