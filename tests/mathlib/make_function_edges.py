@@ -3,6 +3,8 @@
 domains with reference values computed in 40-digit arithmetic (mpmath).
 
 Run from this folder: python3 make_function_edges.py > function_edges.h
+(it needs mpmath, Debian's python3-mpmath, and takes about two minutes,
+most of them in the Bessel recurrences of the large orders).
 Each row is a function of the table, its arguments as the doubles the
 program sees, and the true value at those doubles rounded to a double
 (0 where it lies below the smallest real, an infinity beyond the largest).
