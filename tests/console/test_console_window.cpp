@@ -234,6 +234,18 @@ TEST_F(ConsoleWindowTest, HistoryRecallsTheSixteenNewest) {
   EXPECT_EQ(Lines().at(Lines().size() - 2), L"2");
 }
 
+TEST_F(ConsoleWindowTest, AnEquationIsAnsweredAtItsRoot) {
+  Open();
+  Enter("a=-12");
+  Enter("b=1");
+  Enter("exp(6*(x+5))-1->0");
+  const std::wstring answer = Lines().at(Lines().size() - 2);
+  EXPECT_EQ(answer.substr(0, 13), L"x = -5   y = ") << ml_to_utf8(answer.c_str());
+  Enter("x^2+1->0");
+  EXPECT_EQ(Lines().at(Lines().size() - 2), L"! Cannot solve equation. Try to change the initial guess (a and b).");
+  SavePicture(console_.get(), "console_equation.png");
+}
+
 TEST_F(ConsoleWindowTest, TemplatesGoIntoTheInputOnly) {
   Open();
   console_->OnCommand(ID_FUNC_POW);
