@@ -203,13 +203,16 @@ TEST_F(Root, RandomFamiliesEndOnlyAtRoots) {
       }
       double distance = HUGE_VAL;
       for (const double r : roots) distance = std::min(distance, std::fabs(x - r));
-      if (distance > 2 * ctx_.tol && ++false_roots <= 3)
+      if (distance > 2 * ctx_.tol && ++false_roots <= 3) {
         ADD_FAILURE() << family.name << ": [" << a << ", " << b << "] gives " << x << ", " << distance
                       << " from the nearest root";
+      }
     }
     EXPECT_GT(searched, 4000) << family.name;
     EXPECT_EQ(false_roots, 0) << family.name << ": of " << searched << " searches";
-    if (family.all_converge) EXPECT_EQ(unsolved, 0) << family.name << ": of " << searched << " searches";
+    if (family.all_converge) {
+      EXPECT_EQ(unsolved, 0) << family.name << ": of " << searched << " searches";
+    }
   }
 }
 
