@@ -27,10 +27,18 @@ constexpr int kPieceMax = 120;                   // each half of an equation's a
 constexpr double kRootValueShare = 1e-3;
 
 // The root is one: its value is a finite number, small against the
-// equation's values at the bracket's ends.
-bool IsRoot(double y, double at_a, double at_b) {
+// equation's values at the bracket's ends, and near zero on the equation's
+// own scale: small against the smaller of those values too, or within the
+// tolerance of zero by the equation's slope there. The larger end value
+// alone is no scale: an equation of large dynamic range (exp(6*(x+5))-1
+// from -12 to 1 reaches e^36) would let a value of -0.95 through.
+bool IsRoot(double root, double y, double a, double b, double tol) {
   if (!std::isfinite(y)) return false;
-  return std::fabs(y) <= kRootValueShare * std::max(std::fabs(at_a), std::fabs(at_b));
+  const double at_a = std::fabs(Calculator::EvaluateUserFunctionAt(a));
+  const double at_b = std::fabs(Calculator::EvaluateUserFunctionAt(b));
+  if (std::fabs(y) > kRootValueShare * std::max(at_a, at_b)) return false;
+  return std::fabs(y) <= kRootValueShare * std::min(at_a, at_b) ||
+         ml_root_value_within(&Calculator::EvaluateUserFunctionAt, root, y, std::min(a, b), std::max(a, b), tol);
 }
 
 // The names whose assignment sets a limit of the root finder.
@@ -480,7 +488,7 @@ int Calculator::RunEquation(const Line& line, std::wstring* answer, double* valu
   const double root = ml_root(&Calculator::EvaluateUserFunctionAt, ctx_, a, b);
   const bool searched = ctx_->status == 0;
   const double y = searched ? EvaluateUserFunctionAt(root) : 0.0;
-  const bool solved = searched && IsRoot(y, EvaluateUserFunctionAt(a), EvaluateUserFunctionAt(b));
+  const bool solved = searched && IsRoot(root, y, a, b, ctx_->tol);
   ml_equation_code = nullptr;
   ml_code_free(code);
   if (!solved) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int kLineBuffer = kConsoleLineMax + 2;
 // The history reads no further than this line.
 constexpr int kHistoryMaxLinesRead = kHistorySize + 1;
+constexpr wchar_t kByteOrderMark = L'\uFEFF';
 
 // Drops the line end: the LF, then one CR before it.
 std::wstring without_line_end(const wchar_t* line, int length) {
@@ -64,13 +66,13 @@ void ConsoleHistory::Clear() {
   cursor_ = 0;
 }
 
-void ConsoleHistory::ReadText(const uint8_t* bytes, size_t size) {
+void ConsoleHistory::ReadText(const uint8_t* bytes, size_t size, bool cut) {
   Clear();
   TextLines lines(bytes, size);
   wchar_t buffer[kLineBuffer];
   for (int read = 0; read < kHistoryMaxLinesRead && Count() < kHistorySize; ++read) {
     const int n = lines.next(buffer, kLineBuffer);
-    if (n == 0) break;
+    if (n == 0 || (cut && lines.at_end())) break;
     if (n == FL_LINE_TOO_LONG) continue;
     const std::wstring entry = without_line_end(buffer, n);
     if (!entry.empty()) entries_.push_back(entry);
@@ -80,6 +82,7 @@ void ConsoleHistory::ReadText(const uint8_t* bytes, size_t size) {
 
 std::string ConsoleHistory::Text() const {
   std::string out;
+  if (!entries_.empty() && entries_.front().front() == kByteOrderMark) ml_append_utf8(out, kByteOrderMark);
   for (const std::wstring& e : entries_) append_utf8_line(&out, e);
   return out;
 }
@@ -87,11 +90,13 @@ std::string ConsoleHistory::Text() const {
 void ConsoleHistory::Load(const std::wstring& path) {
   Clear();
   const int64_t size = fl_get_file_size(path.c_str());
-  if (size < kHistoryFileMinBytes || size > kHistoryFileMaxBytes) return;
+  if (size < kHistoryFileMinBytes) return;
   std::string bytes;
   std::wstring reason;
-  if (!ReadWholeFile(path, &bytes, &reason)) return;
-  ReadText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (!ReadFileStart(path, static_cast<size_t>(kHistoryFileMaxBytes) + 1, &bytes, &reason)) return;
+  const bool cut = bytes.size() > static_cast<size_t>(kHistoryFileMaxBytes);
+  if (cut) bytes.resize(static_cast<size_t>(kHistoryFileMaxBytes));
+  ReadText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), cut);
 }
 
 bool ConsoleHistory::Store(const std::wstring& path) const {
@@ -141,6 +146,10 @@ ConsoleReplay ReadConsoleFile(const uint8_t* bytes, size_t size, const std::wstr
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string* bytes, std::wstring* reason) {
+  return ReadFileStart(path, SIZE_MAX, bytes, reason);
+}
+
+bool ReadFileStart(const std::wstring& path, size_t limit, std::string* bytes, std::wstring* reason) {
   bytes->clear();
   const std::string name = ml_to_utf8(path.c_str());
   errno = 0;
@@ -151,7 +160,8 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes, std::wstring* r
   }
   char chunk[8192];
   size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->append(chunk, got);
+  while (bytes->size() < limit && (got = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes->size()), f)) > 0)
+    bytes->append(chunk, got);
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed && reason != nullptr) *reason = L"read error";

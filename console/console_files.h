@@ -16,7 +16,14 @@ inline constexpr int kHistorySize = 16;
 inline constexpr int kHistoryEntryMax = 255;
 inline constexpr wchar_t kHistoryFileName[] = L"ConsoleHistory.par";
 inline constexpr int64_t kHistoryFileMinBytes = 2;
-inline constexpr int64_t kHistoryFileMaxBytes = 4096;
+// The longest line the history takes back: 255 characters of up to 4 bytes
+// each (beyond the basic plane in UTF-8, a surrogate pair in UTF-16) and a
+// CR LF of up to 4 bytes.
+inline constexpr int64_t kHistoryLineMaxBytes = kHistoryEntryMax * 4 + 4;
+// The history reads no further than the 17th line: a byte-order mark, 17
+// longest lines and one byte more (so that a line ending within is known
+// whole). A longer file is read this far.
+inline constexpr int64_t kHistoryFileMaxBytes = 3 + (kHistorySize + 1) * kHistoryLineMaxBytes + 1;
 
 inline constexpr wchar_t kConsolePrompt[] = L"$ ";
 inline constexpr int kConsoleLineMax = 255;       // characters of a command or a file line
@@ -41,14 +48,19 @@ class ConsoleHistory {
   int Cursor() const { return cursor_; }
   const std::wstring& Entry(int index) const { return entries_[static_cast<size_t>(index)]; }
 
-  // Fills the history from a file's bytes: lines of 1 to 254 characters,
-  // at most 16 entries, reading no further than the 17th line.
-  void ReadText(const uint8_t* bytes, size_t size);
-  // The file's text: one entry a line, UTF-8 with LF.
+  // Fills the history from a file's bytes: lines of 1 to 255 characters,
+  // at most 16 entries, reading no further than the 17th line. `cut`: the
+  // bytes are the start of a longer file, and a line that runs to their end
+  // is not taken (its end may lie beyond them).
+  void ReadText(const uint8_t* bytes, size_t size, bool cut = false);
+  // The file's text: one entry a line, UTF-8 with LF; a byte-order mark
+  // first when the first entry begins with that character, which would
+  // otherwise read as the mark.
   std::string Text() const;
 
-  // Reads the file when it holds 2 to 4096 bytes; anything else leaves the
-  // history empty.
+  // Reads the file when it holds 2 bytes or more, a longer file than
+  // kHistoryFileMaxBytes as far as that; anything else leaves the history
+  // empty.
   void Load(const std::wstring& path);
   // Writes the file (through a temporary file) while 2 to 16 entries are
   // kept, and deletes it with fewer. False when the write failed.
@@ -91,6 +103,8 @@ ConsoleFileError LoadConsoleFile(const std::wstring& path, std::string* bytes, s
 
 // The whole content of a file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::wstring& path, std::string* bytes, std::wstring* reason);
+// The content of a file up to `limit` bytes, likewise.
+bool ReadFileStart(const std::wstring& path, size_t limit, std::string* bytes, std::wstring* reason);
 // Removes a file; false when there was one and it stayed.
 bool RemoveFile(const std::wstring& path);
 

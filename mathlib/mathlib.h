@@ -750,8 +750,16 @@ using MlRootFunction = double (*)(double x);
 // not a finite number at a bound (the bound stays where that value was met).
 // Reads only maxiter from ctx.
 int ml_bracket(double* a, double* b, MathContext* ctx);
-// Root of f between a and b; 0.0 with status 1 when f(a) and f(b) have the
-// same sign, or when f is not a finite number at a bound or at any estimate
-// on the way.
+// Root of f between a and b, to the absolute tolerance ctx->tol: the middle
+// of a bracket narrower than it, or a point whose value is within it of
+// zero on the function's own scale. 0.0 with status 1 when f(a) and f(b)
+// have the same sign, or when f is not a finite number at a bound or at any
+// estimate on the way (no message), and when maxiter steps end before a
+// root ("Root not found within maxiter steps.").
 double ml_root(MlRootFunction f, MathContext* ctx, double a, double b);
 double ml_root_x(MlRootFunction f, MathContext* ctx, double a, double b);
+// Whether fx, the value of f at x, is within tol of zero on the function's
+// own scale: |fx| no larger than tol times the slope of f across
+// [x - tol, x + tol] cut to [lo, hi]. Always for 0, never for a value that
+// is not a finite number.
+bool ml_root_value_within(MlRootFunction f, double x, double fx, double lo, double hi, double tol);

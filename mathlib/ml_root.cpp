@@ -1,6 +1,10 @@
 // Root finder: outward bracketing of the calculator's equation and a root
 // search that keeps a sign-changing bracket, stepping by inverse quadratic
-// interpolation where that stays inside it and by bisection otherwise.
+// interpolation where that stays inside it and by bisection otherwise. A
+// step that does not halve the bracket is followed by a bisection, so the
+// bracket at least halves every second step and the search converges; it
+// succeeds only at a root.
+#include <algorithm>
 #include <cmath>
 
 #include "mathlib/mathlib.h"
@@ -47,6 +51,27 @@ int ml_bracket(double* a, double* b, MathContext* ctx) {
 
 namespace {
 
+constexpr wchar_t kTagRoot[] = L"   [ml_root]";
+constexpr wchar_t kRootNotFound[] = L"Root not found within maxiter steps.";
+
+// The bracket has shrunk to the tolerance, or to two neighbouring reals
+// (with no real between them, no step can narrow it further).
+bool bracket_closed(double lo, double hi, double tol) {
+  const double mid = (lo + hi) / 2;
+  return hi - lo < tol || !(lo < mid && mid < hi);
+}
+
+// The end of the search after its last step: x, the next estimate, is a
+// root when its value is within the tolerance of zero; anything else is a
+// failure with its message, the limit came before the root.
+double at_step_limit(MlRootFunction f, MathContext* ctx, double lo, double hi, double x) {
+  const double tol = ctx->tol;
+  if (bracket_closed(lo, hi, tol)) return (lo + hi) / 2;
+  if (ml_root_value_within(f, x, f(x), lo, hi, tol)) return x;
+  ml_fail(ctx, kRootNotFound, kTagRoot, ml_trace);
+  return 0.0;
+}
+
 // The search itself, on values that are finite at both bounds; a value of
 // f that is not a finite number ends it with status 1.
 double root_search(MlRootFunction f, MathContext* ctx, double a, double fa, double b, double fb) {
@@ -66,7 +91,7 @@ double root_search(MlRootFunction f, MathContext* ctx, double a, double fa, doub
   const double tol = ctx->tol;
   double x = (a + b) / 2;
   for (int i = 0; i < ctx->maxiter; ++i) {
-    if (hi - lo < tol) return (lo + hi) / 2;
+    if (bracket_closed(lo, hi, tol)) return (lo + hi) / 2;
     const double fx = f(x);
     if (!std::isfinite(fx)) {
       ctx->status = 1;
@@ -86,6 +111,7 @@ double root_search(MlRootFunction f, MathContext* ctx, double a, double fa, doub
       x = (x + lo) / 2;
       continue;
     }
+    const double width = hi - lo;
     const double d = (flo - fhi) * (flo - fx) * (fhi - fx);
     const bool between = (flo < fx && fx < fhi) || (fhi < fx && fx < flo);
     if (between && d != 0) {
@@ -99,7 +125,10 @@ double root_search(MlRootFunction f, MathContext* ctx, double a, double fa, doub
           fhi = fx;
         }
         if (fx == 0) return x;
-        x += delta;
+        // Without halving the bracket the next step bisects: over a function
+        // of large dynamic range the interpolated estimates creep toward the
+        // root from one side while the other end stays far away.
+        x = hi - lo > width / 2 ? (lo + hi) / 2 : x + delta;
         continue;
       }
     }
@@ -113,11 +142,23 @@ double root_search(MlRootFunction f, MathContext* ctx, double a, double fa, doub
     }
     x = (lo + hi) / 2;
   }
-  ctx->status = 0;
-  return x;
+  return at_step_limit(f, ctx, lo, hi, x);
 }
 
 }  // namespace
+
+// The function's own scale at x is its change over the tolerance on either
+// side: a value no larger than tol times that slope puts a Newton step from
+// x within the tolerance.
+bool ml_root_value_within(MlRootFunction f, double x, double fx, double lo, double hi, double tol) {
+  if (fx == 0) return true;
+  if (f == nullptr || !std::isfinite(fx)) return false;
+  const double x1 = std::max(lo, x - tol);
+  const double x2 = std::min(hi, x + tol);
+  if (!(x1 < x2)) return false;
+  const double change = std::fabs(f(x2) - f(x1));
+  return std::isfinite(change) && std::fabs(fx) * (x2 - x1) <= tol * change;
+}
 
 double ml_root(MlRootFunction f, MathContext* ctx, double a, double b) {
   if (ctx == nullptr || f == nullptr) return 0.0;

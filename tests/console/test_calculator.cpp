@@ -264,6 +264,48 @@ TEST_F(CalculatorTest, ValueOfEachKindOfLine) {
   EXPECT_NEAR(y, 0.0, 1e-8);
 }
 
+// Roots the solver must find, each from the start values a and b, and a
+// sign change that is not one. A false root shows as an answer whose value
+// is far from zero on the equation's own scale, though small against its
+// larger end value.
+TEST_F(CalculatorTest, EquationsAnswerOnlyAtARoot) {
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    const wchar_t* equation;
+    double root;  // NAN: cannot be solved
+  };
+  const Case cases[] = {
+      {L"a=-12", L"b=1", L"exp(6*(x+5))-1->0", -5},  // e^36 at b
+      {L"a=-11", L"b=4", L"exp(6*(x+3))-1->0", -3},
+      {L"a=-1", L"b=12", L"1-exp(-4*(x-2))->0", 2},  // e^12 at a
+      {L"a=1.41421356", L"b=2", L"x^2-2->0", std::sqrt(2.0)},  // a beside the root
+      {L"a=1.414213562373", L"b=2", L"x^2-2->0", std::sqrt(2.0)},  // -3e-13 at a, 4e-16 at the root
+      {L"a=-1", L"b=10", L"(x-0.1)*exp(-x^2)->0", 0.1},  // 3e-43 at b
+      {L"a=0", L"b=3", L"x^3-3*x^2+3*x-1->0", 1},    // rounding noise beside the root
+      {L"a=-1", L"b=2", L"int(x)-0.5->0", NAN},      // a jump
+      {L"a=-1", L"b=2", L"exp(30*x)/(x-0.3)->0", NAN},  // a pole, e^60 at b
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.equation));
+    Run(c.a);
+    Run(c.b);
+    int handled = -1;
+    double v = 0;
+    const std::wstring answer = Run(c.equation, &handled, &v);
+    if (std::isnan(c.root)) {
+      EXPECT_EQ(answer, kCannotSolve);
+      EXPECT_EQ(handled, 0);
+      continue;
+    }
+    EXPECT_EQ(handled, 1) << Narrow(answer);
+    EXPECT_NEAR(v, c.root, 1e-5) << Narrow(answer);
+    double y = 1;
+    EXPECT_TRUE(calc_.Variable(L'y', &y));
+    EXPECT_LT(std::fabs(y), 1e-8) << Narrow(answer);
+  }
+}
+
 TEST_F(CalculatorTest, CallerFormats) {
   int handled = 0;
   EXPECT_EQ(Run(L"1/3", &handled, nullptr, L"%.3f"), L"0.333");

@@ -136,6 +136,67 @@ TEST_F(ConsoleHistoryFile, LoadedWithinItsSizeLimitsStoredOrDeleted) {
   EXPECT_FALSE(h.Store(Path("no/such/folder/file")));
 }
 
+// Sixteen entries of up to 255 characters come back whole whatever their
+// characters: the file's limit follows from the entries, not from bytes of
+// one encoding.
+TEST_F(ConsoleHistoryFile, SixteenEntriesOfAnyCharactersComeBackWhole) {
+  struct Case {
+    const char* name;
+    std::wstring fill;  // each entry: its number, then this up to its length
+    size_t length;
+  };
+  const Case cases[] = {
+      {"255 ASCII characters", L"x", 255},
+      {"200 accented letters", L"\u00e9", 200},
+      {"255 Chinese characters", L"\u4e2d\u6587", 255},
+      {"255 characters beyond the basic plane", L"\U0001F600", 255},
+      {"first entry beginning with the byte-order mark", L"\uFEFF", 255},
+      {"mixed", L"a\u00e9\u4e2d\U0001F600", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleHistory h;
+    std::vector<std::wstring> entries;
+    for (int i = 0; i < 16; ++i) {
+      std::wstring e = i == 0 ? std::wstring() : std::to_wstring(i);
+      while (e.size() < c.length) e += c.fill[e.size() % c.fill.size()];
+      entries.push_back(e);
+      h.Add(e);
+    }
+    ASSERT_TRUE(h.Store(Path("history")));
+    ConsoleHistory back;
+    back.Load(Path("history"));
+    ASSERT_EQ(back.Count(), 16);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(back.Entry(i) == entries[static_cast<size_t>(i)]) << "entry " << i;
+  }
+}
+
+// A file longer than any sixteen entries make is read as far as its entries
+// go: the first sixteen, or those before a line that never ends.
+TEST_F(ConsoleHistoryFile, LongerFilesAreReadAsFarAsTheirEntriesGo) {
+  const std::string smile = "\xF0\x9F\x98\x80";
+  std::string wide;
+  for (int i = 0; i < 255; ++i) wide += smile;
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += wide + "\r\n";
+  ASSERT_GT(twenty.size(), static_cast<size_t>(kHistoryFileMaxBytes));
+  Write("twenty", twenty);
+  Write("endless", "a=1\nb=2\n" + std::string(100000, 'z') + "\n");
+  // The read ends 6 bytes into the third line: a line too long to be an
+  // entry, then one cut to "b=2345" that is no entry either.
+  Write("cut in a line",
+        "a=1\n" + std::string(static_cast<size_t>(kHistoryFileMaxBytes) - 11, 'q') + "\nb=2345678901\n");
+  ConsoleHistory h;
+  h.Load(Path("twenty"));
+  ASSERT_EQ(h.Count(), 16);
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(h.Entry(i) == std::wstring(255, L'\U0001F600')) << "entry " << i;
+  h.Load(Path("endless"));
+  EXPECT_EQ(h.Count(), 2);
+  h.Load(Path("cut in a line"));
+  ASSERT_EQ(h.Count(), 1);
+  EXPECT_EQ(h.Entry(0), L"a=1");
+}
+
 TEST(ConsoleFile, SaveKeepsLinesOfThreeCharactersOrMore) {
   std::string text;
   EXPECT_TRUE(ConsoleSaveText({L"$ 1+1", L"2", L"$ ", L"$ a=5;", L"\u00e9\u00e9\u00e9"}, &text));

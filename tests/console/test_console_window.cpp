@@ -62,6 +62,17 @@ class ConsoleWindowTest : public WidgetTest {
   }
   CConsoleEdit* Edit() const { return console_->Edit(); }
   void Type(const char* text) { QTest::keyClicks(Edit(), QString::fromUtf8(text)); }
+  // Types any characters: those outside ASCII as key presses of no known
+  // key that carry the character, as a keyboard layout or input method
+  // sends them.
+  void TypeAny(const std::wstring& text) {
+    for (const QChar c : QString::fromStdWString(text)) {
+      if (c.unicode() < 0x80)
+        QTest::keyClick(Edit(), c.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, Edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Edit(), key, mods); }
   void Enter(const char* text) {
     Type(text);
@@ -234,6 +245,18 @@ TEST_F(ConsoleWindowTest, HistoryRecallsTheSixteenNewest) {
   EXPECT_EQ(Lines().at(Lines().size() - 2), L"2");
 }
 
+TEST_F(ConsoleWindowTest, AnEquationIsAnsweredAtItsRoot) {
+  Open();
+  Enter("a=-12");
+  Enter("b=1");
+  Enter("exp(6*(x+5))-1->0");
+  const std::wstring answer = Lines().at(Lines().size() - 2);
+  EXPECT_EQ(answer.substr(0, 13), L"x = -5   y = ") << ml_to_utf8(answer.c_str());
+  Enter("x^2+1->0");
+  EXPECT_EQ(Lines().at(Lines().size() - 2), L"! Cannot solve equation. Try to change the initial guess (a and b).");
+  SavePicture(console_.get(), "console_equation.png");
+}
+
 TEST_F(ConsoleWindowTest, TemplatesGoIntoTheInputOnly) {
   Open();
   console_->OnCommand(ID_FUNC_POW);
@@ -354,6 +377,26 @@ TEST_F(ConsoleWindowTest, HistoryFileIsReadAtOpenAndWrittenAtTheEnd) {
   Enter("1+2");
   console_.reset();
   EXPECT_FALSE(std::filesystem::exists(folder_ / "ConsoleHistory.par"));
+}
+
+TEST_F(ConsoleWindowTest, AHistoryOfLongEntriesOutlivesTheConsole) {
+  Open();
+  std::vector<std::wstring> typed;
+  for (int i = 0; i < 16; ++i) {
+    const std::wstring line = std::to_wstring(i) + L"=" + std::wstring(200, i % 2 == 0 ? L'\u00e9' : L'\u4e2d');
+    TypeAny(line);
+    Key(Qt::Key_Return);
+    typed.push_back(line);
+  }
+  ASSERT_EQ(Edit()->History().Count(), 16);
+  ASSERT_TRUE(Edit()->History().Entry(15) == typed.back());
+  console_.reset();
+  Open();
+  for (int i = 15; i >= 0; --i) {
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(LastLine() == L"$ " + typed[static_cast<size_t>(i)]) << "entry " << i;
+  }
+  SavePicture(console_.get(), "console_history_recalled.png");
 }
 
 TEST_F(ConsoleWindowTest, KeepsWorkingPastItsTextLimit) {

@@ -2,7 +2,9 @@
 // iteration limit, and the outward bracketing of the equation slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "mathlib/mathlib.h"
@@ -15,6 +17,7 @@ std::vector<double> g_points;
 double square_minus_two(double x) { return ++g_calls, x * x - 2; }
 double square_plus_one(double x) { return x * x + 1; }
 double minus_three(double x) { return x - 3; }
+double minus_one(double x) { return x - 1; }
 double cubic(double x) { return (x - 1) * (x + 2) * (x - 4); }
 double cosine_minus_x(double x) { return std::cos(x) - x; }
 double step(double x) { return x < 0.3 ? -1.0 : 1.0; }
@@ -80,17 +83,28 @@ TEST_F(Root, NoSignChangeFailsWithoutAMessage) {
 }
 
 TEST_F(Root, IterationLimitAndTolerance) {
+  // A limit reached before a root is a failure with its message, whatever
+  // estimate the search had come to.
+  for (const int limit : {0, 2}) {
+    SCOPED_TRACE(limit);
+    ctx_.status = 0;
+    ctx_.maxiter = limit;
+    g_calls = 0;
+    EXPECT_EQ(ml_root(square_minus_two, &ctx_, 0, 2), 0.0);
+    EXPECT_EQ(ctx_.status, 1);
+    EXPECT_STREQ(ctx_.message, L"Root not found within maxiter steps.");
+    EXPECT_LE(g_calls, 7);
+  }
+  // At a limit reached on a root the search succeeds: 1 is the root of x - 1
+  // on [0, 2], and so is 0.7 after the first step on [-4, 9].
+  ctx_.status = 0;
   ctx_.maxiter = 0;
-  EXPECT_EQ(ml_root(square_minus_two, &ctx_, 0, 2), 1.0);
+  EXPECT_EQ(ml_root(minus_one, &ctx_, 0, 2), 1.0);
   EXPECT_EQ(ctx_.status, 0);
-  // A limit that stops early is not a failure: the estimate so far comes back.
   ctx_.maxiter = 2;
-  g_calls = 0;
-  const double r = ml_root(square_minus_two, &ctx_, 0, 2);
+  EXPECT_NEAR(ml_root(recording, &ctx_, -4, 9), 0.7, 1e-12);
   EXPECT_EQ(ctx_.status, 0);
-  EXPECT_LE(g_calls, 4);
-  EXPECT_GT(r, 0.0);
-  EXPECT_LT(r, 2.0);
+  ctx_.status = 0;
   // A coarse tolerance ends sooner than a fine one.
   ctx_.maxiter = 256;
   ctx_.tol = 1e-3;
@@ -114,6 +128,91 @@ TEST_F(Root, EveryEstimateStaysInsideTheBracket) {
   for (const double x : g_points) {
     EXPECT_GE(x, -4);
     EXPECT_LE(x, 9);
+  }
+}
+
+// Random families of equations with known roots. The search must either
+// fail or return a point within the tolerance of a root: over a function of
+// large dynamic range an estimate that creeps from one side while the other
+// end stays put is no root. Between ends that change sign the search
+// converges at the default limit.
+std::mt19937_64 g_random;
+double uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(g_random() >> 11) * 0x1p-53; }
+
+double g_rate = 1, g_root = 0;
+double exponential(double x) { return std::exp(g_rate * (x - g_root)) - 1; }
+
+std::vector<double> g_roots;
+double polynomial(double x) {
+  double p = 1;
+  for (const double r : g_roots) p *= x - r;
+  return p;
+}
+
+struct Family {
+  const char* name;
+  int maxiter;
+  // Draws the next equation; its roots between a and b, where it changes sign.
+  void (*draw)(double* a, double* b, std::vector<double>* roots);
+  MlRootFunction f;
+  bool all_converge;  // at this limit every search ends at a root
+};
+
+void draw_exponential(double* a, double* b, std::vector<double>* roots) {
+  g_rate = uniform(0.5, 12) * (g_random() % 2 == 0 ? 1 : -1);
+  g_root = uniform(-10, 10);
+  *a = g_root - uniform(0.05, 12);
+  *b = g_root + uniform(0.05, 12);
+  if (g_random() % 2 == 0) std::swap(*a, *b);
+  *roots = {g_root};
+}
+
+void draw_polynomial(double* a, double* b, std::vector<double>* roots) {
+  // Degree 5 to 20, roots close together, ends far out: values of up to
+  // 1e29 at the ends; only draws with an odd count of roots between the
+  // ends are searched.
+  g_roots.assign(static_cast<size_t>(5 + g_random() % 16), 0.0);
+  for (double& r : g_roots) r = uniform(-2, 2);
+  *a = uniform(-30, 30);
+  *b = uniform(-30, 30);
+  *roots = g_roots;
+}
+
+TEST_F(Root, RandomFamiliesEndOnlyAtRoots) {
+  const Family families[] = {
+      {"exp(k(x-r))-1 at 256 steps", 256, draw_exponential, exponential, true},
+      {"exp(k(x-r))-1 at 64 steps", 64, draw_exponential, exponential, false},
+      {"polynomials at 64 steps", 64, draw_polynomial, polynomial, false},
+      {"polynomials at 256 steps", 256, draw_polynomial, polynomial, true},
+  };
+  for (const Family& family : families) {
+    g_random.seed(20261217);
+    ctx_.maxiter = family.maxiter;
+    int searched = 0, false_roots = 0, unsolved = 0;
+    for (int i = 0; i < 20000; ++i) {
+      double a = 0, b = 0;
+      std::vector<double> roots;
+      family.draw(&a, &b, &roots);
+      if (family.f(a) * family.f(b) >= 0) continue;
+      ++searched;
+      ctx_.status = 0;
+      const double x = ml_root(family.f, &ctx_, a, b);
+      if (ctx_.status != 0) {
+        ++unsolved;
+        continue;
+      }
+      double distance = HUGE_VAL;
+      for (const double r : roots) distance = std::min(distance, std::fabs(x - r));
+      if (distance > 2 * ctx_.tol && ++false_roots <= 3) {
+        ADD_FAILURE() << family.name << ": [" << a << ", " << b << "] gives " << x << ", " << distance
+                      << " from the nearest root";
+      }
+    }
+    EXPECT_GT(searched, 4000) << family.name;
+    EXPECT_EQ(false_roots, 0) << family.name << ": of " << searched << " searches";
+    if (family.all_converge) {
+      EXPECT_EQ(unsolved, 0) << family.name << ": of " << searched << " searches";
+    }
   }
 }
 
