@@ -819,6 +819,36 @@ TEST(PlotFrameFit, MarginsGrowForTheLabelsAndTitlesOfTheSidesInUse) {
   }
 }
 
+// A left margin too narrow for the labels grows for their own texts, or,
+// where those would leave too narrow a frame, for the exponent texts they
+// then fall back to: every label is drawn either way.
+TEST(PlotFrameFit, MarginsGrowForTheTextsTheLabelsAreDrawnIn) {
+  struct Case {
+    double minimum, maximum;
+    std::vector<std::wstring> labels;
+  };
+  const Case cases[] = {
+      {1e5, 2e5, {L"100000", L"120000", L"140000", L"160000", L"180000", L"200000"}},
+      {1e250, 2e250, {L"1e+250", L"1.2e+250", L"1.4e+250", L"1.6e+250", L"1.8e+250", L"2e+250"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    DrawFixture f;
+    f->frame_rect.x1 = 0.02;
+    f.curve({0, 1}, {c.minimum, c.maximum});
+    PlotAxis& left = f->axis[PL_AXIS_LEFT];
+    left.minimum = c.minimum;
+    left.maximum = c.maximum;
+    left.title_shown = 0;
+    f.check_and_draw();
+    EXPECT_GT(f->hit_frame.left, 16) << "the margin grew";
+    std::vector<std::wstring> texts;
+    for (const DcCall& d : f.dc.calls(DcOp::draw_text))
+      if (d.args.size() >= 4 && d.args[2] <= f->hit_frame.left) texts.push_back(d.text);
+    EXPECT_EQ(texts, c.labels);
+  }
+}
+
 TEST(PlotAxes, DrawsInOrderAndAsksForWholeDivisions) {
   DrawFixture f;
   PlotAxis& b = f->axis[PL_AXIS_BOTTOM];
