@@ -16,10 +16,10 @@ constexpr double kLogZoomLimit = 1000.0;
 constexpr int32_t kZoomMinPixels = 10;
 constexpr int32_t kMinFramePixels = 120;
 constexpr double kFrameMarginShare = 0.04;
-// The widest ranges a zoom leaves: the finite reals (pl_value_at holds the
+// The widest ranges a zoom chooses: the finite reals (pl_value_at holds the
 // ends there), and on a logarithmic axis the whole decades within them
 // (10^309 is beyond the reals, and the axis's decades would reach it from
-// any maximum above 1e308).
+// any maximum above 1e308). An end that already lies beyond them stays.
 constexpr double kLogLowest = 1e-307;
 constexpr double kLogHighest = 1e308;
 
@@ -66,6 +66,20 @@ bool NarrowAxis(const PlotAxis& a, double cut_low, double cut_high, double* mn, 
 
 void StoreRange(PlotAxis* a, double mn, double mx) {
   RoundAndSymmetrize(&mn, &mx);
+  a->minimum = mn;
+  a->maximum = mx;
+}
+
+// A widened range, rounded and made symmetric like every zoom's, with
+// neither end inside the axis's range before: an end beyond the widest
+// range a zoom chooses stays, and so does one that the upward rounding
+// would snap back to the whole number below it (1e6 + 0.12 to 1e6). A
+// logarithmic minimum that is not positive has no place on the axis and
+// gives way to the decade the axis shows.
+void StoreWidened(PlotAxis* a, double mn, double mx) {
+  RoundAndSymmetrize(&mn, &mx);
+  if (a->minimum < mn && (!IsLog(*a) || a->minimum > 0.0)) mn = a->minimum;
+  if (a->maximum > mx) mx = a->maximum;
   a->minimum = mn;
   a->maximum = mx;
 }
@@ -137,8 +151,8 @@ bool ZoomOutPlot(PlotRecord* plot, const ZoomReference& ref) {
   double bmin = 0, bmax = 0, lmin = 0, lmax = 0;
   if (!WidenAxis(b, &bmin, &bmax)) return false;
   const double before[4] = {b.minimum, b.maximum, l.minimum, l.maximum};
-  StoreRange(&b, bmin, bmax);
-  if (WidenAxis(l, &lmin, &lmax)) StoreRange(&l, lmin, lmax);
+  StoreWidened(&b, bmin, bmax);
+  if (WidenAxis(l, &lmin, &lmax)) StoreWidened(&l, lmin, lmax);
   // At the widest range Zoom Out stops.
   return b.minimum != before[0] || b.maximum != before[1] || l.minimum != before[2] || l.maximum != before[3];
 }

@@ -350,7 +350,46 @@ void pl_draw_axis_line(PlotRecord* plot, int axis) {
 
 namespace {
 
-// The label text of one tick value.
+// A text of a finite value that reads back beyond the reals (the largest
+// real under "%.2e" rounds up to "1.80e+308") is stepped one unit of its
+// last digit towards zero ("1.79e+308"), which lies within the reals and
+// within the format's rounding of the value. False when the text still does
+// not read back as a finite number.
+bool within_the_reals(wchar_t* text) {
+  int overflow = 0;
+  ml_strtod(text, &overflow, nullptr);
+  if (overflow == 0) return true;
+  const size_t n = std::wcslen(text);
+  size_t end = 0;  // the mantissa ends at the exponent letter
+  while (end < n && text[end] != L'e' && text[end] != L'E') ++end;
+  if (end == n) return false;
+  size_t k = end;
+  while (k > 0) {
+    wchar_t& c = text[--k];
+    if (c == L'.') continue;
+    if (c < L'0' || c > L'9') return false;
+    if (c != L'0') {
+      --c;
+      break;
+    }
+    c = L'9';  // borrow from the digit before
+  }
+  ml_strtod(text, &overflow, nullptr);
+  return overflow == 0;
+}
+
+// Writes v with a format into a label's field: false when the format is
+// refused or its text does not fit the field. The text reads back within
+// the reals (within_the_reals).
+bool write_label(wchar_t* out, size_t capacity, const wchar_t* format, double v) {
+  if (ml_format_one(out, capacity, format, v) < 0) return false;
+  if (!within_the_reals(out)) out[0] = L'\0';
+  return true;
+}
+
+// The label text of one tick value; empty where the tick lies beyond the
+// reals (the decade 1e+309 above a maximum of 1.5e308) or its text would
+// read back as none of its value (1e-324 reads as 0).
 void label_text(const PlotAxis& ax, double v, wchar_t* out, size_t capacity) {
   if (ax.log != 0) {
     const int e = trunc_int(v);
@@ -361,14 +400,23 @@ void label_text(const PlotAxis& ax, double v, wchar_t* out, size_t capacity) {
       std::swprintf(out, capacity, e < 9 ? L"1e+%01d" : L"1e+%02d", m);
     else
       std::swprintf(out, capacity, e > -9 ? L"1e-%01d" : L"1e-%02d", m);
+    int overflow = 0;
+    if (!(ml_strtod(out, &overflow, nullptr) > 0) || overflow != 0) out[0] = L'\0';
     return;
   }
   // A format that the check refuses falls back to the default format, and
   // a value that a fixed format cannot write within the label's field (the
   // digits of 1e300) to the program-wide exponent format.
-  if (ml_format_one(out, capacity, ax.format, v) < 0 && ml_format_one(out, capacity, L"%.3f", v) < 0 &&
-      ml_format_one(out, capacity, ml_exp_format, v) < 0 && ml_format_one(out, capacity, L"%.5e", v) < 0)
+  if (!write_label(out, capacity, ax.format, v) && !write_label(out, capacity, L"%.3f", v) &&
+      !write_label(out, capacity, ml_exp_format, v) && !write_label(out, capacity, L"%.5e", v))
     out[0] = L'\0';
+  pl_label_tidy(out);
+}
+
+// The text of one tick value in the program-wide exponent format, which a
+// label falls back to where its own text cannot be drawn whole.
+void exponent_label_text(double v, wchar_t* out, size_t capacity) {
+  if (!write_label(out, capacity, ml_exp_format, v) && !write_label(out, capacity, L"%.5e", v)) out[0] = L'\0';
   pl_label_tidy(out);
 }
 
@@ -445,27 +493,39 @@ int32_t label_gap(DcContext* dc) {
   return 4;
 }
 
-// The label texts of an axis, label i at index i. Formatting and tidying
-// them is the dearest part of a side's layout, which the frame fit, the
-// stride and the drawing all read: the last few sets are kept, each under
-// everything its texts follow from.
+// The label texts of an axis, label i at index i: in the axis's own format
+// and, where that differs, in the program-wide exponent format (empty where
+// it does not). Formatting and tidying them is the dearest part of a side's
+// layout, which the frame fit, the stride and the drawing all read: the
+// last few sets are kept, each under everything its texts follow from.
+struct LabelTexts {
+  std::vector<std::wstring> own, exponent;
+};
+
 struct LabelTextSet {
   bool used = false;
   uint8_t log = 0;
   double lo = 0, hi = 0;
   int count = 0;
-  std::wstring format;
-  std::vector<std::wstring> texts;
+  std::wstring format, exp_format;
+  LabelTexts texts;
 };
 
-const std::vector<std::wstring>& label_texts(const PlotAxis& ax, const LabelRun& run) {
+std::wstring_view format_view(const wchar_t* format, size_t capacity) {
+  size_t n = 0;
+  while (n < capacity && format[n] != L'\0') ++n;
+  return {format, n};
+}
+
+const LabelTexts& label_texts(const PlotAxis& ax, const LabelRun& run) {
   constexpr size_t kKept = 8;
   thread_local LabelTextSet kept[kKept];
   thread_local size_t next = 0;
-  const size_t format_length = std::wcslen(ax.format) < PL_FORMAT_CHARS ? std::wcslen(ax.format) : PL_FORMAT_CHARS;
-  const std::wstring_view format(ax.format, format_length);
+  const std::wstring_view format = format_view(ax.format, PL_FORMAT_CHARS);
+  const std::wstring_view exp_format = format_view(ml_exp_format, std::size(ml_exp_format));
   for (const LabelTextSet& k : kept)
-    if (k.used && k.log == ax.log && k.lo == run.lo && k.hi == run.hi && k.count == run.count && k.format == format)
+    if (k.used && k.log == ax.log && k.lo == run.lo && k.hi == run.hi && k.count == run.count && k.format == format &&
+        k.exp_format == exp_format)
       return k.texts;
   LabelTextSet& k = kept[next];
   next = (next + 1) % kKept;
@@ -475,21 +535,47 @@ const std::vector<std::wstring>& label_texts(const PlotAxis& ax, const LabelRun&
   k.hi = run.hi;
   k.count = run.count;
   k.format.assign(format);
-  k.texts.resize(static_cast<size_t>(run.count) + 1);
-  for (int i = 0; i <= run.count; ++i) {
+  k.exp_format.assign(exp_format);
+  const size_t n = static_cast<size_t>(run.count) + 1;
+  k.texts.own.assign(n, std::wstring());
+  k.texts.exponent.assign(n, std::wstring());
+  for (size_t i = 0; i < n; ++i) {
+    const double v = label_value(ax, run, static_cast<int>(i));
     wchar_t text[256];
-    label_text(ax, label_value(ax, run, i), text, 256);
-    k.texts[static_cast<size_t>(i)].assign(text, static_cast<size_t>(text_len(text, 256)));
+    label_text(ax, v, text, 256);
+    k.texts.own[i].assign(text, static_cast<size_t>(text_len(text, 256)));
+    if (ax.log != 0) continue;
+    exponent_label_text(v, text, 256);
+    if (k.texts.own[i] != text) k.texts.exponent[i].assign(text, static_cast<size_t>(text_len(text, 256)));
   }
   return k.texts;
 }
 
+// The text of each label as it is drawn, label i at index i.
+using LabelChoice = std::vector<const std::wstring*>;
+
+// Each label in its own format's text, or, where `narrower` is set, in the
+// narrower of that and its exponent text.
+LabelChoice own_labels(DcContext* dc, const LabelTexts& texts, bool narrower) {
+  LabelChoice chosen;
+  for (size_t i = 0; i < texts.own.size(); ++i) {
+    const std::wstring& own = texts.own[i];
+    const std::wstring& exp = texts.exponent[i];
+    DcSize a{}, b{};
+    const bool exp_narrower = narrower && !exp.empty() &&
+                              dc->text_extent(own.c_str(), static_cast<int32_t>(own.size()), &a) &&
+                              dc->text_extent(exp.c_str(), static_cast<int32_t>(exp.size()), &b) && b.cx < a.cx;
+    chosen.push_back(exp_narrower ? &exp : &own);
+  }
+  return chosen;
+}
+
 // The widest and the highest of the labels that can be drawn, measured in
 // the selected font.
-DcSize label_extent(DcContext* dc, const std::vector<std::wstring>& texts, const LabelRun& run) {
+DcSize label_extent(DcContext* dc, const LabelChoice& texts, const LabelRun& run) {
   DcSize most{};
   for (int i = 0; i <= run.count; i += run.every_second ? 2 : 1) {
-    const std::wstring& text = texts[static_cast<size_t>(i)];
+    const std::wstring& text = *texts[static_cast<size_t>(i)];
     DcSize e{};
     dc->text_extent(text.c_str(), static_cast<int32_t>(text.size()), &e);
     most.cx = std::max(most.cx, e.cx);
@@ -519,9 +605,10 @@ int32_t exponent_reach(const PlotText& title, int32_t n, int32_t height, bool ho
 // The pixels one side's tick labels and title need between the frame's
 // edge and the window's edge, as pl_draw_axis_labels lays them out in the
 // fonts of plot->dc: the gap and the widest (bottom: highest) label, the
-// gap, the title's height with its exponents' reach, and the edge's pad.
-// 0 when the side draws nothing.
-int32_t side_room(PlotRecord* plot, int axis) {
+// gap, the title's height with its exponents' reach, and the edge's pad;
+// with `narrower` each label in the narrower of its texts. 0 when the side
+// draws nothing.
+int32_t side_room(PlotRecord* plot, int axis, bool narrower) {
   const PlotAxis& ax = plot->axis[axis];
   if (!axis_drawable_style(ax.style) || (ax.labels_shown == 0 && ax.title_shown == 0)) return 0;
   LabelRun run;
@@ -534,7 +621,7 @@ int32_t side_room(PlotRecord* plot, int axis) {
   const bool horizontal = horizontal_axis(axis);
   int32_t room = 0;
   if (ax.labels_shown != 0 && run.count != 0 && label_font != nullptr) {
-    const DcSize most = label_extent(dc, label_texts(ax, run), run);
+    const DcSize most = label_extent(dc, own_labels(dc, label_texts(ax, run), narrower), run);
     int32_t across = horizontal ? most.cy : most.cx;
     DcSize e{};
     if (ax.log != 0 && !horizontal && dc->text_extent(L"1e+03", 5, &e)) across = std::max(across, e.cx);
@@ -559,12 +646,18 @@ void pl_frame_fit(PlotRecord* plot, PlotRect* frame) {
   if (plot->dc == nullptr || W == 0 || H == 0) return;
   const PlotRect& w = plot->window_rect;
   const PlotHitRect win{px(w.x1, W), px(w.y1, H), px(w.x2, W), px(w.y2, H)};
+  // The sides' labels in their own formats; where those leave too narrow a
+  // frame, in the narrower exponent texts the labels then fall back to.
   PlotRect f = *frame;
-  if (const int32_t room = side_room(plot, PL_AXIS_LEFT); room > 0)
-    f.x1 = std::max(f.x1, fraction_of(win.left + room, W));
-  if (const int32_t room = side_room(plot, PL_AXIS_RIGHT); room > 0)
-    f.x2 = std::min(f.x2, fraction_of(win.right - room, W));
-  if (const int32_t room = side_room(plot, PL_AXIS_BOTTOM); room > 0)
+  for (bool narrower : {false, true}) {
+    f = *frame;
+    if (const int32_t room = side_room(plot, PL_AXIS_LEFT, narrower); room > 0)
+      f.x1 = std::max(f.x1, fraction_of(win.left + room, W));
+    if (const int32_t room = side_room(plot, PL_AXIS_RIGHT, narrower); room > 0)
+      f.x2 = std::min(f.x2, fraction_of(win.right - room, W));
+    if ((f.x2 - f.x1) * W >= kMinFrameWidth) break;
+  }
+  if (const int32_t room = side_room(plot, PL_AXIS_BOTTOM, false); room > 0)
     f.y2 = std::min(f.y2, fraction_of(win.bottom - room, H));
   // Margins that would leave too small a frame to draw stay as the record
   // has them.
@@ -649,6 +742,51 @@ Span text_span(const SideDrawing& d, const DcRect& box, const DcSize& s) {
   return {begin, begin + along};
 }
 
+// One label's text laid out beside its position: its extent, its box and
+// drawing flags, where the text lies along the axis, and whether the text
+// stays inside the window.
+struct PlacedLabel {
+  DcSize s{};
+  DcRect box{};
+  uint32_t flags = DC_DT_SINGLELINE | DC_DT_NOPREFIX;
+  Span along{};
+  bool inside = false;
+};
+
+PlacedLabel place_label(const SideDrawing& d, double step, int i, const std::wstring& text) {
+  PlacedLabel p;
+  d.scope.dc()->text_extent(text.c_str(), static_cast<int32_t>(text.size()), &p.s);
+  p.box = label_box(d, step, i, p.s, &p.flags);
+  // The text itself, centred along the axis (flush with the frame's side
+  // across it): bottom and top labels run rightwards, side labels upwards.
+  p.along = text_span(d, p.box, p.s);
+  const int32_t l = d.horizontal ? p.along.begin : p.box.left, r = d.horizontal ? p.along.end : p.box.right;
+  const int32_t t = d.horizontal ? p.box.top : p.along.begin, b = d.horizontal ? p.box.bottom : p.along.end;
+  const PlotHitRect& w = d.window;
+  p.inside = l >= w.left && r <= w.right && t >= w.top && b <= w.bottom;
+  return p;
+}
+
+// Each label's text as drawn: its own format's, or where that cannot be
+// drawn whole within its room (inside the window; on the bottom and top
+// axes also clear of its neighbours at one step's spacing) and its
+// exponent text can, that one.
+LabelChoice drawn_labels(const SideDrawing& d, const LabelTexts& texts, double step) {
+  const double step_pixels = step * (d.horizontal ? d.W : d.H);
+  auto fits = [&](int i, const std::wstring& text) {
+    const PlacedLabel p = place_label(d, step, i, text);
+    return p.inside && (!d.horizontal || p.s.cx + d.gap <= step_pixels);
+  };
+  LabelChoice chosen;
+  for (size_t i = 0; i < texts.own.size(); ++i) {
+    const int k = static_cast<int>(i);
+    const std::wstring& exp = texts.exponent[i];
+    const bool fall_back = !exp.empty() && !fits(k, texts.own[i]) && fits(k, exp);
+    chosen.push_back(fall_back ? &exp : &texts.own[i]);
+  }
+  return chosen;
+}
+
 // The tick labels, each in its box beside its position; their union is the
 // axis's label area (on a logarithmic side axis at least as wide as
 // "1e+03"). A label is drawn whole or not at all: one whose text would
@@ -659,30 +797,21 @@ bool draw_tick_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& 
   const PlotRect& f = d.plot->frame_rect;
   const PlotHitRect& fr = d.frame;
   const double step = run.step(ax, d.horizontal ? f.x2 - f.x1 : f.y2 - f.y1);
-  const std::vector<std::wstring>& texts = label_texts(ax, run);
+  const LabelChoice texts = drawn_labels(d, label_texts(ax, run), step);
   const DcSize most = label_extent(dc, texts, run);
   const int stride = label_stride(run, step * (d.horizontal ? d.W : d.H), d.horizontal ? most.cx : most.cy, d.gap);
   bool any = false;
   Span before{};
   for (int i = 0; i <= run.count; i += stride) {
-    const wchar_t* text = texts[static_cast<size_t>(i)].c_str();
-    const int32_t n = static_cast<int32_t>(texts[static_cast<size_t>(i)].size());
-    DcSize s{};
-    dc->text_extent(text, n, &s);
-    uint32_t flags = DC_DT_SINGLELINE | DC_DT_NOPREFIX;
-    DcRect box = label_box(d, step, i, s, &flags);
-    // The text itself, centred along the axis (flush with the frame's side
-    // across it), stays inside the window and clear of the one before:
-    // bottom and top labels run rightwards, side labels upwards.
-    const Span along = text_span(d, box, s);
-    const int32_t l = d.horizontal ? along.begin : box.left, r = d.horizontal ? along.end : box.right;
-    const int32_t t = d.horizontal ? box.top : along.begin, b = d.horizontal ? box.bottom : along.end;
-    const PlotHitRect& w = d.window;
-    if (l < w.left || r > w.right || t < w.top || b > w.bottom) continue;
-    if (any && (d.horizontal ? along.begin < before.end : along.end > before.begin)) continue;
-    dc->draw_text(text, n, &box, flags);
-    unite(area, &any, {box.left, box.top, box.right, box.bottom});
-    before = along;
+    const std::wstring& text = *texts[static_cast<size_t>(i)];
+    if (text.empty()) continue;  // a tick beyond the reals
+    PlacedLabel p = place_label(d, step, i, text);
+    // Clear of the label before, and inside the window.
+    if (!p.inside) continue;
+    if (any && (d.horizontal ? p.along.begin < before.end : p.along.end > before.begin)) continue;
+    dc->draw_text(text.c_str(), static_cast<int32_t>(text.size()), &p.box, p.flags);
+    unite(area, &any, {p.box.left, p.box.top, p.box.right, p.box.bottom});
+    before = p.along;
   }
   if (any && ax.log != 0 && !d.horizontal) {
     DcSize e{};

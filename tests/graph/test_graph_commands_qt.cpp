@@ -197,6 +197,9 @@ TEST_F(GraphCommandsTest, ZoomOutStopsAtTheWidestFiniteRangeWhichTheScalePageRea
   EXPECT_EQ(a.minimum, -kMax) << "Zoom Out stops";
   EXPECT_EQ(a.maximum, kMax);
   cp->Repaint();
+  const PlotHitRect labels = P()->hit_axis_labels[PL_AXIS_BOTTOM];
+  EXPECT_GT(labels.right, labels.left) << "labelled";
+  SavePicture(FrameOf(cp)->grab().toImage(), "graph_zoom_out_widest.png");
 
   QString shown_from, shown_to;
   int sheets = 0;

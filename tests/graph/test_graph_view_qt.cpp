@@ -57,9 +57,10 @@ TEST_F(GraphViewTest, BothGraphsShowTheMeasuredAndFitCurves) {
   EXPECT_GE(bottom.maximum, 1e8);
 }
 
-// Axes to the ends of the reals, linear and logarithmic, drawn in the
-// window: the axis is labelled and the curves are drawn where their values
-// lie, as on any other range.
+// Axes to the ends of the reals, linear and logarithmic, and ranges whose
+// fixed labels are too wide for the window, drawn in the window: the axis
+// is labelled and the curves are drawn where their values lie, as on any
+// other range.
 TEST_F(GraphViewTest, AxesToTheEndsOfTheRealsAreLabelledAndShowTheCurves) {
   CZeltaDoc* doc = NewMeasuredDocument();
   ASSERT_NE(doc, nullptr);
@@ -73,11 +74,17 @@ TEST_F(GraphViewTest, AxesToTheEndsOfTheRealsAreLabelledAndShowTheCurves) {
     int axis;
     uint8_t log;
     double minimum, maximum;
+    const wchar_t* format = nullptr;  // the graph's own without one
+    bool holds_the_curve = true;      // the measured values lie in the range
   };
   const Case cases[] = {
       {"linear_0_1e308", PL_AXIS_LEFT, 0, 0, 1e308},
       {"linear_widest", PL_AXIS_LEFT, 0, -kMax, kMax},
       {"log_1e2_1e308", PL_AXIS_BOTTOM, 1, 1e2, 1e308},
+      {"log_1e-3_1.5e308", PL_AXIS_LEFT, 1, 1e-3, 1.5e308},
+      {"left_1e13_2e13_fixed", PL_AXIS_LEFT, 0, 1e13, 2e13, L"%.3f", false},
+      {"left_1e250_2e250_fixed", PL_AXIS_LEFT, 0, 1e250, 2e250, L"%.3f", false},
+      {"bottom_1e60_2e60_fixed", PL_AXIS_BOTTOM, 0, 1e60, 2e60, L"%.3f", false},
   };
   PlotRecord* p = cp->plot();
   const PlotRecord saved = *p;
@@ -87,11 +94,14 @@ TEST_F(GraphViewTest, AxesToTheEndsOfTheRealsAreLabelledAndShowTheCurves) {
     a.log = c.log;
     a.minimum = c.minimum;
     a.maximum = c.maximum;
+    if (c.format != nullptr) ml_copy_text(a.format, c.format, PL_FORMAT_CHARS);
     cp->Repaint();
     const PlotHitRect labels = p->hit_axis_labels[c.axis];
     EXPECT_GT(labels.right, labels.left) << "labelled";
     int32_t x = 0, y = 0;
-    EXPECT_TRUE(pl_curve_first_pixel(p, 0, &x, &y)) << "the measured curve is drawn";
+    if (c.holds_the_curve) {
+      EXPECT_TRUE(pl_curve_first_pixel(p, 0, &x, &y)) << "the measured curve is drawn";
+    }
     SavePicture(FrameOf(cp)->grab().toImage(), QString("graph_axis_%1.png").arg(c.name));
     a = saved.axis[c.axis];
   }

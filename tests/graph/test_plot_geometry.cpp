@@ -230,6 +230,38 @@ TEST(ZoomOut, StopsAtTheWidestFiniteRange) {
   }
 }
 
+// Each end of both axes moves outwards or stays, zoom after zoom, also
+// where an end lies beyond what a zoom itself chooses (a logarithmic end
+// outside 1e-307 .. 1e308) or where the outward rounding would snap it back
+// (a span small beside its values).
+TEST(ZoomOut, NeverMovesAnEndInwards) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    int log;
+    double mn, mx;
+  };
+  const Case cases[] = {
+      {1, 1e-3, 1.5e308}, {1, 1e-310, 1}, {1, 1e-310, 1.5e308}, {1, kTiny, kMax}, {1, 1, 1000},
+      {0, 1e6, 1e6 + 0.1}, {0, -1e6 - 0.1, -1e6}, {0, 0, 1},     {0, -kMax, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.log != 0 ? "log " : "linear ") << c.mn << ".." << c.mx);
+    auto p = MakePlot();
+    SetAxes(p.get(), c.log, c.mn, c.mx, c.log, c.mn, c.mx);
+    for (int zoom = 0; zoom < 3; ++zoom) {
+      SCOPED_TRACE(zoom);
+      const PlotRecord before = *p;
+      ZoomOutPlot(p.get(), ZoomReference{});
+      for (int axis : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+        const PlotAxis& a = p->axis[axis];
+        EXPECT_LE(a.minimum, before.axis[axis].minimum) << axis;
+        EXPECT_GE(a.maximum, before.axis[axis].maximum) << axis;
+      }
+    }
+  }
+}
+
 TEST(ZoomToRect, TableOfRectangles) {
   struct Case {
     int x1, y1, x2, y2;

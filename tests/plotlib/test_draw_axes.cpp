@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -29,6 +30,17 @@ void colour_axis(PlotAxis& a) {
 // Only the bottom axis draws.
 void only_bottom(DrawFixture& f) {
   for (int a = 1; a < 4; ++a) f->axis[a].style = 0x0F;
+}
+
+// The value of one unit in the last digit of a number text: 0.001 for
+// "2.125", 1e+306 for "1.79e+308", 1 for "120000".
+long double last_digit_unit(const std::wstring& text) {
+  const size_t e = text.find_first_of(L"eE");
+  const std::wstring mantissa = text.substr(0, e);
+  const size_t point = mantissa.find(L'.');
+  const long double decimals = point == std::wstring::npos ? 0 : static_cast<long double>(mantissa.size() - point - 1);
+  const long double exponent = e == std::wstring::npos ? 0 : std::stold(text.substr(e + 1));
+  return std::pow(10.0L, exponent - decimals);
 }
 
 std::vector<int32_t> xs_of(const std::vector<DcSegment>& segs) {
@@ -434,8 +446,11 @@ TEST(PlotAxisLabels, RefusedFormatDrawsWithTheDefault) {
 
 // Ranges to the ends of the reals, and ordinary ones that keep their
 // labels: every label is the value of the tick it stands on, written whole
-// (its box holds its text, inside the window, clear of the label before).
+// (its box holds its text, inside the window, clear of the label before)
+// and read back within a unit of its last digit; a label whose own format
+// cannot be drawn whole in its room is written in the exponent format.
 TEST(PlotAxisLabels, EveryRangeIsLabelledWithItsTicksOwnValuesWrittenWhole) {
+  constexpr double kMax = std::numeric_limits<double>::max();
   struct Case {
     const char* name;
     int axis;
@@ -443,8 +458,31 @@ TEST(PlotAxisLabels, EveryRangeIsLabelledWithItsTicksOwnValuesWrittenWhole) {
     double minimum, maximum;
     std::vector<std::wstring> labels;  // empty: whatever the spacing leaves
     double frame_x1 = 0.125;
+    const wchar_t* format = L"%.3f";
   };
   const Case cases[] = {
+      // Fixed texts too wide for the margin or the spacing.
+      {"1e13..2e13 left", PL_AXIS_LEFT, 0, 1e13, 2e13, {L"1e+13", L"1.2e+13", L"1.4e+13", L"1.6e+13", L"1.8e+13",
+                                                        L"2e+13"}},
+      {"1e250..2e250 left", PL_AXIS_LEFT, 0, 1e250, 2e250, {L"1e+250", L"1.2e+250", L"1.4e+250", L"1.6e+250",
+                                                            L"1.8e+250", L"2e+250"}},
+      {"1e60..2e60", PL_AXIS_BOTTOM, 0, 1e60, 2e60, {L"1e+60", L"1.2e+60", L"1.4e+60", L"1.6e+60", L"1.8e+60",
+                                                     L"2e+60"}},
+      // Each label on its own: the one that is too wide.
+      {"0..1e13 left", PL_AXIS_LEFT, 0, 0, 1e13, {L"0", L"2000000000000", L"4000000000000", L"6000000000000",
+                                                  L"8000000000000", L"1e+13"}},
+      // Fixed texts that fit stay fixed.
+      {"1e5..2e5 left", PL_AXIS_LEFT, 0, 1e5, 2e5, {L"100000", L"120000", L"140000", L"160000", L"180000", L"200000"}},
+      // The largest real, written so that it reads back.
+      {"0..max %.2e", PL_AXIS_BOTTOM, 0, 0, kMax, {L"0", L"3.6e+307", L"7.19e+307", L"1.08e+308", L"1.44e+308",
+                                                   L"1.79e+308"}, 0.125, L"%.2e"},
+      {"-max..max %.1e left", PL_AXIS_LEFT, 0, -kMax, kMax, {L"-1.7e+308", L"-1.1e+308", L"-3.6e+307", L"3.6e+307",
+                                                          L"1.1e+308", L"1.7e+308"}, 0.125, L"%.1e"},
+      {"0..max %.0E", PL_AXIS_BOTTOM, 0, 0, kMax, {L"0", L"4E+307", L"7E+307", L"1E+308", L"1E+308", L"1E+308"},
+       0.125, L"%.0E"},
+      // Decades beyond the reals are not labelled.
+      {"log 1e290..1.5e308 left", PL_AXIS_LEFT, 1, 1e290, 1.5e308, {}},
+      {"log 5e-324..1", PL_AXIS_BOTTOM, 1, 5e-324, 1, {}},
       {"0..1e308", PL_AXIS_BOTTOM, 0, 0, 1e308, {L"0", L"2e+307", L"4e+307", L"6e+307", L"8e+307", L"1e+308"}},
       {"-1e308..1e308",
        PL_AXIS_BOTTOM,
@@ -496,6 +534,7 @@ TEST(PlotAxisLabels, EveryRangeIsLabelledWithItsTicksOwnValuesWrittenWhole) {
       if (other != c.axis) f->axis[other].style = 0x0F;
     PlotAxis& a = f->axis[c.axis];
     colour_axis(a);
+    ml_copy_text(a.format, c.format, PL_FORMAT_CHARS);
     a.log = c.log;
     a.minimum = c.minimum;
     a.maximum = c.maximum;
@@ -522,7 +561,7 @@ TEST(PlotAxisLabels, EveryRangeIsLabelledWithItsTicksOwnValuesWrittenWhole) {
     for (const DcCall& d : f.dc.calls(DcOp::draw_text)) {
       SCOPED_TRACE(ml_to_utf8(d.text.c_str()));
       texts.push_back(d.text);
-      EXPECT_TRUE(!d.text.empty() && d.text.find_first_not_of(L"0123456789.e+-") == std::wstring::npos)
+      EXPECT_TRUE(!d.text.empty() && d.text.find_first_not_of(L"0123456789.eE+-") == std::wstring::npos)
           << "not a number written out";
       int32_t width = 0;
       for (wchar_t ch : d.text) width += RecordingDc::char_width(desc, ch);
@@ -542,10 +581,12 @@ TEST(PlotAxisLabels, EveryRangeIsLabelledWithItsTicksOwnValuesWrittenWhole) {
       int32_t off = INT32_MAX;
       for (int32_t tick : ticks) off = std::min(off, std::abs(tick - centre));
       EXPECT_LE(off, 1) << "not on a tick";
-      // The value there, one pixel's worth either way.
+      // The value there, one pixel's worth either way (and the text's own
+      // rounding).
       int overflow = 0;
       const double v = ml_strtod(d.text.c_str(), &overflow, nullptr);
-      ASSERT_TRUE(std::isfinite(v) && overflow == 0);
+      EXPECT_TRUE(std::isfinite(v) && overflow == 0) << "beyond the reals";
+      if (!std::isfinite(v) || overflow != 0) continue;
       const long double u = std::abs(centre - near) / extent;
       if (c.log != 0) {
         const double e = std::log10(v);
@@ -553,7 +594,12 @@ TEST(PlotAxisLabels, EveryRangeIsLabelledWithItsTicksOwnValuesWrittenWhole) {
         EXPECT_NEAR(e, lo + u * (hi - lo), 1.5 * (hi - lo) / extent);
       } else {
         const long double mn = c.minimum, mx = c.maximum;
-        EXPECT_LE(std::fabs(static_cast<long double>(v) - (mn + u * (mx - mn))), 1.5L * (mx - mn) / extent);
+        EXPECT_LE(std::fabs(static_cast<long double>(v) - (mn + u * (mx - mn))),
+                  1.5L * (mx - mn) / extent + last_digit_unit(d.text));
+        // The tick's own value, within a unit of the text's last digit.
+        const long double count = a.major_divisions;
+        const long double tick = mn + std::round(u * count) * ((mx - mn) / count);
+        EXPECT_LE(std::fabs(static_cast<long double>(v) - tick), last_digit_unit(d.text)) << static_cast<double>(tick);
       }
     }
     EXPECT_GE(texts.size(), 2u);
@@ -770,6 +816,36 @@ TEST(PlotFrameFit, MarginsGrowForTheLabelsAndTitlesOfTheSidesInUse) {
     }
     ASSERT_GE(spans.size(), 2u);
     for (size_t i = 1; i < spans.size(); ++i) EXPECT_LT(spans[i - 1].second, spans[i].first) << i;
+  }
+}
+
+// A left margin too narrow for the labels grows for their own texts, or,
+// where those would leave too narrow a frame, for the exponent texts they
+// then fall back to: every label is drawn either way.
+TEST(PlotFrameFit, MarginsGrowForTheTextsTheLabelsAreDrawnIn) {
+  struct Case {
+    double minimum, maximum;
+    std::vector<std::wstring> labels;
+  };
+  const Case cases[] = {
+      {1e5, 2e5, {L"100000", L"120000", L"140000", L"160000", L"180000", L"200000"}},
+      {1e250, 2e250, {L"1e+250", L"1.2e+250", L"1.4e+250", L"1.6e+250", L"1.8e+250", L"2e+250"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    DrawFixture f;
+    f->frame_rect.x1 = 0.02;
+    f.curve({0, 1}, {c.minimum, c.maximum});
+    PlotAxis& left = f->axis[PL_AXIS_LEFT];
+    left.minimum = c.minimum;
+    left.maximum = c.maximum;
+    left.title_shown = 0;
+    f.check_and_draw();
+    EXPECT_GT(f->hit_frame.left, 16) << "the margin grew";
+    std::vector<std::wstring> texts;
+    for (const DcCall& d : f.dc.calls(DcOp::draw_text))
+      if (d.args.size() >= 4 && d.args[2] <= f->hit_frame.left) texts.push_back(d.text);
+    EXPECT_EQ(texts, c.labels);
   }
 }
 
