@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <numeric>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "mathlib/mathlib.h"
@@ -129,6 +133,118 @@ TEST_F(Stats, WideRangesGiveTheTrueFiniteValues) {
     expect_close(r.skewness, c.skewness, "skewness");
     expect_close(r.kurtosis, c.kurtosis, "kurtosis");
     EXPECT_TRUE(std::isfinite(r.variation)) << r.variation;
+  }
+}
+
+// The fields where values cancel or are all equal, as the program showed
+// them wrongly: the mean is the sum over n, a tiny value is not lost beside
+// large ones that cancel, and equal values have no spread at all.
+TEST_F(Stats, CancellingAndEqualValuesGiveTheirTrueFields) {
+  struct Case {
+    std::vector<double> values;
+    double sum, mean, variance, skewness, kurtosis;
+  };
+  const double beyond = std::numeric_limits<double>::infinity();  // 1e600 is beyond the reals
+  const Case cases[] = {
+      {{1e300, -1e300, 1}, 1, 1.0 / 3, beyond, 0, -1.5},
+      {{1e80, -1e80, 1e60}, 1e60, 1e60 / 3, 1e160, 0, -1.5},
+      {{1e300, -1e300, 1e-300}, 1e-300, 1e-300 / 3, beyond, 0, -1.5},
+      {{3.3, 3.3, 3.3}, 3.3 * 3, 3.3, 0, 0, 0},
+      {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 0.7000000000000001, 0.1, 0, 0, 0},
+      {{1e-310, 1e-310, 1e-310}, 3e-310, 1e-310, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values[0]);
+    ColumnStatistics r{};
+    ASSERT_EQ(ml_stats(c.values.data(), static_cast<int>(c.values.size()), &r, &ctx_), &r);
+    EXPECT_EQ(r.sum, c.sum);
+    EXPECT_EQ(r.mean, c.mean);
+    EXPECT_DOUBLE_EQ(r.variance, c.variance);
+    if (c.variance == 0) {
+      EXPECT_EQ(r.deviation, 0.0);
+      EXPECT_EQ(r.variation, 0.0);
+    }
+    EXPECT_NEAR(r.skewness, c.skewness, 1e-15);
+    EXPECT_DOUBLE_EQ(r.kurtosis, c.kurtosis);
+  }
+}
+
+// A column of the reference file (made by make_statistics_reference.py):
+// its values and the true value of each field, from exact rational
+// arithmetic on the same doubles.
+struct ReferenceColumn {
+  std::string name;
+  std::vector<double> values;
+  double sum, mean, median, rms, variance, deviation, variation, skewness, kurtosis, skewscale;
+};
+
+double ReadReal(const std::string& token) {
+  double v = 0;
+  const char* end = token.data() + token.size();
+  const auto r = std::from_chars(token.data(), end, v);
+  EXPECT_TRUE(r.ec == std::errc() && r.ptr == end) << token;
+  return v;
+}
+
+std::vector<ReferenceColumn> ReadReferenceColumns() {
+  std::ifstream in(VELAMOR_TEST_DATA "/statistics-reference.txt");
+  EXPECT_TRUE(in.good());
+  std::vector<ReferenceColumn> columns;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    ReferenceColumn c;
+    int n = 0;
+    fields >> c.name >> n;
+    std::string token;
+    for (int i = 0; i < n && fields >> token; ++i) c.values.push_back(ReadReal(token));
+    double* out[] = {&c.sum,       &c.mean,      &c.median,   &c.rms,      &c.variance,
+                     &c.deviation, &c.variation, &c.skewness, &c.kurtosis, &c.skewscale};
+    for (double* f : out) {
+      token.clear();
+      fields >> token;
+      *f = ReadReal(token);
+    }
+    EXPECT_EQ(static_cast<int>(c.values.size()), n) << c.name;
+    columns.push_back(c);
+  }
+  return columns;
+}
+
+// Random columns (of wide ranges, cancelling, with a large common offset,
+// equal, near the largest and the smallest reals) against their true
+// statistics: each field within a few roundings of its size (the skewness
+// of the size of the terms it sums; the kurtosis of its value plus 3, the
+// size of its quotient), and infinite exactly where the true value is
+// beyond the reals.
+TEST_F(Stats, EveryFieldIsTheTrueValueToAFewRoundings) {
+  const std::vector<ReferenceColumn> columns = ReadReferenceColumns();
+  ASSERT_GE(columns.size(), 50u);
+  constexpr double kFew = 8 * std::numeric_limits<double>::epsilon();
+  constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
+  auto expect_close = [&](double got, double want, double size, const char* field) {
+    if (std::isinf(want)) {
+      EXPECT_EQ(got, want) << field;
+      return;
+    }
+    EXPECT_LE(std::fabs(got - want), kFew * std::fabs(size) + 4 * kTiniest)
+        << field << " = " << got << ", true value " << want;
+  };
+  for (const ReferenceColumn& c : columns) {
+    SCOPED_TRACE(c.name);
+    ColumnStatistics r{};
+    ctx_.status = 0;
+    ASSERT_EQ(ml_stats(c.values.data(), static_cast<int>(c.values.size()), &r, &ctx_), &r);
+    EXPECT_EQ(r.median, c.median);
+    expect_close(r.sum, c.sum, c.sum, "sum");
+    expect_close(r.mean, c.mean, c.mean, "mean");
+    expect_close(r.rms, c.rms, c.rms, "rms");
+    expect_close(r.variance, c.variance, c.variance, "variance");
+    expect_close(r.deviation, c.deviation, c.deviation, "deviation");
+    expect_close(r.variation, c.variation, c.variation, "variation");
+    expect_close(r.skewness, c.skewness, c.skewscale, "skewness");
+    expect_close(r.kurtosis, c.kurtosis, c.kurtosis + 3, "kurtosis");
   }
 }
 
