@@ -361,6 +361,45 @@ int ml_reverse(double* values, int n, MathContext* ctx) {
   return 0;
 }
 
+namespace {
+
+bool is_empty(const DataColumn* y, int k) {
+  return y->status != nullptr && (y->status[k] & 0x0F) == ML_POINT_EMPTY;
+}
+
+// The mean of the values of the window lo .. hi that are not empty points.
+// Where their sum passes the largest real, they are summed again scaled
+// down by a power of two (exactly, but for digits far below the sum's).
+double window_mean(const DataColumn* y, int lo, int hi) {
+  const double* v = y->values;
+  double sum = 0;
+  int count = 0;
+  for (int j = lo; j <= hi; ++j) {
+    if (is_empty(y, j)) continue;
+    sum += v[j];
+    ++count;
+  }
+  if (std::isinf(sum)) {
+    constexpr int kDown = 16;  // the widest window, 3277 points, sums to less than 2^16 times the largest real
+    double scaled = 0;
+    for (int j = lo; j <= hi; ++j)
+      if (!is_empty(y, j)) scaled += std::ldexp(v[j], -kDown);
+    if (std::isfinite(scaled)) return std::ldexp(scaled / count, kDown);
+  }
+  return sum / count;
+}
+
+// The moving average of 2c+1 points, in place from point c on (the points
+// before k are already smoothed when k's window is taken). An empty point
+// has no value: it is neither smoothed nor taken into a mean.
+void smooth_in_place(DataColumn* y, int c) {
+  const int n = y->length;
+  for (int k = c; k <= n - c - 1; ++k)
+    if (!is_empty(y, k)) y->values[k] = window_mean(y, k - c, k + c);
+}
+
+}  // namespace
+
 int ml_mask_smooth(DataColumn* x, DataColumn* y, int mask, int smooth, int halfwidth, MathContext* ctx,
                    double xmin, double xmax) {
   if (ctx == nullptr) return -1;
@@ -403,15 +442,7 @@ int ml_mask_smooth(DataColumn* x, DataColumn* y, int mask, int smooth, int halfw
       if (above - 1 > first) x->last = above - 1;
     }
   }
-  if (smooth) {
-    const int c = halfwidth;
-    double* yv = y->values;
-    for (int k = c; k <= n - c - 1; ++k) {
-      double s = 0;
-      for (int j = k - c; j <= k + c; ++j) s += yv[j];
-      yv[k] = s / (2 * c + 1);
-    }
-  }
+  if (smooth) smooth_in_place(y, halfwidth);
   ml_message(ctx, L"Done.");
   return 0;
 }

@@ -639,6 +639,78 @@ TEST_F(Stats, SmoothingIsARunningMovingAverage) {
   }
 }
 
+// An empty point is no value: it stays as it is, and the means of the
+// windows around it take only the values there are; masked points are
+// values, smoothed and taken into their neighbours' means.
+TEST_F(Stats, SmoothingLeavesEmptyPointsOut) {
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    std::vector<uint8_t> status;  // by point, 0 where not given
+    int halfwidth;
+    std::vector<double> smoothed;
+  };
+  const double e = 1e-9;
+  const std::vector<double> flat(20, e);
+  std::vector<double> flat_with_hole = flat;
+  flat_with_hole[10] = 0;  // the placeholder of an empty point
+  std::vector<uint8_t> hole(20, 0);
+  hole[10] = ML_POINT_NEW;
+  // The ramp 0 .. 11 with point 5 empty, smoothed in place over 5 points:
+  // 2 and 3 take (0 + .. + 4) / 5 and (1 + 2 + 3 + 4) / 4.
+  const double y4 = (2 + 2.5 + 4 + 6) / 4;
+  const double y6 = (y4 + 6 + 7 + 8) / 4;
+  const double y7 = (y6 + 7 + 8 + 9) / 4;
+  const double y8 = (y6 + y7 + 8 + 9 + 10) / 5;
+  const double y9 = (y7 + y8 + 9 + 10 + 11) / 5;
+  const Case cases[] = {
+      {"twenty of 1e-9, the middle one empty", flat_with_hole, hole, 2, flat_with_hole},
+      {"empty by its low nibble", flat_with_hole, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F}, 4, flat_with_hole},
+      {"a ramp with point 5 empty",
+       {0, 1, 2, 3, 4, 0, 6, 7, 8, 9, 10, 11},
+       {0, 0, 0, 0, 0, ML_POINT_EMPTY},
+       2,
+       {0, 1, 2, 2.5, y4, 0, y6, y7, y8, y9, 10, 11}},
+      {"a point between two empty ones keeps its value",
+       {5, 5, 5, 0, 7, 0, 5, 5, 5, 5, 5, 5},
+       {0, 0, 0, ML_POINT_NEW, 0, ML_POINT_NEW},
+       1,
+       {5, 5, 5, 0, 7, 0, 5, 5, 5, 5, 5, 5}},
+      {"a masked point counts",
+       {0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, ML_POINT_MASKED},
+       1,
+       {0, 0, 0, 0, 10.0 / 3, 40.0 / 9, 40.0 / 27, 40.0 / 81, 40.0 / 243, 40.0 / 729, 40.0 / 2187, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.values.size());
+    Pair p(n, &ctx_);
+    std::vector<uint8_t> status(c.status);
+    status.resize(c.values.size(), 0);
+    std::copy(c.values.begin(), c.values.end(), p.y.values);
+    std::copy(status.begin(), status.end(), p.y.status);
+    ASSERT_EQ(ml_mask_smooth(&p.x, &p.y, 0, 1, c.halfwidth, &ctx_, 0, 0), 0);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_DOUBLE_EQ(p.y.values[i], c.smoothed[static_cast<size_t>(i)]) << i;
+      EXPECT_EQ(p.y.status[i], status[static_cast<size_t>(i)]) << i;
+    }
+  }
+}
+
+// Values whose sum passes the largest real have a mean that does not.
+TEST_F(Stats, SmoothingMeansOfLargeValuesStayFinite) {
+  Pair p(20, &ctx_);
+  for (int i = 0; i < 20; ++i) p.y.values[i] = i % 2 ? 1.7e308 : 1.5e308;
+  ASSERT_EQ(ml_mask_smooth(&p.x, &p.y, 0, 1, 3, &ctx_, 0, 0), 0);
+  for (int i = 3; i < 17; ++i) {
+    EXPECT_TRUE(std::isfinite(p.y.values[i])) << i;
+    EXPECT_GE(p.y.values[i], 1.5e308) << i;
+    EXPECT_LE(p.y.values[i], 1.7e308) << i;
+  }
+  EXPECT_NEAR(p.y.values[3] / 1.6e308, 1.0, 0.01);
+}
+
 TEST_F(Stats, MaskAndSmoothTogether) {
   Pair p(30, &ctx_);
   EXPECT_EQ(ml_mask_smooth(&p.x, &p.y, 1, 1, 1, &ctx_, 5, 20), 0);
