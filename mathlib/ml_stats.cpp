@@ -83,10 +83,12 @@ void ml_stats_decode(ColumnStatistics* r, const uint8_t* image) {
 namespace {
 
 // The exact sum of finite reals, whatever their range and order: a fixed-
-// point integer in units of 2^-1088 (below the smallest real's 2^-1074),
-// held as 32-bit digits in 64-bit limbs that take the carries of up to 2^28
-// additions before they are settled at the end, with room above the largest
-// real for the sum of that many of them.
+// point integer in units of 2^-1152, held as 32-bit digits in 64-bit limbs
+// that take the carries of up to 2^28 additions before they are settled at
+// the end, with room above the largest real for the sum of that many of
+// them. A sum that is not 0 is at least the smallest real, 2^-1074, so its
+// quotient by a count of up to 8192 still has 64 bits above the unit, more
+// than a real's 53 and the bits that round them.
 class ExactSum {
  public:
   void add(double x);
@@ -95,8 +97,8 @@ class ExactSum {
   double quotient(int divisor, int scale = 0) const;
 
  private:
-  static constexpr int kUnit = -1088;  // the power of two of bit 0
-  static constexpr int kLimbs = 68;    // 2176 bits: 2^1024 times 2^28, and the sign
+  static constexpr int kUnit = -1152;  // the power of two of bit 0
+  static constexpr int kLimbs = 70;    // 2240 bits: down to the unit, up to 2^1024 times 2^28, and the sign
   using Digits = std::array<int64_t, kLimbs>;
   static void settle(Digits* d);
   static double round(const Digits& q, bool inexact, int scale);
@@ -185,12 +187,45 @@ struct Moments {
   double m2 = 0, m3 = 0, m4 = 0;  // central moments of the scaled values
 };
 
+// A deviation from the exact mean as a pair of reals whose sum it is to
+// twice the precision of one: x - mean split exactly into its rounded value
+// and the rest, less the mean's rounding error `mean_error`.
+struct Deviation {
+  double hi, lo;
+};
+
+Deviation deviation(double x, double mean, double mean_error) {
+  const double d = x - mean;
+  const double back = d - x;
+  const double rest = (x - (d - back)) + (-mean - back);
+  const double t = rest - mean_error;
+  const double hi = d + t;
+  const double part = hi - d;
+  return {hi, (d - (hi - part)) + (t - part)};
+}
+
+// Adds the second, third and fourth powers of a deviation to their sums,
+// each as the exact powers of its rounded value (by fused multiply-adds)
+// and the terms of its rest, so that sums that cancel keep the digits of
+// what is left.
+void add_powers(const Deviation& e, ExactSum* s2, ExactSum* s3, ExactSum* s4) {
+  const double p = e.hi * e.hi;  // p + q = hi^2
+  const double q = std::fma(e.hi, e.hi, -p);
+  const double u = p * e.hi;  // u + v = p hi
+  const double v = std::fma(p, e.hi, -u);
+  const double w = p * p;  // w + z = p^2
+  const double z = std::fma(p, p, -w);
+  for (double t : {p, q, 2 * e.hi * e.lo}) s2->add(t);
+  for (double t : {u, v, q * e.hi, 3 * p * e.lo}) s3->add(t);
+  for (double t : {w, z, 2 * p * q, 4 * u * e.lo}) s4->add(t);
+}
+
 // Finite values. The sum and the mean are those of the values as they are,
 // rounded once. The moments are taken about the exact mean: each deviation
 // from the rounded mean is its rounded difference plus the exact rest of
 // that difference, less the mean's own rounding error (the mean of the
 // exact deviations), so that a large common offset costs no digits and
-// equal values have no deviation at all.
+// equal values have no deviation at all; their powers are summed exactly.
 Moments finite_moments(const double* v, int n) {
   Moments m;
   ExactSum total;
@@ -214,14 +249,7 @@ Moments finite_moments(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
     const double x = std::ldexp(v[i], -m.scale);
     squares.add(x * x);
-    const double d = x - mean;
-    const double back = d - x;
-    const double rest = (x - (d - back)) + (-mean - back);
-    const double e = d + (rest - mean_error);
-    const double e2 = e * e;
-    s2.add(e2);
-    s3.add(e2 * e);
-    s4.add(e2 * e2);
+    add_powers(deviation(x, mean, mean_error), &s2, &s3, &s4);
   }
   m.mean_square = squares.quotient(n);
   m.variance = n > 1 ? s2.quotient(n - 1) : 0.0;

@@ -84,6 +84,7 @@ def columns(rng):
     yield "equal_near_largest", [-1.7e308] * 4
     yield "offset_1e8_1e-4", [1e8 + rng.uniform(-1e-4, 1e-4) for _ in range(40)]
     yield "offset_skewed_1e8", [1e8 + 1e-4 * rng.expovariate(1.0) for _ in range(25)]
+    yield "nearly_symmetric", [1e-9, 2.5e-9, 3e-9, 1.5e-9, 2e-9]
     yield "two_values", [0.1, 0.7]
     yield "two_near_largest", [1.5e308, 1.6e308]
     for k in range(8):

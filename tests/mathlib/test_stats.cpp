@@ -214,10 +214,10 @@ std::vector<ReferenceColumn> ReadReferenceColumns() {
 
 // Random columns (of wide ranges, cancelling, with a large common offset,
 // equal, near the largest and the smallest reals) against their true
-// statistics: each field within a few roundings of its size (the skewness
-// of the size of the terms it sums; the kurtosis of its value plus 3, the
-// size of its quotient), and infinite exactly where the true value is
-// beyond the reals.
+// statistics: each field within a few roundings of its size (the skewness,
+// which sums terms that may cancel, of its value plus a few roundings of the
+// size of those terms; the kurtosis of its value plus 3, the size of its
+// quotient), and infinite exactly where the true value is beyond the reals.
 TEST_F(Stats, EveryFieldIsTheTrueValueToAFewRoundings) {
   const std::vector<ReferenceColumn> columns = ReadReferenceColumns();
   ASSERT_GE(columns.size(), 50u);
@@ -243,7 +243,7 @@ TEST_F(Stats, EveryFieldIsTheTrueValueToAFewRoundings) {
     expect_close(r.variance, c.variance, c.variance, "variance");
     expect_close(r.deviation, c.deviation, c.deviation, "deviation");
     expect_close(r.variation, c.variation, c.variation, "variation");
-    expect_close(r.skewness, c.skewness, c.skewscale, "skewness");
+    expect_close(r.skewness, c.skewness, std::fabs(c.skewness) + kFew * c.skewscale, "skewness");
     expect_close(r.kurtosis, c.kurtosis, c.kurtosis + 3, "kurtosis");
   }
 }
