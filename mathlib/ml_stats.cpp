@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "mathlib/mathlib.h"
 #include "mathlib/ml_quicksort.h"
@@ -79,133 +82,228 @@ void ml_stats_decode(ColumnStatistics* r, const uint8_t* image) {
 
 namespace {
 
-// The sum of n finite reals, correctly rounded, whatever their order: the
-// running sum is kept exactly as a few non-overlapping partial sums, which
-// are added up at the end with one rounding. The caller keeps the values
-// small enough that no partial sum overflows.
-double exact_sum(const double* values, int n) {
-  std::vector<double> partials;
-  partials.reserve(64);
-  for (int i = 0; i < n; ++i) {
-    double x = values[i];
-    size_t kept = 0;
-    for (double y : partials) {
-      if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
-      const double hi = x + y;
-      const double lo = y - (hi - x);
-      if (lo != 0.0) partials[kept++] = lo;
-      x = hi;
-    }
-    partials.resize(kept);
-    partials.push_back(x);
-  }
-  if (partials.empty()) return 0.0;
-  // From the largest partial down, until a rounding error is left over.
-  size_t k = partials.size();
-  double hi = partials[--k];
-  double lo = 0.0;
-  while (k > 0) {
-    const double x = hi;
-    const double y = partials[--k];
-    hi = x + y;
-    lo = y - (hi - x);
-    if (lo != 0.0) break;
-  }
-  // Halfway cases round the way the partials below them lean.
-  if (k > 0 && ((lo < 0 && partials[k - 1] < 0) || (lo > 0 && partials[k - 1] > 0))) {
-    const double y = lo * 2;
-    const double x = hi + y;
-    if (y == x - hi) hi = x;
-  }
-  return hi;
-}
+// The exact sum of finite reals, whatever their range and order: a fixed-
+// point integer in units of 2^-1152, held as 32-bit digits in 64-bit limbs
+// that take the carries of up to 2^28 additions before they are settled at
+// the end, with room above the largest real for the sum of that many of
+// them. A sum that is not 0 is at least the smallest real, 2^-1074, so its
+// quotient by a count of up to 8192 still has 64 bits above the unit, more
+// than a real's 53 and the bits that round them.
+class ExactSum {
+ public:
+  void add(double x);
+  // The sum divided by a count and by 2^scale, correctly rounded (infinite
+  // beyond the largest real).
+  double quotient(int divisor, int scale = 0) const;
 
-// Magnitudes between these keep every sum of the statistics (of up to 8192
-// values: the fourth powers of the deviations, the squared second moment)
-// clear of overflow, and of an underflow that would lose their digits.
-constexpr double kPlainLowest = 0x1p-150;
-constexpr double kPlainHighest = 0x1p240;
-
-// The moments of values in their own scale.
-struct Moments {
-  double sum = 0, mean = 0, squares = 0, m2 = 0, m3 = 0, m4 = 0;
+ private:
+  static constexpr int kUnit = -1152;  // the power of two of bit 0
+  static constexpr int kLimbs = 70;    // 2240 bits: down to the unit, up to 2^1024 times 2^28, and the sign
+  using Digits = std::array<int64_t, kLimbs>;
+  static void settle(Digits* d);
+  static double round(const Digits& q, bool inexact, int scale);
+  Digits limb_{};
 };
 
-// The second, third and fourth central moments about m's mean.
-void add_central_moments(const double* v, int n, Moments* m) {
-  for (int i = 0; i < n; ++i) {
-    const double d = v[i] - m->mean;
-    const double d2 = d * d;
-    m->m2 += d2;
-    m->m3 += d2 * d;
-    m->m4 += d2 * d2;
+void ExactSum::add(double x) {
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased != 0) mantissa |= uint64_t{1} << 52;
+  if (mantissa == 0) return;
+  const int position = (biased != 0 ? biased - 1075 : -1074) - kUnit;
+  const int at = position / 32;
+  const int shift = position % 32;
+  // The mantissa's two halves, shifted into three digits.
+  const uint64_t low = (mantissa & 0xFFFFFFFF) << shift;
+  const uint64_t high = (mantissa >> 32) << shift;
+  const int64_t digit[3] = {static_cast<int64_t>(low & 0xFFFFFFFF),
+                            static_cast<int64_t>((low >> 32) + (high & 0xFFFFFFFF)),
+                            static_cast<int64_t>(high >> 32)};
+  const bool negative = (bits >> 63) != 0;
+  for (int k = 0; k < 3; ++k) limb_[static_cast<size_t>(at + k)] += negative ? -digit[k] : digit[k];
+}
+
+// Carries every limb into the next, so that all but the top one hold a
+// digit of 0 .. 2^32-1 and the top one the sign.
+void ExactSum::settle(Digits* d) {
+  for (size_t i = 0; i + 1 < d->size(); ++i) {
+    const int64_t carry = (*d)[i] >> 32;  // rounds down, also below 0
+    (*d)[i] &= 0xFFFFFFFF;
+    (*d)[i + 1] += carry;
   }
 }
 
-// The sums of the statistics over values that are finite and within the
-// plain magnitudes (`refine`: the mean is corrected by the mean deviation
-// from it, so that equal values have no deviation at all).
-Moments moments_of(const double* v, int n, bool refine) {
-  Moments m;
-  m.sum = exact_sum(v, n);
-  m.mean = m.sum / n;
-  for (int i = 0; i < n; ++i) m.squares += v[i] * v[i];
-  if (refine) {
-    double off = 0;
-    for (int i = 0; i < n; ++i) off += v[i] - m.mean;
-    m.mean += off / n;
+double ExactSum::quotient(int divisor, int scale) const {
+  Digits d = limb_;
+  settle(&d);
+  const bool negative = d.back() < 0;
+  if (negative) {
+    for (int64_t& v : d) v = -v;
+    settle(&d);
   }
-  add_central_moments(v, n, &m);
+  // Long division by the divisor, from the top digit down.
+  uint64_t rest = 0;
+  for (size_t i = d.size(); i-- > 0;) {
+    const uint64_t current = (rest << 32) | static_cast<uint64_t>(d[i]);
+    d[i] = static_cast<int64_t>(current / static_cast<uint64_t>(divisor));
+    rest = current % static_cast<uint64_t>(divisor);
+  }
+  const double magnitude = round(d, rest != 0, scale);
+  return negative ? -magnitude : magnitude;
+}
+
+// The nearest real to the digits times 2^-scale (ties to even); `inexact`
+// tells that a nonzero remainder lies below them.
+double ExactSum::round(const Digits& q, bool inexact, int scale) {
+  auto bit = [&q](int i) { return i >= 0 && ((q[static_cast<size_t>(i / 32)] >> (i % 32)) & 1) != 0; };
+  int top = -1;
+  for (int i = kLimbs - 1; i >= 0 && top < 0; --i) {
+    const auto digit = static_cast<uint64_t>(q[static_cast<size_t>(i)]);
+    if (digit != 0) top = 32 * i + std::bit_width(digit) - 1;
+  }
+  if (top < 0) return 0.0;
+  // 53 significant bits, or fewer where the value lies below the normal reals.
+  const int lowest = std::max(top - 52, -1074 - kUnit + scale);
+  uint64_t kept = 0;
+  for (int i = top; i >= lowest; --i) kept = kept << 1 | static_cast<uint64_t>(bit(i));
+  const bool half = bit(lowest - 1);
+  bool below = inexact;
+  for (int i = 0; i < lowest - 1 && !below; ++i) below = bit(i);
+  if (half && (below || (kept & 1) != 0)) ++kept;
+  return std::ldexp(static_cast<double>(kept), lowest + kUnit - scale);
+}
+
+// The sums the statistics are made of, in the values' own scale: `scale`
+// is the power of two they were divided by (exactly), so that the largest
+// lies in [1, 2) and no power of a deviation overflows.
+struct Moments {
+  int scale = 0;
+  double sum = 0, mean = 0;       // of the values as they are
+  double mean_fraction = 0;       // the mean over 2^mean_power, to full precision
+  int mean_power = 0;             // (also where the mean lies below the normal reals)
+  double mean_square = 0;         // of the scaled values
+  double variance = 0;            // of the scaled values, divisor n - 1
+  double m2 = 0, m3 = 0, m4 = 0;  // central moments of the scaled values
+};
+
+// A deviation from the exact mean as a pair of reals whose sum it is to
+// twice the precision of one: x - mean split exactly into its rounded value
+// and the rest, less the mean's rounding error `mean_error`.
+struct Deviation {
+  double hi, lo;
+};
+
+Deviation deviation(double x, double mean, double mean_error) {
+  const double d = x - mean;
+  const double back = d - x;
+  const double rest = (x - (d - back)) + (-mean - back);
+  const double t = rest - mean_error;
+  const double hi = d + t;
+  const double part = hi - d;
+  return {hi, (d - (hi - part)) + (t - part)};
+}
+
+// Adds the second, third and fourth powers of a deviation to their sums,
+// each as the exact powers of its rounded value (by fused multiply-adds)
+// and the terms of its rest, so that sums that cancel keep the digits of
+// what is left.
+void add_powers(const Deviation& e, ExactSum* s2, ExactSum* s3, ExactSum* s4) {
+  const double p = e.hi * e.hi;  // p + q = hi^2
+  const double q = std::fma(e.hi, e.hi, -p);
+  const double u = p * e.hi;  // u + v = p hi
+  const double v = std::fma(p, e.hi, -u);
+  const double w = p * p;  // w + z = p^2
+  const double z = std::fma(p, p, -w);
+  for (double t : {p, q, 2 * e.hi * e.lo}) s2->add(t);
+  for (double t : {u, v, q * e.hi, 3 * p * e.lo}) s3->add(t);
+  for (double t : {w, z, 2 * p * q, 4 * u * e.lo}) s4->add(t);
+}
+
+// Finite values. The sum and the mean are those of the values as they are,
+// rounded once. The moments are taken about the exact mean: each deviation
+// from the rounded mean is its rounded difference plus the exact rest of
+// that difference, less the mean's own rounding error (the mean of the
+// exact deviations), so that a large common offset costs no digits and
+// equal values have no deviation at all; their powers are summed exactly.
+Moments finite_moments(const double* v, int n) {
+  Moments m;
+  ExactSum total;
+  double largest = 0;
+  for (int i = 0; i < n; ++i) {
+    total.add(v[i]);
+    largest = std::max(largest, std::fabs(v[i]));
+  }
+  m.sum = total.quotient(1);
+  m.mean = total.quotient(n);
+  if (largest == 0) return m;
+  if (m.mean != 0) {
+    m.mean_power = std::ilogb(m.mean);
+    m.mean_fraction = total.quotient(n, m.mean_power);
+  }
+  for (int i = 0; i < n; ++i) total.add(-m.mean);
+  m.scale = std::ilogb(largest);
+  const double mean = std::ldexp(m.mean, -m.scale);
+  const double mean_error = total.quotient(n, m.scale);
+  ExactSum squares, s2, s3, s4;
+  for (int i = 0; i < n; ++i) {
+    const double x = std::ldexp(v[i], -m.scale);
+    squares.add(x * x);
+    add_powers(deviation(x, mean, mean_error), &s2, &s3, &s4);
+  }
+  m.mean_square = squares.quotient(n);
+  m.variance = n > 1 ? s2.quotient(n - 1) : 0.0;
+  m.m2 = s2.quotient(1);
+  m.m3 = s3.quotient(1);
+  m.m4 = s4.quotient(1);
   return m;
 }
 
-// The same sums where some value is not finite: the plain sums, whose
-// result is not finite either.
+// Where some value is not finite: the plain sums, whose results are not
+// finite either.
 Moments plain_moments(const double* v, int n) {
   Moments m;
   for (int i = 0; i < n; ++i) {
     m.sum += v[i];
-    m.squares += v[i] * v[i];
+    m.mean_square += v[i] * v[i];
   }
   m.mean = m.sum / n;
-  add_central_moments(v, n, &m);
+  m.mean_fraction = m.mean;
+  m.mean_square /= n;
+  for (int i = 0; i < n; ++i) {
+    const double d = v[i] - m.mean;
+    m.m2 += d * d;
+    m.m3 += d * d * d;
+    m.m4 += d * d * d * d;
+  }
+  m.variance = n > 1 ? m.m2 / (n - 1) : 0.0;
   return m;
 }
 
-// The fields that follow from the moments. Values too large or too small
-// for plain sums are scaled by 2^-scale first (exactly: a power of two), so
-// that the largest lies in [1, 2); each field is scaled back by its power,
-// and the ratios need no scaling.
-void fill_from_moments(const Moments& m, int n, int scale, ColumnStatistics* r) {
-  r->sum = std::ldexp(m.sum, scale);
-  r->mean = std::ldexp(m.mean, scale);
-  r->rms = std::ldexp(std::sqrt(m.squares / n), scale);
-  const double variance = n > 1 ? m.m2 / (n - 1) : 0.0;
-  r->variance = std::ldexp(variance, 2 * scale);
-  r->deviation = std::ldexp(std::sqrt(variance), scale);
-  r->variation = m.mean != 0 ? std::sqrt(variance) / m.mean : 0.0;
-  if (n <= 2) {
+Moments measure(const double* v, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return plain_moments(v, n);
+  return finite_moments(v, n);
+}
+
+// The fields that follow from the sums, each scaled back by its power.
+void fill_from_moments(const Moments& m, int n, ColumnStatistics* r) {
+  r->sum = m.sum;
+  r->mean = m.mean;
+  r->rms = std::ldexp(std::sqrt(m.mean_square), m.scale);
+  const double deviation = std::sqrt(m.variance);
+  r->variance = std::ldexp(m.variance, 2 * m.scale);
+  r->deviation = std::ldexp(deviation, m.scale);
+  // The quotient of the scaled deviation and the mean's fraction, so that
+  // neither a tiny mean nor a large deviation overflows before the end.
+  r->variation = m.mean != 0 ? std::ldexp(deviation / m.mean_fraction, m.scale - m.mean_power) : 0.0;
+  if (n <= 2 || m.m2 == 0) {
     r->skewness = 0.0;
     r->kurtosis = 0.0;
   } else {
-    r->skewness = m.m2 != 0 ? std::sqrt(static_cast<double>(n)) * m.m3 / std::pow(m.m2, 1.5) : 0.0;
-    r->kurtosis = m.m2 != 0 ? n * m.m4 / (m.m2 * m.m2) - 3 : 0.0;
+    r->skewness = std::sqrt(static_cast<double>(n)) * m.m3 / (m.m2 * std::sqrt(m.m2));
+    r->kurtosis = n * m.m4 / (m.m2 * m.m2) - 3;
   }
-}
-
-// The moments of the values and the power of two they were scaled by.
-Moments measure(const double* values, int n, int* scale) {
-  *scale = 0;
-  double largest = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(values[i])) return plain_moments(values, n);
-    largest = std::max(largest, std::fabs(values[i]));
-  }
-  if (largest == 0 || (largest >= kPlainLowest && largest <= kPlainHighest)) return moments_of(values, n, false);
-  *scale = std::ilogb(largest);
-  std::vector<double> scaled(values, values + n);
-  for (double& v : scaled) v = std::ldexp(v, -*scale);
-  return moments_of(scaled.data(), n, true);
 }
 
 // The middle of two reals, also where their sum would overflow.
@@ -240,9 +338,7 @@ ColumnStatistics* ml_stats(const double* values, int n, ColumnStatistics* r, Mat
     if (copy[i] < lo) lo = copy[i];
     if (copy[i] > hi) hi = copy[i];
   }
-  int scale = 0;
-  const Moments m = measure(copy, n, &scale);
-  fill_from_moments(m, n, scale, r);
+  fill_from_moments(measure(copy, n), n, r);
   if (n == 2) {
     r->median = r->mean;
   } else {
@@ -293,6 +389,45 @@ int ml_reverse(double* values, int n, MathContext* ctx) {
   return 0;
 }
 
+namespace {
+
+bool is_empty(const DataColumn* y, int k) {
+  return y->status != nullptr && (y->status[k] & 0x0F) == ML_POINT_EMPTY;
+}
+
+// The mean of the values of the window lo .. hi that are not empty points.
+// Where their sum passes the largest real, they are summed again scaled
+// down by a power of two (exactly, but for digits far below the sum's).
+double window_mean(const DataColumn* y, int lo, int hi) {
+  const double* v = y->values;
+  double sum = 0;
+  int count = 0;
+  for (int j = lo; j <= hi; ++j) {
+    if (is_empty(y, j)) continue;
+    sum += v[j];
+    ++count;
+  }
+  if (std::isinf(sum)) {
+    constexpr int kDown = 16;  // the widest window, 3277 points, sums to less than 2^16 times the largest real
+    double scaled = 0;
+    for (int j = lo; j <= hi; ++j)
+      if (!is_empty(y, j)) scaled += std::ldexp(v[j], -kDown);
+    if (std::isfinite(scaled)) return std::ldexp(scaled / count, kDown);
+  }
+  return sum / count;
+}
+
+// The moving average of 2c+1 points, in place from point c on (the points
+// before k are already smoothed when k's window is taken). An empty point
+// has no value: it is neither smoothed nor taken into a mean.
+void smooth_in_place(DataColumn* y, int c) {
+  const int n = y->length;
+  for (int k = c; k <= n - c - 1; ++k)
+    if (!is_empty(y, k)) y->values[k] = window_mean(y, k - c, k + c);
+}
+
+}  // namespace
+
 int ml_mask_smooth(DataColumn* x, DataColumn* y, int mask, int smooth, int halfwidth, MathContext* ctx,
                    double xmin, double xmax) {
   if (ctx == nullptr) return -1;
@@ -335,15 +470,7 @@ int ml_mask_smooth(DataColumn* x, DataColumn* y, int mask, int smooth, int halfw
       if (above - 1 > first) x->last = above - 1;
     }
   }
-  if (smooth) {
-    const int c = halfwidth;
-    double* yv = y->values;
-    for (int k = c; k <= n - c - 1; ++k) {
-      double s = 0;
-      for (int j = k - c; j <= k + c; ++j) s += yv[j];
-      yv[k] = s / (2 * c + 1);
-    }
-  }
+  if (smooth) smooth_in_place(y, halfwidth);
   ml_message(ctx, L"Done.");
   return 0;
 }

@@ -152,3 +152,32 @@ TEST_F(StatsDlgTest, Picture) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
   velamor::testing::SavePicture(&dlg, "statistics_dialog");
 }
+
+// A column of 1e8 plus small deviations (0, 0, 0, 1, 3 times 2^-13, exact
+// in its values): the fields show the moments of the deviations, which a
+// mean rounded to the offset's digits would shift.
+TEST_F(StatsDlgTest, OffsetColumnShowsTheMomentsOfItsDeviations) {
+  const double h = std::ldexp(1.0, -13);
+  velamor::testing::OwnedColumns col(1, 5);
+  col.fill(0, {1e8, 1e8, 1e8 + h, 1e8, 1e8 + 3 * h});
+  CZeltaStats dlg(services, &ctx, Plain);
+  dlg.column = &col[0];
+  dlg.statistics = &record;
+  dlg.busy = &busy;
+  ASSERT_TRUE(dlg.OnInitDialog());
+  // Deviations -0.8, -0.8, 0.2, -0.8, 2.2 times h: m2 6.8, m3 9.12, m4 24.656.
+  struct Field {
+    int control;
+    std::wstring text;
+  } fields[] = {
+      {IDC_STATS_MEAN, L"1e+08"},
+      {IDC_STATS_VARIANCE, Plain(1.7 * h * h)},
+      {IDC_STATS_DEVIATION, Plain(std::sqrt(1.7) * h)},
+      {IDC_STATS_SKEWNESS, Plain(std::sqrt(5.0) * 9.12 / (6.8 * std::sqrt(6.8)))},
+      {IDC_STATS_KURTOSIS, Plain(5 * 24.656 / (6.8 * 6.8) - 3)},
+  };
+  for (const Field& f : fields) EXPECT_EQ(dlg.Field(f.control)->text().toStdWString(), f.text) << f.control;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  velamor::testing::SavePicture(&dlg, "statistics_dialog_offset_column");
+}

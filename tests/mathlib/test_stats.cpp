@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <numeric>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "mathlib/mathlib.h"
@@ -129,6 +133,118 @@ TEST_F(Stats, WideRangesGiveTheTrueFiniteValues) {
     expect_close(r.skewness, c.skewness, "skewness");
     expect_close(r.kurtosis, c.kurtosis, "kurtosis");
     EXPECT_TRUE(std::isfinite(r.variation)) << r.variation;
+  }
+}
+
+// The fields where values cancel or are all equal, as the program showed
+// them wrongly: the mean is the sum over n, a tiny value is not lost beside
+// large ones that cancel, and equal values have no spread at all.
+TEST_F(Stats, CancellingAndEqualValuesGiveTheirTrueFields) {
+  struct Case {
+    std::vector<double> values;
+    double sum, mean, variance, skewness, kurtosis;
+  };
+  const double beyond = std::numeric_limits<double>::infinity();  // 1e600 is beyond the reals
+  const Case cases[] = {
+      {{1e300, -1e300, 1}, 1, 1.0 / 3, beyond, 0, -1.5},
+      {{1e80, -1e80, 1e60}, 1e60, 1e60 / 3, 1e160, 0, -1.5},
+      {{1e300, -1e300, 1e-300}, 1e-300, 1e-300 / 3, beyond, 0, -1.5},
+      {{3.3, 3.3, 3.3}, 3.3 * 3, 3.3, 0, 0, 0},
+      {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 0.7000000000000001, 0.1, 0, 0, 0},
+      {{1e-310, 1e-310, 1e-310}, 3e-310, 1e-310, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values[0]);
+    ColumnStatistics r{};
+    ASSERT_EQ(ml_stats(c.values.data(), static_cast<int>(c.values.size()), &r, &ctx_), &r);
+    EXPECT_EQ(r.sum, c.sum);
+    EXPECT_EQ(r.mean, c.mean);
+    EXPECT_DOUBLE_EQ(r.variance, c.variance);
+    if (c.variance == 0) {
+      EXPECT_EQ(r.deviation, 0.0);
+      EXPECT_EQ(r.variation, 0.0);
+    }
+    EXPECT_NEAR(r.skewness, c.skewness, 1e-15);
+    EXPECT_DOUBLE_EQ(r.kurtosis, c.kurtosis);
+  }
+}
+
+// A column of the reference file (made by make_statistics_reference.py):
+// its values and the true value of each field, from exact rational
+// arithmetic on the same doubles.
+struct ReferenceColumn {
+  std::string name;
+  std::vector<double> values;
+  double sum, mean, median, rms, variance, deviation, variation, skewness, kurtosis, skewscale;
+};
+
+double ReadReal(const std::string& token) {
+  double v = 0;
+  const char* end = token.data() + token.size();
+  const auto r = std::from_chars(token.data(), end, v);
+  EXPECT_TRUE(r.ec == std::errc() && r.ptr == end) << token;
+  return v;
+}
+
+std::vector<ReferenceColumn> ReadReferenceColumns() {
+  std::ifstream in(VELAMOR_TEST_DATA "/statistics-reference.txt");
+  EXPECT_TRUE(in.good());
+  std::vector<ReferenceColumn> columns;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    ReferenceColumn c;
+    int n = 0;
+    fields >> c.name >> n;
+    std::string token;
+    for (int i = 0; i < n && fields >> token; ++i) c.values.push_back(ReadReal(token));
+    double* out[] = {&c.sum,       &c.mean,      &c.median,   &c.rms,      &c.variance,
+                     &c.deviation, &c.variation, &c.skewness, &c.kurtosis, &c.skewscale};
+    for (double* f : out) {
+      token.clear();
+      fields >> token;
+      *f = ReadReal(token);
+    }
+    EXPECT_EQ(static_cast<int>(c.values.size()), n) << c.name;
+    columns.push_back(c);
+  }
+  return columns;
+}
+
+// Random columns (of wide ranges, cancelling, with a large common offset,
+// equal, near the largest and the smallest reals) against their true
+// statistics: each field within a few roundings of its size (the skewness,
+// which sums terms that may cancel, of its value plus a few roundings of the
+// size of those terms; the kurtosis of its value plus 3, the size of its
+// quotient), and infinite exactly where the true value is beyond the reals.
+TEST_F(Stats, EveryFieldIsTheTrueValueToAFewRoundings) {
+  const std::vector<ReferenceColumn> columns = ReadReferenceColumns();
+  ASSERT_GE(columns.size(), 50u);
+  constexpr double kFew = 8 * std::numeric_limits<double>::epsilon();
+  constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
+  auto expect_close = [&](double got, double want, double size, const char* field) {
+    if (std::isinf(want)) {
+      EXPECT_EQ(got, want) << field;
+      return;
+    }
+    EXPECT_LE(std::fabs(got - want), kFew * std::fabs(size) + 4 * kTiniest)
+        << field << " = " << got << ", true value " << want;
+  };
+  for (const ReferenceColumn& c : columns) {
+    SCOPED_TRACE(c.name);
+    ColumnStatistics r{};
+    ctx_.status = 0;
+    ASSERT_EQ(ml_stats(c.values.data(), static_cast<int>(c.values.size()), &r, &ctx_), &r);
+    EXPECT_EQ(r.median, c.median);
+    expect_close(r.sum, c.sum, c.sum, "sum");
+    expect_close(r.mean, c.mean, c.mean, "mean");
+    expect_close(r.rms, c.rms, c.rms, "rms");
+    expect_close(r.variance, c.variance, c.variance, "variance");
+    expect_close(r.deviation, c.deviation, c.deviation, "deviation");
+    expect_close(r.variation, c.variation, c.variation, "variation");
+    expect_close(r.skewness, c.skewness, std::fabs(c.skewness) + kFew * c.skewscale, "skewness");
+    expect_close(r.kurtosis, c.kurtosis, c.kurtosis + 3, "kurtosis");
   }
 }
 
@@ -521,6 +637,78 @@ TEST_F(Stats, SmoothingIsARunningMovingAverage) {
     EXPECT_STREQ(ctx_.message, L"Done.");
     for (int i = 0; i < 12; ++i) EXPECT_EQ(q.y.values[i], i % 3 == 0 ? 3.0 : 0.0);
   }
+}
+
+// An empty point is no value: it stays as it is, and the means of the
+// windows around it take only the values there are; masked points are
+// values, smoothed and taken into their neighbours' means.
+TEST_F(Stats, SmoothingLeavesEmptyPointsOut) {
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    std::vector<uint8_t> status;  // by point, 0 where not given
+    int halfwidth;
+    std::vector<double> smoothed;
+  };
+  const double e = 1e-9;
+  const std::vector<double> flat(20, e);
+  std::vector<double> flat_with_hole = flat;
+  flat_with_hole[10] = 0;  // the placeholder of an empty point
+  std::vector<uint8_t> hole(20, 0);
+  hole[10] = ML_POINT_NEW;
+  // The ramp 0 .. 11 with point 5 empty, smoothed in place over 5 points:
+  // 2 and 3 take (0 + .. + 4) / 5 and (1 + 2 + 3 + 4) / 4.
+  const double y4 = (2 + 2.5 + 4 + 6) / 4;
+  const double y6 = (y4 + 6 + 7 + 8) / 4;
+  const double y7 = (y6 + 7 + 8 + 9) / 4;
+  const double y8 = (y6 + y7 + 8 + 9 + 10) / 5;
+  const double y9 = (y7 + y8 + 9 + 10 + 11) / 5;
+  const Case cases[] = {
+      {"twenty of 1e-9, the middle one empty", flat_with_hole, hole, 2, flat_with_hole},
+      {"empty by its low nibble", flat_with_hole, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F}, 4, flat_with_hole},
+      {"a ramp with point 5 empty",
+       {0, 1, 2, 3, 4, 0, 6, 7, 8, 9, 10, 11},
+       {0, 0, 0, 0, 0, ML_POINT_EMPTY},
+       2,
+       {0, 1, 2, 2.5, y4, 0, y6, y7, y8, y9, 10, 11}},
+      {"a point between two empty ones keeps its value",
+       {5, 5, 5, 0, 7, 0, 5, 5, 5, 5, 5, 5},
+       {0, 0, 0, ML_POINT_NEW, 0, ML_POINT_NEW},
+       1,
+       {5, 5, 5, 0, 7, 0, 5, 5, 5, 5, 5, 5}},
+      {"a masked point counts",
+       {0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, ML_POINT_MASKED},
+       1,
+       {0, 0, 0, 0, 10.0 / 3, 40.0 / 9, 40.0 / 27, 40.0 / 81, 40.0 / 243, 40.0 / 729, 40.0 / 2187, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.values.size());
+    Pair p(n, &ctx_);
+    std::vector<uint8_t> status(c.status);
+    status.resize(c.values.size(), 0);
+    std::copy(c.values.begin(), c.values.end(), p.y.values);
+    std::copy(status.begin(), status.end(), p.y.status);
+    ASSERT_EQ(ml_mask_smooth(&p.x, &p.y, 0, 1, c.halfwidth, &ctx_, 0, 0), 0);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_DOUBLE_EQ(p.y.values[i], c.smoothed[static_cast<size_t>(i)]) << i;
+      EXPECT_EQ(p.y.status[i], status[static_cast<size_t>(i)]) << i;
+    }
+  }
+}
+
+// Values whose sum passes the largest real have a mean that does not.
+TEST_F(Stats, SmoothingMeansOfLargeValuesStayFinite) {
+  Pair p(20, &ctx_);
+  for (int i = 0; i < 20; ++i) p.y.values[i] = i % 2 ? 1.7e308 : 1.5e308;
+  ASSERT_EQ(ml_mask_smooth(&p.x, &p.y, 0, 1, 3, &ctx_, 0, 0), 0);
+  for (int i = 3; i < 17; ++i) {
+    EXPECT_TRUE(std::isfinite(p.y.values[i])) << i;
+    EXPECT_GE(p.y.values[i], 1.5e308) << i;
+    EXPECT_LE(p.y.values[i], 1.7e308) << i;
+  }
+  EXPECT_NEAR(p.y.values[3] / 1.6e308, 1.0, 0.01);
 }
 
 TEST_F(Stats, MaskAndSmoothTogether) {
