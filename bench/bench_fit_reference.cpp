@@ -75,8 +75,13 @@
 //   passes, njev    the medians of the engine's passes and of lmder's
 //                   Jacobian evaluations; passes_ratio, the median of
 //                   passes / njev fit by fit
-// The rounding floor is 1e-16 times the weighted sum of the squared data:
-// a chi-square below it is that of an exact fit.
+// The floor of the judges is kJudgeFloorMultiple times the machine
+// precision squared of the weighted sum of the squared data (below), the
+// same for every end, exact included. BM_Families/noise_free/<graph>
+// (tests/support/fit_noise_free.h) are noise-free spectra in full
+// precision, all eight free from near their values; params_off counts
+// their "Done." whose parameters differ from lmder's from the same start
+// by more than kRecoveredShare.
 //
 // VELAMOR_FIT_DETAIL=1 prints one line per fit: the engine's status, the
 // end's name, passes and chi-square; lmder's info, njev, chi-square, how far the judge
@@ -195,9 +200,9 @@ constexpr int kPassLimit = 256;
 // The judges' floor, as a multiple of the machine precision squared of the
 // weighted sum of the squared data: a drop of chi-square below it is one of
 // the data's rounding, which no judge can tell from a minimum. Full-
-// precision data leave some 0.1 to 30 such units at lmder's ends; 1000 (a
-// residual of some thirty roundings) lies above them and is no constant
-// of the engine.
+// precision data leave 0.6 to 15 such units where a fit reaches their
+// rounding; 1000 (a residual of some thirty roundings) lies above them and
+// is no constant of the engine (whose exact end is at 100).
 constexpr double kJudgeFloorMultiple = 1000.0;
 // A fit is above lmder's bounded minimum where its chi-square exceeds it by
 // more than this factor (5 %: far beyond lmder's own tolerance, and no

@@ -515,12 +515,12 @@ struct LevMarqOptions {
   int max_trials = 100;
   // The exact end: chi-square at most this multiple of the machine
   // precision squared (2^-104) of the weighted sum of the squared data, the
-  // data's own rounding. Data written in full precision leave a chi-square
-  // of 0.1 to 3 such units at the values they were made from, and lmder's
-  // ends on them lie at 0.1 to 30 (the noise-free family of the reference
-  // benchmark); 100, the square of a residual of ten roundings, is above
-  // all of them, and a fit that stops there is within a hundred roundings
-  // of its minimum, where every parameter the data determine is recovered.
+  // data's own rounding. Data written in full precision leave 0.6 to 15
+  // such units where a fit reaches their rounding (the noise-free family of
+  // the reference benchmark, seed 101; lmder on the shared fixture
+  // noise-free-spectrum.txt: 4.8); 100, the square of a residual of ten
+  // roundings, lies above all of them and a decade below the least that
+  // the rounding of chi-square (rounding_gain) still lets a fit show.
   double exact_multiple = 100.0;
   // The rounding of chi-square as a share of it is rounding_gain
   // sqrt(S / chi-square), S the weighted sum of the squared data: each
@@ -563,10 +563,16 @@ struct LevMarqOptions {
   double suspect_share = 1e-3;
   // Share gate: a bounded end is looked beyond again only where chi-square
   // has fallen since the last fresh bound by more than this share (1 %)...
+  // As measured, the share itself decides little: anywhere from 1e-4 to 0.5
+  // it changes no fit of the reference benchmark's families, since the fits
+  // that reach this gate have fallen by far less or far more; the gate
+  // acts through large_share, and without it (0) fits creep on to their
+  // pass limit.
   double escape_share = 0.01;
   // ... or the Gauss-Newton step predicts more than this share (10 %): a fit
   // that creeps along a valley floor by far less than both is at its floor
-  // to that share, and is not carried on to its pass limit.
+  // to that share, and is not carried on to its pass limit. At the ends
+  // this gate makes the step predicts 0.1 % to 9.9 % of chi-square.
   double large_share = 0.1;
   // A column of the Jacobian at a smaller angle than this (the sine) with
   // the span of the columns before it is numerically dependent on them and
