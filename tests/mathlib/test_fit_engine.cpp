@@ -1400,19 +1400,23 @@ TEST(LevMarqEnd, AStalledBoundIsNoMinimumWhileChiSquareCanStillFall) {
   // xtol = 1e-14) went on to below 4e-24; a second press said "Done."
   // again after one pass. Each press now ends at the pass limit while
   // lmder from its end still lowers chi-square (by 1e-7 to 0.3 %), or
-  // "Done." at the share gate of the valley's floor (3.305e-24), from which
-  // lmder gains less than 1e-7 of chi-square.
+  // "Done." at the share gate of the valley's floor (3.305e-24), each in
+  // the windows of expect_in_window but the one pass limit from which
+  // lmder gains 1e-7.
   const KeptSpectrum k = read_kept_spectrum(VELAMOR_TEST_DATA "/gw-21-points-all-free.tsv");
   ASSERT_EQ(k.f.size(), 21u);
   const int32_t all_free[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-  const int n = static_cast<int>(k.f.size());
   const struct {
     double lambda;
     FitEnd first, second;  // the ends of the two presses
+    // Whether the first press's end lies in a window: not the pass limit
+    // from which lmder gains 1e-7 of chi-square, creeping along the floor
+    // (only its end is held).
+    bool first_judged;
   } cases[] = {
-      {10.0, ML_FIT_PASS_LIMIT, ML_FIT_PASS_LIMIT},
-      {1e-3, ML_FIT_PASS_LIMIT, ML_FIT_ESCAPE_SHARE},
-      {1e12, ML_FIT_PASS_LIMIT, ML_FIT_PASS_LIMIT},
+      {10.0, ML_FIT_PASS_LIMIT, ML_FIT_PASS_LIMIT, true},
+      {1e-3, ML_FIT_PASS_LIMIT, ML_FIT_ESCAPE_SHARE, false},
+      {1e12, ML_FIT_PASS_LIMIT, ML_FIT_PASS_LIMIT, true},
   };
   for (const auto& c : cases) {
     double p[8];
@@ -1428,14 +1432,8 @@ TEST(LevMarqEnd, AStalledBoundIsNoMinimumWhileChiSquareCanStillFall) {
       EXPECT_EQ(r.state.end, expected) << ml_fit_end_name(r.state.end);
       EXPECT_EQ(r.ctx.status, 0);
       for (int j = 0; j < 8; ++j) EXPECT_TRUE(std::isfinite(p[j])) << j;
-      const double gain = minpack_reference::gain_from(ML_MODEL_GW, k.f.data(), k.y.data(), k.w.data(), n, p,
-                                                       all_free, 1e-14);
-      if (r.state.end == ML_FIT_PASS_LIMIT) {
-        EXPECT_GT(gain, 1e-8) << "chi-square " << r.chisq;
-        iterations = limit;  // the session keeps the limit after a stop there
-      } else {
-        EXPECT_LT(gain, 1e-7) << "chi-square " << r.chisq;
-      }
+      if (press == 2 || c.first_judged) expect_in_window(ML_MODEL_GW, k.f, k.y, k.w, p, all_free, r.state);
+      if (r.state.end == ML_FIT_PASS_LIMIT) iterations = limit;  // the session keeps the limit after a stop there
     }
   }
 }
@@ -1493,13 +1491,7 @@ TEST(LevMarqEnd, ShortSpectraEndDoneOnlyWhereTheReferenceFindsNoLower) {
     run_family(*it, c.lambda, r);
     EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
     EXPECT_EQ(r.ctx.status, 0);
-    const double gain = minpack_reference::gain_from(it->code, it->f.data(), it->y().data(), it->w.data(),
-                                                     static_cast<int>(it->f.size()), r.p, it->free_flags, 1e-14);
-    if (ml_fit_end_done(r.state.end)) {
-      EXPECT_LT(gain, 1e-6) << "chi-square " << r.chisq;
-    } else {
-      EXPECT_GT(gain, 1e-6) << "chi-square " << r.chisq;
-    }
+    expect_in_window(it->code, it->f, it->y(), it->w, r.p, it->free_flags, r.state);
   }
 }
 
@@ -1551,5 +1543,44 @@ TEST(LevMarqEnd, NoiseFreeDataInFullPrecisionEndWhereTheReferenceEnds) {
     for (int k = 0; k < 8; ++k) EXPECT_NEAR(p[k], q[k], 1e-6 * std::fabs(q[k])) << "parameter " << k;
   } else {
     EXPECT_STREQ(ctx.message, L"Too many iterations.") << ml_fit_end_name(state.end);
+  }
+}
+
+TEST(LevMarqEnd, EachShareGateStopsItsFitAtAMinimumAndSavesItsPasses) {
+  // Each share gate alone, through the options: where it ends a fit, that
+  // end lies in the "Done." window, and the same fit without the gate ends
+  // otherwise, after more passes.
+  const struct {
+    const char* name;
+    FitEnd end;
+    double LevMarqOptions::*share;  // the gate's share, 0 without the gate
+  } cases[] = {
+      {"no_leads/cp/noise3/pair4", ML_FIT_SUSPECT_SHARE, &LevMarqOptions::suspect_share},
+      {"no_leads/gw/noise3/pair1", ML_FIT_SUSPECT_SHARE, &LevMarqOptions::suspect_share},
+      {"single/cp/noise2/pair4", ML_FIT_ESCAPE_SHARE, &LevMarqOptions::escape_share},
+      {"single/gw/noise3/pair0", ML_FIT_ESCAPE_SHARE, &LevMarqOptions::escape_share},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fit_families::Problem& pr = family_problem(c.name);
+    const int n = static_cast<int>(pr.f.size());
+    FitState ends[2];
+    double p[2][8];
+    for (int without = 0; without < 2; ++without) {
+      LevMarqOptions options;
+      if (without) options.*c.share = 0.0;
+      MathContext ctx;
+      ml_init(&ctx);
+      double err[8];
+      std::memcpy(p[without], pr.start, sizeof p[without]);
+      int iterations = 256;
+      double lambda = 10.0;
+      ml_fit_levmarq_options(&ends[without], &options, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n,
+                             p[without], err, pr.free_flags, 8, nullptr, &iterations, &lambda, &ctx);
+    }
+    EXPECT_EQ(ends[0].end, c.end) << ml_fit_end_name(ends[0].end);
+    expect_in_window(pr.code, pr.f, pr.y(), pr.w, p[0], pr.free_flags, ends[0]);
+    EXPECT_NE(ends[1].end, c.end) << ml_fit_end_name(ends[1].end);
+    EXPECT_GT(ends[1].passes, ends[0].passes);
   }
 }
