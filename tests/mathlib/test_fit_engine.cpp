@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -18,6 +19,7 @@
 #include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
 #include "support/fit_broken_step.h"
+#include "support/fit_noise_free.h"
 #include "support/fit_problems.h"
 #include "support/minpack_reference.h"
 #include "support/reference_levmarq.h"
@@ -1582,5 +1584,33 @@ TEST(LevMarqEnd, EachShareGateStopsItsFitAtAMinimumAndSavesItsPasses) {
     expect_in_window(pr.code, pr.f, pr.y(), pr.w, p[0], pr.free_flags, ends[0]);
     EXPECT_NE(ends[1].end, c.end) << ml_fit_end_name(ends[1].end);
     EXPECT_GT(ends[1].passes, ends[0].passes);
+  }
+}
+
+TEST(LevMarqEnd, TheExactEndHoldsOnlyAtTheDataOwnRounding) {
+  // Noise-free spectra in full precision (seed 101 of the reference
+  // benchmark's family), all eight free, from lambda 10: one fit reaches
+  // chi-square at 2.3 (2^-52)^2 of its squared data and ends exact; one
+  // stops at 569 such units, a residual of some 24 roundings, where lmder
+  // still gains nearly all of chi-square, and says "Too many iterations.":
+  // the exact end, at 100 units, lies between them.
+  const struct {
+    int index;  // in the family of seed 101
+    bool exact;
+  } cases[] = {{177, true}, {75, false}};
+  const std::vector<fit_families::Problem> all = fit_noise_free::all(101);
+  for (const auto& c : cases) {
+    const fit_families::Problem& pr = all[c.index];
+    SCOPED_TRACE(pr.name);
+    FamilyRun r;
+    run_family(pr, 10.0, r);
+    double sum = 0.0;
+    for (double v : pr.y()) sum += v * v;
+    const double units = r.chisq / (sum * DBL_EPSILON * DBL_EPSILON);
+    EXPECT_EQ(r.state.end == ML_FIT_EXACT, c.exact) << ml_fit_end_name(r.state.end) << " at " << units;
+    EXPECT_EQ(units <= 100.0, c.exact) << units;
+    // At the data's rounding a share of chi-square tells nothing: the exact
+    // end is judged by its units; the other by the windows.
+    if (!c.exact) expect_in_window(pr.code, pr.f, pr.y(), pr.w, r.p, pr.free_flags, r.state);
   }
 }
