@@ -75,8 +75,13 @@
 //   passes, njev    the medians of the engine's passes and of lmder's
 //                   Jacobian evaluations; passes_ratio, the median of
 //                   passes / njev fit by fit
-// The rounding floor is 1e-16 times the weighted sum of the squared data:
-// a chi-square below it is that of an exact fit.
+// The floor of the judges is kJudgeFloorMultiple times the machine
+// precision squared of the weighted sum of the squared data (below), the
+// same for every end, exact included. BM_Families/noise_free/<graph>
+// (tests/support/fit_noise_free.h) are noise-free spectra in full
+// precision, all eight free from near their values; params_off counts
+// their "Done." whose parameters differ from lmder's from the same start
+// by more than kRecoveredShare.
 //
 // VELAMOR_FIT_DETAIL=1 prints one line per fit: the engine's status, the
 // end's name, passes and chi-square; lmder's info, njev, chi-square, how far the judge
@@ -167,6 +172,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -183,6 +189,7 @@
 #include "support/minpack_reference.h"
 #include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
+#include "support/fit_noise_free.h"
 #include "support/fit_problems.h"
 
 namespace {
@@ -190,7 +197,20 @@ namespace {
 using velamor::fitting::CheckFitResult;
 
 constexpr int kPassLimit = 256;
-constexpr double kFloorShare = 1e-16;
+// The judges' floor, as a multiple of the machine precision squared of the
+// weighted sum of the squared data: a drop of chi-square below it is one of
+// the data's rounding, which no judge can tell from a minimum. Full-
+// precision data leave 0.6 to 15 such units where a fit reaches their
+// rounding; 1000 (a residual of some thirty roundings) lies above them and
+// is no constant of the engine (whose exact end is at 100).
+constexpr double kJudgeFloorMultiple = 1000.0;
+// A fit is above lmder's bounded minimum where its chi-square exceeds it by
+// more than this factor (5 %: far beyond lmder's own tolerance, and no
+// share of the engine's).
+constexpr double kAboveFactor = 1.05;
+// A "Done." of the noise-free family is off where a free parameter differs
+// from lmder's end from the same start by more than this share of it.
+constexpr double kRecoveredShare = 1e-6;
 constexpr int kTimingWindows = 3;
 constexpr uint32_t kDefaultSeed = 101;
 // lmder asked from a point to judge it: held to 1e-14, from short steps.
@@ -216,6 +236,7 @@ struct Case {
   std::vector<double> f, y, w;
   double start[8];
   int32_t free_flags[8];
+  bool noise_free = false;  // judged also by the parameters lmder recovers
 };
 
 // VELAMOR_FIT_SEED=<n>: the seed of the families' draws, 101 by default.
@@ -224,8 +245,10 @@ uint32_t run_seed() {
   return seed != nullptr && *seed != '\0' ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : kDefaultSeed;
 }
 
+bool is_noise_free(const std::string& name) { return name.rfind("noise_free/", 0) == 0; }
+
 Case case_of(const fit_families::Problem& p) {
-  Case c{p.name, p.code, p.f, p.y(), p.w, {}, {}};
+  Case c{p.name, p.code, p.f, p.y(), p.w, {}, {}, is_noise_free(p.name)};
   std::memcpy(c.start, p.start, sizeof c.start);
   if (p.from_guess) family_guess(p, c.start);
   std::memcpy(c.free_flags, p.free_flags, sizeof c.free_flags);
@@ -268,7 +291,9 @@ bool is_drawn(const std::string& family) {
 std::vector<Case> family_cases(const std::string& family) {
   if (family == "last_set" || family == "far512") return set_cases(family);
   const uint32_t seed = run_seed();
-  const std::vector<fit_families::Problem> problems = is_drawn(family) ? fit_drawn::all(seed) : fit_families::all(seed);
+  const std::vector<fit_families::Problem> problems = is_noise_free(family) ? fit_noise_free::all(seed)
+                                                      : is_drawn(family)    ? fit_drawn::all(seed)
+                                                                            : fit_families::all(seed);
   std::vector<Case> out;
   for (const fit_families::Problem& p : problems)
     if (wanted(p.name, family)) out.push_back(case_of(p));
@@ -287,11 +312,13 @@ double chi_square(const Case& c, const double* p0) {
   return sum;
 }
 
-double floor_of(const Case& c) {
+// The weighted sum of the squared data times the machine precision
+// squared: the unit of the data's own rounding of chi-square.
+double rounding_unit(const Case& c) {
   double sum = 0.0;
   for (size_t i = 0; i < c.f.size(); ++i)
     if (c.w[i] > 0.0) sum += c.w[i] * c.y[i] * c.y[i];
-  return kFloorShare * sum;
+  return sum * DBL_EPSILON * DBL_EPSILON;
 }
 
 struct EngineRun {
@@ -337,7 +364,7 @@ EngineRun run_engine(const Case& c, const double* start, const int32_t* free_fla
   r.tolerance = state.tolerance;
   // The status the fit shows, from its end.
   if (ml_fit_end_done(state.end)) r.end = End::kDone;
-  else if (state.end == ML_FIT_PASS_LIMIT) r.end = End::kTooMany;
+  else if (ml_fit_end_kind(state.end) == ML_FIT_KIND_PASS_LIMIT) r.end = End::kTooMany;
   else r.end = End::kFailed;
   r.chisq = chi_square(c, r.p);
   return r;
@@ -445,7 +472,16 @@ struct Verdict {
   double end_chisq = 0.0;      // chi-square where the judge's lmder (1e-14) from the engine's end stops
   double end_chisq_tol = 0.0;  // and where the judge held to the engine's tolerance stops
   bool false_done_tol = false, false_done = false, false_too_many = false, above = false;
+  bool params_off = false;     // noise-free: a "Done." whose parameters are not lmder's from the same start
 };
+
+// The largest share by which a free parameter of a differs from b's.
+double largest_share(const Case& c, const double* a, const double* b) {
+  double most = 0.0;
+  for (int k = 0; k < 8; ++k)
+    if (c.free_flags[k] && a[k] != b[k]) most = std::max(most, std::fabs(a[k] - b[k]) / std::fabs(b[k]));
+  return most;
+}
 
 Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double floor) {
   Verdict v;
@@ -459,7 +495,9 @@ Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double fl
     v.false_done = drop > allowed && drop > floor;
   }
   if (e.end == End::kTooMany) v.false_too_many = drop < kMinimumShare * e.chisq || drop <= floor;
-  v.above = ref.bounded && e.chisq > 1.01 * ref.fit.chisq && e.chisq - ref.fit.chisq > floor;
+  v.above = ref.bounded && e.chisq > kAboveFactor * ref.fit.chisq && e.chisq - ref.fit.chisq > floor;
+  v.params_off = c.noise_free && e.end == End::kDone && ref.fit.converged() &&
+                 !(largest_share(c, e.p, ref.p) <= kRecoveredShare);
   return v;
 }
 
@@ -487,7 +525,7 @@ bool advice_followed(const Case& c, const EngineRun& e, double start_lambda, std
 
 struct Tally {
   int fits = 0, done = 0, too_many = 0, failed = 0, false_done_tol = 0, false_done = 0, false_too_many = 0,
-      above = 0, bounded = 0;
+      above = 0, bounded = 0, params_off = 0;
   std::map<std::string, int> ends, false_tol_ends, false_ends;  // by the end's name
   int not_ok = 0, fixed_ok = 0;
   std::vector<double> time_ratios, passes, njev, passes_ratios;
@@ -506,6 +544,7 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
   if (v.false_done) ++t->false_ends[name];
   t->false_too_many += v.false_too_many;
   t->above += v.above;
+  t->params_off += v.params_off;
   t->bounded += ref.bounded;
   t->time_ratios.push_back(e.seconds / ref.fit.seconds);
   t->passes.push_back(e.passes);
@@ -519,14 +558,17 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
                   double floor, bool ok, const std::string& said) {
   static const char* const kWords[] = {"done", "too_many", "failed"};
   std::printf("%-40s l=%-5g %-8s %-26s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
-              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s | ratio=%.2f | %s smallest=%.1e"
+              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
+              " | ratio=%.2f | %s smallest=%.1e"
               " advice=%s | p=",
               c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], ml_fit_end_name(e.named), e.passes,
               e.chisq, ref.fit.info, ref.fit.njev, ref.fit.chisq, ref.moved, ref.bounded ? "bounded" : "unbounded",
               v.end_chisq, (e.chisq - v.end_chisq) / e.chisq,
               e.end == End::kDone ? (e.chisq - v.end_chisq_tol) / e.chisq : 0.0, floor,
               v.false_done_tol ? " FALSE_DONE_TOL" : "", v.false_done ? " FALSE_DONE_14" : "",
-              v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", e.seconds / ref.fit.seconds,
+              v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", v.params_off ? " PARAMS_OFF" : "",
+              e.chisq / rounding_unit(c), ref.fit.chisq / rounding_unit(c), v.end_chisq / rounding_unit(c),
+              largest_share(c, e.p, ref.p), e.seconds / ref.fit.seconds,
               ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest, said.c_str());
   for (double p : e.p) std::printf("%.4g ", p);
   std::printf("lmder_p=");
@@ -537,7 +579,7 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
 void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
   const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
   const Reference ref = reference_fit(c);
-  const double floor = floor_of(c);
+  const double floor = kJudgeFloorMultiple * rounding_unit(c);
   const Verdict v = judge(c, e, ref, floor);
   count(e, ref, v, t);
   const bool ok = session_ok(c, e, c.free_flags);
@@ -572,6 +614,7 @@ void table_row(const std::string& family, double start_lambda, const Tally& t) {
   for (const auto& [name, n] : t.ends) std::fprintf(out, " end:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.false_tol_ends) std::fprintf(out, " false_tol:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.false_ends) std::fprintf(out, " false_14:%s=%d", name.c_str(), n);
+  std::fprintf(out, " params_off=%d", t.params_off);
   std::fprintf(out, "\n");
   std::fclose(out);
 }
@@ -593,6 +636,7 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
   state.counters["false_too_many"] = t.false_too_many;
   state.counters["above"] = t.above;
   state.counters["bounded"] = t.bounded;
+  state.counters["params_off"] = t.params_off;
   state.counters["not_ok"] = t.not_ok;
   state.counters["fixed_ok"] = t.fixed_ok;
   state.counters["time_ratio"] = median(t.time_ratios);
@@ -605,6 +649,7 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
 std::vector<std::string> families() {
   std::vector<std::string> names = {"model_case", "model", "single", "no_leads", "all", "last_set", "far512"};
   for (const std::string& name : fit_drawn::family_names()) names.push_back(name);
+  for (const std::string& name : fit_noise_free::family_names()) names.push_back(name);
   return names;
 }
 

@@ -13,7 +13,8 @@
 //   fit_end_table families [seed ...]   every problem of the reference
 //       benchmark's families (tests/support/fit_families.h with its Guess
 //       starts, fit_problems.h, far512, and fit_drawn_families.h: the drawn
-//       families, six512 and the short fits) at each seed (default 101),
+//       families, six512 and the short fits, and fit_noise_free.h) at each
+//       seed (default 101),
 //       from lambda 10 and 0.001, with the benchmark's pass limit 256;
 //   fit_end_table --replay <file>       every fit a test program made, as
 //       tests/capture/fit_call_capture.cpp wrote it (the target
@@ -32,6 +33,7 @@
 #include "fitting/fit_session.h"
 #include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
+#include "support/fit_noise_free.h"
 #include "support/fit_problems.h"
 
 namespace {
@@ -131,6 +133,7 @@ void families(const std::vector<uint32_t>& seeds) {
     const std::string prefix = std::to_string(seed) + "/";
     for (const fit_families::Problem& p : fit_families::all(seed)) run_both_lambdas(fit_of(p, prefix));
     for (const fit_families::Problem& p : fit_drawn::all(seed)) run_both_lambdas(fit_of(p, prefix));
+    for (const fit_families::Problem& p : fit_noise_free::all(seed)) run_both_lambdas(fit_of(p, prefix));
   }
 }
 

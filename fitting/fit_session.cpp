@@ -573,21 +573,21 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
   int limit = FitIterationLimit(Settings().fit.iterations);
   double lambda = Settings().fit.lambda;
   ctx->status = 0;
-  FitState state;
+  FitState state{};
   const double result = ml_fit_levmarq_state(&state, model_->code, x, y, weights_, n, model_->parameters,
                                              model_->errors, model_->free_flags, model_->count, model_, &limit,
                                              &lambda, ctx);
-  if (ctx->status != 0) {
-    // The engine failed (a value or a step not finite), or refused what it
-    // cannot fit before its first pass.
-    const bool failed =
-        state.end == ML_FIT_NOT_FINITE || state.end == ML_FIT_STEP_FAILED || state.end == ML_FIT_INVALID_INPUT;
-    *end = failed ? EngineEnd::kFailed : EngineEnd::kRefused;
+  // The engine's end, as its kind sorts it: a failure (a value or a step
+  // not finite, or an end it does not name), or a refusal before the first
+  // pass, fits nothing.
+  const FitEndKind kind = ml_fit_end_kind(state.end);
+  if (kind == ML_FIT_KIND_FAILURE || kind == ML_FIT_KIND_RUNNING || kind == ML_FIT_KIND_REFUSAL) {
+    *end = kind == ML_FIT_KIND_REFUSAL ? EngineEnd::kRefused : EngineEnd::kFailed;
     return false;
   }
   *end = EngineEnd::kConverged;
   double kept = result;
-  if (state.end == ML_FIT_PASS_LIMIT) {
+  if (kind == ML_FIT_KIND_PASS_LIMIT) {
     // Stopped at the pass limit: the result it reached, no errors.
     *end = EngineEnd::kPassLimit;
     for (double& e : model_->errors) e = 0.0;

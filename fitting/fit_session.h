@@ -172,8 +172,8 @@ class FitSession {
   int FindReport(const PlotRecord* graph) const;
   // How a run of the engine ended.
   enum class EngineEnd { kConverged, kPassLimit, kErrorsUnknown, kFailed, kRefused };
-  // Runs the engine once over the usable points; false when its status is
-  // set (the engine failed, or refused before its first pass). A run
+  // Runs the engine once over the usable points; false when its end is a
+  // failure or a refusal before its first pass (ml_fit_end_kind). A run
   // stopped at its pass limit, or converged without its standard errors,
   // keeps the fit result at the parameters it reached.
   bool RunEngine(const double* x, const double* y, int n, int* iterations, EngineEnd* end);

@@ -445,19 +445,51 @@ enum FitEnd : int32_t {
   ML_FIT_TOO_MANY_PARAMETERS = 13,  // "Too many parameters."
   ML_FIT_TOO_FEW_POINTS = 14,  // "Insufficient number of points."
   ML_FIT_INVALID_INPUT = 15,   // "Parameters evaluation error.": no pass limit
-                               // or lambda given, or one of them or a
-                               // parameter not finite
+                               // or lambda given, one of them or a
+                               // parameter not finite, or no context
+  // Not started, the context, the message and the arguments as they were:
+  ML_FIT_BUSY = 16,            // called while the context's status is set
+  ML_FIT_REFUSED = 17,         // called while the context's refuse is 1
+  // "Too many iterations." (status 0, 1.0 returned) before the pass limit:
+  ML_FIT_GAIN_IN_ROUNDING = 18,  // no gain beyond the rounding of chi-square
+                               // since the last fresh bound, where that
+                               // rounding exceeds the tolerance above the
+                               // exact end: no minimum the fit can tell
 };
 
-// The context's message of an end ("Done.", "Too many iterations.", ...).
+// The kinds of end, into which ml_fit_end_kind sorts every FitEnd: the
+// end's text, whether it is a "Done." and how the fitting session reads it
+// all follow from the kind.
+enum FitEndKind : int32_t {
+  ML_FIT_KIND_RUNNING = 0,     // ML_FIT_NOT_ENDED: "Fitting..."
+  ML_FIT_KIND_CONVERGED = 1,   // "Done.": a convergence test held (exact ...
+                               // no_gain_since_fresh_bound)
+  ML_FIT_KIND_SHARE_GATE = 2,  // "Done.": a share heuristic stopped the fit
+                               // (suspect_share, escape_share)
+  ML_FIT_KIND_PASS_LIMIT = 3,  // "Too many iterations." (pass_limit,
+                               // gain_in_rounding)
+  ML_FIT_KIND_FAILURE = 4,     // "Parameters evaluation error." after the
+                               // first pass began (not_finite, step_failed),
+                               // and any value outside the enum
+  ML_FIT_KIND_REFUSAL = 5,     // refused before the first pass (all_fixed ...
+                               // invalid_input, busy, refused)
+};
+
+// The kind of an end; a value outside FitEnd is a failure.
+FitEndKind ml_fit_end_kind(FitEnd end);
+// The context's message of an end ("Done.", "Too many iterations.", ...);
+// "" for busy and refused, which leave the message as it was.
 const wchar_t* ml_fit_end_text(FitEnd end);
 // The end's name, for tables and test output ("gradient", "pass_limit", ...).
 const char* ml_fit_end_name(FitEnd end);
-// Whether the end is a "Done." (the fit result returned, the status 0).
+// Whether the end is a "Done." (the fit result returned, the status 0): a
+// converged end or a share gate's.
 bool ml_fit_end_done(FitEnd end);
 
-// The fitting engine's tuning constants, each with what it means and why
-// its value. The engine runs with the defaults.
+// The fitting engine's tuning constants, each with what it means, why its
+// value and what it does as measured. ml_fit_levmarq and
+// ml_fit_levmarq_state run with the defaults; ml_fit_levmarq_options takes
+// a record of the caller's, so that each can be changed alone.
 struct LevMarqOptions {
   // The least effective tolerance of chi-square, ten times the machine
   // precision of a double: a smaller one could not hold on sums of
@@ -465,9 +497,8 @@ struct LevMarqOptions {
   double min_tolerance = 2.220446049250313e-15;
   // The least Levenberg parameter handed back as the next fit's starting
   // lambda: a fit that ended on Gauss-Newton steps (parameter 0) must not
-  // hand back 0, which asks for one undamped step from zero. A working
-  // lambda at or below it is also not divided before the first step. The
-  // fitting options' own lower limit.
+  // hand back 0, which asks for one undamped step from zero. The fitting
+  // options' own lower limit, and the least starting lambda taken as given.
   double lambda_low = 1e-12;
   // The most starting lambda taken as given, the fitting options' own upper
   // limit: a larger one makes the first steps too short to show a gain.
@@ -482,10 +513,15 @@ struct LevMarqOptions {
   // Trials in one pass before the fit gives up; each halves the bound at
   // least, so this is far beyond any bound the parameters can resolve.
   int max_trials = 100;
-  // The rounding floor: a chi-square below this share of the weighted sum
-  // of the squared data is that of an exact fit (the square of a residual
-  // of some ten machine precisions of the data).
-  double rounding_share = 1e-16;
+  // The exact end: chi-square at most this multiple of the machine
+  // precision squared (2^-104) of the weighted sum of the squared data, the
+  // data's own rounding. Data written in full precision leave 0.6 to 15
+  // such units where a fit reaches their rounding (the noise-free family of
+  // the reference benchmark, seed 101; lmder on the shared fixture
+  // noise-free-spectrum.txt: 4.8); 100, the square of a residual of ten
+  // roundings, lies above all of them and a decade below the least that
+  // the rounding of chi-square (rounding_gain) still lets a fit show.
+  double exact_multiple = 100.0;
   // The rounding of chi-square as a share of it is rounding_gain
   // sqrt(S / chi-square), S the weighted sum of the squared data: each
   // residual carries the rounding of a model value, some tens of the
@@ -493,9 +529,10 @@ struct LevMarqOptions {
   double rounding_gain = 100.0 * 2.220446049250313e-16;
   // Above this Levenberg parameter the damping is heavy (a step much
   // shorter than the Gauss-Newton step of the scaled matrix): after a trial
-  // there that the linearised model predicted well, the steps at a tenth
-  // of its parameter are tried down to it.
+  // there that the linearised model predicted well, the steps at a
+  // damping_decade-th of its parameter are tried down to it.
   double lambda_full = 1e-3;
+  double damping_decade = 10.0;
   // The share of the step v at which the model's second derivative along
   // it is taken for the step along a curved valley: far enough for the
   // difference to stand above rounding, near enough to be local.
@@ -504,6 +541,14 @@ struct LevMarqOptions {
   // twice its scaled length is at most this share of the step's: beyond
   // it the terms of higher order are no longer small (the usual 0.75).
   double acceleration_share = 0.75;
+  // The step with its acceleration is taken while its scaled length is
+  // within this multiple of the bound: the tenth that Moré's Levenberg
+  // parameter allows a step beyond it.
+  double path_slack = 1.1;
+  // The first bound where the starting damping's step and the Gauss-Newton
+  // step have no positive finite length (a start the model does not depend
+  // on): one unit of the scaled parameters.
+  double fallback_bound = 1.0;
   // The fractions of the Gauss-Newton step tried after a bounded end: 1,
   // this, its square, ... (a decade each, down to the rounding).
   double search_fraction = 0.1;
@@ -518,10 +563,16 @@ struct LevMarqOptions {
   double suspect_share = 1e-3;
   // Share gate: a bounded end is looked beyond again only where chi-square
   // has fallen since the last fresh bound by more than this share (1 %)...
+  // As measured, the share itself decides little: anywhere from 1e-4 to 0.5
+  // it changes no fit of the reference benchmark's families, since the fits
+  // that reach this gate have fallen by far less or far more; the gate
+  // acts through large_share, and without it (0) fits creep on to their
+  // pass limit.
   double escape_share = 0.01;
   // ... or the Gauss-Newton step predicts more than this share (10 %): a fit
   // that creeps along a valley floor by far less than both is at its floor
-  // to that share, and is not carried on to its pass limit.
+  // to that share, and is not carried on to its pass limit. At the ends
+  // this gate makes the step predicts 0.1 % to 9.9 % of chi-square.
   double large_share = 0.1;
   // A column of the Jacobian at a smaller angle than this (the sine) with
   // the span of the columns before it is numerically dependent on them and
@@ -532,7 +583,7 @@ struct LevMarqOptions {
 
 // Working state of one fit. ml_fit_levmarq keeps it on its own stack; a
 // caller may own one and run the engine through ml_fit_levmarq_state (the
-// counters tell how many model evaluations a fit made). Every run resets it.
+// counters tell how many model evaluations a fit made). Every call resets it.
 struct FitState {
   int32_t passes;              // passes made
   int32_t done;                // set when the fit ended "Done.", also when its
@@ -563,6 +614,7 @@ struct FitState {
   // "Done." with its parameters and result, the errors 0).
   int32_t errors_known;
   FitEnd end;                  // how the fit ended (ML_FIT_NOT_ENDED until then)
+  LevMarqOptions options;      // the tuning the fit runs with
 };
 
 // Fits the free parameters of model `code` to the points (x, y) with
@@ -570,10 +622,13 @@ struct FitState {
 // 1.0 on failure and at the pass limit. `iterations` goes in as the pass
 // limit and comes out as the passes made (on success); `lambda` goes in as
 // the starting damping value (0: one undamped step from zero) and holds the
-// last damping value when the engine ends. `errors` receives the standard
-// errors (0 for fixed parameters, and for all at the pass limit). The model
+// last damping value when the engine ends (a failure or a refusal leaves it
+// as it was given). `errors` receives the standard errors (0 for fixed
+// parameters, and for all at the pass limit and after a failure). The model
 // record is not used. Reports through the context; refuses while `refuse`
-// is 1. ml_fit_levmarq_state leaves how the fit ended in the state's end.
+// is 1. ml_fit_levmarq_state resets the state first and leaves how the
+// call ended in its end, whichever way it returns (a null state: the
+// engine's own).
 double ml_fit_levmarq(int code, const double* x, const double* y, const double* weights, int n,
                       double* parameters, double* errors, const int32_t* free_flags, int np,
                       FitModel* model, int* iterations, double* lambda, MathContext* ctx);
@@ -581,6 +636,12 @@ double ml_fit_levmarq_state(FitState* state, int code, const double* x, const do
                             const double* weights, int n, double* parameters, double* errors,
                             const int32_t* free_flags, int np, FitModel* model, int* iterations,
                             double* lambda, MathContext* ctx);
+// The same with the tuning of `options` (the defaults where it is null);
+// the tests hold each tuning value alone through it.
+double ml_fit_levmarq_options(FitState* state, const LevMarqOptions* options, int code, const double* x,
+                              const double* y, const double* weights, int n, double* parameters,
+                              double* errors, const int32_t* free_flags, int np, FitModel* model,
+                              int* iterations, double* lambda, MathContext* ctx);
 
 // The steps of the engine, over a state whose m and index are set.
 // Chi-square, beta and alpha at the parameters (scratch: room for 8, the

@@ -17,13 +17,16 @@
 // A pass takes the method's steps in order (one_pass): linearise the model
 // at the parameters; the convergence tests there; the trials within the
 // bound; the look beyond a bounded end; the parameters moved to an
-// accepted trial. Each step returns how the pass ended, and every end of a
-// fit is set in one place (end_fit), which makes the context's message from
-// it. The ends, as FitState::end names them (mathlib.h):
+// accepted trial. Each step returns how the pass ended, and every return of
+// a call is made in one place (end_fit), which takes the end's kind
+// (ml_fit_end_kind: converged, share gate, pass limit, failure, refusal)
+// and from it sets the result, the errors, the status and the message,
+// each once. The ends, as FitState::end names them (mathlib.h):
 //
 //   "Done.", converged to the tolerance (the fit result returned):
-//     ML_FIT_EXACT            chi-square at the rounding floor of the data
-//                             (rounding_share of their weighted squares);
+//     ML_FIT_EXACT            chi-square at the data's own rounding
+//                             (exact_multiple times the machine precision
+//                             squared of their weighted squares);
 //     ML_FIT_GRADIENT         the gradient orthogonal to the residuals: no
 //                             free parameter's derivative has a cosine with
 //                             them above the tolerance;
@@ -55,8 +58,15 @@
 //                             valley floor, stopped by a share heuristic.
 //   "Too many iterations." (1.0, status 0, no errors, the parameters of the
 //   last accepted step):
-//     ML_FIT_PASS_LIMIT       the pass limit (at most max_passes) reached.
-//   "Parameters evaluation error." (1.0, status set, no errors), failures:
+//     ML_FIT_PASS_LIMIT       the pass limit (at most max_passes) reached;
+//     ML_FIT_GAIN_IN_ROUNDING a bounded end from which no gain beyond the
+//                             rounding of chi-square shows since the last
+//                             fresh bound, while that rounding exceeds the
+//                             tolerance and chi-square is above the exact
+//                             end: the fit can tell no minimum there, and
+//                             stops without claiming one.
+//   "Parameters evaluation error." (1.0, status set, no errors, the lambda
+//   as given), failures:
 //     ML_FIT_NOT_FINITE       chi-square or the linearised model not finite
 //                             at the parameters;
 //     ML_FIT_STEP_FAILED      the step (its Levenberg parameter or scaled
@@ -64,14 +74,19 @@
 //                             step of lambda 0 cannot be solved.
 //   Refusals before the first pass (1.0, status set, the errors as they
 //   were): ML_FIT_ALL_FIXED, ML_FIT_TOO_MANY_PARAMETERS,
-//   ML_FIT_TOO_FEW_POINTS, ML_FIT_INVALID_INPUT.
+//   ML_FIT_TOO_FEW_POINTS, ML_FIT_INVALID_INPUT; and, with the context and
+//   its message as they were, ML_FIT_BUSY (the status set) and
+//   ML_FIT_REFUSED (refuse 1). Every call resets the state first, so that
+//   a state kept from an earlier fit never tells that fit's end.
 //
 // A starting lambda is held to lambda_low ... lambda_high (0 stays the
 // undamped step). A converged fit whose curvature matrix cannot give
 // standard errors still ends "Done." (errors_known 0). A free parameter the
 // model does not depend on at the points (a zero column of derivatives)
 // keeps its value while the others are fitted. The tuning constants are
-// the fields of LevMarqOptions (mathlib.h), each with its meaning.
+// the fields of LevMarqOptions (mathlib.h), each with its meaning; the
+// state holds the options of its fit (ml_fit_levmarq_options). The few
+// constants outside it are MINPACK's fixed ones, named where they stand.
 //
 // Three linear solvers stand side by side, each where its own results are
 // the ones the fits were measured on: Gauss-Jordan inversion of the
@@ -105,14 +120,24 @@
 namespace {
 
 constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
-// The tuning constants (mathlib.h says what each means and why its value).
-constexpr LevMarqOptions kOptions{};
+// The machine precision squared: the exact end's unit.
+constexpr double kRoundingSquared = DBL_EPSILON * DBL_EPSILON;
+
+// MINPACK's fixed constants of the trust region (lmder's update of the
+// bound, as Moré's method has it), not tuning: a trial that gains at most
+// kPoorRatio of the reduction predicted for it shrinks the bound; one that
+// gains kGoodRatio of it or more lets the bound grow to the step's length
+// over kGrowth and the Levenberg parameter fall by kGrowth.
+constexpr double kPoorRatio = 0.25;
+constexpr double kGoodRatio = 0.75;
+constexpr double kGrowth = 0.5;
+
 // The magnitude of a starting lambda, held to lambda_low ... lambda_high (0
 // stays 0: one undamped step from zero).
-double start_lambda(double lambda) {
+double start_lambda(const LevMarqOptions& o, double lambda) {
   const double given = std::fabs(lambda);
   if (given == 0.0 || !std::isfinite(given)) return given;
-  return given < kOptions.lambda_low ? kOptions.lambda_low : (given > kOptions.lambda_high ? kOptions.lambda_high : given);
+  return given < o.lambda_low ? o.lambda_low : (given > o.lambda_high ? o.lambda_high : given);
 }
 
 inline double alpha_at(const FitState* s, int i, int j) {
@@ -178,34 +203,38 @@ int normalise_and_invert(FitState* s, double root[8]) {
   return ml_gauss_jordan(s);
 }
 
-// The end of a fit at its final parameters: curvature matrix (unless the
-// state already holds it for these parameters), its undamped normalised
-// inverse, the fit result and the standard errors. Returns the fit result
-// (the root of the reduced chi-square) with ok set; when the matrix cannot be
-// inverted or a diagonal is not positive, ok stays false, the errors are 0
-// and the fit result is returned all the same.
+// The standard errors of the free parameters from the undamped normalised
+// inverse of the state's curvature matrix, in the order of the state's
+// index; false when the matrix cannot be inverted or a diagonal of the
+// inverse is not positive.
+bool standard_errors(FitState* s, double result, double out[8]) {
+  double root[8];
+  // Normalised, every alpha_kk is above 0; the inverse's diagonal may not be.
+  if (normalise_and_invert(s, root) < 0) return false;
+  for (int k = 0; k < s->m; ++k) {
+    const double inv = s->matrix[k][k];
+    if (!(inv > 0.0)) return false;
+    out[k] = result * std::sqrt(inv) / std::sqrt(s->alpha[k][k]);
+  }
+  return true;
+}
+
+// The end of a converged fit at its final parameters: curvature matrix
+// (unless the state already holds it for these parameters), the fit result
+// (the root of the reduced chi-square), returned, and the standard errors,
+// written once: where they cannot be computed they are 0 and errors_known
+// stays 0, the fit result all the same.
 double finish(FitState* s, int code, const double* x, const double* y, const double* w, int n,
-              double* parameters, double* errors, int np, bool coefficients_current, bool* ok) {
+              double* parameters, double* errors, int np, bool coefficients_current) {
   s->lambda = 0.0;
   for (double& v : s->scale) v = 0.0;  // the errors take the plain diagonal
-  *ok = false;
   if (!coefficients_current) ml_fit_coef(s, code, x, y, w, n, parameters, s->derivatives, np);
-  double root[8];
   const double result = std::sqrt(s->chisq / (s->points - s->m));
+  double e[8];
+  s->errors_known = standard_errors(s, result, e) ? 1 : 0;
   clear_errors(errors, np);
-  // Normalised, every alpha_kk is above 0; the inverse's diagonal may not be.
-  if (normalise_and_invert(s, root) < 0) return result;
-  for (int k = 0; k < s->m; ++k) {
-    const double a = s->alpha[k][k];
-    const double inv = s->matrix[k][k];
-    if (!(inv > 0.0)) {
-      clear_errors(errors, np);
-      return result;
-    }
-    if (errors != nullptr) errors[s->index[k]] = result * std::sqrt(inv) / std::sqrt(a);
-  }
-  *ok = true;
-  s->errors_known = 1;
+  if (s->errors_known && errors != nullptr)
+    for (int k = 0; k < s->m; ++k) errors[s->index[k]] = e[k];
   return result;
 }
 
@@ -489,10 +518,10 @@ bool finite_factor(const ml_trust::Factor& f, double chisq) {
 }
 
 // The linearised model from a factor: false when it is not finite.
-bool linearise(const ml_trust::Factor& f, double chisq, Linear* lin) {
+bool linearise(const ml_trust::Factor& f, double chisq, double dependent, Linear* lin) {
   if (!finite_factor(f, chisq)) return false;
   lin->chisq = chisq;
-  ml_trust::pivot(f, kOptions.dependent, &lin->qr);
+  ml_trust::pivot(f, dependent, &lin->qr);
   ml_trust::gauss_newton(lin->qr, lin->gn);
   double explained = 0.0;
   for (int i = 0; i < lin->qr.rank; ++i) explained += lin->qr.qtf[i] * lin->qr.qtf[i];
@@ -603,14 +632,14 @@ Gain gain_of(const Linear& lin, const double step[8], double par, double pnorm, 
 // prediction (more where it lost), grown where it gained three quarters or
 // the step was the Gauss-Newton one.
 void update_bound(const Gain& g, double pnorm, double chisq, double chisq_trial, double* delta, double* par) {
-  if (g.ratio <= 0.25) {
+  if (g.ratio <= kPoorRatio) {
     double t = g.actual >= 0.0 ? 0.5 : 0.5 * g.directional / (g.directional + 0.5 * g.actual);
     if (!(0.01 * chisq_trial < chisq) || t < 0.1) t = 0.1;
     *delta = t * std::fmin(*delta, pnorm / 0.1);
     *par /= t;
-  } else if (*par == 0.0 || g.ratio >= 0.75) {
-    *delta = pnorm / 0.5;
-    *par *= 0.5;
+  } else if (*par == 0.0 || g.ratio >= kGoodRatio) {
+    *delta = pnorm / kGrowth;
+    *par *= kGrowth;
   }
 }
 
@@ -693,7 +722,8 @@ bool curvature_gradient(FitState* s, int code, const double* x, const double* y,
   const int m = s->m;
   double at[ML_FIT_MAX_PARAMETERS], along[ML_FIT_MAX_PARAMETERS];
   for (int i = 0; i < np; ++i) at[i] = along[i] = parameters[i];
-  for (int k = 0; k < m; ++k) along[s->index[k]] += kOptions.curvature_step * v[k];
+  const double t = s->options.curvature_step;
+  for (int k = 0; k < m; ++k) along[s->index[k]] += t * v[k];
   for (int j = 0; j < m; ++j) g[j] = 0.0;
   double scratch[8] = {};
   Block here, there;
@@ -709,7 +739,7 @@ bool curvature_gradient(FitState* s, int code, const double* x, const double* y,
     for (int b = 0; b < here.count; ++b) {
       double jv = 0.0;
       for (int k = 0; k < m; ++k) jv += here.d[k][b] * v[k];
-      const double fvv = (2.0 / kOptions.curvature_step) * ((there.f[b] - here.f[b]) / kOptions.curvature_step - jv);
+      const double fvv = (2.0 / t) * ((there.f[b] - here.f[b]) / t - jv);
       for (int j = 0; j < m; ++j) g[j] += here.w[b] * here.d[j][b] * fvv;
     }
   }
@@ -765,10 +795,10 @@ bool accelerated_path(FitState* s, const Linear& lin, const double diag[8], doub
   if (!curvature_gradient(s, code, x, y, weights, n, parameters, np, v, g)) return false;
   for (int k = 0; k < m; ++k) b[k] = -g[k];
   if (!solve_normal(lin, diag, par, b, a)) return false;
-  if (!(2.0 * scaled_length(m, diag, a) <= kOptions.acceleration_share * scaled_length(m, diag, v))) return false;
+  if (!(2.0 * scaled_length(m, diag, a) <= s->options.acceleration_share * scaled_length(m, diag, v))) return false;
   double candidate[8];
   for (int k = 0; k < m; ++k) candidate[k] = v[k] + 0.5 * a[k];
-  if (!(scaled_length(m, diag, candidate) <= 1.1 * delta)) return false;
+  if (!(scaled_length(m, diag, candidate) <= s->options.path_slack * delta)) return false;
   for (int k = 0; k < m; ++k) path[k] = candidate[k];
   return true;
 }
@@ -825,20 +855,22 @@ void raise_scales(FitState* s, const Linear& lin, double diag[8]) {
 // The first bound: the scaled length of the step that the starting damping
 // makes at the start parameters (the Gauss-Newton step's where that length
 // is not a positive number).
-double first_bound(const Linear& lin, const double diag[8], double par) {
+double first_bound(const Linear& lin, const double diag[8], double par, double fallback) {
   const int m = lin.qr.m;
   double p0[8];
   ml_trust::damped_step(lin.qr, diag, par, p0);
   double delta = scaled_length(m, diag, p0);
   if (!(delta > 0.0) || !std::isfinite(delta)) delta = scaled_length(m, diag, lin.gn);
-  return delta > 0.0 && std::isfinite(delta) ? delta : 1.0;
+  return delta > 0.0 && std::isfinite(delta) ? delta : fallback;
 }
 
 
 // After a trial under heavy damping that the linearised model predicted
-// well: the steps at a tenth of its Levenberg parameter, down to
-// lambda_full, for as long as each lowers chi-square below the best so far
-// and the linearised model still predicts at least a quarter of its gain.
+// well: the steps at a damping_decade-th of its Levenberg parameter, down
+// to lambda_full, for as long as each lowers chi-square below the best so
+// far and the linearised model still predicts more than MINPACK's poor
+// share of its gain (the bound and the parameter then follow as lmder's
+// update has them).
 // A fit from a large lambda (the program's default 10) then does not creep
 // along the gradient for its first passes, where it may drift into the
 // basin of another minimum. The best trial stays in the state's trial, and
@@ -849,8 +881,9 @@ bool lower_damping(FitState* s, Passes* ps, const Linear& lin, int code, const d
   bool lowered = false;
   double par = ps->last_par;
   double trial[ML_FIT_MAX_PARAMETERS];
-  while (par / 10.0 >= kOptions.lambda_full) {
-    par /= 10.0;
+  const LevMarqOptions& o = s->options;
+  while (par / o.damping_decade >= o.lambda_full) {
+    par /= o.damping_decade;
     double v[8], step[8];
     ml_trust::damped_step(lin.qr, ps->diag, par, v);
     for (int k = 0; k < m; ++k) step[k] = -v[k];
@@ -860,12 +893,12 @@ bool lower_damping(FitState* s, Passes* ps, const Linear& lin, int code, const d
     for (int k = 0; k < m; ++k) trial[s->index[k]] += step[k];
     const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
     const Gain g = gain_of(lin, step, par, pnorm, chisq);
-    if (!(chisq < s->chisq_trial) || !(g.ratio >= 0.25)) break;
+    if (!(chisq < s->chisq_trial) || !(g.ratio >= kPoorRatio)) break;
     for (int i = 0; i < np; ++i) s->trial[i] = trial[i];
     s->chisq_trial = chisq;
     ps->last_par = par;
-    ps->par = g.ratio >= 0.75 ? 0.5 * par : par;
-    ps->delta = g.ratio >= 0.75 ? pnorm / 0.5 : pnorm;
+    ps->par = g.ratio >= kGoodRatio ? kGrowth * par : par;
+    ps->delta = g.ratio >= kGoodRatio ? pnorm / kGrowth : pnorm;
     lowered = true;
   }
   return lowered;
@@ -917,7 +950,7 @@ bool gauss_newton_search(FitState* s, Passes* ps, const Linear& lin, int code, c
   const double best = ps->accepted ? s->chisq_trial : lin.chisq;
   const double least = least_gain(s, lin);
   double trial[ML_FIT_MAX_PARAMETERS];
-  for (double t = 1.0; 2.0 * t * lin.gn_share > least; t *= kOptions.search_fraction) {
+  for (double t = 1.0; 2.0 * t * lin.gn_share > least; t *= s->options.search_fraction) {
     for (int i = 0; i < np; ++i) trial[i] = parameters[i];
     for (int k = 0; k < m; ++k) trial[s->index[k]] -= t * lin.gn[k];
     const double chisq = chi_square(code, x, y, weights, n, trial, np, &s->value_evaluations);
@@ -968,7 +1001,10 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
   double at[8];
   for (int k = 0; k < m; ++k) at[k] = parameters[s->index[k]];
   const double xnorm = scaled_length(m, ps->diag, at);
-  for (int attempt = 0; attempt < kOptions.max_trials && ps->delta > DBL_EPSILON * xnorm; ++attempt) {
+  const LevMarqOptions& o = s->options;
+  // The bound's floor is MINPACK's fixed one (lmder's end "xtol is too
+  // small"): the machine precision of the parameters' scaled size.
+  for (int attempt = 0; attempt < o.max_trials && ps->delta > DBL_EPSILON * xnorm; ++attempt) {
     double v[8], step[8];
     ml_trust::levenberg_step(lin.qr, ps->diag, ps->delta, &ps->par, v);
     const double par = ps->par;
@@ -997,9 +1033,9 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
     const Gain g = gain_of(lin, step, par, pnorm, s->chisq_trial);
     update_bound(g, pnorm, lin.chisq, s->chisq_trial, &ps->delta, &ps->par);
     const bool small = small_reduction(s, g);
-    if (g.ratio >= kOptions.accept) {
+    if (g.ratio >= o.accept) {
       ps->accepted = true;
-      const bool lowered = g.ratio >= 0.75 && par > kOptions.lambda_full &&
+      const bool lowered = g.ratio >= kGoodRatio && par > o.lambda_full &&
                            lower_damping(s, ps, lin, code, x, y, weights, n, parameters, np);
       ps->current = with_factor && !lowered;
       if (ps->current) {
@@ -1025,7 +1061,8 @@ void restart_bound(FitState* s, Passes* ps, const Linear& lin, const double* par
     at[k] = parameters[s->index[k]];
   }
   const double size = scaled_length(m, ps->diag, at);
-  ps->delta = size > 0.0 && std::isfinite(size) ? kOptions.restart_bound * size : kOptions.restart_bound;
+  const double share = s->options.restart_bound;
+  ps->delta = size > 0.0 && std::isfinite(size) ? share * size : share;
 }
 
 // After a bounded end (kBounded or kStalled): ML_FIT_NOT_ENDED where the fit
@@ -1033,13 +1070,19 @@ void restart_bound(FitState* s, Passes* ps, const Linear& lin, const double* par
 // bound started afresh; else the gate that ends it.
 FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int code, const double* x,
                     const double* y, const double* weights, int n, const double* parameters, int np) {
-  const bool suspect =
-      end == PassEnd::kStalled || (end == PassEnd::kBounded && lin.gn_share > kOptions.suspect_share);
+  const LevMarqOptions& o = s->options;
+  const bool suspect = end == PassEnd::kStalled || (end == PassEnd::kBounded && lin.gn_share > o.suspect_share);
   if (!suspect) return ML_FIT_SUSPECT_SHARE;
   const double reached = ps->accepted ? s->chisq_trial : lin.chisq;
   const double fallen = 1.0 - reached / ps->escape_chisq;
-  if (!(fallen > least_gain(s, lin))) return ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
-  if (!(fallen > kOptions.escape_share || lin.gn_share > kOptions.large_share)) return ML_FIT_ESCAPE_SHARE;
+  // Where the rounding of chi-square hides more than the tolerance, no gain
+  // since the fresh bound shows no minimum (chi-square is above the data's
+  // own rounding, or the exact end would have held): the fit stops there
+  // without claiming one.
+  const bool hidden = lin.rounding > s->tolerance;
+  if (!(fallen > least_gain(s, lin)))
+    return hidden ? ML_FIT_GAIN_IN_ROUNDING : ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
+  if (!(fallen > o.escape_share || lin.gn_share > o.large_share)) return ML_FIT_ESCAPE_SHARE;
   const bool searched = gauss_newton_search(s, ps, full_rank(lin), code, x, y, weights, n, parameters, np);
   ps->escape_chisq = searched ? s->chisq_trial : reached;
   ps->restart = true;
@@ -1065,11 +1108,12 @@ bool linearise_pass(FitState* s, Passes* ps, const Data& d, double* parameters, 
     s->derivative_evaluations +=
         factorise(s, d.code, d.x, d.y, d.weights, d.n, parameters, d.np, &ps->chisq, &ps->factor);
   ps->current = true;
-  if (!linearise(ps->factor, ps->chisq, lin)) return false;
+  const LevMarqOptions& o = s->options;
+  if (!linearise(ps->factor, ps->chisq, o.dependent, lin)) return false;
   s->chisq = lin->chisq;
-  lin->rounding = lin->chisq > 0.0 ? kOptions.rounding_gain * std::sqrt(d.sum / lin->chisq) : 0.0;
+  lin->rounding = lin->chisq > 0.0 ? o.rounding_gain * std::sqrt(d.sum / lin->chisq) : 0.0;
   raise_scales(s, *lin, ps->diag);
-  if (s->passes == 1) ps->delta = first_bound(*lin, ps->diag, ps->par);
+  if (s->passes == 1) ps->delta = first_bound(*lin, ps->diag, ps->par, o.fallback_bound);
   const bool restarted = ps->restart;
   if (restarted) restart_bound(s, ps, *lin, parameters);
   ps->restart = false;
@@ -1092,7 +1136,7 @@ FitEnd one_pass(FitState* s, Passes* ps, const Data& d, double* parameters, doub
     final_step(s, ps, *lin, d.code, d.x, d.y, d.weights, d.n, parameters, d.np);
   else
     trial_end = trials(s, ps, *lin, d.code, d.x, d.y, d.weights, d.n, parameters, d.np);
-  s->lambda = ps->last_par > 0.0 ? ps->last_par : kOptions.lambda_low;
+  s->lambda = ps->last_par > 0.0 ? ps->last_par : s->options.lambda_low;
   *lambda = s->lambda;
   switch (trial_end) {
     case PassEnd::kAccepted: break;
@@ -1111,14 +1155,15 @@ FitEnd one_pass(FitState* s, Passes* ps, const Data& d, double* parameters, doub
 }
 
 // The damped passes, from the working lambda in the state, until a pass
-// ends the fit or the pass limit is reached. Returns how the fit ended; at
-// a "Done." end the state is done and *result holds the fit result.
-FitEnd trust_region_passes(FitState* s, const Data& d, double* parameters, double* errors, int pass_limit,
-                           double* lambda, MathContext* ctx, double* result) {
+// ends the fit or the pass limit is reached. Returns how the fit ended;
+// at a "Done." end, *coefficients_current tells whether the state's
+// curvature matrix is already that of the final parameters.
+FitEnd trust_region_passes(FitState* s, const Data& d, double* parameters, int pass_limit, double* lambda,
+                           MathContext* ctx, bool* coefficients_current) {
   Passes ps;
-  // The working lambda is ten times the given one's magnitude and is
-  // divided by 10 for the first step (above lambda_low).
-  ps.par = s->lambda > kOptions.lambda_low ? s->lambda / 10.0 : s->lambda;
+  // The working lambda is ten times the given one's magnitude (held to
+  // lambda_low at least) and is divided by 10 for the first step.
+  ps.par = s->lambda / 10.0;
   ps.last_par = ps.par;
   while (true) {
     if (s->passes >= pass_limit) return ML_FIT_PASS_LIMIT;
@@ -1129,17 +1174,12 @@ FitEnd trust_region_passes(FitState* s, const Data& d, double* parameters, doubl
       progress(ctx, s, lin.chisq);
       continue;
     }
-    if (!ml_fit_end_done(end)) return end;
     // Where the fit ends at the parameters of the pass's factor, the
     // curvature matrix is that factor's R'R, with no evaluation more.
-    const bool from_factor = !ps.accepted && ps.current;
-    if (from_factor) curvature_from_factor(s, ps.factor, ps.chisq);
-    bool ok = false;
-    *result = finish(s, d.code, d.x, d.y, d.weights, d.n, parameters, errors, d.np, from_factor, &ok);
-    s->done = 1;
-    if (!ok) clear_errors(errors, d.np);
-    ctx->status = 0;
-    progress(ctx, s, *result);
+    if (ml_fit_end_done(end) && !ps.accepted && ps.current) {
+      curvature_from_factor(s, ps.factor, ps.chisq);
+      *coefficients_current = true;
+    }
     return end;
   }
 }
@@ -1218,17 +1258,52 @@ double ml_fit_levmarq(int code, const double* x, const double* y, const double* 
                               model, iterations, lambda, ctx);
 }
 
-const wchar_t* ml_fit_end_text(FitEnd end) {
+FitEndKind ml_fit_end_kind(FitEnd end) {
   switch (end) {
-    case ML_FIT_NOT_ENDED: return L"Fitting...";
-    case ML_FIT_PASS_LIMIT: return L"Too many iterations.";
+    case ML_FIT_NOT_ENDED: return ML_FIT_KIND_RUNNING;
+    case ML_FIT_EXACT:
+    case ML_FIT_GRADIENT:
+    case ML_FIT_SMALL_STEP:
+    case ML_FIT_SMALL_REDUCTION:
+    case ML_FIT_UNDAMPED_STEP:
+    case ML_FIT_NO_GAIN_SINCE_FRESH_BOUND: return ML_FIT_KIND_CONVERGED;
+    case ML_FIT_SUSPECT_SHARE:
+    case ML_FIT_ESCAPE_SHARE: return ML_FIT_KIND_SHARE_GATE;
+    case ML_FIT_PASS_LIMIT:
+    case ML_FIT_GAIN_IN_ROUNDING: return ML_FIT_KIND_PASS_LIMIT;
     case ML_FIT_NOT_FINITE:
-    case ML_FIT_STEP_FAILED:
-    case ML_FIT_INVALID_INPUT: return L"Parameters evaluation error.";
+    case ML_FIT_STEP_FAILED: return ML_FIT_KIND_FAILURE;
+    case ML_FIT_ALL_FIXED:
+    case ML_FIT_TOO_MANY_PARAMETERS:
+    case ML_FIT_TOO_FEW_POINTS:
+    case ML_FIT_INVALID_INPUT:
+    case ML_FIT_BUSY:
+    case ML_FIT_REFUSED: return ML_FIT_KIND_REFUSAL;
+  }
+  return ML_FIT_KIND_FAILURE;
+}
+
+bool ml_fit_end_done(FitEnd end) {
+  const FitEndKind kind = ml_fit_end_kind(end);
+  return kind == ML_FIT_KIND_CONVERGED || kind == ML_FIT_KIND_SHARE_GATE;
+}
+
+const wchar_t* ml_fit_end_text(FitEnd end) {
+  switch (ml_fit_end_kind(end)) {
+    case ML_FIT_KIND_RUNNING: return L"Fitting...";
+    case ML_FIT_KIND_CONVERGED:
+    case ML_FIT_KIND_SHARE_GATE: return L"Done.";
+    case ML_FIT_KIND_PASS_LIMIT: return L"Too many iterations.";
+    case ML_FIT_KIND_FAILURE: return L"Parameters evaluation error.";
+    case ML_FIT_KIND_REFUSAL: break;
+  }
+  switch (end) {
     case ML_FIT_ALL_FIXED: return L"All fitting parameters are fixed.";
     case ML_FIT_TOO_MANY_PARAMETERS: return L"Too many parameters.";
     case ML_FIT_TOO_FEW_POINTS: return L"Insufficient number of points.";
-    default: return L"Done.";
+    case ML_FIT_BUSY:
+    case ML_FIT_REFUSED: return L"";
+    default: return L"Parameters evaluation error.";
   }
 }
 
@@ -1250,40 +1325,68 @@ const char* ml_fit_end_name(FitEnd end) {
     case ML_FIT_TOO_MANY_PARAMETERS: return "too_many_parameters";
     case ML_FIT_TOO_FEW_POINTS: return "too_few_points";
     case ML_FIT_INVALID_INPUT: return "invalid_input";
+    case ML_FIT_BUSY: return "busy";
+    case ML_FIT_REFUSED: return "refused";
+    case ML_FIT_GAIN_IN_ROUNDING: return "gain_in_rounding";
   }
   return "unknown";
 }
 
-bool ml_fit_end_done(FitEnd end) { return end >= ML_FIT_EXACT && end <= ML_FIT_ESCAPE_SHARE; }
-
 namespace {
 
-// The one place where a fit ends: the state takes its end, the context its
-// message (with the trace tag) and status. A "Done." returns the fit result
-// and the passes made; the pass limit returns 1.0 with no errors known and
-// the parameters of the last accepted step; a failure returns 1.0 with the
-// status set and no errors; a refusal before the first pass returns 1.0 with
-// the status set and the errors as they were.
-double end_fit(FitState* s, FitEnd end, double result, double* errors, int np, int* iterations, MathContext* ctx) {
+const LevMarqOptions kDefaultOptions{};
+
+// The caller's arguments of one call and what the call made of them.
+struct Call {
+  Data d;
+  double* parameters;
+  double* errors;
+  int* iterations;
+  double* lambda;
+  MathContext* ctx;
+  bool coefficients_current = false;  // at a "Done.": the state's curvature is at the end
+};
+
+// The one place where a call ends: the state takes its end and, by the
+// end's kind, the context its message (with the trace tag) and status,
+// the caller's arrays their values. A "Done." returns the fit result, its
+// standard errors (0 where they cannot be computed), the passes made and
+// the last lambda; the pass limit returns 1.0 with no errors and the
+// parameters of the last accepted step; a failure returns 1.0 with the
+// status set, no errors and the lambda as given; a refusal returns 1.0
+// with the status set and everything else as it was, and the busy and
+// refused calls leave the context as it was too.
+double end_fit(FitState* s, FitEnd end, Call* c, double given_lambda) {
   s->end = end;
+  const FitEndKind kind = ml_fit_end_kind(end);
+  if (end == ML_FIT_BUSY || end == ML_FIT_REFUSED || c->ctx == nullptr) return 1.0;
+  MathContext* ctx = c->ctx;
   const wchar_t* text = ml_fit_end_text(end);
-  if (ml_fit_end_done(end)) {
-    ctx->status = 0;
-    ml_message(ctx, text);
-    append_tag(ctx);
-    *iterations = s->passes;
-    return result;
-  }
-  switch (end) {
-    case ML_FIT_PASS_LIMIT:
-      clear_errors(errors, np);
+  const Data& d = c->d;
+  switch (kind) {
+    case ML_FIT_KIND_CONVERGED:
+    case ML_FIT_KIND_SHARE_GATE: {
+      const double result = finish(s, d.code, d.x, d.y, d.weights, d.n, c->parameters, c->errors, d.np,
+                                   c->coefficients_current);
+      s->done = 1;
+      // A fit that made passes shows its last progress text (the result)
+      // before the message.
+      if (s->passes > 0) progress(ctx, s, result);
+      ctx->status = 0;
       ml_message(ctx, text);
       append_tag(ctx);
+      *c->iterations = s->passes;
+      return result;
+    }
+    case ML_FIT_KIND_PASS_LIMIT:
+      clear_errors(c->errors, d.np);
       ctx->status = 0;
+      ml_message(ctx, text);
+      append_tag(ctx);
       return 1.0;
-    case ML_FIT_NOT_FINITE:
-    case ML_FIT_STEP_FAILED:
-      clear_errors(errors, np);
+    case ML_FIT_KIND_FAILURE:
+      clear_errors(c->errors, d.np);
+      *c->lambda = given_lambda;
       return fail(ctx, text);
     default:
       return fail(ctx, text);
@@ -1318,16 +1421,10 @@ FitEnd refusal(FitState* s, const double* x, const double* y, const double* weig
 }
 
 // A lambda of 0: one undamped least-squares step from zero, exact for
-// models that are linear in their parameters. A step whose errors cannot
-// be computed still ends with its parameters and result; errors_known
-// tells the caller.
-FitEnd undamped_fit(FitState* s, const Data& d, double* parameters, double* errors, double* result) {
+// models that are linear in their parameters.
+FitEnd undamped_fit(FitState* s, const Data& d, double* parameters) {
   for (int k = 0; k < s->m; ++k) parameters[s->index[k]] = 0.0;
   if (!undamped_step(s, d.code, d.x, d.y, d.weights, d.n, parameters, d.np)) return ML_FIT_STEP_FAILED;
-  bool ok = false;
-  *result = finish(s, d.code, d.x, d.y, d.weights, d.n, parameters, errors, d.np, false, &ok);
-  s->done = 1;
-  if (!ok) clear_errors(errors, d.np);
   return ML_FIT_UNDAMPED_STEP;
 }
 
@@ -1335,28 +1432,38 @@ FitEnd undamped_fit(FitState* s, const Data& d, double* parameters, double* erro
 
 double ml_fit_levmarq_state(FitState* s, int code, const double* x, const double* y,
                             const double* weights, int n, double* parameters, double* errors,
-                            const int32_t* free_flags, int np, FitModel* /*model*/,
+                            const int32_t* free_flags, int np, FitModel* model,
                             int* iterations, double* lambda, MathContext* ctx) {
-  if (ctx == nullptr || s == nullptr) return 1.0;
-  if (ctx->status != 0 || ctx->refuse == 1) return 1.0;
+  return ml_fit_levmarq_options(s, nullptr, code, x, y, weights, n, parameters, errors, free_flags, np, model,
+                                iterations, lambda, ctx);
+}
+
+double ml_fit_levmarq_options(FitState* s, const LevMarqOptions* options, int code, const double* x,
+                              const double* y, const double* weights, int n, double* parameters,
+                              double* errors, const int32_t* free_flags, int np, FitModel* /*model*/,
+                              int* iterations, double* lambda, MathContext* ctx) {
+  FitState own;
+  if (s == nullptr) s = &own;
+  *s = FitState{};
+  s->options = options != nullptr ? *options : kDefaultOptions;
+  const LevMarqOptions& o = s->options;
+  Call c{{code, x, y, weights, n, np, 0.0, 0.0}, parameters, errors, iterations, lambda, ctx};
+  const double given_lambda = lambda != nullptr ? *lambda : 0.0;
+  if (ctx == nullptr) return end_fit(s, ML_FIT_INVALID_INPUT, &c, given_lambda);
+  if (ctx->status != 0) return end_fit(s, ML_FIT_BUSY, &c, given_lambda);
+  if (ctx->refuse == 1) return end_fit(s, ML_FIT_REFUSED, &c, given_lambda);
   ctx->status = 1;
   ml_message(ctx, ml_fit_end_text(ML_FIT_NOT_ENDED));
 
-  *s = FitState{};
-  s->tolerance = ctx->tol < kOptions.min_tolerance ? kOptions.min_tolerance : ctx->tol;
-  if (lambda != nullptr) s->lambda = 10.0 * start_lambda(*lambda);
+  s->tolerance = ctx->tol < o.min_tolerance ? o.min_tolerance : ctx->tol;
+  if (lambda != nullptr) s->lambda = 10.0 * start_lambda(o, *lambda);
   const FitEnd refused = refusal(s, x, y, weights, n, parameters, free_flags, np, iterations, lambda);
-  if (refused != ML_FIT_NOT_ENDED) return end_fit(s, refused, 1.0, errors, np, iterations, ctx);
+  if (refused != ML_FIT_NOT_ENDED) return end_fit(s, refused, &c, given_lambda);
 
-  Data d{code, x, y, weights, n, np, 0.0, 0.0};
-  double result = 1.0;
-  if (s->lambda == 0.0) {
-    const FitEnd end = undamped_fit(s, d, parameters, errors, &result);
-    return end_fit(s, end, result, errors, np, iterations, ctx);
-  }
-  d.sum = data_sum(y, weights, n);
-  d.floor = kOptions.rounding_share * d.sum;
-  const int pass_limit = *iterations < kOptions.max_passes ? *iterations : kOptions.max_passes;
-  const FitEnd end = trust_region_passes(s, d, parameters, errors, pass_limit, lambda, ctx, &result);
-  return end_fit(s, end, result, errors, np, iterations, ctx);
+  if (s->lambda == 0.0) return end_fit(s, undamped_fit(s, c.d, parameters), &c, given_lambda);
+  c.d.sum = data_sum(y, weights, n);
+  c.d.floor = o.exact_multiple * kRoundingSquared * c.d.sum;
+  const int pass_limit = *iterations < o.max_passes ? *iterations : o.max_passes;
+  const FitEnd end = trust_region_passes(s, c.d, parameters, pass_limit, lambda, ctx, &c.coefficients_current);
+  return end_fit(s, end, &c, given_lambda);
 }

@@ -149,6 +149,23 @@ TEST(FitSessionFit, AStepTheEngineCannotComputeIsAFailure) {
   EXPECT_EQ(*p.d.doc->GetBusyFlag(), 0);
 }
 
+TEST(FitSessionFit, AnEngineThatRefusesToStartFitsNothing) {
+  // While the context refuses the engine, a call returns at once with the
+  // status clear and the message as it was. The session read the status
+  // alone and went on as after a converged run, from a state the engine
+  // never wrote; it reads the engine's end, a refusal, and keeps the model.
+  Prepared p;
+  const FitModel before = *p.d.model(DOC_GRAPH_CAPACITANCE);
+  p.d.doc->Context()->refuse = 1;
+  p.s->Fit();
+  p.d.doc->Context()->refuse = 0;
+  EXPECT_EQ(p.s->fitted, 0);
+  const FitModel& after = *p.d.model(DOC_GRAPH_CAPACITANCE);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(after.parameters[k], before.parameters[k]) << k;
+  EXPECT_EQ(after.result, before.result);
+  EXPECT_EQ(*p.d.doc->GetBusyFlag(), 0);
+}
+
 TEST(FitSessionFit, IntervalHeldToTheGraphsBottomAxis) {
   const struct {
     double from, to;
