@@ -58,6 +58,12 @@ void SetResult(FitModel* model, double result) {
   model->result_known = known ? 1 : 0;
 }
 
+}  // namespace
+
+void ForgetFitResult(FitModel* model) { SetResult(model, std::numeric_limits<double>::quiet_NaN()); }
+
+namespace {
+
 struct ResultRule {
   int parameter;
   double low;
@@ -1022,9 +1028,17 @@ void FitSession::KeepFit() {
 void FitSession::Guess() {
   if (*busy_ == 1) return;
   *busy_ = 1;
+  double before[ML_FIT_MAX_PARAMETERS];
+  std::memcpy(before, model_->parameters, sizeof before);
   ReadPage();
   GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], model_);
   SetFromSettings();
+  // Kept with OK, the guessed values have no chi-square: the one of the
+  // fit before belongs to other values.
+  if (std::memcmp(before, model_->parameters, sizeof before) != 0) {
+    ForgetFitResult(model_);
+    result_text = std::wstring(L"Chi\u00B2 = ") + kChiSquareNotKnown;
+  }
   ShowPage();
   *busy_ = 0;
 }

@@ -182,15 +182,14 @@ bool model_valid(const FitModel& m) {
 }
 
 // A stored fitted model, decoded into `m`: its texts end within their
-// fields, and it is a model the session can run. A fit result that is not
-// a finite number tells nothing of the fit: it is taken as not known, and
-// the model keeps its parameters.
+// fields, and it is a model the session can run. Whether its result is
+// known the record's own mark tells (in files of earlier versions, the
+// value). A fit result that is not a finite number tells nothing of the
+// fit: it is not known, and the model keeps its parameters.
 bool stored_model(const uint8_t* image, FitModel* m) {
   if (!texts_terminated(image, kModelTexts)) return false;
   ml_fit_model_decode(m, image);
   if (!std::isfinite(m->result)) m->result = DOC_MODEL_RESULT_NOT_KNOWN;
-  // The stored "no result" and a new document's 0 tell of no fit.
-  m->result_known = m->result != DOC_MODEL_RESULT_NOT_KNOWN && m->result != 0.0 ? 1 : 0;
   return model_valid(*m);
 }
 
