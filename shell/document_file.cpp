@@ -490,6 +490,14 @@ std::wstring invalid_data_message(const DocumentData& d, const PlotRecord* plots
 
 // ---- The whole file --------------------------------------------------------------
 
+// The reader gives each graph its curves over the measured and the fit
+// columns, and a curve marks its Y column as holding data: the writer
+// writes those columns so, and a document saved, opened and saved again
+// writes the same bytes (a new document's fit columns hold no data yet).
+void mark_curve_columns(DocumentData& d) {
+  for (DataColumn* c : {&d.data[DOC_COL_CP], &d.data[DOC_COL_GW], &d.fit[DOC_COL_CP], &d.fit[DOC_COL_GW]}) c->empty = 0;
+}
+
 // The blocks of the file in order, for both directions. Writing renumbers
 // the columns first; reading checks as it goes.
 bool document_blocks(DocumentStream& s, DocumentData& d, PlotRecord* plots[2], MathContext* ctx,
@@ -497,7 +505,10 @@ bool document_blocks(DocumentStream& s, DocumentData& d, PlotRecord* plots[2], M
   if (SerializeDocumentHeader(&s, &d, s.writing() ? 1 : 0, version_refused) == 0) return false;
 
   s.tag(DOC_TAG_DATA);
-  if (s.writing()) renumber_columns(d);
+  if (s.writing()) {
+    renumber_columns(d);
+    mark_curve_columns(d);
+  }
   for (int i = 0; i < d.data_count && s.ok(); ++i) column_block(s, d.data[i], ctx);
   s.tag(DOC_TAG_FIT_COLUMNS);
   for (int i = 0; i < d.fit_count && s.ok(); ++i) column_block(s, d.fit[i], ctx);
