@@ -82,8 +82,13 @@ class FitResultKnownTest : public testing::RunningAppTest {
       fitting::CFitterModel* page = sheet->model_page;
       for (int i = 0; i < 8; ++i) {
         Type(page->parameter_edits[i], QString::number(values[i], 'e', 6));
-        if (page->fixed_checks[i]->isChecked() != ((fixed >> i & 1) != 0))
-          QTest::mouseClick(page->fixed_checks[i], Qt::LeftButton);
+        // Ticked as from the keyboard: the boxes without a text of their
+        // own have no room of theirs to click on beside the indicator.
+        if (page->fixed_checks[i]->isChecked() != ((fixed >> i & 1) != 0)) {
+          page->fixed_checks[i]->setFocus();
+          QTest::keyClick(page->fixed_checks[i], Qt::Key_Space);
+        }
+        EXPECT_EQ(page->fixed_checks[i]->isChecked(), (fixed >> i & 1) != 0) << i;
       }
       QTest::mouseClick(page->fit_button, Qt::LeftButton);
       result = page->result_edit->text();
@@ -118,7 +123,7 @@ TEST_F(FitResultKnownTest, AChiSquareOfZeroKeepsItsValueThroughSaveAndOpen) {
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->Data()->data[DOC_COL_F].length, 41);
   const QString result = FitAndOK(kMadeFrom, 0xFF);
-  EXPECT_TRUE(result.startsWith(QString::fromWCharArray(L"Chi\u00B2 = 0 after "))) << result.toStdString();
+  EXPECT_TRUE(result.startsWith(QString::fromWCharArray(L"Chi\u00B2 = 0 after 0 iteration.\n"))) << result.toStdString();
   EXPECT_TRUE(result.endsWith("OK.")) << result.toStdString();
   const QString zero = QString::fromWCharArray(L"\n\nChi\u00B2 = 0\n");
   const QString before = Report("fit_result_zero_before_save");
