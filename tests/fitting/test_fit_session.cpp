@@ -556,8 +556,11 @@ TEST(FitFixLine, EachParameterToFixAtAValueInItsRange) {
       EXPECT_NE(m.free_flags[f.parameter], 0) << kParameterNames[f.parameter];
       m.parameters[f.parameter] = f.value;
     }
-    for (int k = 0; k < 8; ++k)
-      if (m.free_flags[k] != 0) EXPECT_TRUE(ParameterInRange(k, m.parameters[k])) << kParameterNames[k];
+    for (int k = 0; k < 8; ++k) {
+      if (m.free_flags[k] != 0) {
+        EXPECT_TRUE(ParameterInRange(k, m.parameters[k])) << kParameterNames[k];
+      }
+    }
   }
 }
 
