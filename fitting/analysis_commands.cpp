@@ -69,6 +69,8 @@ void AnalysisCommands::OnCalculateAdmittance() {
   dialogs_->RunCalculation(doc, &model);
   if (model.computed == 1) {
     std::memcpy(data->models[DOC_MODEL_CP].parameters, model.applied, sizeof model.applied);
+    // No fit belongs to the calculated spectrum's parameters.
+    ForgetFitResult(&data->models[DOC_MODEL_CP]);
     doc->calculated = 1;
     // A calculated spectrum replaced the measured data: closing asks first.
     doc->SetModifiedFlag(true);

@@ -176,12 +176,16 @@ std::vector<Fix> FixesAfterFit(const FitModel* model, const std::vector<int>& ha
   std::vector<Fix> fixes;
   if (model == nullptr || guessed == nullptr) return fixes;
   const double* p = model->parameters;
-  const bool c1_out = !ParameterInRange(ML_PAR_C1, p[ML_PAR_C1]);
+  // Only a free parameter is asked to be fixed: one held already stays as
+  // the user holds it.
+  auto is_free = [&](int k) { return model->free_flags[k] != 0; };
+  const bool c1_out = is_free(ML_PAR_C1) && !ParameterInRange(ML_PAR_C1, p[ML_PAR_C1]);
   for (int k = 0; k < ML_FIT_MAX_PARAMETERS; ++k) {
+    if (!is_free(k)) continue;
     const bool named = std::find(hardly.begin(), hardly.end(), k) != hardly.end();
     const bool out = !ParameterInRange(k, p[k]);
     // Without C1 the model does not see Tau1: the branch goes to 0 whole.
-    const bool with_c1 = k == ML_PAR_TAU1 && c1_out && !(model->free_flags[k] == 0 && p[k] == 0.0);
+    const bool with_c1 = k == ML_PAR_TAU1 && c1_out;
     if (!named && !out && !with_c1) continue;
     double value = p[k];
     if (with_c1 || (out && (k == ML_PAR_R || k == ML_PAR_L || k == ML_PAR_C1))) {

@@ -53,7 +53,8 @@ struct Fix {
 
 // What to fix after a fit that does not end "OK.", in parameter order: each
 // parameter of `hardly` (free ones the spectrum hardly determines) and each
-// parameter outside its range. A parameter goes to its value where that
+// free parameter outside its range; a parameter held already is never
+// named (nor Tau1 with a C1 that is held). A parameter goes to its value where that
 // lies in its range; r, L and C1 outside theirs go to 0 (C1 with Tau1,
 // which the model no longer sees then); any other to its value in
 // `guessed` (Guess's value), held to its range.

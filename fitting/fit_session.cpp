@@ -58,6 +58,12 @@ void SetResult(FitModel* model, double result) {
   model->result_known = known ? 1 : 0;
 }
 
+}  // namespace
+
+void ForgetFitResult(FitModel* model) { SetResult(model, std::numeric_limits<double>::quiet_NaN()); }
+
+namespace {
+
 struct ResultRule {
   int parameter;
   double low;
@@ -73,6 +79,14 @@ constexpr ResultRule kResultRules[] = {
     {ML_PAR_C1, 1e-15, 0.01, true, L"C1 "},      {ML_PAR_TAU1, 1e-12, 1000.0, true, L"Tau1 "},
     {ML_PAR_C2, 1e-15, 0.01, false, L"C2 "},     {ML_PAR_TAU2, 1e-12, 1000.0, false, L"Tau2 "},
 };
+
+// The least values the result check allows: the model without its series
+// part, at the least conductance, capacitances and time constants. Where
+// even this model's value at a frequency outweighs the measured values,
+// the frequency is at fault, whatever the start.
+void LeastParameters(double* parameters) {
+  for (const ResultRule& r : kResultRules) parameters[r.parameter] = r.low;
+}
 
 bool Usable(uint8_t status) {
   const uint8_t low = status & 0x0F;
@@ -639,7 +653,12 @@ bool FitSession::RunAndCheck(const double* x, const double* y, int n, FitCheck* 
   if (!RunEngine(x, y, n, &iterations, &end)) {
     // A fit that failed names what the spectrum hardly determines; a
     // refusal of the parameters' count or of the points says only why.
-    if (end == EngineEnd::kFailed) *advice = Advice(UnseenParameters(&start, x, n), x, n);
+    // Where the start's model swamps the measured values at one point, the
+    // start is at fault, and the line says which values to change.
+    if (end == EngineEnd::kFailed) {
+      *advice = StartFaultText(start);
+      if (advice->empty()) *advice = Advice(UnseenParameters(&start, x, n), x, n);
+    }
     return false;
   }
   const bool too_many = end == EngineEnd::kPassLimit;
@@ -672,64 +691,118 @@ bool FitSession::UsablePoints(std::vector<double>* x, std::vector<double>* y) co
   return true;
 }
 
-std::wstring FitSession::UnusablePointText(const FitModel& page) const {
+std::vector<FitSession::PointSquare> FitSession::PointSquares(const FitModel& model, const double* parameters) const {
   const int y_index = graph_ == DOC_GRAPH_CONDUCTANCE ? DOC_COL_GW : DOC_COL_CP;
   const DataColumn* f = data_[DOC_COL_F];
   const DataColumn* y_col = data_[y_index];
-  const int count = std::clamp(page.count, 0, ML_FIT_MAX_PARAMETERS);
-  // The model at the parameters held to their ranges: where even these
-  // give no finite value, derivatives or squared residual (a frequency of
-  // 1e308 Hz, a CP of -1e308 F), the point is at fault, not the values the
-  // user gave.
-  double held[ML_FIT_MAX_PARAMETERS] = {};
-  for (int k = 0; k < count; ++k) held[k] = HeldToRange(k, page.parameters[k]);
+  const int count = std::clamp(model.count, 0, ML_FIT_MAX_PARAMETERS);
+  double least[ML_FIT_MAX_PARAMETERS] = {};
+  LeastParameters(least);
   std::vector<PointSquare> squares;
   squares.reserve(static_cast<size_t>(std::max(f->length, 0)));
   for (int i = 0; i < f->length && i < y_col->length; ++i) {
     if (!Usable(f->status[i]) || !Usable(y_col->status[i])) continue;
     const double x = f->values[i], y = y_col->values[i];
-    double model = 0.0;
-    int column = -1;
-    if (!std::isfinite(x)) column = DOC_COL_F;
-    else if (!std::isfinite(y)) column = y_index;
-    else if (count > 0 && !ModelFiniteAt(page.code, held, count, x, &model)) column = DOC_COL_F;
+    PointSquare p{i, 0.0, y * y, y_index, 0.0, y_index, -1};
+    double value = 0.0, lowest = 0.0;
+    if (!std::isfinite(x)) p.fault = DOC_COL_F;
+    else if (!std::isfinite(y)) p.fault = y_index;
+    else if (count > 0 && !ModelFiniteAt(model.code, parameters, count, x, &value)) p.fault = DOC_COL_F;
+    if (count > 0 && p.fault < 0) {
+      double l[ML_FIT_MAX_PARAMETERS];
+      std::memcpy(l, least, sizeof l);
+      lowest = ml_fit_function(model.code, l, x, count);
+    }
     // The larger of the measured value and the model's makes the residual:
     // where it is the model's (G/w = GLF / (2 pi F) at 1e-308 Hz), the
     // frequency is what the fit cannot use.
-    const int source = std::fabs(model) > std::fabs(y) ? DOC_COL_F : y_index;
-    const double square = (y - model) * (y - model);
-    if (column < 0 && !std::isfinite(square)) column = source;
-    if (column >= 0) return PointText(i, column);
-    squares.push_back({i, square, y * y, source});
+    p.column = std::fabs(value) > std::fabs(y) ? DOC_COL_F : y_index;
+    p.square = (y - value) * (y - value);
+    p.least_column = std::fabs(lowest) > std::fabs(y) ? DOC_COL_F : y_index;
+    p.least_square = (y - lowest) * (y - lowest);
+    if (p.fault < 0 && !std::isfinite(p.square)) p.fault = p.column;
+    if (p.fault < 0 && !std::isfinite(p.least_square)) p.fault = p.least_column;
+    squares.push_back(p);
   }
+  return squares;
+}
+
+std::wstring FitSession::UnusablePointText(const FitModel& page) const {
+  // The model at the parameters held to their ranges: where even these
+  // give no finite value, derivatives or squared residual (a frequency of
+  // 1e308 Hz, a CP of -1e308 F), the point is at fault, not the values the
+  // user gave.
+  double held[ML_FIT_MAX_PARAMETERS] = {};
+  for (int k = 0; k < std::clamp(page.count, 0, ML_FIT_MAX_PARAMETERS); ++k)
+    held[k] = HeldToRange(k, page.parameters[k]);
+  const std::vector<PointSquare> squares = PointSquares(page, held);
+  for (const PointSquare& p : squares)
+    if (p.fault >= 0) return PointText(p.row, p.fault);
   return OutweighingPointText(squares);
 }
 
-std::wstring FitSession::OutweighingPointText(const std::vector<PointSquare>& squares) const {
+int FitSession::Outweighing(const std::vector<PointSquare>& squares, double PointSquare::*which) {
   const size_t n = squares.size();
-  if (n < 2) return {};
+  if (n < 2) return -1;
+  size_t largest = 0;
+  for (size_t i = 1; i < n; ++i)
+    if (squares[i].*which > squares[largest].*which) largest = i;
+  // The measured values' squares count too, so that no point stands alone
+  // where the model meets the others exactly.
+  double others = 0.0;
+  for (size_t i = 0; i < n; ++i)
+    if (i != largest) others += std::max(squares[i].*which, squares[i].value_square);
+  const double top = squares[largest].*which;
+  return top > 0.0 && std::isfinite(top) && top + others == top ? static_cast<int>(largest) : -1;
+}
+
+std::wstring FitSession::OutweighingPointText(const std::vector<PointSquare>& squares) const {
   double sum = 0.0;
   size_t largest = 0;
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < squares.size(); ++i) {
     sum += squares[i].square;
     if (squares[i].square > squares[largest].square) largest = i;
   }
-  if (!std::isfinite(sum)) {
+  if (squares.size() >= 2 && !std::isfinite(sum)) {
     // Each square is finite, their sum is not: some square is above the
     // largest real over the number of points.
-    const double share = std::numeric_limits<double>::max() / static_cast<double>(n);
+    const double share = std::numeric_limits<double>::max() / static_cast<double>(squares.size());
     for (const PointSquare& p : squares)
       if (p.square > share) return PointText(p.row, p.column);
     return PointText(squares[largest].row, squares[largest].column);
   }
   // A point that carries so much of chi-square that all the others are
-  // below its rounding: the fit cannot see past it.
-  double others = 0.0;
-  for (size_t i = 0; i < n; ++i)
-    if (i != largest) others += std::max(squares[i].square, squares[i].value_square);
-  const PointSquare& top = squares[largest];
-  if (top.square > 0.0 && top.square + others == top.square) return PointText(top.row, top.column);
+  // below its rounding, the fit cannot see past; it is named where that is
+  // so whatever the start: where its measured value, or the model's least
+  // value at its frequency, outweighs all other measured values. Where only
+  // the start's model outweighs them (a series resonance of the start on
+  // the point), the fit runs, and a failure names the start.
+  const int top = Outweighing(squares, &PointSquare::least_square);
+  if (top >= 0) return PointText(squares[top].row, squares[top].least_column);
   return {};
+}
+
+std::wstring FitSession::StartFaultText(const FitModel& start) const {
+  if (Outweighing(PointSquares(start, start.parameters), &PointSquare::square) < 0) return {};
+  // A model without its series part has no series resonance: where that
+  // takes the swamping away, r and L are what to change (those of them
+  // that are free), else any free parameter.
+  FitModel parallel = start;
+  parallel.parameters[ML_PAR_R] = parallel.parameters[ML_PAR_L] = 0.0;
+  const bool series = Outweighing(PointSquares(parallel, parallel.parameters), &PointSquare::square) < 0;
+  std::vector<int> named, free_ones;
+  for (int k = 0; k < std::clamp(start.count, 0, ML_FIT_MAX_PARAMETERS); ++k) {
+    if (start.free_flags[k] == 0) continue;
+    free_ones.push_back(k);
+    if (!series || k == ML_PAR_R || k == ML_PAR_L) named.push_back(k);
+  }
+  if (named.empty()) named = free_ones;
+  std::wstring text = kStartAtFault;
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (i > 0) text += i + 1 == named.size() ? L" or " : L", ";
+    text += kParameterNames[named[i]];
+  }
+  return text + L".";
 }
 
 std::wstring FitSession::PointText(int point, int column) const {
@@ -785,11 +858,11 @@ void FitSession::FitFreeParameters(const FitModel& page, const std::vector<doubl
   if (ok && !check.valid) SecondAttempt(x.data(), y.data(), n, &check, &advice);
   if (!ok) {
     MathContext* ctx = doc_->Context();
-    // The result field keeps what to fix whole, where the message box may
-    // have to cut it.
-    result_text = advice;
+    // The result field says what the box says, that the fit failed and
+    // then what to fix, and keeps it whole where the box may cut it.
     std::wstring message = ctx->message;
     if (!advice.empty()) message += L"\r\n" + advice;
+    result_text = kFitEngineError + message;
     LogLibraryFailure(doc_->Host()->Services().log, kFitEngineError, message.c_str(), kLogIconWarning);
     ctx->status = 0;
     *busy_ = 0;
@@ -1022,9 +1095,17 @@ void FitSession::KeepFit() {
 void FitSession::Guess() {
   if (*busy_ == 1) return;
   *busy_ = 1;
+  double before[ML_FIT_MAX_PARAMETERS];
+  std::memcpy(before, model_->parameters, sizeof before);
   ReadPage();
   GuessStartValues(data_[DOC_COL_F], data_[DOC_COL_CP], data_[DOC_COL_GW], model_);
   SetFromSettings();
+  // Kept with OK, the guessed values have no chi-square: the one of the
+  // fit before belongs to other values.
+  if (std::memcmp(before, model_->parameters, sizeof before) != 0) {
+    ForgetFitResult(model_);
+    result_text = std::wstring(L"Chi\u00B2 = ") + kChiSquareNotKnown;
+  }
   ShowPage();
   *busy_ = 0;
 }

@@ -67,6 +67,10 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
 // parameters; 1.0 when there are no more points than free parameters.
 double FitResultAt(const FitModel* model, const double* x, const double* y, const double* weights, int n);
 
+// The model's parameters changed other than by a fit (Guess, the
+// calculation, the graph's guesses): no fit result is known at them.
+void ForgetFitResult(FitModel* model);
+
 // The starting values guessed from the measured columns (points with
 // finite values in all three only); only free parameters change, CHF never.
 // A value that cannot be computed, or is not finite, leaves its parameter
@@ -200,27 +204,48 @@ class FitSession {
   // where their chi-square and both fit curves can be computed; else the
   // document keeps what it had.
   void CheckGivenValues(const FitModel& page, const std::vector<double>& x, const std::vector<double>& y);
-  // The text that names the first usable point whose value the fit cannot
-  // use at the page's values (held to their ranges): F or the graph's
-  // column not finite, the model or its derivatives not finite there, the
-  // square of its residual not finite, or a square that the fit cannot see
-  // past (OutweighingPointText); empty when every point can be used.
+  // The text that names the first usable point whose measured value the
+  // fit cannot use: F or the graph's column not finite, the model (at the
+  // page's values held to their ranges) or its derivatives not finite
+  // there, the square of its residual not finite, or a measured value
+  // that the fit cannot see past (OutweighingPointText); empty when every
+  // point can be used. A point where only the start's model swamps the
+  // others is not named: that is the start's fault, and the fit runs.
   std::wstring UnusablePointText(const FitModel& page) const;
-  // A usable point's squared residual, its measured value's square, and
-  // the column it names: F where the model's value makes the residual, else
-  // the graph's column.
+  // A usable point's squared residual at the model's values, its measured
+  // value's square, and the column it names (F where the model's value
+  // makes the residual, else the graph's column); the same residual at the
+  // least values of the ranges and the column that one names; and the
+  // column whose value cannot be used at all (-1: none): F or the graph's
+  // column not finite, the model or its derivatives not finite at F, or a
+  // square not finite.
   struct PointSquare {
     int row;
     double square;
     double value_square;
     int column;
+    double least_square;
+    int least_column;
+    int fault;
   };
+  // The squares at the usable points, in row order, of the model at
+  // `parameters`.
+  std::vector<PointSquare> PointSquares(const FitModel& model, const double* parameters) const;
   // Where the squares' sum overflows, the first point whose square alone
   // exceeds the largest real shared among the points (there is one); else
-  // the point whose square all others (their values' squares counted too,
-  // so that no point stands alone where the start meets the others exactly)
-  // lie below the rounding of. Empty when there is none.
+  // the point whose measured value, or the model's least value at its
+  // frequency, all other points lie below the rounding of. Empty when
+  // there is none.
   std::wstring OutweighingPointText(const std::vector<PointSquare>& squares) const;
+  // The point (index into `squares`) whose finite square of `which` all
+  // others (each the larger of its own and its measured value's square)
+  // lie below the rounding of; -1 when there is none.
+  static int Outweighing(const std::vector<PointSquare>& squares, double PointSquare::*which);
+  // After the engine failed from `start`: where one point's residual at
+  // the start swamps all the others, the line that says the start is at
+  // fault and names the free parameters to change (r and L where the
+  // swamping goes with the series part, else every free one); else empty.
+  std::wstring StartFaultText(const FitModel& start) const;
   // "Fitting error: row N holds <heading> = <value>, ..." for the point of
   // index `point` in column `column` of the measured data.
   std::wstring PointText(int point, int column) const;

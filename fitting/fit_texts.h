@@ -62,6 +62,11 @@ inline constexpr wchar_t kSecondAttemptWorse[] = L"The second attempt did not lo
 inline constexpr wchar_t kFitUnusableRow[] = L"Fitting error: row ";
 inline constexpr wchar_t kFitUnusableHolds[] = L" holds ";
 inline constexpr wchar_t kFitUnusableTail[] = L", a value the fit cannot use.\r\nMask the point or correct its value.\r\n";
+// After the engine failed where the start's model swamps the measured
+// values at one point: "... Change r or L." (the free parameters to
+// change).
+inline constexpr wchar_t kStartAtFault[] =
+    L"The start values are at fault: at them the model outweighs the measured values. Change ";
 // The check of the given values where their chi-square is not a number.
 inline constexpr wchar_t kChiSquareUnknown[] = L"Chi\u00B2 cannot be computed at the given values.";
 // The check of the given values where a fit curve's value is not a number.

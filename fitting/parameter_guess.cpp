@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "fitting/fit_session.h"
 #include "shell/document_model.h"
 
 namespace velamor::fitting {
@@ -43,11 +44,8 @@ bool SetIfFinite(double* target, double value) {
   return true;
 }
 
-}  // namespace
-
-bool ApplyPointGuess(PointGuess guess, int graph, double f, double y, const DataColumn* F, const DataColumn* CP,
-                     const PlotRecord* plot, FitModel* model) {
-  if (model == nullptr) return false;
+bool ApplyGuess(PointGuess guess, int graph, double f, double y, const DataColumn* F, const DataColumn* CP,
+                const PlotRecord* plot, FitModel* model) {
   double* p = model->parameters;
   switch (guess) {
     case PointGuess::L: {
@@ -75,6 +73,16 @@ bool ApplyPointGuess(PointGuess guess, int graph, double f, double y, const Data
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool ApplyPointGuess(PointGuess guess, int graph, double f, double y, const DataColumn* F, const DataColumn* CP,
+                     const PlotRecord* plot, FitModel* model) {
+  if (model == nullptr || !ApplyGuess(guess, graph, f, y, F, CP, plot, model)) return false;
+  // The guessed value has no chi-square of a fit.
+  ForgetFitResult(model);
+  return true;
 }
 
 }  // namespace velamor::fitting

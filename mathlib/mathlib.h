@@ -364,15 +364,24 @@ struct FitModel {
   int32_t iterations;          // iteration limit into a fit, passes made out of it
   double lambda;               // starting damping value in, last value out
   double result;               // sqrt(chi-square / (points - free parameters))
-  uint8_t reserved_byte;       // 0
   int32_t points;              // point count of the y column when the document was made
-  // 1 when `result` holds a fit result the program computed; 0 when none is
-  // known (never fitted, no fit at the values, or a stored result that tells
-  // nothing). Held in memory only: the stored image has no room for it.
+  // 1 when `result` holds a fit result the program computed at the record's
+  // parameters; 0 when none is known (never fitted, no fit at the values,
+  // parameters changed since, or a stored result that tells nothing).
+  // Stored as the image's byte at 968 (ML_FIT_RESULT_MARK_*).
   int32_t result_known;
 };
 
 inline constexpr size_t ML_FIT_MODEL_IMAGE_SIZE = 976;
+// The byte at offset 968 of the stored image tells whether the record's fit
+// result is known: written 1 (known) or 2 (not known) from `result_known`,
+// so that a computed 0 or 1.0 reads back as itself. Images of earlier
+// versions hold 0 there; their result is taken as known where it is a
+// finite number other than 0 and 1.0 (what those versions stored where
+// there was none), and so is that of any other value.
+inline constexpr uint8_t ML_FIT_RESULT_MARK_EARLIER = 0;
+inline constexpr uint8_t ML_FIT_RESULT_MARK_KNOWN = 1;
+inline constexpr uint8_t ML_FIT_RESULT_MARK_NOT_KNOWN = 2;
 // Writes the record's stored image (paddings 0).
 void ml_fit_model_encode(const FitModel* model, uint8_t* image);
 // Fills the record from its stored image.

@@ -227,7 +227,7 @@ double evaluate(int code, double* p, double* d, int count, double x) {
 constexpr size_t kOffYid = 0, kOffCode = 4, kOffName = 8, kOffText = 72, kOffFormula = 136;
 constexpr size_t kOffCountText = 648, kOffCount = 712, kOffParameters = 720, kOffErrors = 784;
 constexpr size_t kOffFree = 848, kOffReserved = 880, kOffIterations = 944, kOffLambda = 952;
-constexpr size_t kOffResult = 960, kOffReservedByte = 968, kOffPoints = 972;
+constexpr size_t kOffResult = 960, kOffResultMark = 968, kOffPoints = 972;
 
 }  // namespace
 
@@ -272,8 +272,17 @@ void fit_model_fields(const Codec& c, Model& m) {
   c.i32(kOffIterations, m.iterations);
   c.f64(kOffLambda, m.lambda);
   c.f64(kOffResult, m.result);
-  c.u8(kOffReservedByte, m.reserved_byte);
   c.i32(kOffPoints, m.points);
+}
+
+// Whether a stored result is known, by the image's mark: a result known
+// where it says so and is a finite number; in an image of an earlier
+// version (mark 0, or any other that is not ours), a finite result other
+// than the 0 and 1.0 that such versions stored where there was none.
+int32_t stored_result_known(uint8_t mark, double result) {
+  if (!std::isfinite(result) || mark == ML_FIT_RESULT_MARK_NOT_KNOWN) return 0;
+  if (mark == ML_FIT_RESULT_MARK_KNOWN) return 1;
+  return result != 0.0 && result != 1.0 ? 1 : 0;
 }
 
 }  // namespace
@@ -282,12 +291,14 @@ void ml_fit_model_encode(const FitModel* m, uint8_t* image) {
   if (m == nullptr || image == nullptr) return;
   std::memset(image, 0, ML_FIT_MODEL_IMAGE_SIZE);
   fit_model_fields(ImageWriter{image}, *m);
+  ml_put_u8(image + kOffResultMark, m->result_known != 0 ? ML_FIT_RESULT_MARK_KNOWN : ML_FIT_RESULT_MARK_NOT_KNOWN);
 }
 
 void ml_fit_model_decode(FitModel* m, const uint8_t* image) {
   if (m == nullptr || image == nullptr) return;
   *m = FitModel{};
   fit_model_fields(ImageReader{image}, *m);
+  m->result_known = stored_result_known(ml_get_u8(image + kOffResultMark), m->result);
 }
 
 int ml_fit_model_copy(FitModel* destination, const FitModel* source) {
@@ -311,7 +322,6 @@ int ml_fit_model_copy(FitModel* destination, const FitModel* source) {
   d.iterations = s.iterations;
   d.lambda = s.lambda;
   d.result = s.result;
-  d.reserved_byte = s.reserved_byte;
   d.points = s.points;
   d.result_known = s.result_known;
   return 0;

@@ -187,7 +187,7 @@ int CreateNewDocumentColumns(DocumentData* data, MathContext* ctx) {
     model.yid = y.id;
     model.count = ML_FIT_MAX_PARAMETERS;
     for (int32_t& free_flag : model.free_flags) free_flag = 1;
-    model.reserved_byte = 0;
+    model.result_known = 0;
     model.points = y.length;
   }
   // The frequency sweep and zeros, all points placeholders.

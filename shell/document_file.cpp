@@ -182,15 +182,14 @@ bool model_valid(const FitModel& m) {
 }
 
 // A stored fitted model, decoded into `m`: its texts end within their
-// fields, and it is a model the session can run. A fit result that is not
-// a finite number tells nothing of the fit: it is taken as not known, and
-// the model keeps its parameters.
+// fields, and it is a model the session can run. Whether its result is
+// known the record's own mark tells (in files of earlier versions, the
+// value). A fit result that is not a finite number tells nothing of the
+// fit: it is not known, and the model keeps its parameters.
 bool stored_model(const uint8_t* image, FitModel* m) {
   if (!texts_terminated(image, kModelTexts)) return false;
   ml_fit_model_decode(m, image);
   if (!std::isfinite(m->result)) m->result = DOC_MODEL_RESULT_NOT_KNOWN;
-  // The stored "no result" and a new document's 0 tell of no fit.
-  m->result_known = m->result != DOC_MODEL_RESULT_NOT_KNOWN && m->result != 0.0 ? 1 : 0;
   return model_valid(*m);
 }
 
@@ -491,6 +490,14 @@ std::wstring invalid_data_message(const DocumentData& d, const PlotRecord* plots
 
 // ---- The whole file --------------------------------------------------------------
 
+// The reader gives each graph its curves over the measured and the fit
+// columns, and a curve marks its Y column as holding data: the writer
+// writes those columns so, and a document saved, opened and saved again
+// writes the same bytes (a new document's fit columns hold no data yet).
+void mark_curve_columns(DocumentData& d) {
+  for (DataColumn* c : {&d.data[DOC_COL_CP], &d.data[DOC_COL_GW], &d.fit[DOC_COL_CP], &d.fit[DOC_COL_GW]}) c->empty = 0;
+}
+
 // The blocks of the file in order, for both directions. Writing renumbers
 // the columns first; reading checks as it goes.
 bool document_blocks(DocumentStream& s, DocumentData& d, PlotRecord* plots[2], MathContext* ctx,
@@ -498,7 +505,10 @@ bool document_blocks(DocumentStream& s, DocumentData& d, PlotRecord* plots[2], M
   if (SerializeDocumentHeader(&s, &d, s.writing() ? 1 : 0, version_refused) == 0) return false;
 
   s.tag(DOC_TAG_DATA);
-  if (s.writing()) renumber_columns(d);
+  if (s.writing()) {
+    renumber_columns(d);
+    mark_curve_columns(d);
+  }
   for (int i = 0; i < d.data_count && s.ok(); ++i) column_block(s, d.data[i], ctx);
   s.tag(DOC_TAG_FIT_COLUMNS);
   for (int i = 0; i < d.fit_count && s.ok(); ++i) column_block(s, d.fit[i], ctx);

@@ -234,10 +234,15 @@ TEST(ParameterGuesses, AtTheClickedPoint) {
     plot->axis[PL_AXIS_LEFT].minimum = 1e-12;
     plot->axis[PL_AXIS_LEFT].maximum = 1e-6;
     FitModel* m = d.model(k.graph);
+    // A fit's result before: a guess that changes a parameter leaves no
+    // chi-square known; one that changes nothing keeps it.
+    m->result = 4.12028e-11;
+    m->result_known = 1;
     const FitModel before = *m;
     const bool changed = ApplyPointGuess(k.guess, k.graph, k.f, k.y, d.measured(0), d.measured(1), plot, m);
     EXPECT_EQ(changed, k.changes);
     EXPECT_EQ(m->parameters[k.parameter] != before.parameters[k.parameter], k.changes);
+    EXPECT_EQ(m->result_known, k.changes ? 0 : 1);
     if (!k.changes) continue;
     switch (k.guess) {
       case PointGuess::L:

@@ -3,6 +3,10 @@
 // of a failed one, OK and Cancel, and what the document keeps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "fit_fixture.h"
 #include "fitting/column_resize.h"
 #include "fitting/fit_texts.h"
@@ -201,6 +205,9 @@ TEST(CalculateCommand, KeepsAComputedSpectrumAndRestoresOtherwise) {
   ScriptedDialogs dialogs;
   AnalysisCommands commands([&] { return d.host.ActiveChildFrame(); }, &dialogs);
   EXPECT_TRUE(Enabled(&commands, ID_CALCULATE_ADMITTANCE));
+  // A fit's result before: the calculated spectrum's parameters have none.
+  d.model(0)->result = 4.12028e-11;
+  d.model(0)->result_known = 1;
   // Computed, then a bad OK, then Cancel: the earlier Apply stays.
   const double changed[8] = {20.0, 1e-7, 1e-9, 2e-9, 1e-9, 1e-6, 1e-9, 1e-4};
   dialogs.calculation = [&](CZeltaDoc*, CalcModel* m) {
@@ -218,8 +225,10 @@ TEST(CalculateCommand, KeepsAComputedSpectrumAndRestoresOtherwise) {
   EXPECT_EQ(d.model(0)->parameters[ML_PAR_R], 20.0);
   EXPECT_EQ(d.doc->calculated, 1);
   EXPECT_TRUE(d.doc->IsModified());
+  EXPECT_EQ(d.model(0)->result_known, 0);
   // A run without a calculation restores the record as it was.
   d.doc->SetModifiedFlag(false);
+  d.model(0)->result_known = 1;
   const double cp3 = d.measured(1)->values[3];
   dialogs.calculation = [&](CZeltaDoc*, CalcModel* m) {
     m->fields.points = 10;
@@ -232,7 +241,45 @@ TEST(CalculateCommand, KeepsAComputedSpectrumAndRestoresOtherwise) {
   EXPECT_EQ(d.measured(0)->length, 64);
   EXPECT_EQ(d.measured(1)->values[3], cp3);
   EXPECT_EQ(d.model(0)->parameters[ML_PAR_CHF], 2e-9);
+  EXPECT_EQ(d.model(0)->result_known, 1);
   EXPECT_FALSE(d.doc->IsModified());
   EXPECT_TRUE(d.doc->CanUndo());
   EXPECT_FALSE(d.doc->CanRedo());
+}
+
+TEST(CalculateCommand, ACalculatedDocumentSavesTheBytesItsReopenedCopySaves) {
+  // A new document calculated through the command (and once more fitted
+  // with every parameter fixed), saved, opened and saved again: the two
+  // files are the same to the byte.
+  for (bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted ? "fitted" : "calculated");
+    FitDocument d;
+    ScriptedDialogs dialogs;
+    AnalysisCommands commands([&] { return d.host.ActiveChildFrame(); }, &dialogs);
+    dialogs.calculation = [&](CZeltaDoc*, CalcModel* m) { EXPECT_TRUE(m->Apply()); };
+    Exec(&commands, ID_CALCULATE_ADMITTANCE);
+    ASSERT_EQ(d.doc->calculated, 1);
+    if (fitted) {
+      auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+      for (int32_t& f : s->fields.fixed) f = 1;
+      s->Fit();
+      ASSERT_EQ(s->fitted, 1) << ml_to_utf8(s->result_text.c_str());
+    }
+    doc_test::Scratch dir;
+    d.host.prompter.ChooseFile(dir.wpath("first.vlm"));
+    ASSERT_TRUE(d.doc->DoSave());
+    std::filesystem::copy_file(dir.path("first.vlm"), dir.path("second.vlm"));
+    d.host.prompter.ChooseFile(dir.wpath("second.vlm"));
+    Exec(&d.commands, ID_FILE_OPEN);
+    ASSERT_EQ(d.host.Docs().size(), 2u);
+    ASSERT_TRUE(d.host.Docs()[1]->DoSave());
+    const std::vector<uint8_t> first = doc_test::read_bytes(dir.path("first.vlm"));
+    const std::vector<uint8_t> second = doc_test::read_bytes(dir.path("second.vlm"));
+    ASSERT_EQ(first.size(), second.size());
+    std::string differ;
+    for (size_t i = 0; i < first.size(); ++i)
+      if (first[i] != second[i])
+        differ += " " + std::to_string(i) + ": " + std::to_string(first[i]) + "/" + std::to_string(second[i]);
+    EXPECT_EQ(differ, "");
+  }
 }

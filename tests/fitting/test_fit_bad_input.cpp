@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "fit_fixture.h"
 #include "fitting/analysis_commands.h"
+#include "fitting/column_resize.h"
 #include "fitting/fit_texts.h"
 #include "shell/data_sets.h"
 #include "support/fit_roads.h"
@@ -368,9 +370,9 @@ TEST(FitBadInput, GivenValuesWithoutAChiSquareAreNoFit) {
     std::wstring text;  // the result field begins so
     bool logged;
   } cases[] = {
+      // Every parameter is fixed already: no line asks to fix one.
       {"C1 = C2 = 1e308", 1e308, false,
-       not_computed + L"\r\nInvalid parameters: C1 C2 \r\nTry to give initial values or fix some parameters.\r\nFix ",
-       false},
+       not_computed + L"\r\nInvalid parameters: C1 C2 \r\nTry to give initial values or fix some parameters.", false},
       {"every point masked", kTruth[ML_PAR_C1], true, kFitMasked, true},
   };
   for (const auto& c : cases) {
@@ -390,6 +392,7 @@ TEST(FitBadInput, GivenValuesWithoutAChiSquareAreNoFit) {
     s->fields.parameters[ML_PAR_C1] = s->fields.parameters[ML_PAR_C2] = c.c;
     s->Fit();
     EXPECT_EQ(s->result_text.substr(0, c.text.size()), c.text) << Utf8(s->result_text);
+    EXPECT_EQ(s->result_text.find(kFixHead), std::wstring::npos) << Utf8(s->result_text);
     EXPECT_EQ(s->result_text.find(L"OK."), std::wstring::npos) << Utf8(s->result_text);
     EXPECT_EQ(s->result_text.find(L"Chi\u00B2 = "), std::wstring::npos) << Utf8(s->result_text);
     EXPECT_EQ(d.host.log.entries.empty(), !c.logged);
@@ -454,4 +457,72 @@ TEST(FitBadInput, TheManualShowsTheTextAsTheProgramWritesIt) {
   auto s = d.Session(DOC_GRAPH_CAPACITANCE);
   s->Fit();
   EXPECT_EQ(s->result_text, example);
+}
+
+TEST(FitBadInput, AStartThatSwampsOnePointIsNotBlamedOnIt) {
+  // A capacitor's G/w measured at 11 points from 1 kHz, fitted from r = 0
+  // and an L that puts the series resonance of the start on the point of
+  // 60 kHz (row 8): there the model at the start outweighs every measured
+  // value, but the measurement is an ordinary one. The fit runs, from there
+  // as from L 9 % further off.
+  const double f[11] = {1e3, 2e3, 4e3, 6e3, 1e4, 2e4, 4e4, 6e4, 1e5, 2e5, 4e5};
+  const double measured[8] = {1.0, 1e-9, 1e-6, 9e-5, 3e-5, 2e-4, 1e-5, 5e-3};
+  const double w2 = 39.47841760435743 * f[7] * f[7];
+  double start[8] = {0.0, 6.59e-8, 1e-9, 0.0, 1e-12, 1e-6, 1e-12, 1e-4};
+  start[ML_PAR_CHF] = 1.0 / (w2 * start[ML_PAR_L]) -
+                      start[ML_PAR_C1] / (1.0 + w2 * start[ML_PAR_TAU1] * start[ML_PAR_TAU1]) -
+                      start[ML_PAR_C2] / (1.0 + w2 * start[ML_PAR_TAU2] * start[ML_PAR_TAU2]);
+  const std::wstring failed = std::wstring(kFitEngineError) + L"Parameters evaluation error.\r\n";
+  const std::wstring at_fault = L"The start values are at fault: at them the model outweighs the measured values. ";
+  const struct {
+    const char* name;
+    double l_share;
+    bool engine_fails;     // a weight the engine cannot use makes it fail
+    std::vector<int> held;
+    std::wstring text;     // the whole result field after a failure
+  } cases[] = {
+      {"on the resonance", 1.0, false, {}, L""},
+      {"L 9 % further off", 1.09, false, {}, L""},
+      {"on the resonance, the engine fails", 1.0, true, {}, failed + at_fault + L"Change r or L."},
+      {"r and L held", 1.0, true, {ML_PAR_R, ML_PAR_L}, failed + at_fault + L"Change GLF, CHF, C1, Tau1, C2 or Tau2."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitDocument d;
+    DataColumn* cols[3] = {d.measured(0), d.measured(1), d.measured(2)};
+    ASSERT_TRUE(ResizeColumns(cols, 3, 11, &d.host.ctx));
+    for (int i = 0; i < 11; ++i) {
+      d.measured(0)->values[i] = f[i];
+      d.measured(1)->values[i] = ml_admittance_cp(measured, f[i]);
+      d.measured(2)->values[i] = ml_admittance_gw(measured, f[i]);
+      for (DataColumn* col : cols) col->status[i] = ML_POINT_VALID;
+    }
+    for (DataColumn* col : cols) col->empty = 0;
+    Rescale(d.doc);
+    auto s = d.Session(DOC_GRAPH_CONDUCTANCE);
+    for (int k = 0; k < 8; ++k) s->fields.parameters[k] = start[k];
+    s->fields.parameters[ML_PAR_L] *= c.l_share;
+    for (int k : c.held) s->fields.fixed[k] = 1;
+    if (c.engine_fails) d.weights[2] = HUGE_VAL;
+    s->Fit();
+    EXPECT_EQ(s->result_text.find(kFitUnusableRow), std::wstring::npos) << Utf8(s->result_text);
+    if (!c.engine_fails) {
+      EXPECT_EQ(s->fitted, 1) << Utf8(s->result_text);
+      EXPECT_TRUE(d.host.log.entries.empty());
+      continue;
+    }
+    EXPECT_EQ(s->fitted, 0);
+    EXPECT_EQ(s->result_text, c.text) << Utf8(s->result_text);
+    ASSERT_FALSE(d.host.log.entries.empty());
+    EXPECT_EQ(d.host.log.entries[0].text, c.text);
+  }
+  // A failure from a start that swamps no point says what to fix instead.
+  FitDocument d;
+  d.Calculate(kTruth, kPoints, 100.0, 1e7);
+  auto s = d.Session(DOC_GRAPH_CAPACITANCE);
+  for (int k = 0; k < 8; ++k) s->fields.parameters[k] = kTruth[k] * 1.2;
+  d.weights[2] = HUGE_VAL;
+  s->Fit();
+  EXPECT_EQ(s->result_text.rfind(failed, 0), 0u) << Utf8(s->result_text);
+  EXPECT_EQ(s->result_text.find(at_fault), std::wstring::npos) << Utf8(s->result_text);
 }

@@ -145,6 +145,10 @@ TEST(FitSessionFit, AStepTheEngineCannotComputeIsAFailure) {
   const std::wstring failed = L"An error occurred during fitting: \r\nParameters evaluation error.\r\nFix ";
   EXPECT_EQ(p.d.host.log.entries[0].text.substr(0, failed.size()), failed);
   EXPECT_EQ(p.d.host.log.entries[0].icon, 1);
+  // The result field starts as the box does, and keeps the text whole.
+  EXPECT_EQ(p.s->result_text.substr(0, failed.size()), failed) << ml_to_utf8(p.s->result_text.c_str());
+  const std::wstring& boxed = p.d.host.log.entries[0].text;
+  EXPECT_EQ(p.s->result_text.substr(0, boxed.size()), boxed);
   EXPECT_EQ(p.s->result_text.find(L" after "), std::wstring::npos) << ml_to_utf8(p.s->result_text.c_str());
   EXPECT_EQ(*p.d.doc->GetBusyFlag(), 0);
 }
@@ -247,9 +251,9 @@ TEST(FitSessionFit, WithEveryParameterFixedTheTextChecksTheGivenValues) {
     std::wstring tail;
   } cases[] = {
       {"in range", kTruth[ML_PAR_L], L"OK."},
+      // L is held already: no line asks to fix it.
       {"L below its range", -8.7e-8,
-       L"Invalid parameters: L \r\nTry to give initial values or fix some parameters.\r\n"
-       L"Fix L at 0: or give it a start value."},
+       L"Invalid parameters: L \r\nTry to give initial values or fix some parameters."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,7 +285,8 @@ TEST(FitSessionFit, WithEveryParameterFixedTheTextChecksTheGivenValues) {
 TEST(FitSessionFit, AStopAtThePassLimitOutOfRangeSaysWhatToFix) {
   // One pass from 20 percent off with L held below its range, as leads
   // whose correction over-subtracted their inductance give it: the text
-  // gives the chi-square reached, the range check and what to fix.
+  // gives the chi-square reached and the range check; what to fix never
+  // names L, which is held already.
   Prepared p;
   p.d.host.options.fit.iterations = 1;
   p.s->fields.parameters[ML_PAR_L] = -8.7e-8;
@@ -290,10 +295,8 @@ TEST(FitSessionFit, AStopAtThePassLimitOutOfRangeSaysWhatToFix) {
   EXPECT_EQ(t.rfind(std::wstring(kTooManyIterations) + L"\r\nChi\u00B2 = ", 0), 0u) << ml_to_utf8(t.c_str());
   EXPECT_NE(t.find(L"\r\nInvalid parameters: L "), std::wstring::npos) << ml_to_utf8(t.c_str());
   const std::wstring line = t.substr(t.rfind(L"\r\n") + 2);
-  EXPECT_EQ(line.rfind(kFixHead, 0), 0u) << ml_to_utf8(t.c_str());
-  EXPECT_TRUE(line.find(L"Fix L at 0") == 0 || line.find(L", L at 0") != std::wstring::npos ||
-              line.find(L" and L at 0") != std::wstring::npos)
-      << ml_to_utf8(line.c_str());
+  EXPECT_EQ(line.find(L"Fix L at"), std::wstring::npos) << ml_to_utf8(line.c_str());
+  EXPECT_EQ(line.find(L" L at "), std::wstring::npos) << ml_to_utf8(line.c_str());
 }
 
 TEST(FitSessionFit, ConductanceGraphFitsGwWithItsStatusBytes) {
@@ -542,8 +545,13 @@ TEST(FitFixLine, EachParameterToFixAtAValueInItsRange) {
        L"Fix CHF at 1e-15: or give it a start value."},
       {"a value Guess gives above the range", {{ML_PAR_CHF, nan}}, {}, {}, 0.5,
        L"Fix CHF at 1e-2: or give it a start value."},
-      {"a held parameter outside its range", {{ML_PAR_L, -1e-7}}, {ML_PAR_L}, {}, chf,
-       L"Fix L at 0: or give it a start value."},
+      // A parameter held already is never asked to be fixed.
+      {"a held parameter outside its range", {{ML_PAR_L, -1e-7}}, {ML_PAR_L}, {}, chf, L""},
+      {"a held C1 outside its range, Tau1 free", {{ML_PAR_C1, -7.3e-9}}, {ML_PAR_C1}, {}, chf, L""},
+      {"C1 below its range, Tau1 held", {{ML_PAR_C1, -7.3e-9}}, {ML_PAR_TAU1}, {}, chf,
+       L"Fix C1 at 0: or give it a start value."},
+      {"a held and a free one outside their ranges", {{ML_PAR_L, -1e-7}, {ML_PAR_C2, -6.5e-9}}, {ML_PAR_L}, {},
+       chf, L"Fix C2 at 2.2e-10: or give it a start value."},
       {"nothing to fix", {}, {}, {}, chf, L""},
   };
   for (const auto& c : cases) {
@@ -559,9 +567,17 @@ TEST(FitFixLine, EachParameterToFixAtAValueInItsRange) {
     guessed[ML_PAR_CHF] = c.chf_guess;
     const std::vector<Fix> fixes = FixesAfterFit(&m, c.hardly, guessed);
     EXPECT_EQ(FixLine(fixes, &ctx), c.line) << ml_to_utf8(FixLine(fixes, &ctx).c_str());
-    // Followed, the line leaves every parameter in its range.
-    for (const Fix& f : fixes) m.parameters[f.parameter] = f.value;
-    EXPECT_TRUE(CheckFitResult(&m, 1, false, &ctx).valid);
+    // Followed, the line leaves every free parameter in its range, and
+    // names no parameter that is held.
+    for (const Fix& f : fixes) {
+      EXPECT_NE(m.free_flags[f.parameter], 0) << kParameterNames[f.parameter];
+      m.parameters[f.parameter] = f.value;
+    }
+    for (int k = 0; k < 8; ++k) {
+      if (m.free_flags[k] != 0) {
+        EXPECT_TRUE(ParameterInRange(k, m.parameters[k])) << kParameterNames[k];
+      }
+    }
   }
 }
 

@@ -371,7 +371,7 @@ FitModel sample_model() {
   m.iterations = 40;
   m.lambda = 0.001;
   m.result = 1.25e-12;
-  m.reserved_byte = 0x5A;
+  m.result_known = 1;
   m.points = 100;
   return m;
 }
@@ -393,7 +393,7 @@ void expect_same(const FitModel& a, const FitModel& b) {
   EXPECT_EQ(a.iterations, b.iterations);
   EXPECT_EQ(a.lambda, b.lambda);
   EXPECT_EQ(a.result, b.result);
-  EXPECT_EQ(a.reserved_byte, b.reserved_byte);
+  EXPECT_EQ(a.result_known, b.result_known);
   EXPECT_EQ(a.points, b.points);
 }
 
@@ -429,7 +429,7 @@ TEST(FitModelRecord, ImageHasItsSizeAndFieldsAtTheirOffsets) {
   EXPECT_EQ(ml_get_i32(image + 948), 0);
   EXPECT_EQ(ml_get_f64(image + 952), 0.001);
   EXPECT_EQ(ml_get_f64(image + 960), 1.25e-12);
-  EXPECT_EQ(image[968], 0x5A);
+  EXPECT_EQ(image[968], ML_FIT_RESULT_MARK_KNOWN);
   EXPECT_EQ(image[969], 0);
   EXPECT_EQ(image[970], 0);
   EXPECT_EQ(image[971], 0);
@@ -449,6 +449,45 @@ TEST(FitModelRecord, ImageRoundTripsAndTextsStayTerminated) {
   for (int i = 0; i < 32; ++i) ml_put_u16(image + 8 + 2 * i, u'x');
   ml_fit_model_decode(&back, image);
   EXPECT_EQ(std::wstring(back.name), std::wstring(31, L'x'));
+}
+
+TEST(FitModelRecord, TheResultByteTellsAKnownResultApartFromNone) {
+  // The byte at 968 holds whether the result is known, so that a computed
+  // 0 or 1.0 reads back as itself; an image of an earlier version holds 0
+  // there, and its result is known where it is finite and neither 0 nor 1.0.
+  const double nan = std::nan("");
+  const struct {
+    uint8_t mark;
+    double result;
+    int32_t known;
+  } cases[] = {
+      {ML_FIT_RESULT_MARK_KNOWN, 0.0, 1},     {ML_FIT_RESULT_MARK_KNOWN, 1.0, 1},
+      {ML_FIT_RESULT_MARK_KNOWN, 2.5e-3, 1},  {ML_FIT_RESULT_MARK_KNOWN, nan, 0},
+      {ML_FIT_RESULT_MARK_KNOWN, HUGE_VAL, 0}, {ML_FIT_RESULT_MARK_NOT_KNOWN, 2.5e-3, 0},
+      {ML_FIT_RESULT_MARK_NOT_KNOWN, 0.0, 0},  {ML_FIT_RESULT_MARK_EARLIER, 0.0, 0},
+      {ML_FIT_RESULT_MARK_EARLIER, 1.0, 0},    {ML_FIT_RESULT_MARK_EARLIER, -HUGE_VAL, 0},
+      {ML_FIT_RESULT_MARK_EARLIER, 2.5e-3, 1}, {0x5A, 2.5e-3, 1},
+      {0x5A, 1.0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mark " + std::to_string(c.mark) + ", result " + std::to_string(c.result));
+    FitModel m = sample_model();
+    m.result = c.result;
+    uint8_t image[ML_FIT_MODEL_IMAGE_SIZE];
+    ml_fit_model_encode(&m, image);
+    image[968] = c.mark;
+    FitModel back;
+    std::memset(&back, 0x77, sizeof back);
+    ml_fit_model_decode(&back, image);
+    EXPECT_EQ(back.result_known, c.known);
+    // Written again, the byte says what was read, and reads back the same.
+    uint8_t again[ML_FIT_MODEL_IMAGE_SIZE];
+    ml_fit_model_encode(&back, again);
+    EXPECT_EQ(again[968], c.known != 0 ? ML_FIT_RESULT_MARK_KNOWN : ML_FIT_RESULT_MARK_NOT_KNOWN);
+    FitModel twice{};
+    ml_fit_model_decode(&twice, again);
+    EXPECT_EQ(twice.result_known, c.known);
+  }
 }
 
 TEST(FitModelRecord, CopyTakesEveryField) {

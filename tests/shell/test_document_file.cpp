@@ -775,6 +775,10 @@ TEST(DocumentFileRead, AFileWithAFitResultThatIsNotANumberOpens) {
   }
   EXPECT_EQ(cp.result, DOC_MODEL_RESULT_NOT_KNOWN);
   EXPECT_EQ(d->models[1].result, 0.0);  // a finite result stays as it is
+  // The file is of the version before the result's own mark: 0 and 1.0
+  // there are no result.
+  EXPECT_EQ(cp.result_known, 0);
+  EXPECT_EQ(d->models[1].result_known, 0);
   EXPECT_EQ(d->models[1].parameters[0], 10.0);
   expect_four_curves(doc);
 
@@ -789,6 +793,47 @@ TEST(DocumentFileRead, AFileWithAFitResultThatIsNotANumberOpens) {
   expect_same_models(d, back.data());
   expect_four_curves(back);
   EXPECT_EQ(save_bytes(app, back, dir, "twice.vlm"), first);
+}
+
+// A result the program computed reads back as itself, 0 and 1.0 too, and
+// one that is not known reads back as not known, whatever value the model
+// keeps; in the file its mark is the model's byte at 968. In a file of an
+// earlier version (0 there) the values tell, as they did.
+TEST(DocumentFileRead, AKnownResultReadsBackAsItself) {
+  const struct {
+    double result;
+    int32_t known;
+    uint8_t mark;  // as written, then 0 in the file of an earlier version
+    int32_t known_earlier;
+  } cases[] = {
+      {0.0, 1, ML_FIT_RESULT_MARK_KNOWN, 0},     {1.0, 1, ML_FIT_RESULT_MARK_KNOWN, 0},
+      {4.12e-11, 1, ML_FIT_RESULT_MARK_KNOWN, 1}, {1.0, 0, ML_FIT_RESULT_MARK_NOT_KNOWN, 0},
+      {4.12e-11, 0, ML_FIT_RESULT_MARK_NOT_KNOWN, 1},
+  };
+  AppState app;
+  Scratch dir;
+  for (const auto& c : cases) {
+    for (int m = 0; m < 2; ++m) {
+      SCOPED_TRACE("model " + std::to_string(m) + ", result " + std::to_string(c.result) + ", known " +
+                   std::to_string(c.known));
+      NewDocument source(app);
+      source.data()->models[m].result = c.result;
+      source.data()->models[m].result_known = c.known;
+      std::vector<uint8_t> b = save_bytes(app, source, dir, "known.vlm");
+      ASSERT_EQ(b.size(), kNewFileSize);
+      EXPECT_EQ(b[kModels + 976 * m + 968], c.mark);
+      NewDocument target(app, 2);
+      ASSERT_EQ(load(app, target, dir.wpath("known.vlm")), 1) << logged(app);
+      EXPECT_EQ(target.data()->models[m].result, c.result);
+      EXPECT_EQ(target.data()->models[m].result_known, c.known);
+      EXPECT_EQ(save_bytes(app, target, dir, "again.vlm"), b);
+      b[kModels + 976 * m + 968] = ML_FIT_RESULT_MARK_EARLIER;
+      NewDocument earlier(app, 3);
+      ASSERT_EQ(load(app, earlier, dir.write("earlier.vlm", b)), 1) << logged(app);
+      EXPECT_EQ(earlier.data()->models[m].result, c.result);
+      EXPECT_EQ(earlier.data()->models[m].result_known, c.known_earlier);
+    }
+  }
 }
 
 // A fit result of NaN or of either infinity in a file reads as not known,
