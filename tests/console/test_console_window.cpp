@@ -20,6 +20,7 @@
 #include "console/calculator.h"
 #include "console/console_window.h"
 #include "console/numpad_dlg.h"
+#include "filelib/filelib.h"
 #include "mathlib/mathlib.h"
 #include "resources/command_ids.h"
 #include "support/widget_test_qt.h"
@@ -328,10 +329,7 @@ TEST_F(ConsoleWindowTest, AFileThatCannotBeReplayedWipesNothing) {
   EXPECT_EQ(log.entries.back().box, 1);
   EXPECT_EQ(log.entries.back().icon, 1);
   // A file that cannot be opened or made is named whole, with the reason.
-  const auto reason = [](int error) {
-    const char* text = std::strerror(error);
-    return std::wstring(text, text + std::strlen(text));
-  };
+  const auto reason = [](int error) { return fl_system_reason(error); };
   prompter.ChooseFile(Path("missing.txt"));
   console_->OnCommand(ID_CONSOLE_OPEN);
   EXPECT_EQ(log.entries.back().text,

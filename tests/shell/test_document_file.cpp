@@ -1068,12 +1068,8 @@ TEST(DocumentFileWrite, InvalidDataLeavesThePreviousFile) {
   EXPECT_NE(save_bytes(app, doc, dir, "keep.vlm"), std::vector<uint8_t>());
 }
 
-// The system's text for an error number, as the messages give it (the
-// tests' texts are ASCII).
-static std::wstring ReasonText(int error) {
-  const char* text = std::strerror(error);
-  return std::wstring(text, text + std::strlen(text));
-}
+// The system's text for an error number, in the user's language.
+static std::wstring ReasonText(int error) { return fl_system_reason(error); }
 
 TEST(DocumentFileWrite, FolderMissing) {
   AppState app;
