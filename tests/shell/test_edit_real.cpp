@@ -17,7 +17,7 @@ std::string QuotedText(const wchar_t* text) {
   std::string out = "\"";
   for (const wchar_t* p = text; *p != L'\0'; ++p) {
     if (*p >= 0x21 && *p < 0x7F) out += static_cast<char>(*p);
-    else out += "<" + std::to_string(static_cast<int>(*p)) + ">";
+    else out.append("<").append(std::to_string(static_cast<int>(*p))).append(">");
   }
   return out + "\"";
 }
