@@ -339,13 +339,14 @@ void CZeltaConsole::SaveConsoleFile() {
     BackFromDialog();
     return;
   }
+  // A refusal names the file whole, with the system's reason.
   errno = 0;
   const int written = fl_replace_file(path.c_str(), text.data(), text.size());
+  const int error = errno != 0 ? errno : EIO;
   if (written == FL_REPLACE_CANNOT_OPEN) {
-    const std::wstring reason = errno != 0 ? fl_system_reason(errno) : std::wstring(L"the file cannot be created");
-    Log((L"Cannot save console file: " + reason.substr(0, 1024) + L"\r\n").substr(0, 255), 1, kLogError);
+    Log(L"Cannot save console file: " + fl_reason_and_path(error, path) + L"\r\n", 1, kLogError);
   } else if (written != FL_REPLACE_OK) {
-    Log(L"Cannot save console content.\r\n", 1, kLogWarning);
+    Log(L"Cannot save console content.\r\n" + fl_reason_and_path(error, path) + L"\r\n", 1, kLogWarning);
   } else {
     Log(L"Console file saved: " + std::to_wstring(lines.size()) + L" lines.\r\n", 0, 0);
   }
@@ -370,7 +371,7 @@ void CZeltaConsole::ReplayConsoleFile() {
   switch (LoadConsoleFile(path, &bytes, &reason)) {
     case ConsoleFileError::None: break;
     case ConsoleFileError::CannotOpen:
-      Log((L"Cannot read console file: " + reason + L"\r\n").substr(0, 255), 1, kLogWarning);
+      Log(L"Cannot read console file: " + reason + L": " + path + L"\r\n", 1, kLogWarning);
       BackFromDialog();
       return;
     case ConsoleFileError::InvalidSize:

@@ -88,6 +88,9 @@ std::wstring fl_system_reason(int error);
 // where it fits, else "..." and as much of its end as fits (the file's name
 // and the folders nearest it), never a shorter path that names another file.
 std::wstring fl_path_in_text(const std::wstring& path, size_t room);
+// What a refusal says of a file: the system's reason for `error`, ": " and
+// the whole path.
+std::wstring fl_reason_and_path(int error, const std::wstring& path);
 // 0 when the system takes the path as a name (each part of it at most
 // NAME_MAX bytes, the whole less than PATH_MAX bytes in UTF-8), else
 // ENAMETOOLONG.
@@ -197,6 +200,9 @@ inline constexpr int FL_REPLACE_CANNOT_WRITE = 2;
 // and renames it over the final name. A symbolic link stays a link: the file
 // it names is the one replaced. Without a successful commit the temporary
 // file is removed and a file of the final name stays whole as it was.
+// Every file beside the final one is reached by its name within the
+// folder, so any path the system takes (fl_path_length_error) is written
+// there; a longer one is refused by open() before anything is made.
 class FileReplacer {
  public:
   FileReplacer() = default;
@@ -217,12 +223,21 @@ class FileReplacer {
   bool commit();
   // Drops the temporary file; the final name stays as it was.
   void abandon();
+  // The system's reason (an errno value) of the last failure of open(),
+  // write() or commit(), 0 while none failed; errno holds it too right
+  // after the failing call.
+  int error() const { return error_; }
 
  private:
+  bool fail(int error);  // notes the reason, abandons, false
+
   std::string final_;
-  std::string temp_;
+  std::string name_;  // the final file's name within its folder
+  std::string temp_;  // the temporary file's name within the folder
   std::FILE* file_ = nullptr;
+  int folder_fd_ = -1;  // the final file's folder, which every name is taken in
   unsigned mode_ = 0;
+  int error_ = 0;
   bool failed_ = false;
   bool unnamed_ = false;
 };
@@ -239,7 +254,7 @@ void fl_replace_before_rename(void (*hook)());
 // Replaces the file at `path` by `size` bytes as one whole (a FileReplacer
 // opened, written and committed). Returns FL_REPLACE_OK, or
 // FL_REPLACE_CANNOT_OPEN / FL_REPLACE_CANNOT_WRITE with the previous file
-// left as it was.
+// left as it was and the system's reason in errno.
 int fl_replace_file(const wchar_t* path, const void* data, size_t size);
 
 // ===========================================================================

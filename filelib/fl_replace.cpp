@@ -88,14 +88,19 @@ pid_t writer_of(const char* name, const std::string& stem) {
   return static_cast<pid_t>(pid);
 }
 
-// Removes from `folder` the temporary files of `final_name` whose writers
-// no longer run: a writer killed before its rename leaves its temporary
-// file, and nothing else would ever remove it. Those of a running process
-// (this one included) and those of other files stay, and so does anything
-// that cannot be looked at or removed.
-void remove_abandoned_temporaries(const std::string& folder, const std::string& final_name) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
+// Removes from the folder open as `folder_fd` the temporary files of
+// `final_name` whose writers no longer run: a writer killed before its
+// rename leaves its temporary file, and nothing else would ever remove it.
+// Those of a running process (this one included) and those of other files
+// stay, and so does anything that cannot be looked at or removed.
+void remove_abandoned_temporaries(int folder_fd, const std::string& final_name) {
+  const int list_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return;
+  DIR* dir = ::fdopendir(list_fd);
+  if (dir == nullptr) {
+    ::close(list_fd);
+    return;
+  }
   const std::string stem = temporary_stem(final_name);
   while (const dirent* entry = ::readdir(dir)) {
     const pid_t writer = writer_of(entry->d_name, stem);
@@ -108,31 +113,50 @@ void remove_abandoned_temporaries(const std::string& folder, const std::string& 
   ::closedir(dir);
 }
 
-// An unnamed file in the folder, or -1 where the file system cannot make
-// one (EOPNOTSUPP, EISDIR or ENOENT from kernels without them, ...). Its
-// name is given through /proc/self/fd, so without /proc it is not used.
-int open_unnamed(const std::string& folder) {
+// An unnamed file in the folder open as `folder_fd`, or -1 where the file
+// system cannot make one (EOPNOTSUPP, EISDIR or ENOENT from kernels
+// without them, ...). Its name is given through /proc/self/fd, so without
+// /proc it is not used.
+int open_unnamed(int folder_fd) {
   if (!unnamed_allowed || ::access("/proc/self/fd", X_OK) != 0) return -1;
-  const std::string where = folder.empty() ? std::string(".") : folder;
-  return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  return ::openat(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
-// Gives the unnamed file open as `fd` its temporary name beside
-// `final_name`; the name is returned, or "" when no link could be made.
-std::string name_unnamed(int fd, const std::string& final_name) {
+// A temporary name for `final_name`: its prefix and six random letters.
+std::string random_temporary_name(const std::string& final_name) {
   static std::minstd_rand random{std::random_device{}()};
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = temporary_prefix(final_name);
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// A new named temporary file in the folder open as `folder_fd`; its name
+// goes to `*name`. -1 with errno set when none can be made.
+int open_named(int folder_fd, const std::string& final_name, std::string* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = random_temporary_name(final_name);
+    const int fd = ::openat(folder_fd, name->c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives the unnamed file open as `fd` its temporary name in the folder open
+// as `folder_fd`; the name is returned, or "" when no link could be made.
+std::string name_unnamed(int fd, int folder_fd, const std::string& final_name) {
   char proc[32];
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-  const std::string prefix = folder_of(final_name) + temporary_prefix(final_name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix;
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    if (::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    std::string name = random_temporary_name(final_name);
+    if (::linkat(AT_FDCWD, proc, folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
     if (errno != EEXIST) break;
   }
   return std::string();
 }
+
+// The reason of a failure: errno where the system set one, else `fallback`.
+int reason(int fallback) { return errno != 0 ? errno : fallback; }
 
 }  // namespace
 
@@ -145,73 +169,113 @@ FileReplacer::~FileReplacer() { abandon(); }
 bool FileReplacer::open(const wchar_t* path) {
   abandon();
   failed_ = false;
-  if (path == nullptr || path[0] == L'\0') return false;
+  error_ = 0;
+  if (path == nullptr || path[0] == L'\0') return fail(ENOENT);
+  // A path the system cannot take is refused before anything is made.
+  if (const int error = fl_path_length_error(path); error != 0) return fail(error);
   final_ = ml_to_utf8(path);
+  errno = 0;
   // A symbolic link stays a link: the file it names is the one replaced.
   struct stat link {};
   if (::lstat(final_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     char* target = ::realpath(final_.c_str(), nullptr);
-    if (target == nullptr) return false;
+    if (target == nullptr) return fail(reason(ENOENT));
     final_ = target;
     std::free(target);
   }
+  // Everything beside the final name is reached through its folder, by
+  // names within it: the temporary file's name, longer than many final
+  // names, never makes a path the system would have to take whole.
+  const std::string folder = folder_of(final_);
+  name_ = base_of(final_);
+  if (name_.empty() || name_ == "." || name_ == "..") return fail(EISDIR);
+  errno = 0;
+  folder_fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) return fail(reason(ENOENT));
   struct stat st {};
-  if (::stat(final_.c_str(), &st) == 0) {
+  if (::fstatat(folder_fd_, name_.c_str(), &st, 0) == 0) {
     // An existing file is replaced only where it could be written over.
-    if (!S_ISREG(st.st_mode) || ::access(final_.c_str(), W_OK) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+    if (::faccessat(folder_fd_, name_.c_str(), W_OK, 0) != 0) return fail(reason(EACCES));
     mode_ = static_cast<unsigned>(st.st_mode & 07777);
+  } else if (errno != ENOENT) {
+    return fail(reason(ENOENT));
   } else {
     mode_ = static_cast<unsigned>(new_file_mode());
   }
   // The temporary file is in the same folder, so the rename stays on one
-  // file system. Named, it has a short hidden name of a fixed length, so a
-  // final name near the length limit still gets a partner.
-  const std::string folder = folder_of(final_);
-  remove_abandoned_temporaries(folder, final_);
-  int fd = open_unnamed(folder);
+  // file system.
+  remove_abandoned_temporaries(folder_fd_, final_);
+  int fd = open_unnamed(folder_fd_);
   unnamed_ = fd >= 0;
   if (!unnamed_) {
-    std::string pattern = folder + temporary_prefix(final_) + "XXXXXX";
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    temp_ = pattern;
+    errno = 0;
+    fd = open_named(folder_fd_, final_, &temp_);
+    if (fd < 0) {
+      temp_.clear();
+      return fail(reason(EIO));
+    }
   }
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
+    const int error = reason(ENOMEM);
     ::close(fd);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlinkat(folder_fd_, temp_.c_str(), 0);
     temp_.clear();
-    return false;
+    return fail(error);
   }
   return true;
+}
+
+bool FileReplacer::fail(int error) {
+  error_ = error;
+  abandon();
+  errno = error;
+  return false;
 }
 
 bool FileReplacer::write(const void* data, size_t size) {
   if (file_ == nullptr) return false;
   if (size == 0) return true;
+  errno = 0;
   const bool ok = std::fwrite(data, 1, size, file_) == size;
-  if (!ok) failed_ = true;
+  if (!ok && !failed_) {
+    failed_ = true;
+    error_ = reason(EIO);
+  }
   return ok;
 }
 
 bool FileReplacer::commit() {
-  if (file_ == nullptr) return false;
-  bool ok = !failed_ && std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  const int fd = ::fileno(file_);
-  ok = ok && ::fchmod(fd, static_cast<mode_t>(mode_)) == 0;
-  ok = ok && ::fsync(fd) == 0;
-  // An unnamed file gets its name now, while it is still open.
-  if (ok && unnamed_) {
-    temp_ = name_unnamed(fd, final_);
-    ok = !temp_.empty();
+  if (file_ == nullptr) {
+    if (error_ == 0) error_ = EBADF;
+    errno = error_;
+    return false;
   }
-  ok = (std::fclose(file_) == 0) && ok;
+  errno = 0;
+  int error = failed_ ? error_ : 0;
+  const auto step = [&error](bool ok) {
+    if (!ok && error == 0) error = reason(EIO);
+  };
+  if (error == 0) step(std::fflush(file_) == 0 && std::ferror(file_) == 0);
+  const int fd = ::fileno(file_);
+  if (error == 0) step(::fchmod(fd, static_cast<mode_t>(mode_)) == 0);
+  if (error == 0) step(::fsync(fd) == 0);
+  // An unnamed file gets its name now, while it is still open.
+  if (error == 0 && unnamed_) {
+    temp_ = name_unnamed(fd, folder_fd_, final_);
+    step(!temp_.empty());
+  }
+  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (ok && before_rename_hook != nullptr) before_rename_hook();
-  ok = ok && ::rename(temp_.c_str(), final_.c_str()) == 0;
-  if (!ok && !temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
-  return ok;
+  if (error == 0) step(closed);
+  if (error == 0 && before_rename_hook != nullptr) before_rename_hook();
+  if (error == 0) step(::renameat(folder_fd_, temp_.c_str(), folder_fd_, name_.c_str()) == 0);
+  if (error == 0) temp_.clear();  // renamed: nothing of it is left to remove
+  if (error != 0) return fail(error);
+  abandon();
+  return true;
 }
 
 void FileReplacer::abandon() {
@@ -220,15 +284,25 @@ void FileReplacer::abandon() {
     file_ = nullptr;
   }
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
+    if (folder_fd_ >= 0) ::unlinkat(folder_fd_, temp_.c_str(), 0);
     temp_.clear();
+  }
+  if (folder_fd_ >= 0) {
+    ::close(folder_fd_);
+    folder_fd_ = -1;
   }
 }
 
 int fl_replace_file(const wchar_t* path, const void* data, size_t size) {
-  if (data == nullptr && size != 0) return FL_REPLACE_CANNOT_WRITE;
+  if (data == nullptr && size != 0) {
+    errno = EINVAL;
+    return FL_REPLACE_CANNOT_WRITE;
+  }
   FileReplacer out;
   if (!out.open(path)) return FL_REPLACE_CANNOT_OPEN;
-  if (!out.write(data, size) || !out.commit()) return FL_REPLACE_CANNOT_WRITE;
+  if (!out.write(data, size) || !out.commit()) {
+    errno = out.error();
+    return FL_REPLACE_CANNOT_WRITE;
+  }
   return FL_REPLACE_OK;
 }

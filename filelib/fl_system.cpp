@@ -75,6 +75,10 @@ std::wstring fl_path_in_text(const std::wstring& path, size_t room) {
   return L"..." + path.substr(path.size() - (room - 3));
 }
 
+std::wstring fl_reason_and_path(int error, const std::wstring& path) {
+  return fl_system_reason(error) + L": " + path;
+}
+
 int fl_path_length_error(const wchar_t* path) {
   if (path == nullptr) return 0;
   const std::string name = ml_to_utf8(path);

@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cerrno>
 #include <cwchar>
 
 #include "filelib/filelib.h"
@@ -242,22 +243,24 @@ void CZeltaViewPlot::ExportTo(const std::wstring& path) {
   ctx->status = 0;
   ctx->message[0] = L'\0';
   // The path is written whole; one that the system cannot take as a name
-  // is refused with its name (its end, where the message has no room for
-  // all of it), never written under a shorter one.
+  // is refused naming it, never written under a shorter one. A file that
+  // cannot be made or written is named with the system's reason.
+  std::wstring failure;
   if (const int error = fl_path_length_error(path.c_str()); error != 0) {
-    const std::wstring head = fl_system_reason(error) + L": ";
-    const size_t taken = ExportFailureText(head.c_str()).size();
-    constexpr size_t kRoom = 256;  // what the log takes of a message
-    const size_t room = taken < kRoom ? kRoom - taken : 0;
-    ml_copy_text(ctx->message, (head + fl_path_in_text(path, room)).c_str(), 256);
-    ctx->status = 1;
+    failure = ExportFailureText(fl_reason_and_path(error, path).c_str());
   } else {
     RenderedWindowSource window(RenderImage(), bitmap_display_depth(this));
+    errno = 0;
     fl_export_bitmap(&window, path.c_str(), ctx);
+    const int why = errno != 0 ? errno : EIO;
+    if (ctx->status != 0) {
+      failure = ExportFailureText(ctx->message);
+      if (std::wcscmp(ctx->message, L"Cannot open file.") == 0) failure += fl_reason_and_path(why, path) + L"\r\n";
+    }
   }
-  if (ctx->status != 0) {
-    app_->OutputMessage(ExportFailureText(ctx->message).c_str(), 1, 1, static_cast<int>(LogIcon::Error));
-    ctx->status = 0;
+  ctx->status = 0;
+  if (!failure.empty()) {
+    app_->OutputMessage(failure.c_str(), 1, 1, static_cast<int>(LogIcon::Error));
   } else {
     app_->OutputMessage(L"Graph exported.\r\n", 1, 0, 0);
   }

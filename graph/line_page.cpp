@@ -1,6 +1,8 @@
 // The Line page's rules.
 #include "graph/line_page.h"
 
+#include <cmath>
+
 #include "graph/style_combo.h"
 #include "shell/edit_real.h"
 
@@ -51,18 +53,16 @@ void LinePage::ShowSlot(const PlotLineItem& line) {
 void LinePage::ReadSlot(PlotLineItem* line, bool numbers) const {
   if (f.width_selection >= 0) line->width = f.width_selection + 1;
   if (!numbers) return;
-  const double position = LineNumberValue(f.position);
-  const double minimum = LineNumberValue(f.minimum);
-  const double maximum = LineNumberValue(f.maximum);
-  if (f.horizontal == 1) {
-    line->pos.y1 = position;
-    line->pos.x1 = minimum;
-    line->pos.x2 = maximum;
-  } else {
-    line->pos.x1 = position;
-    line->pos.y1 = minimum;
-    line->pos.y2 = maximum;
-  }
+  // Only a number read is written: a field that holds none (an infinity as
+  // shown included) or one beyond the reals keeps what the slot held.
+  const auto take = [](const std::wstring& text, double* slot) {
+    const double v = LineNumberValue(text);
+    if (std::isfinite(v)) *slot = v;
+  };
+  const bool h = f.horizontal == 1;
+  take(f.position, h ? &line->pos.y1 : &line->pos.x1);
+  take(f.minimum, h ? &line->pos.x1 : &line->pos.y1);
+  take(f.maximum, h ? &line->pos.x2 : &line->pos.y2);
 }
 
 void LinePage::EnableButtons() {

@@ -2,8 +2,10 @@
 #include "graph/plot_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cwctype>
 
+#include "shell/edit_real.h"
 #include "shell/settings.h"
 
 namespace velamor {
@@ -33,6 +35,9 @@ bool ReadIntegerField(const std::wstring& text, int* value) {
 }
 
 std::wstring FullPrecisionText(double value) {
+  // An infinity (or not-a-number) as the number texts write it, which the
+  // number fields read as no number, never as 0.
+  if (!std::isfinite(value)) return EditRealText(value, nullptr, nullptr);
   // The shortest text that reads back as the value, in the C locale's form.
   char buf[64];
   const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);

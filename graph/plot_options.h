@@ -30,7 +30,7 @@ std::wstring EnterIntegerBetween(int low, int high);
 bool ReadIntegerField(const std::wstring& text, int* value);
 
 // A real at full precision: the shortest text that reads back as the same
-// value (C locale).
+// value (C locale); an infinity as the number texts write it ("-∞").
 std::wstring FullPrecisionText(double value);
 
 // The marks and services every page has.

@@ -1,6 +1,7 @@
 // The Scale page's rules.
 #include "graph/scale_page.h"
 
+#include <cmath>
 #include <cwchar>
 
 #include "graph/line_page.h"
@@ -179,7 +180,8 @@ bool ScalePage::OnApply() {
     const int axis = ChosenAxis(true);
     if (p == nullptr || axis < 0) return false;
     PlotAxis& a = p->axis[axis];
-    if (f.range_edited && f.from < f.to) {
+    // A range is written only of two numbers read, finite, from below to.
+    if (f.range_edited && std::isfinite(f.from) && std::isfinite(f.to) && f.from < f.to) {
       a.minimum = f.from;
       a.maximum = f.to;
       f.range_edited = false;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 
@@ -69,6 +72,50 @@ PromptAnswer AnswerOf(QMessageBox::StandardButton b, PromptButtons set) {
   // The close box: Cancel where there is one, else the only button.
   return set == PromptButtons::Ok ? PromptAnswer::Ok : set == PromptButtons::YesNo ? PromptAnswer::No
                                                                                     : PromptAnswer::Cancel;
+}
+
+// A box's label wraps its lines at blanks only, so a run of text without
+// one that is wider than the label (a path) would run past the box's edge.
+// Such a run gets line breaks of its own: after a "/" in the last half of
+// what fits, else where the width ends. The text loses no character.
+QString WrappedRuns(const QString& text, const QFontMetrics& metrics, int width) {
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  int run_start = 0;
+  qreal run_width = 0;
+  int slash = -1;  // just after the last "/" of the run on this line
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\n')) {
+      out += c;
+      run_start = static_cast<int>(out.size());
+      run_width = 0;
+      slash = -1;
+      continue;
+    }
+    const qreal advance = metrics.horizontalAdvance(c);
+    if (run_width + advance > width && static_cast<int>(out.size()) > run_start) {
+      const int length = static_cast<int>(out.size()) - run_start;
+      const int at = slash > run_start + length / 2 ? slash : static_cast<int>(out.size());
+      out.insert(at, QLatin1Char('\n'));
+      run_start = at + 1;
+      run_width = metrics.horizontalAdvance(out.mid(run_start));
+      slash = -1;
+    }
+    out += c;
+    run_width += advance;
+    if (c == QLatin1Char('/')) slash = static_cast<int>(out.size());
+  }
+  return out;
+}
+
+// The width a box gives its label at most where its text wraps: half the
+// screen, up to 500 pixels, less a margin for the width that characters
+// measured one by one lose to kerning.
+int BoxTextWidth(const QWidget* box) {
+  const QScreen* screen = box->screen() != nullptr ? box->screen() : QGuiApplication::primaryScreen();
+  const int half = screen != nullptr ? screen->availableGeometry().width() / 2 : 500;
+  return std::min(half, 500) * 9 / 10;
 }
 
 }  // namespace
@@ -143,7 +190,11 @@ PromptAnswer QtPrompter::Message(const MessageQuestion& q) {
   QWidget* owner = Owner();
   QString caption = QString::fromStdWString(q.caption);
   if (caption.isEmpty()) caption = owner ? owner->window()->windowTitle() : QApplication::applicationDisplayName();
-  QMessageBox box(BoxIcon(q.icon), caption, Stripped(q.text), QMessageBox::NoButton, owner);
+  QMessageBox box(BoxIcon(q.icon), caption, QString(), QMessageBox::NoButton, owner);
+  // The whole text, wrapped inside the box.
+  const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  box.setText(WrappedRuns(Stripped(q.text), label != nullptr ? label->fontMetrics() : box.fontMetrics(),
+                          BoxTextWidth(&box)));
   const ButtonSet set = Buttons(q.buttons);
   for (int i = 0; i < set.count; ++i) {
     QPushButton* b = box.addButton(set.buttons[i]);

@@ -130,12 +130,24 @@ void explain_library_failure(const wchar_t* path, MathContext* ctx, const AsciiI
   ml_copy_text(ctx->message, text.c_str(), 256);
 }
 
-// The refusal of a file the system cannot open: the library's text, the
-// system's reason and the path, whole where the message has room for it,
-// else its end after "...".
-std::wstring cannot_open(const wchar_t* path, int error) {
-  const std::wstring head = L"Cannot open file.\r\n" + fl_system_reason(error) + L": ";
-  return head + fl_path_in_text(path, head.size() < kMessageRoom ? kMessageRoom - head.size() : 0);
+// The refusal of a file the system cannot open or write: the library's
+// text, the system's reason and the whole path.
+std::wstring naming_file(const wchar_t* text, const wchar_t* path, int error) {
+  return std::wstring(text) + L"\r\n" + fl_reason_and_path(error, path);
+}
+std::wstring cannot_open(const wchar_t* path, int error) { return naming_file(L"Cannot open file.", path, error); }
+
+// A refusal that names a file: the log and its box take it whole; the
+// context's message, of 255 characters, the path's end after "..." where
+// the whole path has no room in it.
+void refuse_naming(MathContext* ctx, velamor::OutputLog* log, const std::wstring& text, const wchar_t* path) {
+  const size_t at = text.rfind(path);
+  std::wstring in_room = text;
+  if (text.size() > kMessageRoom && at != std::wstring::npos)
+    in_room = text.substr(0, at) + fl_path_in_text(path, at < kMessageRoom ? kMessageRoom - at : 0);
+  ml_copy_text(ctx->message, in_room.c_str(), 256);
+  ctx->status = 1;
+  log_line(log, text.c_str(), true);
 }
 
 // Why a named file cannot be read, or empty when it can.
@@ -169,9 +181,7 @@ int ImportAdmittanceData(const wchar_t* path, DataColumn* columns, int* column_c
   }
   // The path is taken whole: a shorter one would name another file.
   if (const std::wstring why = unreadable(path); !why.empty()) {
-    ml_copy_text(ctx->message, why.c_str(), 256);
-    ctx->status = 1;
-    log_line(log, ctx->message, true);
+    refuse_naming(ctx, log, why, path);
     return 0;
   }
   for (int k = 0; k < kAdmittanceColumns; ++k) {
@@ -210,17 +220,20 @@ int ExportDataToAscii(const wchar_t* path, const DataColumn* columns, int count,
   // The path is taken whole, or the export is refused naming it: a path the
   // system cannot take is not written under a shorter name.
   if (const int error = fl_path_length_error(name); error != 0) {
-    ml_copy_text(ctx->message, cannot_open(name, error).c_str(), 256);
-    ctx->status = 1;
-    log_line(log, ctx->message, true);
+    refuse_naming(ctx, log, cannot_open(name, error), name);
     return 0;
   }
   errno = 0;
   const bool ok = LibraryCall(ctx, [&] { fl_export_asciiv(name, columns, count, separator, ctx); });
   const int error = errno;
-  // A file that cannot be made: why, and which.
-  if (!ok && name[0] != L'\0' && error != 0 && std::wcscmp(ctx->message, L"Cannot open file.") == 0)
-    ml_copy_text(ctx->message, cannot_open(name, error).c_str(), 256);
+  // A file that cannot be made or written: why, and which.
+  const bool file_failed =
+      std::wcscmp(ctx->message, L"Cannot open file.") == 0 || std::wcscmp(ctx->message, L"Cannot write file.") == 0;
+  if (!ok && name[0] != L'\0' && file_failed) {
+    const std::wstring head = ctx->message;
+    refuse_naming(ctx, log, naming_file(head.c_str(), name, error != 0 ? error : EIO), name);
+    return 0;
+  }
   log_line(log, ctx->message, !ok);
   return ok ? 1 : 0;
 }

@@ -3,7 +3,6 @@
 
 #include <cwchar>
 
-#include "filelib/filelib.h"
 #include "platform/file_dialogs.h"
 #include "platform/help_file.h"
 #include "resources/command_ids.h"
@@ -26,15 +25,9 @@ const wchar_t kOpenFrame[] = L"Cannot open document.\r\nInvalid frame.\r\n";
 const wchar_t kOpenKindHead[] =
     L"Cannot open document.\r\nOnly Velamor documents (.vlm) and ASCII data files (.txt, .dat, .csv) open: ";
 
-// The refusal of a file that is neither a document nor ASCII data, with as
-// much of its name as the message has room for (the end, which holds the
-// name, is kept).
-std::wstring UnknownKindMessage(const std::wstring& path) {
-  constexpr size_t kRoom = 256;
-  const std::wstring head = kOpenKindHead;
-  const std::wstring tail = L"\r\n";
-  return head + fl_path_in_text(path, kRoom - head.size() - tail.size()) + tail;
-}
+// The refusal of a file that is neither a document nor ASCII data, naming
+// the whole path.
+std::wstring UnknownKindMessage(const std::wstring& path) { return kOpenKindHead + path + L"\r\n"; }
 const wchar_t kDuplicateLimit[] = L"Cannot duplicate document.\r\nMaximum number of documents reached.\r\n";
 const wchar_t kDuplicateTemplate[] = L"Cannot duplicate document.\r\nInvalid document template.\r\n";
 const wchar_t kDuplicateResource[] = L"Cannot duplicate document.\r\nInvalid document resource.\r\n";

@@ -17,7 +17,8 @@ namespace velamor {
 
 inline constexpr int kMaxOpenDocuments = 16;
 
-// Command line: one file name of 6 characters or more, handed over whole.
+// Command line: one file name whose absolute path has 6 characters or more,
+// handed over whole.
 inline constexpr int kMinHandOverLength = 6;
 // Dropped files: paths of 5 characters or more, handed over whole.
 inline constexpr int kMinDropLength = 5;
@@ -38,7 +39,8 @@ inline constexpr wchar_t kMainTitlePrefix[] = L"Velamor - ";
 // The file name of the command line: the first argument after the program
 // that is not a flag ("-x"; "/x" is a path here). Empty when there is none.
 std::wstring CommandLineFileName(const std::vector<std::wstring>& arguments);
-// Whether a command-line file name is handed to New (6 characters or more).
+// Whether a command-line file name, made absolute, is handed to New (6
+// characters or more).
 bool IsHandOverLength(const std::wstring& name);
 
 // Whether AddToRecentFileList takes a path: 7 to 255 characters, ending in

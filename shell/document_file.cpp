@@ -945,21 +945,15 @@ int SaveDocumentFile(const wchar_t* path, const DocumentData* data, PlotRecord* 
   if (file_exists(name)) SetFileReadOnly(path, false);
   // The file library writes beside the target and renames, so a failed
   // write leaves the previous file whole.
-  int result = 1;
-  switch (fl_replace_file(path, bytes.data(), bytes.size())) {
-    case FL_REPLACE_OK:
-      break;
-    case FL_REPLACE_CANNOT_OPEN:
-      report(log, kSaveCannotOpen);
-      result = 0;
-      break;
-    default:
-      report(log, kSaveFailed);
-      result = 0;
-      break;
-  }
+  // A failure names the file and the system's reason after the message.
+  errno = 0;
+  const int written = fl_replace_file(path, bytes.data(), bytes.size());
+  const int why = errno != 0 ? errno : EIO;
   if (file_exists(name)) SetFileReadOnly(path, true);
-  return result;
+  if (written == FL_REPLACE_OK) return 1;
+  const wchar_t* head = written == FL_REPLACE_CANNOT_OPEN ? kSaveCannotOpen : kSaveFailed;
+  report(log, (head + fl_reason_and_path(why, path) + L"\r\n").c_str());
+  return 0;
 }
 
 int LoadDocumentFile(const wchar_t* path, DocumentData* data, PlotRecord* capacitance, PlotRecord* conductance,

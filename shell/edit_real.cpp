@@ -53,11 +53,20 @@ std::wstring EditRealText(double value, const wchar_t* format, MathContext* ctx)
 
 double EditRealValue(const std::wstring& text) {
   if (text.empty()) return 0.0;
-  if (text.size() == 1 && !(text[0] >= L'0' && text[0] <= L'9')) return std::numeric_limits<double>::quiet_NaN();
-  // Minus infinity as the field shows it is no number typed, as the lone
-  // sign of plus infinity is not.
-  if (text == std::wstring(L"-") + ML_INFINITY_SIGN) return std::numeric_limits<double>::quiet_NaN();
-  return ml_strtod(text.c_str(), nullptr, nullptr);
+  constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+  // White space around the number is no part of it.
+  size_t first = 0, last = text.size();
+  while (first < last && std::iswspace(static_cast<wint_t>(text[first]))) ++first;
+  while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1]))) --last;
+  const std::wstring number = text.substr(first, last - first);
+  if (number.empty()) return kNoNumber;
+  if (number.size() == 1) return number[0] >= L'0' && number[0] <= L'9' ? number[0] - L'0' : kNoNumber;
+  // The text must be a number as a whole: an infinity as the field shows
+  // it, a comma for the point or anything after the number is none.
+  const wchar_t* end = nullptr;
+  const double value = ml_strtod(number.c_str(), nullptr, &end);
+  if (end != number.c_str() + number.size()) return kNoNumber;
+  return value;
 }
 
 int LogFontFromPlotFont(const PlotFont* font, LogFont* lf) {

@@ -29,8 +29,9 @@ std::wstring EditRealFiltered(const std::wstring& text);
 std::wstring EditRealText(double value, const wchar_t* format, MathContext* ctx);
 
 // The value GetEditRealValue reads from a field's whole text: 0.0 for an
-// empty text; NaN for a text that is one character other than a digit
-// ("-", ".", "e"), which is not a number; else the number reader's value.
+// empty text; else the text without the white space around it read as a
+// number, a digit alone by its value; NaN for a text that is not a number
+// as a whole ("-", "e", "1,5", the infinity signs, blanks only).
 double EditRealValue(const std::wstring& text);
 
 // A picker's font as the desktop's font dialog takes it, and back. The

@@ -20,15 +20,21 @@ PromptIcon BoxIcon(int icon) {
   }
 }
 
-// A text longer than the log takes is clipped to its first characters; its
-// line end stays, so the next line still starts on a line of its own.
-std::wstring Clipped(const wchar_t* text, size_t length) {
-  std::wstring s(text, length);
+// A text longer than the log takes is clipped in its middle, "..." marking
+// the cut: it keeps its start, which says what happened, and its end, which
+// holds the name of the file a message names (never a shorter path that
+// would name another). Its line end stays, so the next line still starts
+// on a line of its own.
+std::wstring Clipped(const std::wstring& s) {
+  const size_t length = s.size();
   if (length <= static_cast<size_t>(kMaxMessageLength)) return s;
   size_t end = length;
   while (end > 0 && length - end < 2 && IsLineEnd(s[end - 1])) --end;
   const std::wstring line_end = s.substr(end);
-  return s.substr(0, kMaxMessageLength - line_end.size()) + line_end;
+  const std::wstring cut = L"...";
+  const size_t room = kMaxMessageLength - line_end.size() - cut.size();
+  const size_t head = room / 2;
+  return s.substr(0, head) + cut + s.substr(end - (room - head), room - head) + line_end;
 }
 
 }  // namespace
@@ -72,12 +78,14 @@ void AppOutputLog::OutputMessage(const wchar_t* text, int stamp, int box, int ic
   if (frame_ == nullptr || !frame_->MainWindowVisible()) return;
   if (!frame_->EnsureOutputWindow()) return;
 
-  const std::wstring line = Clipped(text, length);
+  const std::wstring whole(text, length);
+  const std::wstring line = Clipped(whole);
   Append(line, stamp == 1);
 
+  // The box has room for the whole text.
   if (box == 1 && prompter_ != nullptr) {
     MessageQuestion q;
-    q.text = WithoutLineEnd(line);
+    q.text = WithoutLineEnd(whole);
     q.buttons = PromptButtons::Ok;
     q.icon = BoxIcon(icon);
     prompter_->Message(q);

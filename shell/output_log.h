@@ -59,9 +59,10 @@ class AppOutputLog : public OutputLog {
   AppOutputLog(OutputFrame* frame, Prompter* prompter, const Clock* clock)
       : frame_(frame), prompter_(prompter), clock_(clock) {}
 
-  // text of 2..256 characters (a longer one is clipped to 256, its line end
-  // kept); stamp 1 puts "[hh:mm:ss] " before it in the log; box 1 shows a
-  // message box (icon 1 warning, 2 error, other information); pane >= 0
+  // text of 2..256 characters (a longer one is clipped to 256 in the log
+  // and the pane, in its middle, its start, end and line end kept); stamp 1
+  // puts "[hh:mm:ss] " before it in the log; box 1 shows a message box with
+  // the whole text (icon 1 warning, 2 error, other information); pane >= 0
   // shows it in that status pane. Nothing happens while the main window is
   // hidden.
   void OutputMessage(const wchar_t* text, int stamp, int box, int icon, int pane) override;

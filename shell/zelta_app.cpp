@@ -128,9 +128,11 @@ bool CZeltaApp::InitInstance() {
   // relative file name names the file the user meant.
   if (!arguments_given_)
     for (const QString& a : QCoreApplication::arguments()) arguments_.push_back(a.toStdWString());
+  // The name is made absolute first: the shortest name handed over is the
+  // absolute path's, whatever the user typed.
   std::wstring file = CommandLineFileName(arguments_);
+  if (!file.empty()) file = QFileInfo(QString::fromStdWString(file)).absoluteFilePath().toStdWString();
   const bool hand_over = IsHandOverLength(file);
-  if (hand_over) file = QFileInfo(QString::fromStdWString(file)).absoluteFilePath().toStdWString();
 
   if (files_.data_folder[0]) QDir::setCurrent(QString::fromWCharArray(files_.data_folder));
 

@@ -36,16 +36,11 @@ wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'
 
 // A path that the system cannot take as a name is refused before anything
 // is read or written, with a box that names it: "head", the system's
-// reason and the path, its end after "..." where the message has no room
-// for all of it. True when the path was refused.
+// reason and the whole path. True when the path was refused.
 bool RefusedAsUnnamable(const std::wstring& path, const wchar_t* head, OutputLog* log) {
   const int error = fl_path_length_error(path.c_str());
   if (error == 0) return false;
-  const std::wstring start = std::wstring(head) + fl_system_reason(error) + L": ";
-  const std::wstring end = L"\r\n";
-  constexpr size_t kRoom = 256;  // what the log takes
-  const size_t room = start.size() + end.size() < kRoom ? kRoom - start.size() - end.size() : 0;
-  const std::wstring text = start + fl_path_in_text(path, room) + end;
+  const std::wstring text = head + fl_reason_and_path(error, path) + L"\r\n";
   if (log != nullptr) log->OutputMessage(text.c_str(), 1, 1, static_cast<int>(LogIcon::Error), -1);
   return true;
 }

@@ -9,7 +9,9 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "console/calculator.h"
 #include "console/console_window.h"
 #include "console/numpad_dlg.h"
+#include "filelib/filelib.h"
 #include "mathlib/mathlib.h"
 #include "resources/command_ids.h"
 #include "support/widget_test_qt.h"
@@ -348,15 +351,24 @@ TEST_F(ConsoleWindowTest, AFileThatCannotBeReplayedWipesNothing) {
   EXPECT_EQ(log.entries.back().text, L"Cannot read console file: invalid size.\r\n");
   EXPECT_EQ(log.entries.back().box, 1);
   EXPECT_EQ(log.entries.back().icon, 1);
+  // A file that cannot be opened or made is named whole, with the reason.
+  const auto reason = [](int error) { return fl_system_reason(error); };
   prompter.ChooseFile(Path("missing.txt"));
   console_->OnCommand(ID_CONSOLE_OPEN);
-  EXPECT_EQ(log.entries.back().text.substr(0, 26), L"Cannot read console file: ");
+  EXPECT_EQ(log.entries.back().text,
+            L"Cannot read console file: " + reason(ENOENT) + L": " + Path("missing.txt") + L"\r\n");
   EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"$ q=9", L"9", L"$ "}));
   EXPECT_TRUE(calc_.Variable(L'q', nullptr));
   prompter.ChooseFile(Path("no/such/folder/out.txt"));
   console_->OnCommand(ID_CONSOLE_SAVE_AS);
-  EXPECT_EQ(log.entries.back().text.substr(0, 26), L"Cannot save console file: ");
+  EXPECT_EQ(log.entries.back().text,
+            L"Cannot save console file: " + reason(ENOENT) + L": " + Path("no/such/folder/out.txt") + L"\r\n");
   EXPECT_EQ(log.entries.back().icon, 2);
+  // A path the system cannot take, the same.
+  const std::wstring too_long = Path("x") + std::wstring(300, L'n') + L".txt";
+  prompter.ChooseFile(too_long);
+  console_->OnCommand(ID_CONSOLE_SAVE_AS);
+  EXPECT_EQ(log.entries.back().text, L"Cannot save console file: " + reason(ENAMETOOLONG) + L": " + too_long + L"\r\n");
 }
 
 TEST_F(ConsoleWindowTest, HistoryFileIsReadAtOpenAndWrittenAtTheEnd) {

@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -78,21 +81,53 @@ TEST_P(ReplaceFile, ReplacesAndKeepsThePermissions) {
   }
 }
 
+// Each failure leaves the system's reason in errno, for the messages.
 TEST_P(ReplaceFile, FailuresLeaveThePreviousFileWhole) {
   dir.write("keep.par", "previous\n");
   EXPECT_EQ(replace(dir.wpath("no/such/folder/a.par"), "x"), FL_REPLACE_CANNOT_OPEN);
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(replace(fl_test::widen("/tmp"), "x"), FL_REPLACE_CANNOT_OPEN);
+  EXPECT_EQ(errno, EISDIR);
   EXPECT_EQ(fl_replace_file(nullptr, "x", 1), FL_REPLACE_CANNOT_OPEN);
   EXPECT_EQ(fl_replace_file(L"", "x", 1), FL_REPLACE_CANNOT_OPEN);
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(fl_replace_file(dir.wpath("keep.par").c_str(), nullptr, 4), FL_REPLACE_CANNOT_WRITE);
+  EXPECT_EQ(errno, EINVAL);
   EXPECT_EQ(fl_test::read_bytes(dir.path("keep.par")), "previous\n");
   if (::geteuid() != 0) {
     ASSERT_EQ(::chmod(dir.path("keep.par").c_str(), 0444), 0);
     EXPECT_EQ(replace(dir.wpath("keep.par"), "x"), FL_REPLACE_CANNOT_OPEN);
+    EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(fl_test::read_bytes(dir.path("keep.par")), "previous\n");
     ASSERT_EQ(::chmod(dir.path("keep.par").c_str(), 0644), 0);
   }
   EXPECT_EQ(files_in(dir), 1);
+}
+
+// A path the system takes is written there, up to its last byte: the
+// temporary file beside it never makes a path too long. A longer one is
+// refused before anything is written, with the reason.
+TEST_P(ReplaceFile, APathUpToTheSystemsLimitIsWrittenThere) {
+  std::string folder = dir.dir();
+  while (folder.size() + 201 < 3900) folder += "/" + std::string(200, 'd');
+  folder += "/" + std::string(3900 - folder.size() - 1, 'e');
+  ASSERT_EQ(folder.size(), 3900u);
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  for (size_t length : {size_t{4057}, size_t{4075}, size_t{4092}, size_t{PATH_MAX - 1}}) {
+    SCOPED_TRACE(length);
+    const std::string path = folder + "/" + std::string(length - folder.size() - 5, 'n') + ".vlm";
+    ASSERT_EQ(path.size(), length);
+    for (const char* content : {"first\n", "second\n"}) {
+      ASSERT_EQ(replace(fl_test::widen(path), content), FL_REPLACE_OK) << std::strerror(errno);
+      EXPECT_EQ(fl_test::read_bytes(path), content);
+    }
+    EXPECT_EQ(velamor::testing::EntriesIn(folder), 1);
+    std::filesystem::remove(path);
+  }
+  const std::string too_long = folder + "/" + std::string(PATH_MAX - folder.size() - 1, 'n');
+  EXPECT_EQ(replace(fl_test::widen(too_long), "x"), FL_REPLACE_CANNOT_OPEN);
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_EQ(velamor::testing::EntriesIn(folder), 0);
 }
 
 TEST_P(ReplaceFile, FailedWriteKeepsThePreviousFileAndNoTemporaryFile) {

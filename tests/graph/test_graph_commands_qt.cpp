@@ -440,11 +440,8 @@ TEST_F(GraphCommandsTest, ExportWritesTheFileOfTheWholePath) {
   ASSERT_EQ(prompter.messages.size(), 1u);
   const std::wstring& text = prompter.messages[0].text;
   const char* reason = std::strerror(ENAMETOOLONG);
-  const std::wstring head = L"Cannot export graph: " + std::wstring(reason, reason + std::strlen(reason)) + L": ...";
-  EXPECT_EQ(text.substr(0, head.size()), head) << std::string(text.begin(), text.end());
-  const std::wstring named = text.substr(head.size());
-  EXPECT_GT(named.size(), 100u);
-  EXPECT_EQ(unnamable.substr(unnamable.size() - named.size()), named);
+  EXPECT_EQ(text, L"Cannot export graph: " + std::wstring(reason, reason + std::strlen(reason)) + L": " + unnamable)
+      << "the box names the whole path";
 }
 
 TEST_F(GraphCommandsTest, AFailedExportShowsItsOwnReason) {
@@ -452,8 +449,11 @@ TEST_F(GraphCommandsTest, AFailedExportShowsItsOwnReason) {
   RunOn(cp, ID_EXPORT_GRAPH);
   ASSERT_EQ(prompter.messages.size(), 1u);
   const std::wstring& text = prompter.messages[0].text;
-  EXPECT_EQ(text.rfind(L"Cannot export graph: ", 0), 0u) << std::string(text.begin(), text.end());
-  EXPECT_GT(text.size(), std::wstring(L"Cannot export graph: \r\n").size());
+  // The library's text, then the system's reason and the file.
+  const char* reason = std::strerror(ENOENT);
+  EXPECT_EQ(text, L"Cannot export graph: Cannot open file.\r\n" + std::wstring(reason, reason + std::strlen(reason)) +
+                      L": /nonexistent-folder/graph.bmp")
+      << std::string(text.begin(), text.end());
   EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
   // Cancelling the file dialog exports nothing and asks nothing more.
   prompter.CancelFile();

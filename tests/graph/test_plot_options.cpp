@@ -3,6 +3,7 @@
 // the default graph.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -494,6 +495,56 @@ TEST_F(Pages, LinePageKeepsPositionsItDidNotEdit) {
     page.OnApply();
     EXPECT_EQ(plot()->vref[0].pos.y2, 2.5) << "an edited number is written";
     EXPECT_EQ(plot()->vref[0].pos.x1, c.position);
+  }
+}
+
+// The Line and Scale pages show an infinity as the number texts write it
+// and write back only numbers they read: a field that holds no number (an
+// infinity as shown, a text with blanks around it that is none) or a number
+// beyond the reals leaves what the record held.
+TEST_F(Pages, LineAndScalePagesWriteOnlyNumbersTheyRead) {
+  EXPECT_EQ(FullPrecisionText(HUGE_VAL), L"\u221E");
+  EXPECT_EQ(FullPrecisionText(-HUGE_VAL), L"-\u221E");
+  plot()->href_count = 1;
+  plot()->href[0].pos = PlotRect{-HUGE_VAL, HUGE_VAL, 10.0, HUGE_VAL};
+  {
+    LinePage page(&target);
+    page.f.horizontal = 1;
+    page.OnPaint();
+    EXPECT_EQ(page.f.position, L"\u221E");
+    EXPECT_EQ(page.f.minimum, L"-\u221E");
+    page.f.maximum = L"2.5";
+    page.NumbersEdited();
+    page.OnApply();
+    EXPECT_EQ(plot()->href[0].pos.y1, HUGE_VAL) << "the position shown was not read as 0";
+    EXPECT_EQ(plot()->href[0].pos.x1, -HUGE_VAL);
+    EXPECT_EQ(plot()->href[0].pos.x2, 2.5);
+  }
+  const wchar_t* refused[] = {L" -\u221E", L"-\u221E ", L"1e400", L"-1e400"};
+  for (const wchar_t* text : refused) {
+    SCOPED_TRACE(std::wcslen(text));
+    plot()->href[0].pos = PlotRect{0.0, 1.0, 10.0, 1.0};
+    LinePage line(&target);
+    line.f.horizontal = 1;
+    line.OnPaint();
+    line.f.position = text;
+    line.f.minimum = text;
+    line.NumbersEdited();
+    line.OnApply();
+    EXPECT_EQ(plot()->href[0].pos.y1, 1.0);
+    EXPECT_EQ(plot()->href[0].pos.x1, 0.0);
+
+    PlotAxis& left = plot()->axis[PL_AXIS_LEFT];
+    left.minimum = 1.0;
+    left.maximum = 2.0;
+    ScalePage scale(&target);
+    scale.OnPaint();
+    scale.f.from_text = text[0] == L'1' ? L"1.5" : text;
+    scale.f.to_text = text[0] == L'1' ? text : L"3";
+    scale.RangeEdited();
+    EXPECT_TRUE(scale.OnApply());
+    EXPECT_EQ(left.minimum, 1.0);
+    EXPECT_EQ(left.maximum, 2.0);
   }
 }
 

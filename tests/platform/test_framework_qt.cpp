@@ -267,6 +267,40 @@ TEST_F(FrameworkQt, TheMessageBoxOfThePromptServiceGivesTheButton) {
   EXPECT_EQ(real.Message(q), PromptAnswer::No);
 }
 
+// A box that names a long path shows all of it inside the box: the text,
+// its line breaks aside, is the whole message, and every line of it fits
+// the label, which lies within the box. A path with a part of 300
+// characters breaks within that part; the others break after a "/".
+TEST_F(FrameworkQt, TheMessageBoxShowsALongPathWholeAndWrapped) {
+  const std::wstring path = L"/tmp/" + std::wstring(60, L'a') + L"/" + std::wstring(60, L'b') + L"/" +
+                            std::wstring(300, L'n') + L".txt";
+  const std::wstring text = L"Cannot open file.\r\nFile name too long: " + path;
+  QtPrompter real;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = true;
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    QString shown = label->text();
+    EXPECT_EQ(shown.remove(QLatin1Char('\n')),
+              QString::fromStdWString(text).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
+    const QRect room = label->contentsRect();
+    const QRect drawn = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text());
+    EXPECT_LE(drawn.width(), room.width()) << "a line runs past the label";
+    EXPECT_LE(label->geometry().right(), box->rect().right());
+    EXPECT_LE(label->geometry().bottom(), box->rect().bottom());
+    testing::SavePicture(box, "message_box_long_path");
+    box->button(QMessageBox::Ok)->click();
+  });
+  MessageQuestion q;
+  q.text = text;
+  q.icon = PromptIcon::Error;
+  EXPECT_EQ(real.Message(q), PromptAnswer::Ok);
+  EXPECT_TRUE(seen);
+}
+
 }  // namespace
 }  // namespace velamor
 

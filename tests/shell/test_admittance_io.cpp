@@ -297,7 +297,7 @@ std::wstring beyond_the_system(const Scratch& dir) { return dir.wpath(std::strin
 
 // A path of any length reads the file it names, never the one that its
 // first 249 or 255 characters name; a path the system cannot take is
-// refused with a message that ends in the path's own end.
+// refused with a message that names it whole.
 TEST(AdmittanceImport, ALongPathReadsItsOwnFile) {
   Scratch dir;
   const std::wstring path = dir.write_long(".txt", kLongSpectrum, kTrapSpectrum, {249, 255});
@@ -316,18 +316,19 @@ TEST(AdmittanceImport, ALongPathReadsItsOwnFile) {
   const std::wstring long_name = beyond_the_system(dir);
   EXPECT_EQ(import(refused, other, long_name).result, 0);
   ASSERT_FALSE(refused.log.entries.empty());
-  const std::wstring& text = refused.log.entries[0].text;
-  const std::wstring head = L"Cannot open file.\r\n" + system_reason(ENAMETOOLONG) + L": ...";
-  EXPECT_EQ(text.substr(0, head.size()), head);
-  EXPECT_LE(text.size(), 255u);
-  const std::wstring tail = text.substr(head.size());
-  EXPECT_EQ(long_name.substr(long_name.size() - tail.size()), tail);
-  EXPECT_GT(tail.size(), 100u);
+  // The box names the whole path; the context's message, of 255
+  // characters, its end after "...".
+  const std::wstring head = L"Cannot open file.\r\n" + system_reason(ENAMETOOLONG) + L": ";
+  EXPECT_EQ(refused.log.entries[0].text, head + long_name);
+  const std::wstring message = refused.ctx.message;
+  ASSERT_EQ(message.substr(0, head.size() + 3), head + L"...");
+  EXPECT_EQ(message.size(), 255u);
+  EXPECT_EQ(long_name.substr(long_name.size() - (message.size() - head.size() - 3)), message.substr(head.size() + 3));
 }
 
 // The export writes the file that the whole path names; the file that its
 // first 255 characters name keeps its bytes. A path the system cannot take
-// is refused naming the path's end.
+// is refused naming the whole path.
 TEST(AdmittanceExport, ALongPathWritesItsOwnFile) {
   AppState app;
   NewDocument doc(app);
@@ -349,9 +350,6 @@ TEST(AdmittanceExport, ALongPathWritesItsOwnFile) {
   const std::wstring long_name = beyond_the_system(dir);
   EXPECT_EQ(ExportDataToAscii(long_name.c_str(), doc.data()->data, 3, L'\t', &app.ctx, &app.log), 0);
   ASSERT_FALSE(app.log.entries.empty());
-  const std::wstring& text = app.log.entries[0].text;
-  const std::wstring head = L"Cannot open file.\r\n" + system_reason(ENAMETOOLONG) + L": ...";
-  EXPECT_EQ(text.substr(0, head.size()), head);
-  EXPECT_EQ(long_name.substr(long_name.size() - (text.size() - head.size())), text.substr(head.size()));
+  EXPECT_EQ(app.log.entries[0].text, L"Cannot open file.\r\n" + system_reason(ENAMETOOLONG) + L": " + long_name);
   EXPECT_EQ(app.log.entries[0].box, 1);
 }

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -1112,6 +1113,9 @@ TEST(DocumentFileWrite, InvalidDataLeavesThePreviousFile) {
   EXPECT_NE(save_bytes(app, doc, dir, "keep.vlm"), std::vector<uint8_t>());
 }
 
+// The system's text for an error number, in the user's language.
+static std::wstring ReasonText(int error) { return fl_system_reason(error); }
+
 TEST(DocumentFileWrite, FolderMissing) {
   AppState app;
   NewDocument doc(app);
@@ -1121,7 +1125,9 @@ TEST(DocumentFileWrite, FolderMissing) {
                              &app.ctx, &app.log),
             0);
   ASSERT_EQ(app.log.entries.size(), 1u);
-  EXPECT_EQ(app.log.entries[0].text, L"Cannot save document: file opening failed.\r\n");
+  // The message names the file and the system's reason.
+  EXPECT_EQ(app.log.entries[0].text,
+            L"Cannot save document: file opening failed.\r\n" + ReasonText(ENOENT) + L": " + path + L"\r\n");
 }
 
 TEST(DocumentFileWrite, ShortWriteLeavesThePreviousFileWhole) {
@@ -1144,7 +1150,7 @@ TEST(DocumentFileWrite, ShortWriteLeavesThePreviousFileWhole) {
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(result, 0);
   ASSERT_EQ(app.log.entries.size(), 1u);
-  EXPECT_EQ(app.log.entries[0].text, L"Cannot save document.\r\n");
+  EXPECT_EQ(app.log.entries[0].text, L"Cannot save document.\r\n" + ReasonText(EFBIG) + L": " + path + L"\r\n");
   EXPECT_EQ(read_bytes(dir.path("whole.vlm")), before);
   EXPECT_TRUE(IsFileReadOnly(path.c_str()));
   // No temporary file stays behind.

@@ -11,6 +11,17 @@
 namespace velamor {
 namespace {
 
+// A text for a failure message, with its blanks and non-ASCII characters
+// visible.
+std::string QuotedText(const wchar_t* text) {
+  std::string out = "\"";
+  for (const wchar_t* p = text; *p != L'\0'; ++p) {
+    if (*p >= 0x21 && *p < 0x7F) out += static_cast<char>(*p);
+    else out.append("<").append(std::to_string(static_cast<int>(*p))).append(">");
+  }
+  return out + "\"";
+}
+
 TEST(EditReal, KeyFilter) {
   for (wchar_t c : std::wstring(L"0123456789,.eE+-")) EXPECT_FALSE(EditRealSwallows(c)) << char(c);
   for (wchar_t c : std::wstring(L"xXaZ/*"))
@@ -79,8 +90,17 @@ TEST(EditReal, ValueReadsTheWholeText) {
   EXPECT_EQ(EditRealValue(L"7"), 7.0);
   for (const wchar_t* t : {L"-", L".", L"e", L"+"}) EXPECT_TRUE(std::isnan(EditRealValue(t))) << int(t[0]);
   // The texts of the infinities, as a field shows them, read as no number
-  // (not as 0).
-  for (const wchar_t* t : {L"\u221E", L"-\u221E"}) EXPECT_TRUE(std::isnan(EditRealValue(t))) << std::wcslen(t);
+  // (not as 0), and so does any other text that is not a number as a whole,
+  // whatever white space surrounds it.
+  for (const wchar_t* t : {L"\u221E", L"-\u221E", L" -\u221E", L"-\u221E ", L"\t\u221E\t", L" - ", L"  ", L"1,5",
+                           L"2.5x", L"1e", L"--1", L"1.5 2"})
+    EXPECT_TRUE(std::isnan(EditRealValue(t))) << QuotedText(t);
+  // White space around a number is no part of it.
+  struct Spaced {
+    const wchar_t* text;
+    double value;
+  } spaced[] = {{L" 0.5", 0.5}, {L"0.5 ", 0.5}, {L"\t-2e3\t", -2e3}, {L" 7 ", 7.0}};
+  for (const Spaced& c : spaced) EXPECT_EQ(EditRealValue(c.text), c.value) << QuotedText(c.text);
   // More than 29 characters are read whole, never a cut part of them.
   const std::wstring long_text = L"1." + std::wstring(30, L'0') + L"1e5";
   EXPECT_EQ(EditRealValue(long_text), 1.0000000000000000000000000000001e5);

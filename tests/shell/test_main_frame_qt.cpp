@@ -214,10 +214,16 @@ TEST_F(MainFrameTest, CommandLineFileIsHandedToNewByItsLength) {
   EXPECT_EQ(recorder->handed, std::vector<std::wstring>{L"/a.vlm"});
   Stop();
   // A relative name names the file beside the directory the program was
-  // started in, not the data folder that start-up makes current.
+  // started in, not the data folder that start-up makes current; the
+  // length that counts is the absolute path's, so a name of 5 characters
+  // is handed over too.
   const QString here = QDir::currentPath();
-  ASSERT_TRUE(Start({L"velamor", L"data.csv"}));
-  EXPECT_EQ(recorder->handed, std::vector<std::wstring>{(here + "/data.csv").toStdWString()});
+  for (const wchar_t* name : {L"data.csv", L"a.txt"}) {
+    SCOPED_TRACE(QString::fromWCharArray(name).toStdString());
+    ASSERT_TRUE(Start({L"velamor", name}));
+    EXPECT_EQ(recorder->handed, std::vector<std::wstring>{(here + "/").toStdWString() + name});
+    Stop();
+  }
 }
 
 TEST_F(MainFrameTest, RecentFilesDropDeletedEntriesAndTakeOnlyNewVlmPaths) {

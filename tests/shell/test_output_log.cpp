@@ -129,15 +129,19 @@ TEST_F(OutputLogTest, TrimWithoutALineFeedDropsOnlyTheOldest256) {
   EXPECT_EQ(log.Log(), before.substr(256) + L"newest");
 }
 
-TEST_F(OutputLogTest, LongTextIsClippedAt256WithItsLineEnd) {
-  const std::wstring long_text = std::wstring(300, L'z') + L"\r\n";
+// The log and the pane take 256 characters of a longer text: its start and
+// its end (where a message names its file) around "...", with its line
+// end. The box shows the whole text.
+TEST_F(OutputLogTest, LongTextIsClippedAt256WithItsStartItsEndAndItsLineEnd) {
+  const std::wstring long_text = std::wstring(150, L'a') + std::wstring(150, L'z') + L"\r\n";
   prompter.Answer(PromptAnswer::Ok);
   log.OutputMessage(long_text.c_str(), 0, 1, 2, 0);
-  EXPECT_EQ(log.Log(), std::wstring(254, L'z') + L"\r\n");
-  EXPECT_EQ(prompter.messages.at(0).text, std::wstring(254, L'z'));
-  EXPECT_EQ(frame.panes[0], std::wstring(254, L'z'));
-  log.OutputMessage(std::wstring(257, L'q').c_str(), 0, 0, 0, -1);
-  EXPECT_EQ(log.Log().substr(256), std::wstring(256, L'q'));
+  const std::wstring clipped = std::wstring(125, L'a') + L"..." + std::wstring(126, L'z');
+  EXPECT_EQ(log.Log(), clipped + L"\r\n");
+  EXPECT_EQ(prompter.messages.at(0).text, std::wstring(150, L'a') + std::wstring(150, L'z'));
+  EXPECT_EQ(frame.panes[0], clipped);
+  log.OutputMessage((L"q" + std::wstring(256, L'r')).c_str(), 0, 0, 0, -1);
+  EXPECT_EQ(log.Log().substr(256), L"q" + std::wstring(125, L'r') + L"..." + std::wstring(127, L'r'));
 }
 
 TEST_F(OutputLogTest, StatusTextRules) {

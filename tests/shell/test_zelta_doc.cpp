@@ -211,15 +211,14 @@ TEST(FileOpen, ByExtension) {
                                       L"(.txt, .dat, .csv) open: " + dir.wpath("m.xyz") + L"\r\n");
   EXPECT_EQ(host.log.entries[0].box, 1);
   EXPECT_EQ(host.log.entries[0].icon, 2);
-  // A long name keeps its end, so the message stays whole.
+  // A long name is named whole too.
   host.log.entries.clear();
   const std::string long_name = std::string(300, 'n') + ".xyz";
   host.prompter.ChooseFile(dir.wpath(long_name));
   Exec(&commands, velamor::ID_FILE_OPEN);
   ASSERT_EQ(host.log.entries.size(), 1u);
-  EXPECT_EQ(host.log.entries[0].text.size(), 256u);
-  EXPECT_NE(host.log.entries[0].text.find(L"...nnn"), std::wstring::npos);
-  EXPECT_EQ(host.log.entries[0].text.substr(249), L"n.xyz\r\n");
+  EXPECT_EQ(host.log.entries[0].text, L"Cannot open document.\r\nOnly Velamor documents (.vlm) and ASCII data files "
+                                      L"(.txt, .dat, .csv) open: " + dir.wpath(long_name) + L"\r\n");
   host.prompter.CancelFile();
   Exec(&commands, velamor::ID_FILE_OPEN);
   EXPECT_EQ(host.Docs().size(), 2u);
@@ -861,9 +860,8 @@ TEST(LongPaths, EveryRouteReadsAndWritesTheFileOfTheWholePath) {
 }
 
 // A path that the system cannot take as a name (here a file name of 300
-// characters) is refused by every route with a box that names it: its end,
-// after "...", where the message has no room for the whole path. Nothing is
-// written under another name.
+// characters) is refused by every route with a box that names it whole.
+// Nothing is written under another name.
 TEST(LongPaths, APathTheSystemCannotTakeIsRefusedWithItsName) {
   FakeHost host;
   velamor::AppCommands commands(&host);
@@ -874,7 +872,7 @@ TEST(LongPaths, APathTheSystemCannotTakeIsRefusedWithItsName) {
   CZeltaDoc* doc = NewDocument(host, commands);
   ASSERT_NE(doc, nullptr);
   const char* const reason = std::strerror(ENAMETOOLONG);
-  const std::wstring too_long = std::wstring(reason, reason + std::strlen(reason)) + L": ...";
+  const std::wstring too_long = std::wstring(reason, reason + std::strlen(reason)) + L": ";
   struct Route {
     const char* what;
     std::string ext;
@@ -920,12 +918,9 @@ TEST(LongPaths, APathTheSystemCannotTakeIsRefusedWithItsName) {
     ASSERT_FALSE(host.log.entries.empty());
     const auto& box = host.log.entries[0];
     EXPECT_EQ(box.box, 1);
-    ASSERT_EQ(box.text.substr(0, r.head.size() + too_long.size()), r.head + too_long) << box.text;
-    std::wstring named = box.text.substr(r.head.size() + too_long.size());
+    std::wstring named = box.text;
     if (named.size() >= 2 && named.substr(named.size() - 2) == L"\r\n") named.resize(named.size() - 2);
-    EXPECT_GT(named.size(), 100u);
-    EXPECT_EQ(path.substr(path.size() - named.size()), named);
-    EXPECT_LE(box.text.size(), 256u);
+    EXPECT_EQ(named, r.head + too_long + path) << "the box names the whole path";
     EXPECT_EQ(host.Docs().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path(folder)));
   }
