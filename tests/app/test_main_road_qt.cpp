@@ -165,8 +165,11 @@ TEST_F(MainRoadTest, ImportGraphsFitSaveReopen) {
     QTest::mouseClick(page->guess_button, Qt::LeftButton);
     for (int i = 0; i < 8; ++i)
       Type(page->parameter_edits[i], QString::number(kTruth[i] * (i < 2 ? 1.0 : 1.15), 'e', 6));
-    QTest::mouseClick(page->fixed_checks[ML_PAR_R], Qt::LeftButton);
-    QTest::mouseClick(page->fixed_checks[ML_PAR_L], Qt::LeftButton);
+    // The Fixed boxes have no label of their own: the keyboard ticks them.
+    QTest::keyClick(page->fixed_checks[ML_PAR_R], Qt::Key_Space);
+    QTest::keyClick(page->fixed_checks[ML_PAR_L], Qt::Key_Space);
+    EXPECT_TRUE(page->fixed_checks[ML_PAR_R]->isChecked());
+    EXPECT_TRUE(page->fixed_checks[ML_PAR_L]->isChecked());
     QTest::mouseClick(page->report_check, Qt::LeftButton);
     QTest::mouseClick(page->fit_button, Qt::LeftButton);
     result = page->result_edit->text();
@@ -202,6 +205,7 @@ TEST_F(MainRoadTest, ImportGraphsFitSaveReopen) {
   Execute(ID_VIEW_FIT_REPORT);
   EXPECT_TRUE(report.startsWith("Admittance Spectroscopy")) << report.toStdString();
   EXPECT_TRUE(report.contains("r (Ohms) = 25 (fixed)")) << report.toStdString();
+  EXPECT_TRUE(report.contains("L (H) = 2e-07 (fixed)") || report.contains("L (H) = 2e-7 (fixed)")) << report.toStdString();
 
   // Save, close, reopen: the same fit and the same graphs.
   const std::wstring path = Path("fitted.vlm");
