@@ -1626,7 +1626,10 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
   // Each tuning value of the options with a fit that it decides: at the
   // default the fit ends as held here (its end and its passes, and judged
   // by lmder from that end), and with the value moved by the factors given,
-  // through the options, it ends otherwise.
+  // through the options, it ends otherwise. The gradient test's tolerance
+  // is the context's, which the other end tests share: its fits are held
+  // by their ends alone (a tenth of it ends the first at small_step, ten
+  // times it the second at the gradient).
   using Move = void (*)(LevMarqOptions&, double);
   const Move pass_cap = [](LevMarqOptions& o, double f) { o.max_passes = static_cast<int>(o.max_passes * f); };
   const Move rounding = [](LevMarqOptions& o, double f) { o.rounding_gain *= f; };
@@ -1637,7 +1640,8 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
     const char* value;
     Move move;
     double factors[2];  // 0: none
-    const char* name;   // the family problem
+    bool drawn;         // of the drawn families of seed 5, else the shared
+    const char* name;   // the problem
     double lambda;
     int iterations;
     FitEnd end;
@@ -1646,26 +1650,34 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
   } cases[] = {
       // A fit that still creeps along its valley after the most passes a
       // fit makes, given a larger limit.
-      {"max_passes", pass_cap, {10.0, 0.1}, "model/cp/noise1/pair2", 10.0, 30000, ML_FIT_PASS_LIMIT, 2048, false},
+      {"max_passes", pass_cap, {10.0, 0.1}, false, "model/cp/noise1/pair2", 10.0, 30000, ML_FIT_PASS_LIMIT, 2048, false},
       // Exact data: where the rounding of chi-square hides the last gains.
-      {"rounding_gain", rounding, {10.0, 0.1}, "model/gw/exact/pair1", 10.0, 256, ML_FIT_GAIN_IN_ROUNDING, 59, true},
+      {"rounding_gain", rounding, {10.0, 0.1}, false, "model/gw/exact/pair1", 10.0, 256, ML_FIT_GAIN_IN_ROUNDING, 59, true},
       // A column the factor nearly resolves, left out of the step or not.
-      {"dependent", dependent, {10.0, 0.1}, "no_leads/cp/exact/pair4", 0.001, 256, ML_FIT_GAIN_IN_ROUNDING, 4, true},
+      {"dependent", dependent, {10.0, 0.1}, false, "no_leads/cp/exact/pair4", 0.001, 256, ML_FIT_GAIN_IN_ROUNDING, 4, true},
       // The fractions of the Gauss-Newton step tried along a valley floor
       // (1 would try the whole step for ever: half a decade up).
-      {"search_fraction", fraction, {5.0, 0.1}, "single/gw/noise3/pair0", 10.0, 256, ML_FIT_ESCAPE_SHARE, 76, true},
+      {"search_fraction", fraction, {5.0, 0.1}, false, "single/gw/noise3/pair0", 10.0, 256, ML_FIT_ESCAPE_SHARE, 76, true},
       // A trial that gains less than a thousandth of its prediction,
       // accepted or not; below the default no fit of the families changes.
-      {"accept", accept, {10.0, 0.0}, "single/gw/noise1/pair0", 10.0, 256, ML_FIT_SUSPECT_SHARE, 208, true},
+      {"accept", accept, {10.0, 0.0}, false, "single/gw/noise1/pair0", 10.0, 256, ML_FIT_SUSPECT_SHARE, 208, true},
+      {"gradient tolerance", nullptr, {0.0, 0.0}, true, "drawn/cp/scatter0.2/512/glf-c2/3", 0.001, 256,
+       ML_FIT_GRADIENT, 14, true},
+      {"gradient tolerance", nullptr, {0.0, 0.0}, true, "short/gw/one/51", 10.0, 256, ML_FIT_SMALL_REDUCTION, 9, true},
   };
+  const std::vector<fit_families::Problem> drawn = fit_drawn::all(5);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + ", " + c.name);
-    const fit_families::Problem& pr = family_problem(c.name);
+    const auto named = std::find_if(drawn.begin(), drawn.end(), [&](const fit_families::Problem& p) { return p.name == c.name; });
+    if (c.drawn) {
+      ASSERT_NE(named, drawn.end());
+    }
+    const fit_families::Problem& pr = c.drawn ? *named : family_problem(c.name);
     const int n = static_cast<int>(pr.f.size());
     for (const double factor : {1.0, c.factors[0], c.factors[1]}) {
       if (factor == 0.0) continue;
       LevMarqOptions options;
-      c.move(options, factor);
+      if (c.move != nullptr) c.move(options, factor);
       MathContext ctx;
       ml_init(&ctx);
       FitState state;
