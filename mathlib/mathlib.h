@@ -511,6 +511,9 @@ struct LevMarqOptions {
   double lambda_low = 1e-12;
   // The most starting lambda taken as given, the fitting options' own upper
   // limit: a larger one makes the first steps too short to show a gain.
+  // As measured, only a larger limit changes a fit: from any lambda above
+  // some 1e3 the first accepted trial is followed by the steps a decade
+  // down to lambda_full, so that 1e12 and 1e11 run alike to the bit.
   double lambda_high = 1e12;
   // The most passes a fit makes, whatever limit it is given: the fitting
   // options' own maximum.
@@ -518,6 +521,8 @@ struct LevMarqOptions {
   // A trial is accepted where it gains at least this share of the
   // reduction the linearised model predicts for it (Moré's 1e-4: any real
   // gain, yet not one of rounding).
+  // As measured, ten times it changes fits; a tenth of it changes none of
+  // the reference benchmark's families.
   double accept = 1e-4;
   // Trials in one pass before the fit gives up; each halves the bound at
   // least, so this is far beyond any bound the parameters can resolve.
@@ -556,7 +561,10 @@ struct LevMarqOptions {
   double path_slack = 1.1;
   // The first bound where the starting damping's step and the Gauss-Newton
   // step have no positive finite length (a start the model does not depend
-  // on): one unit of the scaled parameters.
+  // on): one unit of the scaled parameters. As measured, no fit reaches
+  // it: a damped step of length 0 needs a gradient of 0, which ends the
+  // first pass at the gradient test before a trial uses the bound; it
+  // stays as the guard that keeps the bound positive.
   double fallback_bound = 1.0;
   // The fractions of the Gauss-Newton step tried after a bounded end: 1,
   // this, its square, ... (a decade each, down to the rounding).

@@ -1444,11 +1444,14 @@ TEST(LevMarq, AStartingLambdaOutsideItsRangeRunsAsItsNearestLimit) {
   // The fitting options hold lambda to 1e-12 ... 1e12, but a caller may pass
   // more: 1e15 made every step too short to show a gain and ended "Done."
   // after one pass at the start's chi-square. Outside the range a lambda
-  // runs exactly as the limit it passes; 0 stays the undamped step.
+  // runs exactly as the limit it passes; 0 stays the undamped step. The
+  // lower limit itself runs as given: a decade above it the fit differs.
   const KeptSpectrum k = read_kept_spectrum(VELAMOR_TEST_DATA "/gw-21-points-all-free.tsv");
   const struct {
     double given, as;
-  } cases[] = {{1e15, 1e12}, {-1e300, 1e12}, {1e-15, 1e-12}, {-1e-300, 1e-12}};
+    bool same;  // whether the two run alike
+  } cases[] = {{1e15, 1e12, true},     {-1e300, 1e12, true}, {1e-15, 1e-12, true},
+               {-1e-300, 1e-12, true}, {1e-12, 1e-11, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
     double p[8], q[8];
@@ -1459,6 +1462,10 @@ TEST(LevMarq, AStartingLambdaOutsideItsRangeRunsAsItsNearestLimit) {
     Press rp, rq;
     press_fit(k, ML_MODEL_GW, p, &iterations_p, &lambda_p, rp);
     press_fit(k, ML_MODEL_GW, q, &iterations_q, &lambda_q, rq);
+    if (!c.same) {
+      EXPECT_NE(std::memcmp(p, q, sizeof p), 0) << "runs as " << c.as;
+      continue;
+    }
     EXPECT_STREQ(rp.ctx.message, rq.ctx.message);
     EXPECT_EQ(iterations_p, iterations_q);
     EXPECT_EQ(lambda_p, lambda_q);
@@ -1612,5 +1619,82 @@ TEST(LevMarqEnd, TheExactEndHoldsOnlyAtTheDataOwnRounding) {
     // At the data's rounding a share of chi-square tells nothing: the exact
     // end is judged by its units; the other by the windows.
     if (!c.exact) expect_in_window(pr.code, pr.f, pr.y(), pr.w, r.p, pr.free_flags, r.state);
+  }
+}
+
+TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
+  // Each tuning value of the options with a fit that it decides: at the
+  // default the fit ends as held here (its end and its passes, and judged
+  // by lmder from that end), and with the value moved by the factors given,
+  // through the options, it ends otherwise. The gradient test's tolerance
+  // is the context's, which the other end tests share: its fits are held
+  // by their ends alone (a tenth of it ends the first at small_step, ten
+  // times it the second at the gradient).
+  using Move = void (*)(LevMarqOptions&, double);
+  const Move pass_cap = [](LevMarqOptions& o, double f) { o.max_passes = static_cast<int>(o.max_passes * f); };
+  const Move rounding = [](LevMarqOptions& o, double f) { o.rounding_gain *= f; };
+  const Move dependent = [](LevMarqOptions& o, double f) { o.dependent *= f; };
+  const Move fraction = [](LevMarqOptions& o, double f) { o.search_fraction *= f; };
+  const Move accept = [](LevMarqOptions& o, double f) { o.accept *= f; };
+  const struct {
+    const char* value;
+    Move move;
+    double factors[2];  // 0: none
+    bool drawn;         // of the drawn families of seed 5, else the shared
+    const char* name;   // the problem
+    double lambda;
+    int iterations;
+    FitEnd end;
+    int passes;
+    bool judged;  // whether the end lies in a window of expect_in_window
+  } cases[] = {
+      // A fit that still creeps along its valley after the most passes a
+      // fit makes, given a larger limit.
+      {"max_passes", pass_cap, {10.0, 0.1}, false, "model/cp/noise1/pair2", 10.0, 30000, ML_FIT_PASS_LIMIT, 2048, false},
+      // Exact data: where the rounding of chi-square hides the last gains.
+      {"rounding_gain", rounding, {10.0, 0.1}, false, "model/gw/exact/pair1", 10.0, 256, ML_FIT_GAIN_IN_ROUNDING, 59, true},
+      // A column the factor nearly resolves, left out of the step or not.
+      {"dependent", dependent, {10.0, 0.1}, false, "no_leads/cp/exact/pair4", 0.001, 256, ML_FIT_GAIN_IN_ROUNDING, 4, true},
+      // The fractions of the Gauss-Newton step tried along a valley floor
+      // (1 would try the whole step for ever: half a decade up).
+      {"search_fraction", fraction, {5.0, 0.1}, false, "single/gw/noise3/pair0", 10.0, 256, ML_FIT_ESCAPE_SHARE, 76, true},
+      // A trial that gains less than a thousandth of its prediction,
+      // accepted or not; below the default no fit of the families changes.
+      {"accept", accept, {10.0, 0.0}, false, "single/gw/noise1/pair0", 10.0, 256, ML_FIT_SUSPECT_SHARE, 208, true},
+      {"gradient tolerance", nullptr, {0.0, 0.0}, true, "drawn/cp/scatter0.2/512/glf-c2/3", 0.001, 256,
+       ML_FIT_GRADIENT, 14, true},
+      {"gradient tolerance", nullptr, {0.0, 0.0}, true, "short/gw/one/51", 10.0, 256, ML_FIT_SMALL_REDUCTION, 9, true},
+  };
+  const std::vector<fit_families::Problem> drawn = fit_drawn::all(5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + ", " + c.name);
+    const auto named = std::find_if(drawn.begin(), drawn.end(), [&](const fit_families::Problem& p) { return p.name == c.name; });
+    if (c.drawn) {
+      ASSERT_NE(named, drawn.end());
+    }
+    const fit_families::Problem& pr = c.drawn ? *named : family_problem(c.name);
+    const int n = static_cast<int>(pr.f.size());
+    for (const double factor : {1.0, c.factors[0], c.factors[1]}) {
+      if (factor == 0.0) continue;
+      LevMarqOptions options;
+      if (c.move != nullptr) c.move(options, factor);
+      MathContext ctx;
+      ml_init(&ctx);
+      FitState state;
+      double p[8], err[8];
+      std::memcpy(p, pr.start, sizeof p);
+      int iterations = c.iterations;
+      double lambda = c.lambda;
+      ml_fit_levmarq_options(&state, &options, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err,
+                             pr.free_flags, 8, nullptr, &iterations, &lambda, &ctx);
+      if (factor != 1.0) {
+        EXPECT_TRUE(state.end != c.end || state.passes != c.passes)
+            << "moved by " << factor << ": " << ml_fit_end_name(state.end) << " after " << state.passes;
+        continue;
+      }
+      EXPECT_EQ(state.end, c.end) << ml_fit_end_name(state.end);
+      EXPECT_EQ(state.passes, c.passes);
+      if (c.judged) expect_in_window(pr.code, pr.f, pr.y(), pr.w, p, pr.free_flags, state);
+    }
   }
 }
