@@ -20,9 +20,11 @@ inline constexpr int64_t kHistoryFileMinBytes = 2;
 // each (beyond the basic plane in UTF-8, a surrogate pair in UTF-16) and a
 // CR LF of up to 4 bytes.
 inline constexpr int64_t kHistoryLineMaxBytes = kHistoryEntryMax * 4 + 4;
-// The history reads no further than the 17th line: a byte-order mark, 17
-// longest lines and one byte more (so that a line ending within is known
-// whole). A longer file is read this far.
+// The history reads no further than this: a byte-order mark, 17 longest
+// lines and one byte more (so that a line ending within is known whole). A
+// longer file is read this far; a line too long to be an entry is skipped
+// but counts against the limit, so such lines early in a file can leave
+// later entries beyond it.
 inline constexpr int64_t kHistoryFileMaxBytes = 3 + (kHistorySize + 1) * kHistoryLineMaxBytes + 1;
 
 inline constexpr wchar_t kConsolePrompt[] = L"$ ";

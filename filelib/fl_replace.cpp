@@ -244,6 +244,7 @@ bool FileReplacer::write(const void* data, size_t size) {
     failed_ = true;
     error_ = reason(EIO);
   }
+  if (!ok) errno = error_;
   return ok;
 }
 
@@ -301,7 +302,10 @@ int fl_replace_file(const wchar_t* path, const void* data, size_t size) {
   FileReplacer out;
   if (!out.open(path)) return FL_REPLACE_CANNOT_OPEN;
   if (!out.write(data, size) || !out.commit()) {
-    errno = out.error();
+    // The temporary goes first: its close may set errno again.
+    const int error = out.error();
+    out.abandon();
+    errno = error;
     return FL_REPLACE_CANNOT_WRITE;
   }
   return FL_REPLACE_OK;

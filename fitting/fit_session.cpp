@@ -80,8 +80,10 @@ constexpr ResultRule kResultRules[] = {
     {ML_PAR_C2, 1e-15, 0.01, false, L"C2 "},     {ML_PAR_TAU2, 1e-12, 1000.0, false, L"Tau2 "},
 };
 
-// The least values the result check allows: the model without its series
-// part, at the least conductance, capacitances and time constants. Where
+// The low ends of the result check's ranges: the model without its series
+// part (r and L 0), at the least conductance, capacitances and time
+// constants of those ranges (C1 and Tau1 at their low ends, not at the 0
+// the check also allows). Where
 // even this model's value at a frequency outweighs the measured values,
 // the frequency is at fault, whatever the start.
 void LeastParameters(double* parameters) {

@@ -87,7 +87,7 @@ bool Plain(const std::wstring& s) {
 }
 
 // Stores the history, loads it again as the next console does and checks it
-// came back whole, or, from a file beyond the reader's size limit, empty.
+// came back whole.
 void CheckHistoryRoundTrip(const ConsoleHistory& history) {
   const std::wstring path = PathOf("ConsoleHistory.par");
   Check(history.Store(path));
@@ -139,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConsoleHistory history;
   history.Load(history_path);
   CheckHistoryLimits(history);
-  if (static_cast<int64_t>(size) < velamor::kHistoryFileMinBytes ||
-      static_cast<int64_t>(size) > velamor::kHistoryFileMaxBytes)
-    Check(history.Count() == 0);
+  // A file too short for an entry gives none; a longer one than the limit
+  // is read as far as the limit, its entries within the limits above.
+  if (static_cast<int64_t>(size) < velamor::kHistoryFileMinBytes) Check(history.Count() == 0);
   CheckHistoryRoundTrip(history);
 
   // The console file, checked before anything is cleared.

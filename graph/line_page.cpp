@@ -188,6 +188,9 @@ void LinePage::OnAdd() {
   *count += 1;
   f.line_count = *count;
   PlotLineItem& line = slots[index];
+  // A new line starts from no position, so a field that holds no number
+  // gives 0 rather than what a removed line left in the slot.
+  line.pos = {};
   ReadSlot(&line, true);
   line.style = 0;
   if (f.color_changed) line.color = RgbOf(f.color);

@@ -510,10 +510,9 @@ struct LevMarqOptions {
   // options' own lower limit, and the least starting lambda taken as given.
   double lambda_low = 1e-12;
   // The most starting lambda taken as given, the fitting options' own upper
-  // limit: a larger one makes the first steps too short to show a gain.
-  // As measured, only a larger limit changes a fit: from any lambda above
-  // some 1e3 the first accepted trial is followed by the steps a decade
-  // down to lambda_full, so that 1e12 and 1e11 run alike to the bit.
+  // limit. As measured, only a larger limit changes a fit: from any lambda
+  // above some 1e3 the first accepted trial is followed by the steps a
+  // decade down to lambda_full, so that 1e12 and 1e11 run alike to the bit.
   double lambda_high = 1e12;
   // The most passes a fit makes, whatever limit it is given: the fitting
   // options' own maximum.
@@ -533,8 +532,8 @@ struct LevMarqOptions {
   // such units where a fit reaches their rounding (the noise-free family of
   // the reference benchmark, seed 101; lmder on the shared fixture
   // noise-free-spectrum.txt: 4.8); 100, the square of a residual of ten
-  // roundings, lies above all of them and a decade below the least that
-  // the rounding of chi-square (rounding_gain) still lets a fit show.
+  // roundings, lies above all of them and two decades below the 1e4 units
+  // where the rounding of chi-square (rounding_gain) lets a gain show.
   double exact_multiple = 100.0;
   // The rounding of chi-square as a share of it is rounding_gain
   // sqrt(S / chi-square), S the weighted sum of the squared data: each

@@ -868,9 +868,10 @@ double first_bound(const Linear& lin, const double diag[8], double par, double f
 // After a trial under heavy damping that the linearised model predicted
 // well: the steps at a damping_decade-th of its Levenberg parameter, down
 // to lambda_full, for as long as each lowers chi-square below the best so
-// far and the linearised model still predicts more than MINPACK's poor
-// share of its gain (the bound and the parameter then follow as lmder's
-// update has them).
+// far and the linearised model still predicts at least MINPACK's poor
+// share of its gain. The bound becomes the step's length (grown by
+// MINPACK's factor where the share is good), so that the next pass starts
+// from the damping that was kept.
 // A fit from a large lambda (the program's default 10) then does not creep
 // along the gradient for its first passes, where it may drift into the
 // basin of another minimum. The best trial stays in the state's trial, and

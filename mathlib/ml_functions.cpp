@@ -83,8 +83,11 @@ double lanczos(double x) {
   return head - (t - tail);
 }
 
-// Arguments from which beta's log-gammas, of the size a ln a, would round
-// away more than the Lanczos series' own error of the value.
+// Arguments from which beta takes the difference of its log-gammas in one
+// step. Their rounding, of the size a ln a times the machine precision,
+// reaches the Lanczos series' own error of the value near 1e5; the switch
+// comes a decade earlier, where the asymptotic difference is already
+// within that error.
 constexpr double kLargeBetaArgument = 1e4;
 
 // ln Gamma(a) - ln Gamma(a + b) for a >= kLargeBetaArgument and 0 < b <= a,

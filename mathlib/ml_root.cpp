@@ -2,8 +2,10 @@
 // search that keeps a sign-changing bracket, stepping by inverse quadratic
 // interpolation where that stays inside it and by bisection otherwise. A
 // step that does not halve the bracket is followed by a bisection, so the
-// bracket at least halves every second step and the search converges; it
-// succeeds only at a root.
+// bracket at least halves every second step and the search converges. It
+// succeeds where the bracket closes (at a root, or at a jump or a pole,
+// which the calculator's check then turns down) or where the value is
+// within the tolerance of zero on the function's own scale.
 #include <algorithm>
 #include <cmath>
 

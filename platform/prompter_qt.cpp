@@ -110,8 +110,8 @@ QString WrappedRuns(const QString& text, const QFontMetrics& metrics, int width)
 }
 
 // The width a box gives its label at most where its text wraps: half the
-// screen, up to 500 pixels, less a margin for the width that characters
-// measured one by one lose to kerning.
+// screen, up to 500 pixels, the box's own width, less a tenth for its icon
+// and margins.
 int BoxTextWidth(const QWidget* box) {
   const QScreen* screen = box->screen() != nullptr ? box->screen() : QGuiApplication::primaryScreen();
   const int half = screen != nullptr ? screen->availableGeometry().width() / 2 : 500;

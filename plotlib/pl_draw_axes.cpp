@@ -353,7 +353,7 @@ namespace {
 // A text of a finite value that reads back beyond the reals (the largest
 // real under "%.2e" rounds up to "1.80e+308") is stepped one unit of its
 // last digit towards zero ("1.79e+308"), which lies within the reals and
-// within the format's rounding of the value. False when the text still does
+// within one unit of the text's last digit of the value. False when the text still does
 // not read back as a finite number.
 bool within_the_reals(wchar_t* text) {
   int overflow = 0;

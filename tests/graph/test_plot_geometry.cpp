@@ -240,10 +240,12 @@ TEST(ZoomOut, NeverMovesAnEndInwards) {
   struct Case {
     int log;
     double mn, mx;
+    bool widens;  // the first Zoom Out moves an end outward
   };
   const Case cases[] = {
-      {1, 1e-3, 1.5e308}, {1, 1e-310, 1}, {1, 1e-310, 1.5e308}, {1, kTiny, kMax}, {1, 1, 1000},
-      {0, 1e6, 1e6 + 0.1}, {0, -1e6 - 0.1, -1e6}, {0, 0, 1},     {0, -kMax, kMax},
+      {1, 1e-3, 1.5e308, true},   {1, 1e-310, 1, true},        {1, 1e-310, 1.5e308, false},
+      {1, kTiny, kMax, false},    {1, 1, 1000, true},          {0, 1e6, 1e6 + 0.1, true},
+      {0, -1e6 - 0.1, -1e6, true}, {0, 0, 1, true},            {0, -kMax, kMax, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.log != 0 ? "log " : "linear ") << c.mn << ".." << c.mx);
@@ -257,6 +259,9 @@ TEST(ZoomOut, NeverMovesAnEndInwards) {
         const PlotAxis& a = p->axis[axis];
         EXPECT_LE(a.minimum, before.axis[axis].minimum) << axis;
         EXPECT_GE(a.maximum, before.axis[axis].maximum) << axis;
+        if (zoom == 0 && c.widens) {
+          EXPECT_TRUE(a.minimum < before.axis[axis].minimum || a.maximum > before.axis[axis].maximum) << axis;
+        }
       }
     }
   }

@@ -548,6 +548,26 @@ TEST_F(Pages, LineAndScalePagesWriteOnlyNumbersTheyRead) {
   }
 }
 
+// A line added from fields of which one holds no number starts from no
+// position: the field gives 0, not what a removed line left in the slot.
+TEST_F(Pages, AnAddedLineTakesNothingFromARemovedOne) {
+  plot()->href_count = 1;
+  plot()->href[0].pos = PlotRect{0.0, 1.0, 10.0, 1.0};
+  plot()->href[1].pos = PlotRect{5.0, 6.0, 7.0, 6.0};
+  LinePage page(&target);
+  page.f.horizontal = 1;
+  page.OnPaint();
+  page.f.position = L"2";
+  page.f.minimum = L"-\u221E";
+  page.f.maximum = L"3";
+  page.NumbersEdited();
+  page.OnAdd();
+  ASSERT_EQ(plot()->href_count, 2);
+  EXPECT_EQ(plot()->href[1].pos.y1, 2.0);
+  EXPECT_EQ(plot()->href[1].pos.x1, 0.0);
+  EXPECT_EQ(plot()->href[1].pos.x2, 3.0);
+}
+
 TEST_F(Pages, ScalePageFormatsAndRanges) {
   PlotAxis& left = plot()->axis[PL_AXIS_LEFT];
   left.minimum = 0.1234567890123;

@@ -177,8 +177,10 @@ TEST(LevMarq, AdmittanceFitsRecoverKnownParameters) {
     ASSERT_EQ(t.ctx.status, 0) << c.code;
     ASSERT_STREQ(t.ctx.message, L"Done.");
     EXPECT_EQ(t.state.end, ML_FIT_EXACT) << ml_fit_end_name(t.state.end);
-    // Exact data: the fit ends at the rounding floor of chi-square (1e-16 of
-    // the sum of the squared data). CP hardly depends on GLF: at that floor
+    // Exact data: the fit ends at the data's own rounding, within a thousand
+    // machine precisions squared of the sum of the squared data (the
+    // reference benchmark's floor, above the engine's own). CP hardly
+    // depends on GLF: at that floor
     // GLF is known to some tens of percent only (where along its valley the
     // fit reaches the floor depends on the path), every other parameter to
     // 1e-6.
@@ -188,7 +190,7 @@ TEST(LevMarq, AdmittanceFitsRecoverKnownParameters) {
       chisq += dy * dy;
       data += t.y[i] * t.y[i];
     }
-    EXPECT_LE(chisq, 1e-16 * data) << c.code;
+    EXPECT_LE(chisq, 1000.0 * DBL_EPSILON * DBL_EPSILON * data) << c.code;
     for (int k = 0; k < 8; ++k) {
       const bool hardly_seen = c.code == ML_MODEL_CP && k == ML_PAR_GLF;
       EXPECT_NEAR(p[k], kTruth[k], (hardly_seen ? 0.5 : 1e-6) * kTruth[k]) << "code " << c.code << " parameter " << k;
@@ -1552,6 +1554,8 @@ TEST(LevMarqEnd, NoiseFreeDataInFullPrecisionEndWhereTheReferenceEnds) {
     for (int k = 0; k < 8; ++k) EXPECT_NEAR(p[k], q[k], 1e-6 * std::fabs(q[k])) << "parameter " << k;
   } else {
     EXPECT_STREQ(ctx.message, L"Too many iterations.") << ml_fit_end_name(state.end);
+    // A stop short of the minimum: lmder from there still gains.
+    expect_in_window(ML_MODEL_CP, f, cp, w, p, all_free, state);
   }
 }
 
