@@ -24,6 +24,8 @@ double equation_at(double x) {
   return ml_run(ml_equation_code, &scratch);
 }
 
+// Signs are compared, never products: the product of two tiny values
+// underflows to 0 and that of two huge ones overflows.
 bool same_sign(double u, double v) { return (u > 0 && v > 0) || (u < 0 && v < 0); }
 
 }  // namespace
@@ -39,7 +41,7 @@ int ml_bracket(double* a, double* b, MathContext* ctx) {
   double fb = equation_at(*b);
   for (int i = 0; i < ctx->maxiter; ++i) {
     if (!std::isfinite(fa) || !std::isfinite(fb)) return 0;
-    if (fa * fb <= 0) return 1;
+    if (!same_sign(fa, fb)) return 1;
     if (std::fabs(fb) > std::fabs(fa)) {
       *a += 1.6 * (*a - *b);
       fa = equation_at(*a);
@@ -77,11 +79,11 @@ double at_step_limit(MlRootFunction f, MathContext* ctx, double lo, double hi, d
 // The search itself, on values that are finite at both bounds; a value of
 // f that is not a finite number ends it with status 1.
 double root_search(MlRootFunction f, MathContext* ctx, double a, double fa, double b, double fb) {
-  if (fa * fb > 0) {
+  if (same_sign(fa, fb)) {
     ctx->status = 1;
     return 0.0;
   }
-  if (fa * fb == 0) return fa == 0 ? a : b;
+  if (fa == 0 || fb == 0) return fa == 0 ? a : b;
 
   double lo = a, flo = fa, hi = b, fhi = fb;
   if (b < a) {
@@ -114,10 +116,15 @@ double root_search(MlRootFunction f, MathContext* ctx, double a, double fa, doub
       continue;
     }
     const double width = hi - lo;
-    const double d = (flo - fhi) * (flo - fx) * (fhi - fx);
     const bool between = (flo < fx && fx < fhi) || (fhi < fx && fx < flo);
+    // The step does not depend on the values' scale: they are taken over a
+    // power of two (exactly) near the larger end value, so that the products
+    // of tiny values do not underflow, nor those of huge ones overflow.
+    const int power = std::ilogb(std::max(std::fabs(flo), std::fabs(fhi)));
+    const double slo = std::ldexp(flo, -power), shi = std::ldexp(fhi, -power), sx = std::ldexp(fx, -power);
+    const double d = (slo - shi) * (slo - sx) * (shi - sx);
     if (between && d != 0) {
-      const double delta = fx * ((lo - x) * fhi * (fhi - fx) - (hi - x) * flo * (flo - fx)) / d;
+      const double delta = sx * ((lo - x) * shi * (shi - sx) - (hi - x) * slo * (slo - sx)) / d;
       if (lo - x < delta && delta < hi - x) {
         if (same_sign(fx, flo)) {
           lo = x;

@@ -240,6 +240,52 @@ TEST_F(Root, ValuesThatAreNotFiniteEndTheSearch) {
   }
 }
 
+// Functions whose values are tiny (or huge) throughout: the product of two
+// end values underflows to 0 (or overflows), so only their signs may decide
+// whether an end is a root and whether the bracket changes sign.
+double g_size = 1;
+double sized_line(double x) { return g_size * (x - 5); }
+double sized_square(double x) { return g_size * (x * x - 2); }
+double sized_no_root(double x) { return g_size * (x * x + 1); }
+double sized_exponential(double x) { return -g_size * std::exp(x); }
+
+TEST_F(Root, SmallAndLargeValuesAreComparedBySign) {
+  struct Case {
+    const char* name;
+    double size;
+    MlRootFunction f;
+    double a, b;
+    double root;  // NAN: no sign change, the search fails
+  };
+  const Case cases[] = {
+      {"1e-200 (x-5) from 4 to 6", 1e-200, sized_line, 4, 6, 5},
+      {"1e-200 (x-5) from 6 to 4", 1e-200, sized_line, 6, 4, 5},
+      {"1e-300 (x-5) from 0 to 7", 1e-300, sized_line, 0, 7, 5},
+      {"1e-310 (x-5), subnormal, from 4 to 6", 1e-310, sized_line, 4, 6, 5},
+      {"1e-170 (x^2-2) from 0 to 2", 1e-170, sized_square, 0, 2, std::sqrt(2.0)},
+      {"1e300 (x-5) from 4 to 6", 1e300, sized_line, 4, 6, 5},
+      {"1e-200 (x-5) from 6 to 8, no root", 1e-200, sized_line, 6, 8, NAN},
+      {"1e-200 (x-5) from 1 to 3, no root", 1e-200, sized_line, 1, 3, NAN},
+      {"1e-200 (x^2+1) from -1 to 1, no root", 1e-200, sized_no_root, -1, 1, NAN},
+      {"-1e-250 e^x from 0 to 1, no root", 1e-250, sized_exponential, 0, 1, NAN},
+      {"1e200 (x^2+1) from -1 to 1, no root", 1e200, sized_no_root, -1, 1, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_size = c.size;
+    ctx_.status = 0;
+    const double r = ml_root(c.f, &ctx_, c.a, c.b);
+    if (std::isnan(c.root)) {
+      EXPECT_EQ(ctx_.status, 1) << "a root at " << r;
+      EXPECT_EQ(r, 0.0);
+    } else {
+      EXPECT_EQ(ctx_.status, 0);
+      EXPECT_NEAR(r, c.root, 2 * ctx_.tol);
+    }
+  }
+  g_size = 1;
+}
+
 TEST_F(Root, RootXIsTheSameSearch) {
   EXPECT_NEAR(ml_root_x(square_minus_two, &ctx_, 0, 2), std::sqrt(2.0), 1e-9);
 }
@@ -277,6 +323,39 @@ TEST_F(Bracket, WidensTheSideWithTheSmallerValue) {
   EXPECT_EQ(ml_bracket(&a, &b, &ctx_), 1);
   EXPECT_LT(a, -100.0);
   EXPECT_EQ(b, 1.0);
+}
+
+// Tiny values widen as any others: the bracket ends where the signs differ,
+// and a function without a sign change gives up.
+TEST_F(Bracket, TinyValuesWidenUntilTheirSignsDiffer) {
+  struct Case {
+    const wchar_t* equation;
+    double a, b;
+    int found;
+  };
+  const Case cases[] = {
+      {L"1E-200*(x-5)", 0, 1, 1},
+      {L"1E-200*(x-5)", 9, 8, 1},
+      {L"-1E-300*(x+50)", 0, 1, 1},
+      {L"1E-200*(x^2+1)", 0, 1, 0},
+      {L"-1E-250*(x^2+2)", -3, -2, 0},
+  };
+  ctx_.maxiter = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::wstring(c.equation)));
+    equation(c.equation);
+    double a = c.a, b = c.b;
+    EXPECT_EQ(ml_bracket(&a, &b, &ctx_), c.found) << a << " " << b;
+    if (c.found == 1) {
+      ctx_.status = 0;
+      const double fa = ml_eval_x(&ctx_, a), fb = ml_eval_x(&ctx_, b);
+      EXPECT_TRUE((fa <= 0 && fb >= 0) || (fa >= 0 && fb <= 0)) << fa << " " << fb;
+      EXPECT_TRUE(fa != 0 || fb != 0);
+    }
+    ml_equation_code = nullptr;
+    ml_code_free(code_);
+    code_ = nullptr;
+  }
 }
 
 TEST_F(Bracket, GivesUpAfterTheLimitAndOnEqualBounds) {
