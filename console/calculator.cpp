@@ -21,24 +21,26 @@ constexpr int kWorkCapacity = 256;               // the working text's buffer
 constexpr const wchar_t* kEquationMarker = L"->0";
 constexpr size_t kMarkerLength = 3;
 constexpr int kPieceMax = 120;                   // each half of an equation's answer
-// A root's value must be within this share of the larger of the equation's
-// values at the bracket's ends. A sign change across a pole or a jump ends
-// the search at a point whose value is as large as theirs or larger.
-constexpr double kRootValueShare = 1e-3;
-
-// The root is one: its value is a finite number, small against the
-// equation's values at the bracket's ends, and near zero on the equation's
-// own scale: small against the smaller of those values too, or within the
-// tolerance of zero by the equation's slope there. The larger end value
-// alone is no scale: an equation of large dynamic range (exp(6*(x+5))-1
-// from -12 to 1 reaches e^36) would let a value of -0.95 through.
-bool IsRoot(double root, double y, double a, double b, double tol) {
+// The root is one: its value is a finite number and near zero by the
+// user's own limits. Either it is within reltol of the smaller of the
+// equation's values at the bracket's ends (the larger alone is no scale: an
+// equation of large dynamic range, exp(6*(x+5))-1 from -12 to 1, reaches
+// e^36), or it is within the tolerance of zero by the equation's slope there
+// and lies strictly between the values a tolerance away on either side. A
+// root's neighbourhood has values of both signs around it, however coarse
+// the tolerance; a pole has larger values at the answer than beside it, a
+// jump the same value on one side.
+bool IsRoot(double root, double y, double a, double b, double tol, double reltol) {
   if (!std::isfinite(y)) return false;
+  if (y == 0) return true;
   const double at_a = std::fabs(Calculator::EvaluateUserFunctionAt(a));
   const double at_b = std::fabs(Calculator::EvaluateUserFunctionAt(b));
-  if (std::fabs(y) > kRootValueShare * std::max(at_a, at_b)) return false;
-  return std::fabs(y) <= kRootValueShare * std::min(at_a, at_b) ||
-         ml_root_value_within(&Calculator::EvaluateUserFunctionAt, root, y, std::min(a, b), std::max(a, b), tol);
+  if (std::fabs(y) <= reltol * std::min(at_a, at_b)) return true;
+  const double lo = std::min(a, b), hi = std::max(a, b);
+  if (!ml_root_value_within(&Calculator::EvaluateUserFunctionAt, root, y, lo, hi, tol)) return false;
+  const double below = Calculator::EvaluateUserFunctionAt(std::max(lo, root - tol));
+  const double above = Calculator::EvaluateUserFunctionAt(std::min(hi, root + tol));
+  return (below < y && y < above) || (above < y && y < below);
 }
 
 // The names whose assignment sets a limit of the root finder.
@@ -440,15 +442,15 @@ int Calculator::RunSpecialAssignment(const Line& line, std::wstring* answer, dou
     case SpecialName::Tol:
     case SpecialName::RelTol:
       if (!(r > 1e-15 && r < 1000)) {
-        *answer = line.special == SpecialName::Tol ? L"! Value outside its range: tol must lie between 1e-15 and 1000."
-                                                   : L"! Value outside its range: reltol must lie between 1e-15 and 1000.";
+        *answer = line.special == SpecialName::Tol ? L"! Value outside its range: tol must lie above 1e-15 and below 1000."
+                                                   : L"! Value outside its range: reltol must lie above 1e-15 and below 1000.";
         return 0;
       }
       (line.special == SpecialName::Tol ? ctx_->tol : ctx_->reltol) = r;
       break;
     case SpecialName::MaxIter:
       if (!(r > 1 && r < 512)) {
-        *answer = L"! Value outside its range: maxiter must lie between 1 and 512.";
+        *answer = L"! Value outside its range: maxiter must lie above 1 and below 512.";
         return 0;
       }
       ctx_->maxiter = static_cast<int32_t>(r);
@@ -488,7 +490,7 @@ int Calculator::RunEquation(const Line& line, std::wstring* answer, double* valu
   const double root = ml_root(&Calculator::EvaluateUserFunctionAt, ctx_, a, b);
   const bool searched = ctx_->status == 0;
   const double y = searched ? EvaluateUserFunctionAt(root) : 0.0;
-  const bool solved = searched && IsRoot(root, y, a, b, ctx_->tol);
+  const bool solved = searched && IsRoot(root, y, a, b, ctx_->tol, ctx_->reltol);
   ml_equation_code = nullptr;
   ml_code_free(code);
   if (!solved) {

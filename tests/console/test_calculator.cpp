@@ -131,16 +131,16 @@ const std::vector<Script>& Scripts() {
        {{L"tol=1e-12", L"1e-12", 1},
         {L"tol ?", L"1e-12", 1},
         {L"set ?", L"variable not set.", 1},
-        {L"tol=2000", L"! Value outside its range: tol must lie between 1e-15 and 1000.", 0},
-        {L"tol=1e-15", L"! Value outside its range: tol must lie between 1e-15 and 1000.", 0},
+        {L"tol=2000", L"! Value outside its range: tol must lie above 1e-15 and below 1000.", 0},
+        {L"tol=1e-15", L"! Value outside its range: tol must lie above 1e-15 and below 1000.", 0},
         {L"tol ?", L"1e-12", 1},
         {L"reltol=0.5", L"0.5", 1},
-        {L"reltol=0", L"! Value outside its range: reltol must lie between 1e-15 and 1000.", 0},
+        {L"reltol=0", L"! Value outside its range: reltol must lie above 1e-15 and below 1000.", 0},
         {L"maxiter=100.7", L"100.7", 1},
         {L"iter ?", L"100", 1},
-        {L"maxiter=600", L"! Value outside its range: maxiter must lie between 1 and 512.", 0},
-        {L"maxiter=1", L"! Value outside its range: maxiter must lie between 1 and 512.", 0},
-        {L"maxiter=0/0", L"! Value outside its range: maxiter must lie between 1 and 512.", 0},
+        {L"maxiter=600", L"! Value outside its range: maxiter must lie above 1 and below 512.", 0},
+        {L"maxiter=1", L"! Value outside its range: maxiter must lie above 1 and below 512.", 0},
+        {L"maxiter=0/0", L"! Value outside its range: maxiter must lie above 1 and below 512.", 0},
         {L"iter ?", L"100", 1},
         {L"set ?", L"variable not set.", 1},
         {L"a=", kNotSet, 0},
@@ -303,6 +303,91 @@ TEST_F(CalculatorTest, EquationsAnswerOnlyAtARoot) {
     double y = 1;
     EXPECT_TRUE(calc_.Variable(L'y', &y));
     EXPECT_LT(std::fabs(y), 1e-8) << Narrow(answer);
+  }
+}
+
+// The answer follows the user's tolerance: an answer the root finder gives
+// within tol (or within reltol of the equation's values at its ends) is
+// shown, however coarse the tolerance, and equations of tiny values are
+// solved as any others; poles and jumps stay refused.
+TEST_F(CalculatorTest, EquationsAreAnsweredWithinTheUsersTolerance) {
+  struct Case {
+    const char* name;
+    std::vector<const wchar_t*> setup;
+    const wchar_t* equation;
+    double root;   // NAN: cannot be solved
+    double reach;  // how far the answer may lie from the root
+  };
+  const Case cases[] = {
+      {"tiny values", {L"a=4", L"b=6"}, L"1E-200*(x-5)->0", 5, 2e-9},
+      {"tiny values, bounds the other way", {L"a=6", L"b=4"}, L"1e-200*(x-5)->0", 5, 2e-9},
+      {"tiny values after widening", {L"a=0", L"b=1"}, L"1E-250*(x-5)->0", 5, 2e-9},
+      {"tiny values without a root", {L"a=-1", L"b=1"}, L"1E-200*(x^2+1)->0", NAN, 0},
+      {"tol 0.5", {L"tol=0.5", L"a=0", L"b=3"}, L"x^2-2->0", std::sqrt(2.0), 0.5},
+      {"tol 100", {L"tol=100", L"a=0", L"b=3"}, L"x^2-2->0", std::sqrt(2.0), 100},
+      {"tol 0.01, a steep root", {L"tol=0.01", L"a=0", L"b=20"}, L"exp(x)-1E6->0", std::log(1e6), 0.01},
+      {"tol 0.5, a pole", {L"tol=0.5", L"a=-1", L"b=2"}, L"1/(x-0.3)->0", NAN, 0},
+      {"tol 0.5, a jump", {L"tol=0.5", L"a=-1", L"b=2"}, L"int(x)-0.5->0", NAN, 0},
+      {"tol 1e-3, a pole", {L"tol=1E-3", L"a=-1", L"b=2"}, L"1/(x-0.3)->0", NAN, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Calculator fresh(&ctx_, &host_, TestProgramInfo());
+    ml_init(&ctx_);
+    wchar_t result[kCalcResultCapacity];
+    for (const wchar_t* line : c.setup) ASSERT_EQ(fresh.Evaluate(line, result, nullptr, nullptr), 1) << Narrow(line);
+    double v = 0;
+    const int handled = fresh.Evaluate(c.equation, result, &v, nullptr);
+    const std::wstring answer = result;
+    if (std::isnan(c.root)) {
+      EXPECT_EQ(answer, kCannotSolve);
+      EXPECT_EQ(handled, 0);
+      continue;
+    }
+    EXPECT_EQ(handled, 1) << Narrow(answer);
+    if (handled != 1) continue;
+    EXPECT_NEAR(v, c.root, c.reach) << Narrow(answer);
+    double y = 0;
+    EXPECT_TRUE(fresh.Variable(L'y', &y));
+    EXPECT_EQ(answer.substr(0, 4), L"x = ") << Narrow(answer);
+    EXPECT_NE(answer.find(L"   y = "), std::wstring::npos) << Narrow(answer);
+  }
+  ml_init(&ctx_);
+  EXPECT_EQ(Run(L"a=4"), L"4");
+  EXPECT_EQ(Run(L"b=6"), L"6");
+  EXPECT_EQ(Run(L"1E-200*(x-5)->0"), L"x = 5   y = 0");
+}
+
+// A range the console names takes its bounds, or names them as above and
+// below: every value the text allows is taken, every other one refused.
+TEST_F(CalculatorTest, RangeTextsSayWhichBoundsAreTaken) {
+  struct Case {
+    const wchar_t* line;
+    const wchar_t* answer;  // nullptr: taken
+  };
+  const wchar_t* tol_text = L"! Value outside its range: tol must lie above 1e-15 and below 1000.";
+  const wchar_t* reltol_text = L"! Value outside its range: reltol must lie above 1e-15 and below 1000.";
+  const wchar_t* maxiter_text = L"! Value outside its range: maxiter must lie above 1 and below 512.";
+  const Case cases[] = {
+      {L"tol=1e-15", tol_text},        {L"tol=1.01e-15", nullptr},   {L"tol=1000", tol_text},
+      {L"tol=999.9", nullptr},         {L"tol=-1", tol_text},        {L"reltol=1e-15", reltol_text},
+      {L"reltol=1.01e-15", nullptr},   {L"reltol=1000", reltol_text}, {L"reltol=999.9", nullptr},
+      {L"maxiter=1", maxiter_text},    {L"maxiter=2", nullptr},      {L"maxiter=512", maxiter_text},
+      {L"maxiter=511", nullptr},       {L"maxiter=0/0", maxiter_text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.line));
+    int handled = -1;
+    const std::wstring answer = Run(c.line, &handled);
+    if (c.answer == nullptr) {
+      EXPECT_EQ(handled, 1) << Narrow(answer);
+      EXPECT_NE(answer.substr(0, 1), L"!") << Narrow(answer);
+    } else {
+      EXPECT_EQ(handled, 0);
+      EXPECT_EQ(answer, c.answer);
+      // The text's words hold: "above" and "below" exclude the bound.
+      EXPECT_EQ(answer.find(L"between"), std::wstring::npos);
+    }
   }
 }
 
