@@ -17,8 +17,10 @@ namespace velamor {
 
 namespace {
 
-// Room for a line of 255 characters, its LF and a terminator.
+// Room for a history entry of 255 characters, its LF and a terminator.
 constexpr int kLineBuffer = kConsoleLineMax + 2;
+// Room for the longest line of a console file, its LF and a terminator.
+constexpr int kFileLineBuffer = kConsoleFileLineMax + 2;
 // The history reads no further than this line.
 constexpr int kHistoryMaxLinesRead = kHistorySize + 1;
 constexpr wchar_t kByteOrderMark = L'\uFEFF';
@@ -122,7 +124,7 @@ bool ConsoleSaveText(const std::vector<std::wstring>& lines, std::string* text) 
   text->clear();
   if (lines.empty() || lines.size() > static_cast<size_t>(kConsoleMaxLines)) return false;
   for (const std::wstring& line : lines) {
-    const std::wstring kept = line.substr(0, kConsoleLineMax);
+    const std::wstring kept = line.substr(0, kConsoleFileLineMax);
     if (kept.size() < static_cast<size_t>(kConsoleSavedLineMin)) continue;
     append_utf8_line(text, kept);
   }
@@ -132,9 +134,9 @@ bool ConsoleSaveText(const std::vector<std::wstring>& lines, std::string* text) 
 ConsoleReplay ReadConsoleFile(const uint8_t* bytes, size_t size, const std::wstring& prompt) {
   ConsoleReplay replay;
   TextLines lines(bytes, size);
-  wchar_t buffer[kLineBuffer];
+  wchar_t buffer[kFileLineBuffer];
   while (true) {
-    const int n = lines.next(buffer, kLineBuffer);
+    const int n = lines.next(buffer, kFileLineBuffer);
     if (n == 0) break;
     ++replay.lines;
     if (replay.lines > kConsoleMaxLines || n == FL_LINE_TOO_LONG) break;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ inline constexpr int64_t kHistoryLineMaxBytes = kHistoryEntryMax * 4 + 4;
 inline constexpr int64_t kHistoryFileMaxBytes = 3 + (kHistorySize + 1) * kHistoryLineMaxBytes + 1;
 
 inline constexpr wchar_t kConsolePrompt[] = L"$ ";
-inline constexpr int kConsoleLineMax = 255;       // characters of a command or a file line
+inline constexpr int kConsoleLineMax = 255;       // characters of a command
+// The longest line of a console file: the prompt and the longest command,
+// so that every command a user can type is saved and replayed whole.
+inline constexpr int kConsoleFileLineMax = kConsoleLineMax + static_cast<int>(std::size(kConsolePrompt)) - 1;
 inline constexpr int kConsoleMaxLines = 1024;     // lines saved or replayed
 inline constexpr int kConsoleSavedLineMin = 3;    // shorter lines (a bare prompt, "2") are not saved
 inline constexpr int64_t kConsoleFileMinBytes = 5;
@@ -81,8 +85,8 @@ class ConsoleHistory {
 // the line (empty when quiet or when there is none).
 bool RunConsoleCommand(Calculator* calc, ConsoleHistory* history, std::wstring command, std::wstring* shown);
 
-// The text of a console save: each line of 3 to 255 characters (longer ones
-// cut to 255) followed by its line end. False, with nothing written, for a
+// The text of a console save: each line of 3 to kConsoleFileLineMax
+// characters (longer ones cut to that) followed by its line end. False, with nothing written, for a
 // console of fewer than 1 or more than 1024 lines.
 bool ConsoleSaveText(const std::vector<std::wstring>& lines, std::string* text);
 
@@ -94,8 +98,9 @@ struct ConsoleReplay {
   int lines = 0;
 };
 // Reads lines until the end, the 1025th line or the first line of fewer than
-// 2 or more than 255 characters with its line end; lines that begin with the
-// prompt's first character give commands, others (saved results) are skipped.
+// 2 characters with its line end or more than kConsoleFileLineMax without;
+// lines that begin with the prompt's first character give commands, others
+// (saved results) are skipped.
 ConsoleReplay ReadConsoleFile(const uint8_t* bytes, size_t size, const std::wstring& prompt = kConsolePrompt);
 
 // Reading a console file for replay, checked before anything is cleared.

@@ -202,11 +202,39 @@ TEST(ConsoleFile, SaveKeepsLinesOfThreeCharactersOrMore) {
   EXPECT_TRUE(ConsoleSaveText({L"$ 1+1", L"2", L"$ ", L"$ a=5;", L"\u00e9\u00e9\u00e9"}, &text));
   EXPECT_EQ(text, "$ 1+1\n$ a=5;\n\xc3\xa9\xc3\xa9\xc3\xa9\n");
   EXPECT_TRUE(ConsoleSaveText({L"$ " + std::wstring(300, L'1')}, &text));
-  EXPECT_EQ(text, "$ " + std::string(253, '1') + "\n");
+  EXPECT_EQ(text, "$ " + std::string(255, '1') + "\n");
   EXPECT_FALSE(ConsoleSaveText({}, &text));
   EXPECT_FALSE(ConsoleSaveText(std::vector<std::wstring>(1025, L"$ 1"), &text));
   EXPECT_TRUE(text.empty());
   EXPECT_TRUE(ConsoleSaveText(std::vector<std::wstring>(1024, L"$ 1"), &text));
+}
+
+// Every line a user can type (the prompt and a command of up to 255
+// characters) is saved whole and replayed as the same command, of any
+// characters; a longer line is cut at that length.
+TEST(ConsoleFile, SavedCommandsComeBackWhole) {
+  struct Case {
+    const char* name;
+    std::wstring command;
+  };
+  const Case cases[] = {
+      {"253 characters", std::wstring(253, L'1')},
+      {"254 characters", std::wstring(254, L'1')},
+      {"255 characters", std::wstring(255, L'1')},
+      {"255 characters ending in ;", std::wstring(254, L'2') + L";"},
+      {"255 characters outside ASCII", std::wstring(255, L'\u00e9')},
+      {"255 characters beyond the basic plane", std::wstring(255, L'\U0001F600')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    ASSERT_TRUE(ConsoleSaveText({L"$ " + c.command, L"$ 1+1", L"2", L"$ "}, &text));  // two lines written
+    const ConsoleReplay r = ReadConsoleFile(Bytes(text), text.size());
+    ASSERT_EQ(r.commands.size(), 2u);
+    EXPECT_TRUE(r.commands[0] == c.command) << r.commands[0].size() << " characters come back";
+    EXPECT_EQ(r.commands[1], L"1+1");
+    EXPECT_EQ(r.lines, 2);
+  }
 }
 
 TEST(ConsoleFile, ReplayRunsPromptedLinesOnly) {
@@ -225,6 +253,9 @@ TEST(ConsoleFile, ReplayRunsPromptedLinesOnly) {
       {"an over-long line stops the reading", "$ 1\n$ " + std::string(300, '1') + "\n$ 2\n", {L"1"}, 2},
       {"a saved line of 255 characters is replayed", "$ " + std::string(253, '1') + "\n",
        {std::wstring(253, L'1')}, 1},
+      {"a saved command of 255 characters is replayed", "$ " + std::string(255, '1') + "\n",
+       {std::wstring(255, L'1')}, 1},
+      {"a line longer than any command stops the reading", "$ 1\n$ " + std::string(256, '1') + "\n$ 2\n", {L"1"}, 2},
       {"at most 1024 lines", many, std::vector<std::wstring>(1024, L"1"), 1025},
       {"a bare dollar gives an empty command", "$\n", {L""}, 1},
   };

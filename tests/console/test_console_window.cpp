@@ -341,6 +341,37 @@ TEST_F(ConsoleWindowTest, SaveWritesPromptedLinesAndReplayRunsThem) {
   EXPECT_EQ(log.entries.size(), 2u);
 }
 
+// Commands as long as a user can type them are saved whole, and Open runs
+// the very same text again.
+TEST_F(ConsoleWindowTest, TheLongestCommandsAreSavedAndReplayedWhole) {
+  Open();
+  std::vector<std::string> typed;
+  for (const int length : {253, 254, 255}) {
+    std::string command = "1+" + std::string(static_cast<size_t>(length - 4), '0') + "+2";
+    command[static_cast<size_t>(length / 2)] = '7';
+    ASSERT_EQ(command.size(), static_cast<size_t>(length));
+    Enter(command.c_str());
+    typed.push_back(command);
+  }
+  ASSERT_EQ(Edit()->History().Count(), 3);
+  EXPECT_EQ(Edit()->History().Entry(2).size(), 255u);
+  prompter.ChooseFile(Path("long.txt"));
+  console_->OnCommand(ID_CONSOLE_SAVE_AS);
+  std::string expected;
+  for (size_t i = 0; i < typed.size(); ++i) expected += "$ " + typed[i] + "\n" + ml_to_utf8(Lines()[2 * i + 1].c_str()) + "\n";
+  EXPECT_EQ(ReadFile("long.txt"), expected);
+  const std::vector<std::wstring> before = Lines();
+
+  prompter.ChooseFile(Path("long.txt"));
+  console_->OnCommand(ID_CONSOLE_OPEN);
+  EXPECT_EQ(Lines(), before);
+  ASSERT_EQ(Edit()->History().Count(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ml_to_utf8(Edit()->History().Entry(i).c_str()), typed[static_cast<size_t>(i)]) << "entry " << i;
+  EXPECT_EQ(log.entries.back().text, L"Console file read: 6 lines.\r\n");
+  SavePicture(console_.get(), "console_long_commands_replayed.png");
+}
+
 TEST_F(ConsoleWindowTest, AFileThatCannotBeReplayedWipesNothing) {
   Open();
   Enter("q=9");
