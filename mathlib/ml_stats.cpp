@@ -95,6 +95,9 @@ class ExactSum {
   // The sum divided by a count and by 2^scale, correctly rounded (infinite
   // beyond the largest real).
   double quotient(int divisor, int scale = 0) const;
+  // The sum times a count of 1 to 8192, exactly.
+  void multiply(int factor);
+  bool is_zero() const;
 
  private:
   static constexpr int kUnit = -1152;  // the power of two of bit 0
@@ -132,6 +135,21 @@ void ExactSum::settle(Digits* d) {
     (*d)[i] &= 0xFFFFFFFF;
     (*d)[i + 1] += carry;
   }
+}
+
+void ExactSum::multiply(int factor) {
+  // Settled digits of 32 bits times a factor of 13 bits leave room for the
+  // carries of further additions.
+  settle(&limb_);
+  for (int64_t& v : limb_) v *= factor;
+}
+
+bool ExactSum::is_zero() const {
+  Digits d = limb_;
+  settle(&d);
+  for (const int64_t v : d)
+    if (v != 0) return false;
+  return true;
 }
 
 double ExactSum::quotient(int divisor, int scale) const {
@@ -185,6 +203,8 @@ struct Moments {
   double mean_square = 0;         // of the scaled values
   double variance = 0;            // of the scaled values, divisor n - 1
   double m2 = 0, m3 = 0, m4 = 0;  // central moments of the scaled values
+  bool shape = false;             // skewness and kurtosis below are the fields'
+  double skewness = 0, kurtosis = 0;
 };
 
 // A deviation from the exact mean as a pair of reals whose sum it is to
@@ -220,6 +240,152 @@ void add_powers(const Deviation& e, ExactSum* s2, ExactSum* s3, ExactSum* s4) {
   for (double t : {w, z, 2 * p * q, 4 * u * e.lo}) s4->add(t);
 }
 
+// A real as an exact sum of a few (an expansion): parts of increasing
+// magnitude whose bits do not overlap, the largest one the value rounded.
+// The exact deviations of the shape below take two or three parts in
+// ordinary columns; parts far below the largest (beyond kShapeParts of
+// them, 2^-200 of it and less) are dropped.
+constexpr int kShapeParts = 4;
+constexpr int kGrowRoom = 2 * (2 * kShapeParts) * (2 * kShapeParts) + 8;
+
+struct Expansion {
+  std::array<double, kGrowRoom> part{};
+  int count = 0;
+
+  // Adds a real exactly (the sum of two reals is their rounded sum and its
+  // exact error).
+  void grow(double b) {
+    if (b == 0) return;
+    double q = b;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      const double e = part[static_cast<size_t>(i)];
+      const double sum = q + e;
+      const double back = sum - q;
+      const double error = (q - (sum - back)) + (e - back);
+      q = sum;
+      if (error != 0) part[static_cast<size_t>(kept++)] = error;
+    }
+    if (q != 0 && kept < kGrowRoom) part[static_cast<size_t>(kept++)] = q;
+    count = kept;
+  }
+
+  // The same value in as few parts as their bits take, then the largest
+  // kShapeParts of them.
+  void compress() {
+    if (count <= 1) return;
+    std::array<double, kGrowRoom> g{};
+    int bottom = count - 1;
+    double q = part[static_cast<size_t>(count - 1)];
+    for (int i = count - 2; i >= 0; --i) {
+      const double e = part[static_cast<size_t>(i)];
+      const double sum = q + e;
+      const double small = e - (sum - q);
+      if (small != 0) {
+        g[static_cast<size_t>(bottom--)] = sum;
+        q = small;
+      } else {
+        q = sum;
+      }
+    }
+    g[static_cast<size_t>(bottom)] = q;
+    int top = 0;
+    for (int i = bottom + 1; i < count; ++i) {
+      const double h = g[static_cast<size_t>(i)];
+      const double sum = h + q;
+      const double small = q - (sum - h);
+      if (small != 0) part[static_cast<size_t>(top++)] = small;
+      q = sum;
+    }
+    part[static_cast<size_t>(top++)] = q;
+    count = top;
+    if (count > kShapeParts) {
+      std::copy(part.begin() + (count - kShapeParts), part.begin() + count, part.begin());
+      count = kShapeParts;
+    }
+  }
+};
+
+// Adds the exact product of two reals (its rounded value and the rest, by a
+// fused multiply-add) `times` times.
+void add_product(ExactSum* s, double a, double b, int times = 1) {
+  const double p = a * b;
+  const double e = std::fma(a, b, -p);
+  for (int k = 0; k < times; ++k) {
+    s->add(p);
+    s->add(e);
+  }
+}
+
+// The exact sum as an expansion of up to kShapeParts reals.
+Expansion parts_of(ExactSum sum) {
+  Expansion e;
+  for (int k = 0; k < kShapeParts; ++k) {
+    const double r = sum.quotient(1);
+    if (r == 0) break;
+    e.grow(r);
+    sum.add(-r);
+  }
+  e.compress();
+  return e;
+}
+
+// Skewness and kurtosis of finite values x (the values v over 2^scale, so
+// that no power overflows) from the exact deviations of n x from the exact sum S:
+// D = n x - S, a dyadic number, is n times the deviation from the exact
+// mean, and with S2, S3, S4 the exact sums of its powers the skewness is
+// sqrt(n) S3 / S2^1.5 and the kurtosis (n S4 - 3 S2^2) / S2^2, where the
+// difference n S4 - 3 S2^2 is formed exactly and divided once, so that an
+// excess near 0 keeps its own digits.
+void exact_shape(const double* v, int n, int scale, Moments* m) {
+  ExactSum total;
+  for (int i = 0; i < n; ++i) total.add(std::ldexp(v[i], -scale));
+  const Expansion sum = parts_of(total);
+  const auto count = static_cast<double>(n);
+  ExactSum s2, s3, s4;
+  for (int i = 0; i < n; ++i) {
+    Expansion d;
+    const double x = std::ldexp(v[i], -scale);
+    const double nx = count * x;
+    d.grow(std::fma(count, x, -nx));
+    d.grow(nx);
+    for (int k = 0; k < sum.count; ++k) d.grow(-sum.part[static_cast<size_t>(k)]);
+    d.compress();
+    // D^2 as an expansion of the exact products of D's parts.
+    Expansion square;
+    for (int p = 0; p < d.count; ++p) {
+      for (int q = p; q < d.count; ++q) {
+        const double a = d.part[static_cast<size_t>(p)];
+        const double b = q == p ? d.part[static_cast<size_t>(q)] : 2 * d.part[static_cast<size_t>(q)];
+        const double prod = a * b;
+        square.grow(std::fma(a, b, -prod));
+        square.grow(prod);
+      }
+    }
+    square.compress();
+    for (int p = 0; p < square.count; ++p) {
+      const double e = square.part[static_cast<size_t>(p)];
+      s2.add(e);
+      for (int q = 0; q < d.count; ++q) add_product(&s3, e, d.part[static_cast<size_t>(q)]);
+      for (int q = 0; q < square.count; ++q) add_product(&s4, e, square.part[static_cast<size_t>(q)]);
+    }
+  }
+  if (s2.is_zero()) return;  // equal values: no shape
+  const Expansion spread = parts_of(s2);
+  ExactSum excess = s4, spread_squared;
+  excess.multiply(n);
+  for (int p = 0; p < spread.count; ++p) {
+    for (int q = 0; q < spread.count; ++q) {
+      const double a = spread.part[static_cast<size_t>(p)], b = spread.part[static_cast<size_t>(q)];
+      add_product(&excess, -a, b, 3);
+      add_product(&spread_squared, a, b);
+    }
+  }
+  const double v2 = s2.quotient(1);
+  m->skewness = std::sqrt(count) * s3.quotient(1) / (v2 * std::sqrt(v2));
+  m->kurtosis = excess.quotient(1) / spread_squared.quotient(1);
+}
+
 // Finite values. The sum and the mean are those of the values as they are,
 // rounded once. The moments are taken about the exact mean: each deviation
 // from the rounded mean is its rounded difference plus the exact rest of
@@ -250,6 +416,10 @@ Moments finite_moments(const double* v, int n) {
     const double x = std::ldexp(v[i], -m.scale);
     squares.add(x * x);
     add_powers(deviation(x, mean, mean_error), &s2, &s3, &s4);
+  }
+  if (n > 2) {
+    exact_shape(v, n, m.scale, &m);
+    m.shape = true;
   }
   m.mean_square = squares.quotient(n);
   m.variance = n > 1 ? s2.quotient(n - 1) : 0.0;
@@ -300,6 +470,9 @@ void fill_from_moments(const Moments& m, int n, ColumnStatistics* r) {
   if (n <= 2 || m.m2 == 0) {
     r->skewness = 0.0;
     r->kurtosis = 0.0;
+  } else if (m.shape) {
+    r->skewness = m.skewness;
+    r->kurtosis = m.kurtosis;
   } else {
     r->skewness = std::sqrt(static_cast<double>(n)) * m.m3 / (m.m2 * std::sqrt(m.m2));
     r->kurtosis = n * m.m4 / (m.m2 * m.m2) - 3;

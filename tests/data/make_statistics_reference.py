@@ -117,6 +117,60 @@ def columns(rng):
         yield f"subnormal_{k}", [rng.choice((-1, 1)) * rng.randint(1, 2**40) * 5e-324 for _ in range(n)]
     yield "integers", [float(rng.randint(-1000, 1000)) for _ in range(512)]
     yield "offset_512", [1e12 + rng.gauss(0, 1e-3) for _ in range(512)]
+    # Kurtosis near 0: the excess is what is left of n m4 / m2^2 after 3 is
+    # taken away, far below the rounding of 3.
+    yield "near_zero_excess_six", [-0.9, 0.1, 0.1, 0.1, 0.1, 1.1]
+    yield "zero_excess_six", [-1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
+    yield "near_zero_excess_offset", [1e6 - 0.9, 1e6 + 0.1, 1e6 + 0.1, 1e6 + 0.1, 1e6 + 0.1, 1e6 + 1.1]
+    for k in range(12):
+        n = rng.randint(20, 200)
+        yield f"ordinary_{k}", [rng.gauss(0, 1) if k % 3 else rng.uniform(-1, 1) for _ in range(n)]
+    for k in range(8):
+        n = rng.choice((50, 100, 150))
+        while True:
+            v = [rng.gauss(10.0 * k, 1 + k) for _ in range(n)]
+            mean = sum(v) / n
+            m2 = sum((x - mean) ** 2 for x in v)
+            m4 = sum((x - mean) ** 4 for x in v)
+            if abs(n * m4 / (m2 * m2) - 3) < 0.02:
+                break
+        yield f"near_zero_excess_{k}", v
+    # Symmetric columns at a large offset: pairs about a double, which round
+    # alike on either side, so that the skewness is 0.
+    for k in range(10):
+        c = (1e6, 1e8, 1e10, 1e12, -1e9, 3e14)[k % 6] * (1 + rng.random())
+        width = abs(c) * 10.0 ** rng.uniform(-12, -4)
+        v = []
+        for _ in range(rng.randint(4, 60)):
+            d = width * rng.random()
+            v += [c + d, c - d]
+        if k % 2:
+            v.append(c)
+        rng.shuffle(v)
+        yield f"offset_symmetric_{k}", v
+    # Near-symmetric ones: pairs about a centre between two doubles, each
+    # rounded to the doubles beside the offset, whose skewness is what the
+    # rounding leaves; of many such columns, those whose skewness lies
+    # farthest below the size of its terms, where the rounding of the
+    # deviations shows most.
+    drawn = []
+    for k in range(1500):
+        c = (1e6, 1e8, 1e12, -1e9)[k % 4] * (1 + rng.random())
+        width = abs(c) * 10.0 ** rng.uniform(-12, -6)
+        e = math.ulp(c) * rng.random()  # a centre between two doubles
+        v = []
+        for _ in range(rng.randint(3, 12)):
+            d = width * rng.random()
+            v += [c + (e + d), c + (e - d)]
+        q = [Fraction(x) for x in v]
+        mean = sum(q) / len(q)
+        m3 = sum((x - mean) ** 3 for x in q)
+        absm3 = sum(abs(x - mean) ** 3 for x in q)
+        if m3 != 0:
+            drawn.append((abs(m3) / absm3, k, v))
+    drawn.sort(key=lambda t: t[0])
+    for _, k, v in drawn[:8]:
+        yield f"offset_near_symmetric_{k}", v
 
 
 def main():

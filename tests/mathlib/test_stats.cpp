@@ -248,6 +248,36 @@ TEST_F(Stats, EveryFieldIsTheTrueValueToAFewRoundings) {
   }
 }
 
+// The skewness and the kurtosis within a few roundings of their own values,
+// also where they lie near 0: the excess of a column whose n m4 / m2^2 is
+// near 3, the skewness of near-symmetric columns at a large offset, and
+// columns of ordinary values. Where the true value lies below the smallest
+// real the field is 0 or that value.
+TEST_F(Stats, SkewnessAndKurtosisKeepTheirOwnDigits) {
+  const std::vector<ReferenceColumn> columns = ReadReferenceColumns();
+  constexpr double kFew = 4 * std::numeric_limits<double>::epsilon();
+  constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
+  int near_zero = 0;
+  for (const ReferenceColumn& c : columns) {
+    SCOPED_TRACE(c.name);
+    ColumnStatistics r{};
+    ctx_.status = 0;
+    ASSERT_EQ(ml_stats(c.values.data(), static_cast<int>(c.values.size()), &r, &ctx_), &r);
+    EXPECT_LE(std::fabs(r.skewness - c.skewness), kFew * std::fabs(c.skewness) + kTiniest)
+        << "skewness " << r.skewness << ", true value " << c.skewness;
+    EXPECT_LE(std::fabs(r.kurtosis - c.kurtosis), kFew * std::fabs(c.kurtosis) + kTiniest)
+        << "kurtosis " << r.kurtosis << ", true value " << c.kurtosis;
+    if (std::fabs(c.kurtosis) < 0.02) ++near_zero;
+  }
+  EXPECT_GE(near_zero, 10) << "columns whose excess lies near 0";
+  // The column of six values: 8.88178e-16 where the excess is 3.08e-33.
+  const double six[] = {-0.9, 0.1, 0.1, 0.1, 0.1, 1.1};
+  ColumnStatistics r{};
+  ASSERT_EQ(ml_stats(six, 6, &r, &ctx_), &r);
+  EXPECT_NEAR(r.kurtosis, 3.081487911019577e-33, 1e-47);
+  EXPECT_NEAR(r.skewness, 9.614813431917819e-17, 1e-30);
+}
+
 // The sum is that of the values as they are, whatever their order.
 TEST_F(Stats, SumDoesNotDependOnTheOrder) {
   std::vector<double> v = {0.1, 1e16, 0.2, -1e16, 0.3, 1e-9, 7.0, -0.7};
