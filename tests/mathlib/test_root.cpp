@@ -134,8 +134,9 @@ TEST_F(Root, EveryEstimateStaysInsideTheBracket) {
 // Random families of equations with known roots. The search must either
 // fail or return a point within the tolerance of a root: over a function of
 // large dynamic range an estimate that creeps from one side while the other
-// end stays put is no root. Between ends that change sign the search
-// converges at the default limit.
+// end stays put is no root; between ends of one sign no root is claimed.
+// Between ends that change sign the search converges at the default limit,
+// at any size of the values.
 std::mt19937_64 g_random;
 double uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(g_random() >> 11) * 0x1p-53; }
 
@@ -148,6 +149,11 @@ double polynomial(double x) {
   for (const double r : g_roots) p *= x - r;
   return p;
 }
+// The same families at tiny sizes, where the product of two values
+// underflows to 0.
+double tiny_exponential(double x) { return 1e-250 * exponential(x); }
+double tiny_polynomial(double x) { return 1e-290 * polynomial(x); }
+double tiny_line(double x) { return 1e-300 * (x - g_root); }
 
 struct Family {
   const char* name;
@@ -184,16 +190,28 @@ TEST_F(Root, RandomFamiliesEndOnlyAtRoots) {
       {"exp(k(x-r))-1 at 64 steps", 64, draw_exponential, exponential, false},
       {"polynomials at 64 steps", 64, draw_polynomial, polynomial, false},
       {"polynomials at 256 steps", 256, draw_polynomial, polynomial, true},
+      {"1e-250 (exp(k(x-r))-1) at 256 steps", 256, draw_exponential, tiny_exponential, true},
+      {"1e-290 polynomials at 256 steps", 256, draw_polynomial, tiny_polynomial, true},
+      {"1e-300 (x-r) at 256 steps", 256, draw_exponential, tiny_line, true},
   };
   for (const Family& family : families) {
     g_random.seed(20261217);
     ctx_.maxiter = family.maxiter;
-    int searched = 0, false_roots = 0, unsolved = 0;
+    int searched = 0, false_roots = 0, unsolved = 0, claimed_without_change = 0;
     for (int i = 0; i < 20000; ++i) {
       double a = 0, b = 0;
       std::vector<double> roots;
       family.draw(&a, &b, &roots);
-      if (family.f(a) * family.f(b) >= 0) continue;
+      const double fa = family.f(a), fb = family.f(b);
+      if ((fa < 0 && fb < 0) || (fa > 0 && fb > 0)) {
+        // Ends of one sign: no root is claimed.
+        ctx_.status = 0;
+        const double x = ml_root(family.f, &ctx_, a, b);
+        if (ctx_.status == 0 && ++claimed_without_change <= 3)
+          ADD_FAILURE() << family.name << ": [" << a << ", " << b << "] of one sign gives " << x;
+        continue;
+      }
+      if (fa == 0 || fb == 0) continue;
       ++searched;
       ctx_.status = 0;
       const double x = ml_root(family.f, &ctx_, a, b);
@@ -210,6 +228,7 @@ TEST_F(Root, RandomFamiliesEndOnlyAtRoots) {
     }
     EXPECT_GT(searched, 4000) << family.name;
     EXPECT_EQ(false_roots, 0) << family.name << ": of " << searched << " searches";
+    EXPECT_EQ(claimed_without_change, 0) << family.name;
     if (family.all_converge) {
       EXPECT_EQ(unsolved, 0) << family.name << ": of " << searched << " searches";
     }
