@@ -202,7 +202,8 @@ struct Moments {
   int mean_power = 0;             // (also where the mean lies below the normal reals)
   double mean_square = 0;         // of the scaled values
   double variance = 0;            // of the scaled values, divisor n - 1
-  double m2 = 0, m3 = 0, m4 = 0;  // central moments of the scaled values
+  double m2 = 0, m3 = 0, m4 = 0;  // central moments of the scaled values (m3, m4 of
+                                  // values that are not all finite)
   bool shape = false;             // skewness and kurtosis below are the fields'
   double skewness = 0, kurtosis = 0;
 };
@@ -224,20 +225,12 @@ Deviation deviation(double x, double mean, double mean_error) {
   return {hi, (d - (hi - part)) + (t - part)};
 }
 
-// Adds the second, third and fourth powers of a deviation to their sums,
-// each as the exact powers of its rounded value (by fused multiply-adds)
-// and the terms of its rest, so that sums that cancel keep the digits of
-// what is left.
-void add_powers(const Deviation& e, ExactSum* s2, ExactSum* s3, ExactSum* s4) {
+// Adds the square of a deviation to its sum, as the exact square of its
+// rounded value (by a fused multiply-add) and the term of its rest.
+void add_square(const Deviation& e, ExactSum* s2) {
   const double p = e.hi * e.hi;  // p + q = hi^2
   const double q = std::fma(e.hi, e.hi, -p);
-  const double u = p * e.hi;  // u + v = p hi
-  const double v = std::fma(p, e.hi, -u);
-  const double w = p * p;  // w + z = p^2
-  const double z = std::fma(p, p, -w);
   for (double t : {p, q, 2 * e.hi * e.lo}) s2->add(t);
-  for (double t : {u, v, q * e.hi, 3 * p * e.lo}) s3->add(t);
-  for (double t : {w, z, 2 * p * q, 4 * u * e.lo}) s4->add(t);
 }
 
 // A real as an exact sum of a few (an expansion): parts of increasing
@@ -387,11 +380,12 @@ void exact_shape(const double* v, int n, int scale, Moments* m) {
 }
 
 // Finite values. The sum and the mean are those of the values as they are,
-// rounded once. The moments are taken about the exact mean: each deviation
-// from the rounded mean is its rounded difference plus the exact rest of
-// that difference, less the mean's own rounding error (the mean of the
-// exact deviations), so that a large common offset costs no digits and
-// equal values have no deviation at all; their powers are summed exactly.
+// rounded once. The second moment is taken about the exact mean: each
+// deviation from the rounded mean is its rounded difference plus the exact
+// rest of that difference, less the mean's own rounding error (the mean of
+// the exact deviations), so that a large common offset costs no digits and
+// equal values have no deviation at all; their squares are summed exactly.
+// The skewness and the kurtosis come from the exact deviations (above).
 Moments finite_moments(const double* v, int n) {
   Moments m;
   ExactSum total;
@@ -411,11 +405,11 @@ Moments finite_moments(const double* v, int n) {
   m.scale = std::ilogb(largest);
   const double mean = std::ldexp(m.mean, -m.scale);
   const double mean_error = total.quotient(n, m.scale);
-  ExactSum squares, s2, s3, s4;
+  ExactSum squares, s2;
   for (int i = 0; i < n; ++i) {
     const double x = std::ldexp(v[i], -m.scale);
     squares.add(x * x);
-    add_powers(deviation(x, mean, mean_error), &s2, &s3, &s4);
+    add_square(deviation(x, mean, mean_error), &s2);
   }
   if (n > 2) {
     exact_shape(v, n, m.scale, &m);
@@ -424,8 +418,6 @@ Moments finite_moments(const double* v, int n) {
   m.mean_square = squares.quotient(n);
   m.variance = n > 1 ? s2.quotient(n - 1) : 0.0;
   m.m2 = s2.quotient(1);
-  m.m3 = s3.quotient(1);
-  m.m4 = s4.quotient(1);
   return m;
 }
 
