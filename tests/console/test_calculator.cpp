@@ -329,6 +329,9 @@ TEST_F(CalculatorTest, EquationsAreAnsweredWithinTheUsersTolerance) {
       {"tol 0.5, a pole", {L"tol=0.5", L"a=-1", L"b=2"}, L"1/(x-0.3)->0", NAN, 0},
       {"tol 0.5, a jump", {L"tol=0.5", L"a=-1", L"b=2"}, L"int(x)-0.5->0", NAN, 0},
       {"tol 1e-3, a pole", {L"tol=1E-3", L"a=-1", L"b=2"}, L"1/(x-0.3)->0", NAN, 0},
+      // The user's reltol is the share of the smaller end value that counts
+      // as zero: at 10 even the jump's value of 0.5 does.
+      {"reltol 10, a jump", {L"reltol=10", L"a=-1", L"b=2"}, L"int(x)-0.5->0", 1, 2e-9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
