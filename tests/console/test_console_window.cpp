@@ -260,6 +260,26 @@ TEST_F(ConsoleWindowTest, AnEquationIsAnsweredAtItsRoot) {
   SavePicture(console_.get(), "console_equation.png");
 }
 
+// Equations of tiny values, and answers within a coarse tolerance the user
+// set, are shown as typed at the console.
+TEST_F(ConsoleWindowTest, EquationsOfTinyValuesAndCoarseTolerancesAreAnswered) {
+  Open();
+  Enter("a=4");
+  Enter("b=6");
+  Enter("1E-200*(x-5)->0");
+  EXPECT_EQ(Lines().at(Lines().size() - 2), L"x = 5   y = 0");
+  Enter("tol=0.5");
+  Enter("a=0");
+  Enter("b=3");
+  Enter("x^2-2->0");
+  const std::wstring answer = Lines().at(Lines().size() - 2);
+  EXPECT_EQ(answer.substr(0, 4), L"x = ") << ml_to_utf8(answer.c_str());
+  EXPECT_NE(answer.find(L"   y = "), std::wstring::npos) << ml_to_utf8(answer.c_str());
+  Enter("tol=1000");
+  EXPECT_EQ(Lines().at(Lines().size() - 2), L"! Value outside its range: tol must lie above 1e-15 and below 1000.");
+  SavePicture(console_.get(), "console_tiny_and_coarse_equations.png");
+}
+
 TEST_F(ConsoleWindowTest, TemplatesGoIntoTheInputOnly) {
   Open();
   console_->OnCommand(ID_FUNC_POW);
