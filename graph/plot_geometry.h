@@ -45,6 +45,11 @@ bool ZoomOutPlot(PlotRecord* plot, const ZoomReference& reference);
 // changed (a rectangle of 10 pixels or less, a degenerate frame or range).
 bool ZoomPlotToRect(PlotRecord* plot, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// Whether the document's checks accept an axis's range: two finite ends,
+// the lower below the upper. Every zoom leaves such a range; a page that
+// takes a range from the user can hold it to the same rule.
+bool AxisRangeAccepted(double minimum, double maximum);
+
 // The last step of both zooms on one axis's new range: rounded outwards,
 // then symmetric about 0 when it straddles 0 with both sides beyond 30% of
 // the span; the symmetric range takes the larger of the two magnitudes, so

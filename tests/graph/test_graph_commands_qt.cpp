@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <string>
 
@@ -228,6 +229,47 @@ TEST_F(GraphCommandsTest, ZoomOutStopsAtTheWidestFiniteRangeWhichTheScalePageRea
   EXPECT_EQ(EditRealValue(shown_to.toStdWString()), kMax) << shown_to.toStdString();
   EXPECT_EQ(a.minimum, -kMax);
   EXPECT_EQ(a.maximum, kMax);
+}
+
+// A rubber band over the middle half of a narrow range far from 0 leaves a
+// range the document's checks accept, inside the band's rounding, and the
+// document saves without a word.
+TEST_F(GraphCommandsTest, ARubberBandOverTheMiddleHalfOfANarrowRangeLeavesADocumentThatSaves) {
+  struct Case {
+    double mn, mx;
+    const char* picture;
+  } const cases[] = {{1e6, 1e6 + 0.1, "graph_zoom_in_1e6"}, {1e8, 1e8 + 0.5, "graph_zoom_in_1e8"}};
+  testing::ScratchDir dir{"velamor-zoom-in"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    PlotAxis& x = P()->axis[PL_AXIS_BOTTOM];
+    x.log = 0;
+    x.minimum = c.mn;
+    x.maximum = c.mx;
+    cp->Repaint();
+    SavePicture(FrameOf(cp)->grab().toImage(), QString(c.picture) + "_before.png");
+    const PlotHitRect f = P()->hit_frame;
+    const int fw = f.right - f.left, fh = f.bottom - f.top;
+    const QPoint a(f.left + fw / 4, f.top + fh / 4), b(f.left + 3 * fw / 4, f.top + 3 * fh / 4);
+    if (cp->state().zoom_mode == 0) RunOn(cp, ID_GRAPH_ZOOM_IN);
+    ASSERT_EQ(cp->state().zoom_mode, 1);
+    Drag(cp, a, b);
+    EXPECT_TRUE(AxisRangeAccepted(x.minimum, x.maximum)) << std::setprecision(17) << x.minimum << " .. " << x.maximum;
+    EXPECT_GE(x.minimum, c.mn);
+    EXPECT_LE(x.maximum, c.mx);
+    EXPECT_LT(x.maximum - x.minimum, c.mx - c.mn) << "zoomed in";
+    cp->Repaint();
+    SavePicture(FrameOf(cp)->grab().toImage(), QString(c.picture) + "_after.png");
+    // Saved without a word: a refusal would be a message box the prompter
+    // was not given.
+    const std::wstring path = dir.wpath(std::string(c.picture) + ".vlm");
+    prompter.ChooseFile(path);
+    Execute(ID_FILE_SAVE_AS);
+    EXPECT_EQ(doc->OwnPath(), path);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(prompter.Done());
+    prompter.messages.clear();
+  }
 }
 
 TEST_F(GraphCommandsTest, ZoomInDragsARectangleOfTheFrame) {

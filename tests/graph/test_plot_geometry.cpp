@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <memory>
 
@@ -290,6 +291,65 @@ TEST(ZoomToRect, TableOfRectangles) {
     EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_LEFT].minimum, c.lmin) << c.x1;
     EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_LEFT].maximum, c.lmax) << c.x1;
   }
+}
+
+// A rubber band over the middle half of either axis leaves a range that the
+// document's checks accept (two finite ends, the lower below the upper):
+// where the rounding of the new ends would close it, they are rounded
+// outwards at the scale of the new span, never beyond the range before;
+// where no double lies between them the range stays as it was.
+TEST(ZoomToRect, MiddleHalfLeavesARangeTheDocumentAccepts) {
+  struct Case {
+    double mn, mx;
+    double want_min, want_max;  // NaN: anything the rules allow
+  };
+  const double kAny = std::nan("");
+  const Case cases[] = {
+      {1e6, 1e6 + 0.1, 1e6 + 0.02, 1e6 + 0.08},
+      {1e8, 1e8 + 0.5, 1e8 + 0.1, 1e8 + 0.4},
+      {123456789, 123456789.5, 123456789.1, 123456789.4},
+      {1e15, 1e15 + 1, kAny, kAny},
+      {1e300, 1.000000001e300, kAny, kAny},
+      {1e6, std::nextafter(1e6, 2e6), 1e6, std::nextafter(1e6, 2e6)},  // nothing between: kept
+      {0, 100, Down(25), Up(75)},                                        // as ever
+  };
+  for (const Case& c : cases)
+    for (int axis : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+      SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.mn << " .. " << c.mx << " axis " << axis);
+      auto p = MakePlot();
+      SetAxes(p.get(), 0, 0, 100, 0, 0, 100);
+      PlotAxis& a = p->axis[axis];
+      a.minimum = c.mn;
+      a.maximum = c.mx;
+      // Frame 100..300 x 50..250: the middle half of both axes.
+      ZoomPlotToRect(p.get(), 150, 100, 250, 200);
+      EXPECT_TRUE(std::isfinite(a.minimum) && std::isfinite(a.maximum) && a.minimum < a.maximum)
+          << std::setprecision(17) << a.minimum << " .. " << a.maximum;
+      EXPECT_TRUE(AxisRangeAccepted(a.minimum, a.maximum));
+      EXPECT_GE(a.minimum, c.mn) << "never beyond the range before";
+      EXPECT_LE(a.maximum, c.mx) << "never beyond the range before";
+      const long double band_lo = c.mn + (static_cast<long double>(c.mx) - c.mn) / 4;
+      const long double band_hi = c.mx - (static_cast<long double>(c.mx) - c.mn) / 4;
+      if (!(a.minimum == c.mn && a.maximum == c.mx)) {
+        EXPECT_LE(a.minimum, band_lo) << "the band stays inside";
+        EXPECT_GE(a.maximum, band_hi) << "the band stays inside";
+      }
+      if (!std::isnan(c.want_min)) {
+        EXPECT_DOUBLE_EQ(a.minimum, c.want_min);
+        EXPECT_DOUBLE_EQ(a.maximum, c.want_max);
+      }
+    }
+}
+
+TEST(AxisRange, AcceptedAsTheDocumentChecksIt) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  struct Case {
+    double mn, mx;
+    bool ok;
+  } const cases[] = {{0, 1, true},      {-1, -0.5, true}, {1, 1, false},   {2, 1, false},
+                     {0, inf, false},   {-inf, 0, false}, {nan, 1, false}, {0, nan, false},
+                     {-1.7976931348623157e308, 1.7976931348623157e308, true}};
+  for (const Case& c : cases) EXPECT_EQ(AxisRangeAccepted(c.mn, c.mx), c.ok) << c.mn << " .. " << c.mx;
 }
 
 TEST(ZoomToRect, LogarithmicBottomAndTopOfScreenIsHighEnd) {
