@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "shell/placement.h"
 
@@ -120,6 +121,14 @@ bool BeyondZoomLimit(const PlotAxis& a, double ref_min, double ref_max) {
 
 double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
+// 10^e on a logarithmic axis, held within the positive reals: the decades
+// around a range reach 10^309 above a maximum in the decade of 1e308 and
+// 10^-324 below a minimum in that of 5e-324, where a point still reads a
+// number of the axis.
+double DecadeValue(double e) {
+  return Clamp(std::pow(10.0, e), std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max());
+}
+
 }  // namespace
 
 DecadeBounds LogDecadeBounds(double minimum, double maximum, DecadeTest test) {
@@ -229,13 +238,13 @@ bool PixelToData(const PlotRecord* plot, int32_t x, int32_t y, double* data_x, d
   double vx, vy;
   if (IsLog(b)) {
     const DecadeBounds d = LogDecadeBounds(b.minimum, b.maximum, DecadeTest::NonZero);
-    vx = std::pow(10.0, d.low + fx * (d.high - d.low));
+    vx = DecadeValue(d.low + fx * (d.high - d.low));
   } else {
     vx = pl_value_at(b.minimum, b.maximum, fx);
   }
   if (IsLog(l)) {
     const DecadeBounds d = LogDecadeBounds(l.minimum, l.maximum, DecadeTest::NonZero);
-    vy = std::pow(10.0, d.high - fy * (d.high - d.low));
+    vy = DecadeValue(d.high - fy * (d.high - d.low));
   } else {
     vy = pl_value_at(l.maximum, l.minimum, fy);
   }

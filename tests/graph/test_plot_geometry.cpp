@@ -108,6 +108,34 @@ TEST(PixelToData, LogarithmicAxisWithoutPositiveMinimumFails) {
   }
 }
 
+// Every pixel inside the frame reads a finite number, a positive one on a
+// logarithmic axis, whatever decades the axis's range reaches: the decade
+// of 1e308 runs to 10^309, beyond the reals, and that of 5e-324 from
+// 10^-324, which is 0.
+TEST(PixelToData, EveryPixelOfTheFrameReadsAFiniteNumber) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    int log;
+    double mn, mx;
+  } const cases[] = {{1, 1e300, 1.5e308}, {1, 1, kMax}, {1, 5e-324, 1}, {1, 5e-324, kMax},
+                     {1, 1e-310, 1e-300}, {0, -kMax, kMax}, {0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.log << ": " << c.mn << " .. " << c.mx);
+    auto p = MakePlot();
+    SetAxes(p.get(), c.log, c.mn, c.mx, c.log, c.mn, c.mx);
+    const PlotHitRect f = p->hit_frame;
+    for (int x = f.left + 1; x <= f.right; ++x)
+      for (int y : {f.top, f.top + 1, (f.top + f.bottom) / 2, f.bottom - 1, f.bottom}) {
+        double vx = 0, vy = 0;
+        ASSERT_TRUE(PixelToData(p.get(), x, y, &vx, &vy)) << x << ", " << y;
+        ASSERT_TRUE(std::isfinite(vx) && std::isfinite(vy)) << x << ", " << y << ": " << vx << ", " << vy;
+        if (c.log != 0) {
+          ASSERT_TRUE(vx > 0 && vy > 0) << x << ", " << y << ": " << vx << ", " << vy;
+        }
+      }
+  }
+}
+
 TEST(PixelToData, DegenerateFrame) {
   auto p = MakePlot();
   SetAxes(p.get(), 0, 0, 1, 0, 0, 1);
