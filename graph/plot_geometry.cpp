@@ -26,6 +26,16 @@ constexpr double kLogHighest = 1e308;
 
 bool IsLog(const PlotAxis& a) { return a.log == 1; }
 
+double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
+// 10^e on a logarithmic axis, held within the positive reals: the decades
+// around a range reach 10^309 above a maximum in the decade of 1e308 and
+// 10^-324 below a minimum in that of 5e-324, where a point still reads a
+// number of the axis.
+double DecadeValue(double e) {
+  return Clamp(std::pow(10.0, e), std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max());
+}
+
 // Half the span of a range: finite for finite ends, where the span itself
 // may lie beyond the reals (-1e308 .. 1e308).
 double HalfSpan(double mn, double mx) { return mx / 2 - mn / 2; }
@@ -55,8 +65,8 @@ bool NarrowAxis(const PlotAxis& a, double cut_low, double cut_high, double* mn, 
     const DecadeBounds d = LogDecadeBounds(a.minimum, a.maximum);
     const double span = d.high - d.low;
     if (span < 1.0) return false;
-    *mn = std::pow(10.0, d.low + span * cut_low);
-    *mx = std::pow(10.0, d.high - span * cut_high);
+    *mn = DecadeValue(d.low + span * cut_low);
+    *mx = DecadeValue(d.high - span * cut_high);
     return true;
   }
   if (HalfSpan(a.minimum, a.maximum) < kMinLinearSpan / 2) return false;
@@ -119,15 +129,6 @@ bool BeyondZoomLimit(const PlotAxis& a, double ref_min, double ref_max) {
   return HalfSpan(a.minimum, a.maximum) > HalfSpan(ref_min, ref_max) * limit;
 }
 
-double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
-
-// 10^e on a logarithmic axis, held within the positive reals: the decades
-// around a range reach 10^309 above a maximum in the decade of 1e308 and
-// 10^-324 below a minimum in that of 5e-324, where a point still reads a
-// number of the axis.
-double DecadeValue(double e) {
-  return Clamp(std::pow(10.0, e), std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max());
-}
 
 }  // namespace
 

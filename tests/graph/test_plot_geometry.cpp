@@ -369,6 +369,45 @@ TEST(ZoomToRect, MiddleHalfLeavesARangeTheDocumentAccepts) {
     }
 }
 
+// Every zoom of every range, linear or logarithmic, to the ends of the
+// reals or narrow far from 0, leaves ranges the document accepts on both
+// axes (a logarithmic one above 0).
+TEST(Zoom, EveryZoomLeavesRangesTheDocumentAccepts) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Range {
+    int log;
+    double mn, mx;
+  } const ranges[] = {{0, 1e6, 1e6 + 0.1},   {0, 1e8, 1e8 + 0.5}, {0, -kMax, kMax},    {0, 0, kMax},
+                      {0, 1e-300, 2e-300},   {0, 0, 1},           {1, 1e300, 1.5e308}, {1, 1, kMax},
+                      {1, 5e-324, 1e-300},   {1, 0.5, 200},       {1, 1e6, 1e6 + 1}};
+  struct Band {
+    const char* name;
+    int x1, y1, x2, y2;  // 0: Zoom Out
+  } const bands[] = {{"zoom out", 0, 0, 0, 0},
+                     {"whole frame", 100, 50, 300, 250},
+                     {"middle half", 150, 100, 250, 200},
+                     {"top right corner", 280, 50, 300, 70},
+                     {"bottom left corner", 100, 230, 120, 250}};
+  for (const Range& r : ranges)
+    for (const Band& b : bands) {
+      SCOPED_TRACE(testing::Message() << std::setprecision(17) << r.log << ": " << r.mn << " .. " << r.mx << " "
+                                      << b.name);
+      auto p = MakePlot();
+      SetAxes(p.get(), r.log, r.mn, r.mx, r.log, r.mn, r.mx);
+      for (int i = 0; i < 3; ++i) {
+        if (b.x1 == 0)
+          ZoomOutPlot(p.get(), ZoomReference{});
+        else
+          ZoomPlotToRect(p.get(), b.x1, b.y1, b.x2, b.y2);
+        for (int axis : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+          const PlotAxis& a = p->axis[axis];
+          EXPECT_TRUE(AxisRangeAccepted(a.minimum, a.maximum) && (r.log == 0 || a.minimum > 0))
+              << "zoom " << i << " axis " << axis << ": " << a.minimum << " .. " << a.maximum;
+        }
+      }
+    }
+}
+
 TEST(AxisRange, AcceptedAsTheDocumentChecksIt) {
   const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
   struct Case {
