@@ -330,7 +330,7 @@ TEST_F(GraphCommandsTest, BottomLabelsInTheViewsFontsTellTheirTicksApart) {
         labels.emplace_back(text, static_cast<int>(std::lround((centre - f.left) / (f.right - f.left) * count)));
       }
       std::string shown;
-      for (const auto& l : labels) shown += " " + ml_to_utf8(l.first.c_str());
+      for (const auto& l : labels) shown.append(1, ' ').append(ml_to_utf8(l.first.c_str()));
       SCOPED_TRACE(shown);
       EXPECT_GE(labels.size(), 2u);
       const long double mn = c.mn, mx = c.mx;

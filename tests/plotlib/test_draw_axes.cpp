@@ -1036,7 +1036,7 @@ TEST(PlotAxisLabels, SweepOfAxesShowsTwoLabelsThatTellTheirTicksApart) {
             }
             if (fault.empty()) continue;
             std::string shown;
-            for (const DrawnLabel& l : labels) shown += " " + ml_to_utf8(l.text.c_str());
+            for (const DrawnLabel& l : labels) shown.append(1, ' ').append(ml_to_utf8(l.text.c_str()));
             if (++failures <= 40) ADD_FAILURE() << sweep_name(s, z.w) << ": " << fault << ":" << shown;
           }
   EXPECT_EQ(failures, 0);
