@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "shell/placement.h"
 
@@ -24,6 +25,16 @@ constexpr double kLogLowest = 1e-307;
 constexpr double kLogHighest = 1e308;
 
 bool IsLog(const PlotAxis& a) { return a.log == 1; }
+
+double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
+// 10^e on a logarithmic axis, held within the positive reals: the decades
+// around a range reach 10^309 above a maximum in the decade of 1e308 and
+// 10^-324 below a minimum in that of 5e-324, where a point still reads a
+// number of the axis.
+double DecadeValue(double e) {
+  return Clamp(std::pow(10.0, e), std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max());
+}
 
 // Half the span of a range: finite for finite ends, where the span itself
 // may lie beyond the reals (-1e308 .. 1e308).
@@ -54,8 +65,8 @@ bool NarrowAxis(const PlotAxis& a, double cut_low, double cut_high, double* mn, 
     const DecadeBounds d = LogDecadeBounds(a.minimum, a.maximum);
     const double span = d.high - d.low;
     if (span < 1.0) return false;
-    *mn = std::pow(10.0, d.low + span * cut_low);
-    *mx = std::pow(10.0, d.high - span * cut_high);
+    *mn = DecadeValue(d.low + span * cut_low);
+    *mx = DecadeValue(d.high - span * cut_high);
     return true;
   }
   if (HalfSpan(a.minimum, a.maximum) < kMinLinearSpan / 2) return false;
@@ -64,10 +75,39 @@ bool NarrowAxis(const PlotAxis& a, double cut_low, double cut_high, double* mn, 
   return true;
 }
 
-void StoreRange(PlotAxis* a, double mn, double mx) {
-  RoundAndSymmetrize(&mn, &mx);
-  a->minimum = mn;
-  a->maximum = mx;
+// The ends of a narrowed range rounded outwards to whole multiples of the
+// power of ten at or below its span (1e6 + 0.025 .. 1e6 + 0.075 gives
+// 1e6 + 0.02 .. 1e6 + 0.08), held within the range the axis had: where the
+// limit rounding would close the range, as it does where a large end's
+// upward rounding snaps to the whole number below it.
+void RoundAtSpan(const PlotAxis& a, double* mn, double* mx) {
+  const double span = *mx - *mn;
+  if (!(span > 0) || !std::isfinite(span)) return;
+  const double q = std::pow(10.0, std::floor(std::log10(span)));
+  const double lo = std::floor(*mn / q) * q, hi = std::ceil(*mx / q) * q;
+  if (std::isfinite(lo) && lo <= *mn) *mn = lo;
+  if (std::isfinite(hi) && hi >= *mx) *mx = hi;
+  *mn = std::max(*mn, a.minimum);
+  *mx = std::min(*mx, a.maximum);
+}
+
+// Stores a narrowed range, rounded and made symmetric like every zoom's;
+// where the rounding would close it, rounded at its own span instead; where
+// no range the document accepts is left, the axis keeps the range it had.
+// False when the axis keeps it.
+bool StoreRange(PlotAxis* a, double mn, double mx) {
+  double rmn = mn, rmx = mx;
+  RoundAndSymmetrize(&rmn, &rmx);
+  if (!AxisRangeAccepted(rmn, rmx)) {
+    rmn = mn;
+    rmx = mx;
+    RoundAtSpan(*a, &rmn, &rmx);
+  }
+  if (!AxisRangeAccepted(rmn, rmx)) return false;
+  const bool changed = rmn != a->minimum || rmx != a->maximum;
+  a->minimum = rmn;
+  a->maximum = rmx;
+  return changed;
 }
 
 // A widened range, rounded and made symmetric like every zoom's, with
@@ -89,7 +129,6 @@ bool BeyondZoomLimit(const PlotAxis& a, double ref_min, double ref_max) {
   return HalfSpan(a.minimum, a.maximum) > HalfSpan(ref_min, ref_max) * limit;
 }
 
-double Clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 }  // namespace
 
@@ -114,6 +153,10 @@ DecadeBounds LogDecadeBounds(double minimum, double maximum, DecadeTest test) {
   if (d.low > d.high) std::swap(d.low, d.high);
   if (d.low == d.high) d.high = d.low + 1.0;
   return d;
+}
+
+bool AxisRangeAccepted(double minimum, double maximum) {
+  return std::isfinite(minimum) && std::isfinite(maximum) && minimum < maximum;
 }
 
 void AutoScalePlot(PlotRecord* plot, ZoomReference* reference) {
@@ -176,10 +219,10 @@ bool ZoomPlotToRect(PlotRecord* plot, int32_t x1, int32_t y1, int32_t x2, int32_
   PlotAxis& l = plot->axis[PL_AXIS_LEFT];
   double bmin = 0, bmax = 0, lmin = 0, lmax = 0;
   if (!NarrowAxis(b, fl, fr, &bmin, &bmax)) return false;
-  StoreRange(&b, bmin, bmax);
+  bool changed = StoreRange(&b, bmin, bmax);
   // Screen y grows downwards: the bottom margin cuts the low end.
-  if (NarrowAxis(l, fb, ft, &lmin, &lmax)) StoreRange(&l, lmin, lmax);
-  return true;
+  if (NarrowAxis(l, fb, ft, &lmin, &lmax) && StoreRange(&l, lmin, lmax)) changed = true;
+  return changed;
 }
 
 bool PixelToData(const PlotRecord* plot, int32_t x, int32_t y, double* data_x, double* data_y) {
@@ -196,13 +239,13 @@ bool PixelToData(const PlotRecord* plot, int32_t x, int32_t y, double* data_x, d
   double vx, vy;
   if (IsLog(b)) {
     const DecadeBounds d = LogDecadeBounds(b.minimum, b.maximum, DecadeTest::NonZero);
-    vx = std::pow(10.0, d.low + fx * (d.high - d.low));
+    vx = DecadeValue(d.low + fx * (d.high - d.low));
   } else {
     vx = pl_value_at(b.minimum, b.maximum, fx);
   }
   if (IsLog(l)) {
     const DecadeBounds d = LogDecadeBounds(l.minimum, l.maximum, DecadeTest::NonZero);
-    vy = std::pow(10.0, d.high - fy * (d.high - d.low));
+    vy = DecadeValue(d.high - fy * (d.high - d.low));
   } else {
     vy = pl_value_at(l.maximum, l.minimum, fy);
   }

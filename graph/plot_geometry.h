@@ -41,9 +41,18 @@ void AutoScalePlot(PlotRecord* plot, ZoomReference* reference);
 bool ZoomOutPlot(PlotRecord* plot, const ZoomReference& reference);
 
 // Narrows the bottom and left axes to the client rectangle spanned by the
-// two points, relative to the frame's hit rectangle. False when nothing
-// changed (a rectangle of 10 pixels or less, a degenerate frame or range).
+// two points, relative to the frame's hit rectangle. Each axis is left with
+// a range AxisRangeAccepted holds: where the rounding of its new ends would
+// close it, they are rounded outwards at the new span's own scale, and
+// where no double lies between them the axis keeps its range. False when
+// nothing changed (a rectangle of 10 pixels or less, a degenerate frame or
+// range, ranges kept).
 bool ZoomPlotToRect(PlotRecord* plot, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Whether the document's checks accept an axis's range: two finite ends,
+// the lower below the upper. Every zoom leaves such a range; a page that
+// takes a range from the user can hold it to the same rule.
+bool AxisRangeAccepted(double minimum, double maximum);
 
 // The last step of both zooms on one axis's new range: rounded outwards,
 // then symmetric about 0 when it straddles 0 with both sides beyond 30% of

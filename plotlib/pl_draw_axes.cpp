@@ -8,6 +8,7 @@
 #include <cwctype>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plotlib/pl_draw_util.h"
@@ -420,6 +421,18 @@ void exponent_label_text(double v, wchar_t* out, size_t capacity) {
   pl_label_tidy(out);
 }
 
+// The text of one tick value in the program-wide exponent text with
+// `digits` digits after the point ("%.3e" for 3), tidied: the labels of an
+// axis whose own texts cannot tell its ticks apart or be drawn whole take
+// the fewest digits that can.
+void exponent_digits_text(double v, int digits, wchar_t* out, size_t capacity) {
+  const bool upper = std::wcschr(ml_exp_format, L'E') != nullptr;
+  wchar_t format[16];
+  std::swprintf(format, std::size(format), upper ? L"%%.%dE" : L"%%.%de", digits);
+  if (!write_label(out, capacity, format, v)) out[0] = L'\0';
+  pl_label_tidy(out);
+}
+
 void unite(PlotHitRect* acc, bool* any, const PlotHitRect& r) {
   if (!*any) {
     *acc = r;
@@ -469,8 +482,10 @@ bool label_run(const PlotAxis& ax, LabelRun* run) {
   return lo < hi && std::isfinite(lo) && std::isfinite(hi);
 }
 
-// The value of label i, the tick's own; one that is all but zero is shown
-// as 0. A span beyond the reals is taken in halves.
+// The value of label i, the tick's own; an interior one that is all but
+// zero is shown as 0 (the rounding of lo + i * step leaves a crumb where
+// the tick stands on 0), the ends are the range's own values. A span
+// beyond the reals is taken in halves.
 double label_value(const PlotAxis& ax, const LabelRun& run, int i) {
   const double range = run.hi - run.lo;
   double v;
@@ -481,7 +496,9 @@ double label_value(const PlotAxis& ax, const LabelRun& run, int i) {
   else
     v = pl_value_at(run.lo, run.hi, static_cast<double>(i) / run.count);
   const double near_zero = std::isfinite(range) ? 0.01 * range : 0.01 * run.hi - 0.01 * run.lo;
-  if (std::fabs(v) < 2.220446049250313e-16 && std::fabs(v) < near_zero) v = 0;
+  const bool end = ax.log == 0 && (i == 0 || i == run.count);
+  if (end) v = i == 0 ? run.lo : run.hi;
+  if (!end && std::fabs(v) < 2.220446049250313e-16 && std::fabs(v) < near_zero) v = 0;
   return v;
 }
 
@@ -602,74 +619,6 @@ int32_t exponent_reach(const PlotText& title, int32_t n, int32_t height, bool ho
   return horizontal ? height / 2 : height / 4;
 }
 
-// The pixels one side's tick labels and title need between the frame's
-// edge and the window's edge, as pl_draw_axis_labels lays them out in the
-// fonts of plot->dc: the gap and the widest (bottom: highest) label, the
-// gap, the title's height with its exponents' reach, and the edge's pad;
-// with `narrower` each label in the narrower of its texts. 0 when the side
-// draws nothing.
-int32_t side_room(PlotRecord* plot, int axis, bool narrower) {
-  const PlotAxis& ax = plot->axis[axis];
-  if (!axis_drawable_style(ax.style) || (ax.labels_shown == 0 && ax.title_shown == 0)) return 0;
-  LabelRun run;
-  if (!label_run(ax, &run)) return 0;
-  DcContext* dc = plot->dc;
-  DrawScope scope(dc);
-  DcFont* label_font = ax.label_font.handle;
-  if (label_font != nullptr && !scope.use(label_font)) return 0;
-  const int32_t gap = label_gap(dc);
-  const bool horizontal = horizontal_axis(axis);
-  int32_t room = 0;
-  if (ax.labels_shown != 0 && run.count != 0 && label_font != nullptr) {
-    const DcSize most = label_extent(dc, own_labels(dc, label_texts(ax, run), narrower), run);
-    int32_t across = horizontal ? most.cy : most.cx;
-    DcSize e{};
-    if (ax.log != 0 && !horizontal && dc->text_extent(L"1e+03", 5, &e)) across = std::max(across, e.cx);
-    room = gap + across;
-  }
-  const PlotText& title = ax.title;
-  if (ax.title_shown != 0 && title.font.handle != nullptr && scope.use(title.font.handle)) {
-    const int32_t n = text_len(title.text, PL_TEXT_CHARS);
-    DcSize t{};
-    dc->text_extent(title.text, n, &t);
-    room += gap + exponent_reach(title, n, t.cy, horizontal) + t.cy;
-  }
-  return room > 0 ? room + kEdgePad : 0;
-}
-
-}  // namespace
-
-void pl_frame_fit(PlotRecord* plot, PlotRect* frame) {
-  if (frame == nullptr || !pl_present(plot)) return;
-  *frame = plot->frame_rect;
-  const double W = client_w(plot), H = client_h(plot);
-  if (plot->dc == nullptr || W == 0 || H == 0) return;
-  const PlotRect& w = plot->window_rect;
-  const PlotHitRect win{px(w.x1, W), px(w.y1, H), px(w.x2, W), px(w.y2, H)};
-  // The sides' labels in their own formats; where those leave too narrow a
-  // frame, in the narrower exponent texts the labels then fall back to.
-  PlotRect f = *frame;
-  for (bool narrower : {false, true}) {
-    f = *frame;
-    if (const int32_t room = side_room(plot, PL_AXIS_LEFT, narrower); room > 0)
-      f.x1 = std::max(f.x1, fraction_of(win.left + room, W));
-    if (const int32_t room = side_room(plot, PL_AXIS_RIGHT, narrower); room > 0)
-      f.x2 = std::min(f.x2, fraction_of(win.right - room, W));
-    if ((f.x2 - f.x1) * W >= kMinFrameWidth) break;
-  }
-  if (const int32_t room = side_room(plot, PL_AXIS_BOTTOM, false); room > 0)
-    f.y2 = std::min(f.y2, fraction_of(win.bottom - room, H));
-  // Margins that would leave too small a frame to draw stay as the record
-  // has them.
-  if ((f.x2 - f.x1) * W >= kMinFrameWidth) {
-    frame->x1 = f.x1;
-    frame->x2 = f.x2;
-  }
-  if ((f.y2 - f.y1) * H >= kMinFrameHeight) frame->y2 = f.y2;
-}
-
-namespace {
-
 // What the labels and the title of one side are drawn with.
 struct SideDrawing {
   DrawScope& scope;
@@ -787,20 +736,15 @@ LabelChoice drawn_labels(const SideDrawing& d, const LabelTexts& texts, double s
   return chosen;
 }
 
-// The tick labels, each in its box beside its position; their union is the
-// axis's label area (on a logarithmic side axis at least as wide as
-// "1e+03"). A label is drawn whole or not at all: one whose text would
-// reach beyond the window or into the label drawn before it is left out.
-// False when no label was drawn.
-bool draw_tick_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& run, PlotHitRect* area) {
-  DcContext* dc = d.scope.dc();
-  const PlotRect& f = d.plot->frame_rect;
-  const PlotHitRect& fr = d.frame;
-  const double step = run.step(ax, d.horizontal ? f.x2 - f.x1 : f.y2 - f.y1);
-  const LabelChoice texts = drawn_labels(d, label_texts(ax, run), step);
-  const DcSize most = label_extent(dc, texts, run);
+// The labels that are drawn of the texts `texts`: every stride-th one (as
+// many steps as the largest label along the axis needs), each drawn whole
+// or not at all: one whose text would reach beyond the window or into the
+// label drawn before it is left out.
+std::vector<std::pair<int, PlacedLabel>> label_layout(const SideDrawing& d, const LabelRun& run,
+                                                      const LabelChoice& texts, double step) {
+  const DcSize most = label_extent(d.scope.dc(), texts, run);
   const int stride = label_stride(run, step * (d.horizontal ? d.W : d.H), d.horizontal ? most.cx : most.cy, d.gap);
-  bool any = false;
+  std::vector<std::pair<int, PlacedLabel>> laid;
   Span before{};
   for (int i = 0; i <= run.count; i += stride) {
     const std::wstring& text = *texts[static_cast<size_t>(i)];
@@ -808,10 +752,189 @@ bool draw_tick_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& 
     PlacedLabel p = place_label(d, step, i, text);
     // Clear of the label before, and inside the window.
     if (!p.inside) continue;
-    if (any && (d.horizontal ? p.along.begin < before.end : p.along.end > before.begin)) continue;
-    dc->draw_text(text.c_str(), static_cast<int32_t>(text.size()), &p.box, p.flags);
-    unite(area, &any, {p.box.left, p.box.top, p.box.right, p.box.bottom});
+    if (!laid.empty() && (d.horizontal ? p.along.begin < before.end : p.along.end > before.begin)) continue;
     before = p.along;
+    laid.emplace_back(i, p);
+  }
+  return laid;
+}
+
+// How well a set of texts labels a linear axis: the neighbouring labels
+// drawn that read alike where their ticks differ, and the labels drawn.
+struct LabelScore {
+  int alike = 0;
+  int drawn = 0;
+  // At least two labels, each pair of neighbours told apart.
+  bool good() const { return alike == 0 && drawn >= 2; }
+  bool better_than(const LabelScore& o) const {
+    if (good() != o.good()) return good();
+    if (alike != o.alike) return alike < o.alike;
+    return std::min(drawn, 2) > std::min(o.drawn, 2);
+  }
+};
+
+LabelScore score_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& run, const LabelChoice& texts,
+                        double step) {
+  const auto laid = label_layout(d, run, texts, step);
+  LabelScore s;
+  s.drawn = static_cast<int>(laid.size());
+  for (size_t k = 1; k < laid.size(); ++k) {
+    const int a = laid[k - 1].first, b = laid[k].first;
+    if (*texts[static_cast<size_t>(a)] == *texts[static_cast<size_t>(b)] &&
+        label_value(ax, run, a) != label_value(ax, run, b))
+      ++s.alike;
+  }
+  return s;
+}
+
+// The most digits the exponent texts take: as many as tell any two
+// distinct doubles apart.
+constexpr int kMostExponentDigits = 16;
+
+// The texts a linear axis's labels are drawn in: those of drawn_labels
+// (each label in its own format, or in the exponent format where that alone
+// can be drawn whole) where they show at least two labels and tell every
+// pair of neighbours apart; else every label in the exponent text with the
+// fewest digits that does. Where none does, the set that comes closest.
+// `held` keeps the texts the result points to.
+LabelChoice chosen_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& run, double step,
+                          std::vector<std::wstring>* held) {
+  const LabelTexts& texts = label_texts(ax, run);
+  LabelChoice best = drawn_labels(d, texts, step);
+  if (ax.log != 0) return best;
+  LabelScore best_score = score_labels(d, ax, run, best, step);
+  if (best_score.good()) return best;
+  const size_t n = static_cast<size_t>(run.count) + 1;
+  std::vector<double> values(n);
+  for (size_t i = 0; i < n; ++i) values[i] = label_value(ax, run, static_cast<int>(i));
+  std::vector<std::wstring> kept;
+  for (int digits = 0; digits <= kMostExponentDigits; ++digits) {
+    std::vector<std::wstring> own(n);
+    for (size_t i = 0; i < n; ++i) {
+      wchar_t text[256];
+      exponent_digits_text(values[i], digits, text, 256);
+      own[i].assign(text, static_cast<size_t>(text_len(text, 256)));
+    }
+    LabelChoice choice;
+    for (const std::wstring& t : own) choice.push_back(&t);
+    const LabelScore score = score_labels(d, ax, run, choice, step);
+    if (!score.better_than(best_score)) continue;
+    best_score = score;
+    *held = std::move(own);
+    best.clear();
+    for (const std::wstring& t : *held) best.push_back(&t);
+    if (score.good()) break;
+  }
+  return best;
+}
+
+// The pixels one side's tick labels and title need between the frame's
+// edge and the window's edge, as pl_draw_axis_labels lays them out in the
+// fonts of plot->dc: the gap and the widest (bottom: highest) label, the
+// gap, the title's height with its exponents' reach, and the edge's pad;
+// with `narrower` each label in the narrower of its texts. 0 when the side
+// draws nothing.
+int32_t side_room(PlotRecord* plot, int axis, bool narrower) {
+  const PlotAxis& ax = plot->axis[axis];
+  if (!axis_drawable_style(ax.style) || (ax.labels_shown == 0 && ax.title_shown == 0)) return 0;
+  LabelRun run;
+  if (!label_run(ax, &run)) return 0;
+  DcContext* dc = plot->dc;
+  DrawScope scope(dc);
+  DcFont* label_font = ax.label_font.handle;
+  if (label_font != nullptr && !scope.use(label_font)) return 0;
+  const int32_t gap = label_gap(dc);
+  const bool horizontal = horizontal_axis(axis);
+  int32_t room = 0;
+  if (ax.labels_shown != 0 && run.count != 0 && label_font != nullptr) {
+    DcSize most = label_extent(dc, own_labels(dc, label_texts(ax, run), narrower), run);
+    if (ax.log == 0) {
+      // The exponent texts the labels take where their own cannot tell the
+      // ticks apart, chosen as the drawing chooses them in a window that
+      // leaves them all the room across the axis the margin will make.
+      const double W = client_w(plot), H = client_h(plot);
+      const PlotRect& wr = plot->window_rect;
+      PlotHitRect window{px(wr.x1, W), px(wr.y1, H), px(wr.x2, W), px(wr.y2, H)};
+      constexpr int32_t kFar = 1 << 28;
+      if (horizontal) {
+        window.top = -kFar;
+        window.bottom = kFar;
+      } else {
+        window.left = -kFar;
+        window.right = kFar;
+      }
+      const SideDrawing d{scope, plot, axis, horizontal, W, H, frame_hit(plot), window, gap};
+      const PlotRect& f = plot->frame_rect;
+      std::vector<std::wstring> held;
+      const LabelChoice chosen =
+          chosen_labels(d, ax, run, run.step(ax, horizontal ? f.x2 - f.x1 : f.y2 - f.y1), &held);
+      if (!held.empty()) most = label_extent(dc, chosen, run);
+    }
+    int32_t across = horizontal ? most.cy : most.cx;
+    DcSize e{};
+    if (ax.log != 0 && !horizontal && dc->text_extent(L"1e+03", 5, &e)) across = std::max(across, e.cx);
+    room = gap + across;
+  }
+  const PlotText& title = ax.title;
+  if (ax.title_shown != 0 && title.font.handle != nullptr && scope.use(title.font.handle)) {
+    const int32_t n = text_len(title.text, PL_TEXT_CHARS);
+    DcSize t{};
+    dc->text_extent(title.text, n, &t);
+    room += gap + exponent_reach(title, n, t.cy, horizontal) + t.cy;
+  }
+  return room > 0 ? room + kEdgePad : 0;
+}
+
+}  // namespace
+
+void pl_frame_fit(PlotRecord* plot, PlotRect* frame) {
+  if (frame == nullptr || !pl_present(plot)) return;
+  *frame = plot->frame_rect;
+  const double W = client_w(plot), H = client_h(plot);
+  if (plot->dc == nullptr || W == 0 || H == 0) return;
+  const PlotRect& w = plot->window_rect;
+  const PlotHitRect win{px(w.x1, W), px(w.y1, H), px(w.x2, W), px(w.y2, H)};
+  // The sides' labels in their own formats; where those leave too narrow a
+  // frame, in the narrower exponent texts the labels then fall back to.
+  PlotRect f = *frame;
+  for (bool narrower : {false, true}) {
+    f = *frame;
+    if (const int32_t room = side_room(plot, PL_AXIS_LEFT, narrower); room > 0)
+      f.x1 = std::max(f.x1, fraction_of(win.left + room, W));
+    if (const int32_t room = side_room(plot, PL_AXIS_RIGHT, narrower); room > 0)
+      f.x2 = std::min(f.x2, fraction_of(win.right - room, W));
+    if ((f.x2 - f.x1) * W >= kMinFrameWidth) break;
+  }
+  if (const int32_t room = side_room(plot, PL_AXIS_BOTTOM, false); room > 0)
+    f.y2 = std::min(f.y2, fraction_of(win.bottom - room, H));
+  // Margins that would leave too small a frame to draw stay as the record
+  // has them.
+  if ((f.x2 - f.x1) * W >= kMinFrameWidth) {
+    frame->x1 = f.x1;
+    frame->x2 = f.x2;
+  }
+  if ((f.y2 - f.y1) * H >= kMinFrameHeight) frame->y2 = f.y2;
+}
+
+namespace {
+
+// The tick labels, each in its box beside its position; their union is the
+// axis's label area (on a logarithmic side axis at least as wide as
+// "1e+03"). A label is drawn whole or not at all (label_layout).
+// False when no label was drawn.
+bool draw_tick_labels(const SideDrawing& d, const PlotAxis& ax, const LabelRun& run, PlotHitRect* area) {
+  DcContext* dc = d.scope.dc();
+  const PlotRect& f = d.plot->frame_rect;
+  const PlotHitRect& fr = d.frame;
+  const double step = run.step(ax, d.horizontal ? f.x2 - f.x1 : f.y2 - f.y1);
+  std::vector<std::wstring> held;
+  const LabelChoice texts = chosen_labels(d, ax, run, step, &held);
+  bool any = false;
+  for (const auto& [i, p] : label_layout(d, run, texts, step)) {
+    const std::wstring& text = *texts[static_cast<size_t>(i)];
+    DcRect box = p.box;
+    dc->draw_text(text.c_str(), static_cast<int32_t>(text.size()), &box, p.flags);
+    unite(area, &any, {p.box.left, p.box.top, p.box.right, p.box.bottom});
   }
   if (any && ax.log != 0 && !d.horizontal) {
     DcSize e{};

@@ -12,10 +12,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <string>
 
 #include "graph/line_page_widget.h"
+#include "graph/plot_drawing.h"
 #include "graph/plot_options_dlg.h"
 #include "keep_picture_qt.h"
 #include "platform/dc_qt.h"
@@ -228,6 +230,129 @@ TEST_F(GraphCommandsTest, ZoomOutStopsAtTheWidestFiniteRangeWhichTheScalePageRea
   EXPECT_EQ(EditRealValue(shown_to.toStdWString()), kMax) << shown_to.toStdString();
   EXPECT_EQ(a.minimum, -kMax);
   EXPECT_EQ(a.maximum, kMax);
+}
+
+// A rubber band over the middle half of a narrow range far from 0 leaves a
+// range the document's checks accept, inside the band's rounding, and the
+// document saves without a word.
+TEST_F(GraphCommandsTest, ARubberBandOverTheMiddleHalfOfANarrowRangeLeavesADocumentThatSaves) {
+  struct Case {
+    double mn, mx;
+    const char* picture;
+  } const cases[] = {{1e6, 1e6 + 0.1, "graph_zoom_in_1e6"}, {1e8, 1e8 + 0.5, "graph_zoom_in_1e8"}};
+  testing::ScratchDir dir{"velamor-zoom-in"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    PlotAxis& x = P()->axis[PL_AXIS_BOTTOM];
+    x.log = 0;
+    x.minimum = c.mn;
+    x.maximum = c.mx;
+    cp->Repaint();
+    SavePicture(FrameOf(cp)->grab().toImage(), QString(c.picture) + "_before.png");
+    const PlotHitRect f = P()->hit_frame;
+    const int fw = f.right - f.left, fh = f.bottom - f.top;
+    const QPoint a(f.left + fw / 4, f.top + fh / 4), b(f.left + 3 * fw / 4, f.top + 3 * fh / 4);
+    if (cp->state().zoom_mode == 0) RunOn(cp, ID_GRAPH_ZOOM_IN);
+    ASSERT_EQ(cp->state().zoom_mode, 1);
+    Drag(cp, a, b);
+    EXPECT_TRUE(AxisRangeAccepted(x.minimum, x.maximum)) << std::setprecision(17) << x.minimum << " .. " << x.maximum;
+    EXPECT_GE(x.minimum, c.mn);
+    EXPECT_LE(x.maximum, c.mx);
+    EXPECT_LT(x.maximum - x.minimum, c.mx - c.mn) << "zoomed in";
+    cp->Repaint();
+    SavePicture(FrameOf(cp)->grab().toImage(), QString(c.picture) + "_after.png");
+    // Saved without a word: a refusal would be a message box the prompter
+    // was not given.
+    const std::wstring path = dir.wpath(std::string(c.picture) + ".vlm");
+    prompter.ChooseFile(path);
+    Execute(ID_FILE_SAVE_AS);
+    EXPECT_EQ(doc->OwnPath(), path);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(prompter.Done());
+    prompter.messages.clear();
+  }
+}
+
+// A device context that keeps every text drawn through it with its box.
+class TextTap : public ImageDc {
+ public:
+  using ImageDc::ImageDc;
+  int32_t draw_text(const wchar_t* text, int32_t count, DcRect* rect, uint32_t flags) override {
+    texts.emplace_back(std::wstring(text, static_cast<size_t>(count)), *rect);
+    return ImageDc::draw_text(text, count, rect, flags);
+  }
+  std::vector<std::pair<std::wstring, DcRect>> texts;
+};
+
+// The bottom axes that showed no label, one that read alike six times and
+// formats that cannot tell their ticks apart, in the view's own fonts at
+// two sizes of the view: at least two labels, no two neighbours alike, each
+// the value of its tick within a unit of its last digit.
+TEST_F(GraphCommandsTest, BottomLabelsInTheViewsFontsTellTheirTicksApart) {
+  struct Case {
+    double mn, mx;
+    const wchar_t* format;
+    const char* picture;
+  } const cases[] = {
+      {-2.05e44, 1.087e155, L"%.0f", "graph_labels_1e155"},
+      {100000000, 100000010, L"%.3f", "graph_labels_1e8"},
+      {0, 2e-9, L"%.3f", "graph_labels_2e-9"},
+      {1e15, 1e15 + 0.2, L"%.10e", "graph_labels_1e15"},
+      {100000, 100001, L"%.0f", "graph_labels_1e5"},
+      {-6.09e-241, 9.87e-238, L"%+.2e", "graph_labels_end_tick"},
+  };
+  const QSize frame_extra = FrameOf(cp)->size() - cp->size();
+  for (const QSize view : {QSize(812, 612), cp->size()})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.picture << " in " << view.width());
+      FrameOf(cp)->resize(view + frame_extra);
+      Settle();
+      PlotAxis& x = P()->axis[PL_AXIS_BOTTOM];
+      x.log = 0;
+      x.minimum = c.mn;
+      x.maximum = c.mx;
+      x.title_shown = 0;
+      ml_copy_text(x.format, c.format, PL_FORMAT_CHARS);
+      cp->Repaint();
+      TextTap tap(cp->width(), cp->height());
+      P()->window = cp;
+      P()->dc = &tap;
+      DrawPlotPass(P(), &cp->state(), true, [](const wchar_t*) {});
+      P()->dc = nullptr;
+      P()->window = nullptr;
+      SavePicture(tap.finish(), QString("%1_%2.png").arg(c.picture).arg(view.width()));
+      const PlotHitRect f = P()->hit_frame;
+      const int count = x.major_divisions;
+      std::vector<std::pair<std::wstring, int>> labels;  // text and tick
+      for (const auto& [text, box] : tap.texts) {
+        if (box.top < f.bottom || box.top > f.bottom + 40) continue;
+        const double centre = (box.left + box.right) / 2.0;
+        labels.emplace_back(text, static_cast<int>(std::lround((centre - f.left) / (f.right - f.left) * count)));
+      }
+      std::string shown;
+      for (const auto& l : labels) shown.append(1, ' ').append(ml_to_utf8(l.first.c_str()));
+      SCOPED_TRACE(shown);
+      EXPECT_GE(labels.size(), 2u);
+      const long double mn = c.mn, mx = c.mx;
+      const long double slack = 8 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(mn), std::fabs(mx));
+      for (size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0 && std::fabs((labels[i].second - labels[i - 1].second) * (mx - mn) / count) > slack) {
+          EXPECT_NE(labels[i].first, labels[i - 1].first) << "neighbours read alike";
+        }
+        int overflow = 0;
+        const long double v = ml_strtod(labels[i].first.c_str(), &overflow, nullptr);
+        const long double tick = mn + labels[i].second * (mx - mn) / count;
+        // A unit of the text's last digit.
+        const std::wstring& t = labels[i].first;
+        const size_t e = t.find_first_of(L"eE");
+        const std::wstring m = t.substr(0, e);
+        const size_t point = m.find(L'.');
+        const long double decimals = point == std::wstring::npos ? 0 : static_cast<long double>(m.size() - point - 1);
+        const long double exponent = e == std::wstring::npos ? 0 : std::stold(t.substr(e + 1));
+        EXPECT_LE(std::fabs(v - tick), std::pow(10.0L, exponent - decimals) + slack) << ml_to_utf8(t.c_str());
+        EXPECT_EQ(overflow, 0);
+      }
+    }
 }
 
 TEST_F(GraphCommandsTest, ZoomInDragsARectangleOfTheFrame) {

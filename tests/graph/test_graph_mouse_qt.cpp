@@ -90,6 +90,32 @@ TEST_F(GraphMouseTest, ReadOutOfARangeToTheEndsOfTheRealsIsTheValueUnderTheCurso
   }
 }
 
+// On logarithmic axes whose decades reach beyond the reals (the decade of
+// 1e308 ends at 10^309) every pixel of the frame's edges reads a positive
+// number written out, the top-right corner too.
+TEST_F(GraphMouseTest, ReadOutAtTheEdgesOfLogarithmicAxesToTheEndsOfTheRealsIsANumber) {
+  for (int a : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+    PlotAxis& ax = P()->axis[a];
+    ax.log = 1;
+    ax.minimum = 1e300;
+    ax.maximum = 1.5e308;
+  }
+  cp->Repaint();
+  const PlotHitRect f = P()->hit_frame;
+  for (const QPoint p : {QPoint(f.right, f.top), QPoint(f.left + 1, f.bottom), QPoint(f.right, f.bottom)}) {
+    Move(cp, p);
+    for (const std::wstring& text : {Pane(1), Pane(2)}) {
+      SCOPED_TRACE(ml_to_utf8(text.c_str()));
+      ASSERT_GT(text.size(), 4u);
+      const std::wstring number = text.substr(4, text.find(L' ', 4) - 4);
+      EXPECT_EQ(number.find_first_not_of(L"0123456789.e+-"), std::wstring::npos) << "a number written out";
+      int overflow = 0;
+      const double v = ml_strtod(number.c_str(), &overflow, nullptr);
+      EXPECT_TRUE(std::isfinite(v) && v > 0 && overflow == 0);
+    }
+  }
+}
+
 TEST_F(GraphMouseTest, LinkExpressionsShowBracketedAndKeepTheUsersVariables) {
   ml_copy_text(P()->link[0], L"2*x", PL_LINK_CHARS);
   ml_copy_text(P()->link[1], L"y/1e-12", PL_LINK_CHARS);

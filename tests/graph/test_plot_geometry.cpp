@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <memory>
 
@@ -104,6 +105,34 @@ TEST(PixelToData, LogarithmicAxisWithoutPositiveMinimumFails) {
     EXPECT_FALSE(PixelToData(p.get(), 200, 150, nullptr, nullptr)) << mn;
     SetAxes(p.get(), 0, 0, 1, 1, mn, 100);
     EXPECT_FALSE(PixelToData(p.get(), 200, 150, nullptr, nullptr)) << mn;
+  }
+}
+
+// Every pixel inside the frame reads a finite number, a positive one on a
+// logarithmic axis, whatever decades the axis's range reaches: the decade
+// of 1e308 runs to 10^309, beyond the reals, and that of 5e-324 from
+// 10^-324, which is 0.
+TEST(PixelToData, EveryPixelOfTheFrameReadsAFiniteNumber) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    int log;
+    double mn, mx;
+  } const cases[] = {{1, 1e300, 1.5e308}, {1, 1, kMax}, {1, 5e-324, 1}, {1, 5e-324, kMax},
+                     {1, 1e-310, 1e-300}, {0, -kMax, kMax}, {0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.log << ": " << c.mn << " .. " << c.mx);
+    auto p = MakePlot();
+    SetAxes(p.get(), c.log, c.mn, c.mx, c.log, c.mn, c.mx);
+    const PlotHitRect f = p->hit_frame;
+    for (int x = f.left + 1; x <= f.right; ++x)
+      for (int y : {f.top, f.top + 1, (f.top + f.bottom) / 2, f.bottom - 1, f.bottom}) {
+        double vx = 0, vy = 0;
+        ASSERT_TRUE(PixelToData(p.get(), x, y, &vx, &vy)) << x << ", " << y;
+        ASSERT_TRUE(std::isfinite(vx) && std::isfinite(vy)) << x << ", " << y << ": " << vx << ", " << vy;
+        if (c.log != 0) {
+          ASSERT_TRUE(vx > 0 && vy > 0) << x << ", " << y << ": " << vx << ", " << vy;
+        }
+      }
   }
 }
 
@@ -290,6 +319,104 @@ TEST(ZoomToRect, TableOfRectangles) {
     EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_LEFT].minimum, c.lmin) << c.x1;
     EXPECT_DOUBLE_EQ(p->axis[PL_AXIS_LEFT].maximum, c.lmax) << c.x1;
   }
+}
+
+// A rubber band over the middle half of either axis leaves a range that the
+// document's checks accept (two finite ends, the lower below the upper):
+// where the rounding of the new ends would close it, they are rounded
+// outwards at the scale of the new span, never beyond the range before;
+// where no double lies between them the range stays as it was.
+TEST(ZoomToRect, MiddleHalfLeavesARangeTheDocumentAccepts) {
+  struct Case {
+    double mn, mx;
+    double want_min, want_max;  // NaN: anything the rules allow
+  };
+  const double kAny = std::nan("");
+  const Case cases[] = {
+      {1e6, 1e6 + 0.1, 1e6 + 0.02, 1e6 + 0.08},
+      {1e8, 1e8 + 0.5, 1e8 + 0.1, 1e8 + 0.4},
+      {123456789, 123456789.5, 123456789.1, 123456789.4},
+      {1e15, 1e15 + 1, kAny, kAny},
+      {1e300, 1.000000001e300, kAny, kAny},
+      {1e6, std::nextafter(1e6, 2e6), 1e6, std::nextafter(1e6, 2e6)},  // nothing between: kept
+      {0, 100, Down(25), Up(75)},                                        // as ever
+  };
+  for (const Case& c : cases)
+    for (int axis : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+      SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.mn << " .. " << c.mx << " axis " << axis);
+      auto p = MakePlot();
+      SetAxes(p.get(), 0, 0, 100, 0, 0, 100);
+      PlotAxis& a = p->axis[axis];
+      a.minimum = c.mn;
+      a.maximum = c.mx;
+      // Frame 100..300 x 50..250: the middle half of both axes.
+      ZoomPlotToRect(p.get(), 150, 100, 250, 200);
+      EXPECT_TRUE(std::isfinite(a.minimum) && std::isfinite(a.maximum) && a.minimum < a.maximum)
+          << std::setprecision(17) << a.minimum << " .. " << a.maximum;
+      EXPECT_TRUE(AxisRangeAccepted(a.minimum, a.maximum));
+      EXPECT_GE(a.minimum, c.mn) << "never beyond the range before";
+      EXPECT_LE(a.maximum, c.mx) << "never beyond the range before";
+      const long double band_lo = c.mn + (static_cast<long double>(c.mx) - c.mn) / 4;
+      const long double band_hi = c.mx - (static_cast<long double>(c.mx) - c.mn) / 4;
+      if (!(a.minimum == c.mn && a.maximum == c.mx)) {
+        EXPECT_LE(a.minimum, band_lo) << "the band stays inside";
+        EXPECT_GE(a.maximum, band_hi) << "the band stays inside";
+      }
+      if (!std::isnan(c.want_min)) {
+        EXPECT_DOUBLE_EQ(a.minimum, c.want_min);
+        EXPECT_DOUBLE_EQ(a.maximum, c.want_max);
+      }
+    }
+}
+
+// Every zoom of every range, linear or logarithmic, to the ends of the
+// reals or narrow far from 0, leaves ranges the document accepts on both
+// axes (a logarithmic one above 0).
+TEST(Zoom, EveryZoomLeavesRangesTheDocumentAccepts) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Range {
+    int log;
+    double mn, mx;
+  } const ranges[] = {{0, 1e6, 1e6 + 0.1},   {0, 1e8, 1e8 + 0.5}, {0, -kMax, kMax},    {0, 0, kMax},
+                      {0, 1e-300, 2e-300},   {0, 0, 1},           {1, 1e300, 1.5e308}, {1, 1, kMax},
+                      {1, 5e-324, 1e-300},   {1, 0.5, 200},       {1, 1e6, 1e6 + 1}};
+  struct Band {
+    const char* name;
+    int x1, y1, x2, y2;  // 0: Zoom Out
+  } const bands[] = {{"zoom out", 0, 0, 0, 0},
+                     {"whole frame", 100, 50, 300, 250},
+                     {"middle half", 150, 100, 250, 200},
+                     {"top right corner", 280, 50, 300, 70},
+                     {"bottom left corner", 100, 230, 120, 250}};
+  for (const Range& r : ranges)
+    for (const Band& b : bands) {
+      SCOPED_TRACE(testing::Message() << std::setprecision(17) << r.log << ": " << r.mn << " .. " << r.mx << " "
+                                      << b.name);
+      auto p = MakePlot();
+      SetAxes(p.get(), r.log, r.mn, r.mx, r.log, r.mn, r.mx);
+      for (int i = 0; i < 3; ++i) {
+        if (b.x1 == 0)
+          ZoomOutPlot(p.get(), ZoomReference{});
+        else
+          ZoomPlotToRect(p.get(), b.x1, b.y1, b.x2, b.y2);
+        for (int axis : {PL_AXIS_BOTTOM, PL_AXIS_LEFT}) {
+          const PlotAxis& a = p->axis[axis];
+          EXPECT_TRUE(AxisRangeAccepted(a.minimum, a.maximum) && (r.log == 0 || a.minimum > 0))
+              << "zoom " << i << " axis " << axis << ": " << a.minimum << " .. " << a.maximum;
+        }
+      }
+    }
+}
+
+TEST(AxisRange, AcceptedAsTheDocumentChecksIt) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  struct Case {
+    double mn, mx;
+    bool ok;
+  } const cases[] = {{0, 1, true},      {-1, -0.5, true}, {1, 1, false},   {2, 1, false},
+                     {0, inf, false},   {-inf, 0, false}, {nan, 1, false}, {0, nan, false},
+                     {-1.7976931348623157e308, 1.7976931348623157e308, true}};
+  for (const Case& c : cases) EXPECT_EQ(AxisRangeAccepted(c.mn, c.mx), c.ok) << c.mn << " .. " << c.mx;
 }
 
 TEST(ZoomToRect, LogarithmicBottomAndTopOfScreenIsHighEnd) {

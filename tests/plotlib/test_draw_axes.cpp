@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "test_draw_util.h"
@@ -478,8 +479,10 @@ TEST(PlotAxisLabels, EveryRangeIsLabelledWithItsTicksOwnValuesWrittenWhole) {
                                                    L"1.79e+308"}, 0.125, L"%.2e"},
       {"-max..max %.1e left", PL_AXIS_LEFT, 0, -kMax, kMax, {L"-1.7e+308", L"-1.1e+308", L"-3.6e+307", L"3.6e+307",
                                                           L"1.1e+308", L"1.7e+308"}, 0.125, L"%.1e"},
-      {"0..max %.0E", PL_AXIS_BOTTOM, 0, 0, kMax, {L"0", L"4E+307", L"7E+307", L"1E+308", L"1E+308", L"1E+308"},
-       0.125, L"%.0E"},
+      // A format that cannot tell the top three ticks apart: every label
+      // in the exponent text with the fewest digits that can.
+      {"0..max %.0E", PL_AXIS_BOTTOM, 0, 0, kMax, {L"0", L"3.6e+307", L"7.2e+307", L"1.1e+308", L"1.4e+308",
+                                                   L"1.7e+308"}, 0.125, L"%.0E"},
       // Decades beyond the reals are not labelled.
       {"log 1e290..1.5e308 left", PL_AXIS_LEFT, 1, 1e290, 1.5e308, {}},
       {"log 5e-324..1", PL_AXIS_BOTTOM, 1, 5e-324, 1, {}},
@@ -908,4 +911,164 @@ TEST(PlotLabelTidy, ShortensNumbers) {
   ml_copy_text(long_text, l.c_str(), 80);
   EXPECT_EQ(pl_label_tidy(long_text), 0);
   EXPECT_EQ(std::wstring(long_text), l);
+}
+
+namespace {
+
+// One axis drawn alone (labels only, no title) in a client area of w x h,
+// its margins fitted as the drawing fits them: the texts of its tick labels
+// with the tick each stands on, in the order drawn.
+struct DrawnLabel {
+  std::wstring text;
+  int tick;  // its step from the minimum (or the lowest decade)
+};
+
+struct SweepAxis {
+  int axis;
+  uint8_t log;
+  double minimum, maximum;
+  const wchar_t* format;
+  uint8_t divisions;
+};
+
+std::vector<DrawnLabel> drawn_labels_of(const SweepAxis& s, int32_t w, int32_t h) {
+  DrawFixture f(w, h);
+  for (int other = 0; other < 4; ++other) {
+    f->axis[other].title_shown = 0;
+    if (other != s.axis) f->axis[other].labels_shown = 0;
+  }
+  PlotAxis& a = f->axis[s.axis];
+  ml_copy_text(a.format, s.format, PL_FORMAT_CHARS);
+  a.log = s.log;
+  a.minimum = s.minimum;
+  a.maximum = s.maximum;
+  a.major_divisions = s.divisions;
+  pl_frame_fit(f.get(), &f->frame_rect);
+  pl_draw_axes(f.get(), 1, 0, 1, 0, 0, 0);
+  const bool horizontal = s.axis == PL_AXIS_BOTTOM;
+  const PlotRect& fr = f->frame_rect;
+  const double near = horizontal ? std::ceil(fr.x1 * w) : std::ceil(fr.y2 * h);
+  const double far = horizontal ? std::ceil(fr.x2 * w) : std::ceil(fr.y1 * h);
+  // The steps of the labels: whole decades on a logarithmic axis.
+  double steps = a.major_divisions;
+  if (s.log != 0) steps = std::ceil(std::log10(s.maximum)) - std::floor(std::log10(s.minimum));
+  std::vector<DrawnLabel> out;
+  for (const DcCall& d : f.dc.calls(DcOp::draw_text)) {
+    const double centre = horizontal ? (d.args[0] + d.args[2]) / 2.0 : (d.args[1] + d.args[3]) / 2.0;
+    const int tick = static_cast<int>(std::lround((centre - near) / (far - near) * steps));
+    out.push_back({d.text, tick});
+  }
+  return out;
+}
+
+std::string sweep_name(const SweepAxis& s, int32_t w) {
+  std::ostringstream o;
+  o.precision(17);
+  o << (s.axis == PL_AXIS_BOTTOM ? "bottom " : "left ") << (s.log != 0 ? "log " : "") << s.minimum << " .. "
+    << s.maximum << " " << ml_to_utf8(s.format) << " /" << int(s.divisions) << " in " << w;
+  return o.str();
+}
+
+}  // namespace
+
+// A sweep of axes, linear and logarithmic, in the Axis page's label formats
+// and a few typed ones, at two sizes of the window: every linear axis shows
+// at least two labels, no two neighbouring labels read alike where their
+// ticks differ, and each label reads back as its tick's value within a unit
+// of the last digit its text shows.
+TEST(PlotAxisLabels, SweepOfAxesShowsTwoLabelsThatTellTheirTicksApart) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Range {
+    uint8_t log;
+    double minimum, maximum;
+  };
+  const Range ranges[] = {
+      {0, 0, 1},           {0, -4, 6},           {0, 0, 2e-9},          {0, 1e15, 1e15 + 0.2},
+      {0, 100000, 100001}, {0, 1e8, 1e8 + 10},   {0, -2.05e44, 1.087e155}, {0, -6.09e-241, 9.87e-238},
+      {0, 1e6, 1e6 + 0.1}, {0, 0, 1e13},         {0, 1e13, 2e13},       {0, 0, kMax},
+      {0, -kMax, kMax},    {0, 1e-300, 2e-300},  {0, 12345.678, 12345.679}, {0, 0.1, 0.1000001},
+      {0, -1e-12, 1},      {0, 299792458, 299792459}, {0, -1, 0},        {0, 1e200, 1e201},
+      {1, 1, 1000},        {1, 1e-12, 1e12},     {1, 0.5, 200},         {1, 1e100, 1e105},
+      {1, 1e-300, 1e300},
+  };
+  const wchar_t* formats[] = {L"%.0f", L"%.1f", L"%.3f", L"%.6f", L"%.9f", L"%9.9f", L"%.0e",
+                              L"%.2e", L"%.5e", L"%.9e", L"%3.1e", L"%+.2e", L"%.10e", L"%.0E"};
+  struct Size {
+    int32_t w, h;
+  } const sizes[] = {{812, 612}, {480, 360}};
+  int failures = 0;
+  for (const Size& z : sizes)
+    for (int axis : {PL_AXIS_BOTTOM, PL_AXIS_LEFT})
+      for (const Range& r : ranges)
+        for (const wchar_t* format : formats)
+          for (uint8_t divisions : {uint8_t{5}, uint8_t{10}}) {
+            if (r.log != 0 && (format != formats[0] || divisions != 5)) continue;  // decades whatever the format
+            const SweepAxis s{axis, r.log, r.minimum, r.maximum, format, divisions};
+            const std::vector<DrawnLabel> labels = drawn_labels_of(s, z.w, z.h);
+            std::string fault;
+            if (labels.size() < 2) fault = "fewer than two labels";
+            // Ticks differ where they lie more than a few roundings apart
+            // (1e15 + 0.04 is the double 1e15).
+            const double ulps = 4 * std::numeric_limits<double>::epsilon() *
+                                std::max(std::fabs(r.minimum), std::fabs(r.maximum));
+            const double tick_step = r.log != 0 ? 1 : r.maximum / divisions - r.minimum / divisions;
+            for (size_t i = 1; fault.empty() && i < labels.size(); ++i)
+              if (labels[i].text == labels[i - 1].text &&
+                  (r.log != 0 || std::fabs(labels[i].tick - labels[i - 1].tick) * tick_step > ulps))
+                fault = "neighbours read alike";
+            for (size_t i = 0; fault.empty() && i < labels.size(); ++i) {
+              const DrawnLabel& l = labels[i];
+              int overflow = 0;
+              const long double v = ml_strtod(l.text.c_str(), &overflow, nullptr);
+              long double tick;
+              if (r.log != 0) {
+                tick = std::pow(10.0L, std::floor(std::log10(static_cast<long double>(r.minimum))) + l.tick);
+              } else {
+                const long double mn = r.minimum, mx = r.maximum;
+                tick = mn + l.tick * (mx - mn) / divisions;
+              }
+              // The text's rounding, and the few roundings of the tick's
+              // own computation.
+              const long double slack =
+                  8 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(r.minimum), std::fabs(r.maximum));
+              if (overflow != 0 || !(std::fabs(v - tick) <= last_digit_unit(l.text) + slack))
+                fault = "label " + ml_to_utf8(l.text.c_str()) + " is not its tick's value";
+            }
+            if (fault.empty()) continue;
+            std::string shown;
+            for (const DrawnLabel& l : labels) shown.append(1, ' ').append(ml_to_utf8(l.text.c_str()));
+            if (++failures <= 40) ADD_FAILURE() << sweep_name(s, z.w) << ": " << fault << ":" << shown;
+          }
+  EXPECT_EQ(failures, 0);
+}
+
+// The ends of a linear axis are labelled with their own values, however
+// small beside the span; an interior tick that the rounding of its step
+// leaves a crumb away from 0 reads 0.
+TEST(PlotAxisLabels, EndTicksReadTheirOwnValues) {
+  struct Case {
+    double minimum, maximum;
+    const wchar_t* format;
+    std::vector<std::wstring> labels;
+  };
+  const Case cases[] = {
+      {-6.09e-241, 9.87e-238, L"%+.2e",
+       {L"-6.09e-241", L"+1.97e-238", L"+3.94e-238", L"+5.92e-238", L"+7.89e-238", L"+9.87e-238"}},
+      {-1e-20, 1, L"%.2e", {L"-1e-20", L"2e-1", L"4e-1", L"6e-1", L"8e-1", L"1"}},
+      {-0.3, 0.2, L"%.3f", {L"-0.3", L"-0.2", L"-0.1", L"0", L"0.1", L"0.2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    DrawFixture f;
+    only_bottom(f);
+    PlotAxis& a = f->axis[PL_AXIS_BOTTOM];
+    ml_copy_text(a.format, c.format, PL_FORMAT_CHARS);
+    a.minimum = c.minimum;
+    a.maximum = c.maximum;
+    a.title_shown = 0;
+    pl_draw_axis_labels(f.get(), PL_AXIS_BOTTOM);
+    std::vector<std::wstring> texts;
+    for (const DcCall& d : f.dc.calls(DcOp::draw_text)) texts.push_back(d.text);
+    EXPECT_EQ(texts, c.labels);
+  }
 }
