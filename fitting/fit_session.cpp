@@ -640,7 +640,7 @@ std::wstring FitSession::AdviceAt(const FitModel& model, const std::vector<int>&
   FitModel next = model;
   for (const Fix& f : FixesAfterFit(&model, {}, guessed.parameters)) {
     next.parameters[f.parameter] = f.value;
-    next.free_flags[f.parameter] = 0;
+    if (!f.start) next.free_flags[f.parameter] = 0;
   }
   std::vector<int> hardly = HardlyDetermined(&next, x, weights_, n).names;
   for (int k : unseen)

@@ -37,8 +37,10 @@ class PlainNumbers : public CellEvaluator {
  public:
   bool Evaluate(const wchar_t* text, const wchar_t* format, wchar_t* result, int capacity, double* value,
                 std::wstring* message) override {
-    wchar_t* end = nullptr;
-    const double v = std::wcstod(text, &end);
+    // Read as the program reads numbers, in any locale.
+    const wchar_t* end = nullptr;
+    int overflow = 0;
+    const double v = ml_strtod(text, &overflow, &end);
     if (end == text || *end != L'\0') {
       if (message != nullptr) *message = L"! Invalid expression.";
       return false;
