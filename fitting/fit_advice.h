@@ -3,7 +3,9 @@
 // the fitting session writes after a fit that does not end "OK.", which
 // names them and the parameters outside their ranges, each with a value in
 // its range to fix it at, so that following it brings every parameter into
-// its range. Qt-free.
+// its range; where fixing them would leave nothing free, it names start
+// values to give instead, so that following it always leaves something to
+// fit. Qt-free.
 #pragma once
 
 #include <string>
