@@ -315,7 +315,9 @@ bool ColumnCommands::TakeSnapshot() {
 
 void ColumnCommands::AfterColumnDialog(GridEffects* effects) {
   if (effects != nullptr) effects->repaint = effects->grid_modified = effects->redraw_views = true;
-  if (document_ != nullptr) document_->SetModifiedFlag();
+  if (document_ == nullptr) return;
+  if (kind_ == DOC_SET_DATA) document_->ForgetResultsChangedSinceSnapshot();
+  document_->SetModifiedFlag();
 }
 
 }  // namespace velamor::datasheet

@@ -68,6 +68,9 @@ class ColumnDocument {
   virtual void SetModifiedFlag() = 0;
   // The document's busy flag (a dialog's run raises it).
   virtual int32_t* BusyFlag() = 0;
+  // After a dialog wrote into the set's columns: the fit results of the
+  // measured points that differ from the undo snapshot are no longer known.
+  virtual void ForgetResultsChangedSinceSnapshot() = 0;
 };
 
 // What a command asks of the grid window after it ran.

@@ -18,6 +18,10 @@ void ZeltaColumnDocument::SetModifiedFlag() {
   if (doc_ != nullptr) doc_->SetModifiedFlag(true);
 }
 
+void ZeltaColumnDocument::ForgetResultsChangedSinceSnapshot() {
+  if (HasDocument()) doc_->ForgetResultsChangedSinceSnapshot();
+}
+
 int32_t* ZeltaColumnDocument::BusyFlag() { return doc_ != nullptr ? doc_->GetBusyFlag() : nullptr; }
 
 }  // namespace velamor::datasheet

@@ -23,6 +23,7 @@ class ZeltaColumnDocument : public ColumnDocument {
   void UpdateAllViews() override;
   void SetModifiedFlag() override;
   int32_t* BusyFlag() override;
+  void ForgetResultsChangedSinceSnapshot() override;
 
  private:
   CZeltaDoc* doc_;

@@ -69,8 +69,11 @@ void AnalysisCommands::OnCalculateAdmittance() {
   dialogs_->RunCalculation(doc, &model);
   if (model.computed == 1) {
     std::memcpy(data->models[DOC_MODEL_CP].parameters, model.applied, sizeof model.applied);
-    // No fit belongs to the calculated spectrum's parameters.
+    // No fit belongs to the calculated spectrum's parameters, nor to the
+    // measured points it replaced: each model whose points changed since
+    // the snapshot loses its result.
     ForgetFitResult(&data->models[DOC_MODEL_CP]);
+    ForgetResultsChangedSince(data, doc->UndoRecord());
     doc->calculated = 1;
     // A calculated spectrum replaced the measured data: closing asks first.
     doc->SetModifiedFlag(true);

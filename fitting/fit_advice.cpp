@@ -195,11 +195,46 @@ std::vector<Fix> FixesAfterFit(const FitModel* model, const std::vector<int>& ha
     }
     fixes.push_back({k, value, named});
   }
-  return fixes;
+  int free_count = 0;
+  for (int k = 0; k < std::clamp(model->count, 0, ML_FIT_MAX_PARAMETERS); ++k)
+    if (is_free(k)) ++free_count;
+  if (static_cast<int>(fixes.size()) < free_count) return fixes;
+  // Followed, the line would leave nothing to fit. What is only hardly
+  // determined stays free; where nothing else is named, the best
+  // determined of those (the last of `hardly`) does.
+  auto only_hardly = [&](const Fix& f) { return f.hardly && ParameterInRange(f.parameter, p[f.parameter]) &&
+                                                !(f.parameter == ML_PAR_TAU1 && c1_out); };
+  std::vector<Fix> needed;
+  for (const Fix& f : fixes)
+    if (!only_hardly(f)) needed.push_back(f);
+  if (needed.empty() && fixes.size() > 1) {
+    int kept_free = -1;
+    for (int k : hardly)
+      if (std::any_of(fixes.begin(), fixes.end(), [&](const Fix& f) { return f.parameter == k; })) kept_free = k;
+    for (const Fix& f : fixes)
+      if (f.parameter != kept_free) needed.push_back(f);
+    return needed;
+  }
+  if (!needed.empty() && needed.size() < fixes.size()) return needed;
+  // What must change is all that is free: each is to be given a start
+  // value in its range instead of being fixed.
+  if (needed.empty()) needed = fixes;
+  for (Fix& f : needed) {
+    f.value = HeldToRange(f.parameter, guessed[f.parameter]);
+    f.start = true;
+  }
+  return needed;
 }
 
 std::wstring FixLine(const std::vector<Fix>& fixes, MathContext* ctx) {
   if (fixes.empty()) return {};
+  if (fixes.front().start) {
+    std::wstring text = kStartHead;
+    for (size_t i = 0; i < fixes.size(); ++i)
+      text += Separator(i, fixes.size()) + kParameterNames[fixes[i].parameter] + kStartValue +
+              PageNumberText(fixes[i].value, ctx);
+    return text + (fixes.size() == 1 ? kStartOne : kStartMore);
+  }
   std::wstring text = kFixHead;
   int hardly_count = 0;
   for (size_t i = 0; i < fixes.size(); ++i) {

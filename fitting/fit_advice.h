@@ -3,7 +3,9 @@
 // the fitting session writes after a fit that does not end "OK.", which
 // names them and the parameters outside their ranges, each with a value in
 // its range to fix it at, so that following it brings every parameter into
-// its range. Qt-free.
+// its range; where fixing them would leave nothing free, it names start
+// values to give instead, so that following it always leaves something to
+// fit. Qt-free.
 #pragma once
 
 #include <string>
@@ -48,7 +50,8 @@ Undetermined HardlyDetermined(const FitModel* model, const double* x, const doub
 struct Fix {
   int parameter;
   double value;
-  bool hardly;  // named because the spectrum hardly determines it
+  bool hardly;         // named because the spectrum hardly determines it
+  bool start = false;  // to be given this start value and left free, not fixed
 };
 
 // What to fix after a fit that does not end "OK.", in parameter order: each
@@ -58,12 +61,20 @@ struct Fix {
 // lies in its range; r, L and C1 outside theirs go to 0 (C1 with Tau1,
 // which the model no longer sees then); any other to its value in
 // `guessed` (Guess's value), held to its range.
+// The fixes never take every free parameter: where they would, the ones
+// only hardly determined stay free (all but the best determined of them
+// where no other is named); where the parameters outside their ranges, or
+// the one free parameter, are all that is free, each is to be given a
+// start value instead (`start`: Guess's value held to its range), so that
+// the line followed leaves something to fit.
 std::vector<Fix> FixesAfterFit(const FitModel* model, const std::vector<int>& hardly, const double* guessed);
 
 // The line that says them, each value as the parameters page writes it:
 // "Fix L at 0 and GLF at 5.4766e-3 (the spectrum hardly determines GLF):
 // or give them start values." ("Fix GLF at 5.4766e-3 (...): or give it a
-// start value." for one); empty for none.
+// start value." for one); for start values "Give C2 the start value
+// 2.2e-10 and Tau2 the start value 1.02e-6: fixing them would leave nothing
+// to fit."; empty for none.
 std::wstring FixLine(const std::vector<Fix>& fixes, MathContext* ctx);
 
 // The eigenvalues (ascending) and eigenvectors (columns of `vectors`) of

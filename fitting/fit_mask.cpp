@@ -95,6 +95,8 @@ void FitMask::MaskAndSmooth() {
     (void)first;
     // A correction of the range stays on show over the plain "Done.".
     if (second == 0 && status_text.empty()) status_text = kMaskDone;
+    // Masked or smoothed, CP and G/w hold other points than a fit before used.
+    ForgetResults();
     doc_->SetModifiedFlag(true);
     doc_->UpdateAllViews(nullptr);
     *data_changed_ = 1;
@@ -116,6 +118,8 @@ void FitMask::Undo() {
       ok = ctx->status == 0;
     }
     ctx->status = 0;
+    // The columns as the page found them: not what a fit since then used.
+    ForgetResults();
     if (ok) {
       doc_->SetRescaleFlag(DOC_GRAPH_CAPACITANCE, 1);
       doc_->SetRescaleFlag(DOC_GRAPH_CONDUCTANCE, 1);
@@ -126,6 +130,13 @@ void FitMask::Undo() {
     }
   }
   *busy_ = 0;
+}
+
+void FitMask::ForgetResults() {
+  if (DocumentData* data = doc_->Data()) {
+    ForgetResultsOfColumn(data, DOC_COL_CP);
+    ForgetResultsOfColumn(data, DOC_COL_GW);
+  }
 }
 
 void FitMask::OnClose() {

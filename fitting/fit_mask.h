@@ -45,6 +45,8 @@ class FitMask {
  private:
   // The range check of a press; false when the mask was turned off.
   void CheckRange();
+  // CP and G/w changed: both models' fit results are no longer known.
+  void ForgetResults();
 
   CZeltaDoc* doc_;
   DataColumn* data_[3];

@@ -48,7 +48,7 @@ constexpr int kMinPeakScanPasses = 2;
 constexpr double kRoundingShare = 16.0 * 2.220446049250313e-16;
 // The fit result a model keeps where none is known: the engine's result of
 // a run that gives none.
-constexpr double kNoResult = 1.0;
+constexpr double kNoResult = DOC_NO_FIT_RESULT;
 
 // Stores a fit result: a finite one is known; any other leaves the model
 // the result it keeps where none is known.
@@ -510,6 +510,7 @@ void FitSession::Fit() {
   }
   if (*busy_ == 1) return;
   *busy_ = 1;
+  result_shown_ = false;
   if (fields.show_report == 0 && FindReport(graph) >= 0) fields.show_report = 1;
   // Every check comes before the first change of the document: a refused
   // Fit leaves the model, the fit columns and the modified mark alone.
@@ -639,7 +640,7 @@ std::wstring FitSession::AdviceAt(const FitModel& model, const std::vector<int>&
   FitModel next = model;
   for (const Fix& f : FixesAfterFit(&model, {}, guessed.parameters)) {
     next.parameters[f.parameter] = f.value;
-    next.free_flags[f.parameter] = 0;
+    if (!f.start) next.free_flags[f.parameter] = 0;
   }
   std::vector<int> hardly = HardlyDetermined(&next, x, weights_, n).names;
   for (int k : unseen)
@@ -838,6 +839,7 @@ void FitSession::CheckGivenValues(const FitModel& page, const std::vector<double
   result_text = check.text;
   // Given values with a chi-square count as a fit.
   *model_ = given;
+  result_shown_ = true;
   ComputeFitCurve();
   fitted = 1;
   ReplaceFitCurves();
@@ -906,6 +908,7 @@ void FitSession::SecondAttempt(const double* x, const double* y, int n, FitCheck
 void FitSession::Succeed() {
   ComputeFitCurve();
   fitted = 1;
+  result_shown_ = true;
   ShowPage();
   ReplaceFitCurves();
   if (fields.show_report == 1) PutReportOnGraph(Graph());
@@ -1107,12 +1110,19 @@ void FitSession::Guess() {
   if (std::memcmp(before, model_->parameters, sizeof before) != 0) {
     ForgetFitResult(model_);
     result_text = std::wstring(L"Chi\u00B2 = ") + kChiSquareNotKnown;
+    result_shown_ = false;
   }
   ShowPage();
   *busy_ = 0;
 }
 
 void FitSession::Reset() { SetFromSettings(); }
+
+void FitSession::RefreshResultText() {
+  if (!result_shown_ || model_->result_known != 0) return;
+  result_text = std::wstring(L"Chi\u00B2 = ") + kChiSquareNotKnown;
+  result_shown_ = false;
+}
 
 void FitSession::OnClose() {
   if (*busy_ == 1) AskYesNo(doc_->Host()->Services().prompter, kFitStopQuestion);

@@ -124,6 +124,10 @@ class FitSession {
   void Fit();
   void Guess();
   void Reset();
+  // Where the result field shows the chi-square of a fit whose result the
+  // model no longer knows (the mask page changed the points since), it
+  // says the chi-square is not known.
+  void RefreshResultText();
   // OK or Cancel reaching the page: asks while busy; the sheet closes.
   void OnClose();
 
@@ -277,6 +281,8 @@ class FitSession {
   int32_t* busy_;
   const double* weights_;
   DcContext* legend_dc_ = nullptr;
+  // The result field shows the chi-square of the model's known result.
+  bool result_shown_ = false;
 
   // The data record of the last successful fit (the report on the graph
   // only ever changes with a successful fit).

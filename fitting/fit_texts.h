@@ -53,6 +53,13 @@ inline constexpr wchar_t kFixAt[] = L" at ";
 inline constexpr wchar_t kFixHardly[] = L" (the spectrum hardly determines ";
 inline constexpr wchar_t kFixOne[] = L": or give it a start value.";
 inline constexpr wchar_t kFixMore[] = L": or give them start values.";
+// The line where fixing what must change would leave nothing to fit: "Give
+// C2 the start value 2.2e-10 and Tau2 the start value 1.02e-6: fixing them
+// would leave nothing to fit." (", " between earlier names).
+inline constexpr wchar_t kStartHead[] = L"Give ";
+inline constexpr wchar_t kStartValue[] = L" the start value ";
+inline constexpr wchar_t kStartOne[] = L": fixing it would leave nothing to fit.";
+inline constexpr wchar_t kStartMore[] = L": fixing them would leave nothing to fit.";
 // A second attempt that did not lower chi-square, whose first run stays.
 inline constexpr wchar_t kSecondAttemptWorse[] = L"The second attempt did not lower chi-square.";
 // A Fit over a point whose value the fit cannot use (not finite, or the

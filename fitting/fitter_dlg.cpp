@@ -112,6 +112,11 @@ void CFitterModel::ShowPage() {
   result_edit->setText(Lines(session_->result_text));
 }
 
+void CFitterModel::ShowResult() {
+  session_->RefreshResultText();
+  result_edit->setText(Lines(session_->result_text));
+}
+
 bool CFitterModel::KillActive(QLineEdit** refused) {
   for (CEditReal* e : parameter_edits) {
     if (ReadRealField(e, services_, nullptr)) continue;
@@ -387,6 +392,7 @@ void CFitter::PageShown(int index) {
     return;
   }
   shown_ = index;
+  if (index == 0) model_page->ShowResult();
   if (index == 1 && !mask_page->Initialised()) mask_page->OnInitDialog();
 }
 

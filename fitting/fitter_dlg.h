@@ -33,6 +33,9 @@ class CFitterModel : public QWidget {
   // The session's fields onto the widgets, and back.
   void ShowPage();
   bool ReadPage();
+  // The result field only, as the session has it now (shown again when
+  // the page comes back into view).
+  void ShowResult();
   // Leaving the page (another page, OK): the parameter fields must hold
   // numbers; the first that does not is asked about, has the focus and
   // goes into `refused` (when given).

@@ -1,11 +1,26 @@
 // The data-set accessors of a document.
 #include "shell/data_sets.h"
 
+#include <cstring>
 #include <string>
 
 #include "shell/library_call.h"
 
 namespace {
+
+// Whether a point's status byte lets a fit use it: neither masked nor empty.
+bool point_used(uint8_t status) {
+  const int low = status & 0x0F;
+  return low != ML_POINT_MASKED && low != ML_POINT_EMPTY;
+}
+
+// A measured row of these status bytes leaves: the models that used its
+// point (F and the model's own column both used) lose their results.
+void forget_results_of_row(DocumentData* data, const uint8_t* status, int count) {
+  if (data == nullptr || count < DOC_DATA_COLUMNS) return;
+  for (int k = 0; k < DOC_FIT_MODELS; ++k)
+    if (point_used(status[DOC_COL_F]) && point_used(status[k + 1])) ForgetModelResult(&data->models[k]);
+}
 
 bool usable(const DataColumn* c) {
   return c != nullptr && c->values != nullptr && c->status != nullptr && c->length >= 1 &&
@@ -52,6 +67,9 @@ double DataSets::GetValue(int set, int column, int point) const {
 int DataSets::SetValue(int set, int column, int point, double value) {
   DataColumn* c = Point(set, column, point);
   if (c == nullptr) return 0;
+  // A measured value that changes leaves no fit result known for it.
+  if (set == DOC_SET_DATA && std::memcmp(&c->values[point], &value, sizeof value) != 0)
+    ForgetResultsOfColumn(data_, column);
   c->values[point] = value;
   return 1;
 }
@@ -64,6 +82,8 @@ int DataSets::GetMask(int set, int column, int point) const {
 int DataSets::SetMask(int set, int column, int point, uint8_t status) {
   DataColumn* c = Point(set, column, point);
   if (c == nullptr) return 0;
+  // A mask set or cleared, or a point emptied or filled, changes the points a fit uses.
+  if (set == DOC_SET_DATA && c->status[point] != status) ForgetResultsOfColumn(data_, column);
   c->status[point] = status;
   if ((status & 0x0F) == ML_POINT_VALID) c->empty = 0;
   return 1;
@@ -161,6 +181,8 @@ int DataSets::DeleteRow(int set, int point) {
       return -1;
     }
   }
+  // The models that used the point lose their results.
+  if (set == DOC_SET_DATA) forget_results_of_row(data_, status, n);
   return point;
 }
 
@@ -170,6 +192,9 @@ int DataSets::SortColumns(int set, int key, int descending, const uint8_t* moves
   if (n < 1 || key < 0 || key >= n) return 0;
   const int end = columns[0].length - 1;
   const bool ok = LibraryCall(ctx_, [&] { ml_vector_sort(columns, n, key, descending ? 0 : 1, moves, end, ctx_); });
+  // Sorted, the points pair other values or add up in another order.
+  if (set == DOC_SET_DATA)
+    for (int i = 0; i < n; ++i) ForgetResultsOfColumn(data_, i);
   if (log_ != nullptr) {
     if (ok) {
       log_->OutputMessage(L"Column sorting done.\r\n", 1, 0, 0, -1);

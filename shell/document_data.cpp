@@ -254,3 +254,43 @@ void AddAllCurves(DocumentData* d, PlotRecord* capacitance, PlotRecord* conducta
   add_curve(conductance, &d->data[DOC_COL_F], &d->data[DOC_COL_GW]);
   add_curve(conductance, &d->fit[DOC_COL_F], &d->fit[DOC_COL_GW]);
 }
+
+// ---- What a fit result is known for --------------------------------------
+
+bool ColumnHoldsPointsOf(int column, int model) {
+  if (model < 0 || model >= DOC_FIT_MODELS) return false;
+  return column == DOC_COL_F || column == model + 1;
+}
+
+void ForgetModelResult(FitModel* model) {
+  if (model == nullptr) return;
+  model->result = DOC_NO_FIT_RESULT;
+  model->result_known = 0;
+}
+
+void ForgetResultsOfColumn(DocumentData* data, int column) {
+  if (data == nullptr) return;
+  for (int k = 0; k < DOC_FIT_MODELS; ++k)
+    if (ColumnHoldsPointsOf(column, k)) ForgetModelResult(&data->models[k]);
+}
+
+namespace {
+
+bool same_column(const DataColumn& a, const DataColumn& b) {
+  if (a.length != b.length) return false;
+  if (a.length <= 0) return true;
+  if (a.values == nullptr || b.values == nullptr || a.status == nullptr || b.status == nullptr)
+    return a.values == b.values && a.status == b.status;
+  const size_t n = static_cast<size_t>(a.length);
+  return std::memcmp(a.values, b.values, n * sizeof(double)) == 0 && std::memcmp(a.status, b.status, n) == 0;
+}
+
+}  // namespace
+
+void ForgetResultsChangedSince(DocumentData* data, const DocumentData* before) {
+  if (data == nullptr) return;
+  const bool comparable = before != nullptr && before->data_count == data->data_count &&
+                          data->data_count >= DOC_DATA_COLUMNS;
+  for (int c = 0; c < DOC_DATA_COLUMNS; ++c)
+    if (!comparable || !same_column(data->data[c], before->data[c])) ForgetResultsOfColumn(data, c);
+}

@@ -88,6 +88,27 @@ void FreeDocumentData(DocumentData* data, MathContext* ctx);
 // then holds what was copied so far and must not be used).
 int CopyDocumentData(DocumentData* destination, const DocumentData* source, MathContext* ctx);
 
+// ---- What a fit result is known for --------------------------------------
+
+// The result a fitted model keeps where none is known.
+inline constexpr double DOC_NO_FIT_RESULT = 1.0;
+
+// A model's fit result is known only for the measured points it was
+// computed on. Each measured column holds points of these models: F of
+// both, CP of model 0, G/w of model 1.
+bool ColumnHoldsPointsOf(int column, int model);
+// No fit result is known for the model (its result becomes the one it
+// keeps where none is known).
+void ForgetModelResult(FitModel* model);
+// Measured column `column` changed: the models it holds points of lose
+// their results.
+void ForgetResultsOfColumn(DocumentData* data, int column);
+// Every measured column that differs from its copy in `before` (length,
+// values or status bytes, bit for bit) makes the models it holds points of
+// lose their results; a record without measured columns to compare makes
+// every model lose its result.
+void ForgetResultsChangedSince(DocumentData* data, const DocumentData* before);
+
 // The fitting defaults a new document's models take.
 struct FitDefaults {
   int32_t max_iterations = 10;

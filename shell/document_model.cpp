@@ -95,6 +95,10 @@ int DocumentModel::SaveUndoState() {
   return undo_available_;
 }
 
+void DocumentModel::ForgetResultsChangedSinceSnapshot() {
+  ForgetResultsChangedSince(Data(), CanUndo() ? undo_.get() : nullptr);
+}
+
 void DocumentModel::Undo() {
   if (!CanUndo()) return;
   if (!holds_measured_column(undo_.get())) {

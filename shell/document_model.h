@@ -48,6 +48,10 @@ class DocumentModel : public DataSets {
   int SaveUndoState();
   void Undo();
   void Redo();
+  // The measured columns may have changed since the undo snapshot: the
+  // models whose points changed lose their fit results (every model, where
+  // there is no snapshot to compare with).
+  void ForgetResultsChangedSinceSnapshot();
   bool CanUndo() const { return undo_available_ != 0 && undo_ != nullptr; }
   bool CanRedo() const { return redo_available_ != 0 && redo_ != nullptr; }
 

@@ -336,6 +336,8 @@ void CZeltaDoc::OnUpdateEditRedo(CmdUi* ui) { ui->Enable(CanRedo()); }
 // ---- Import and export ------------------------------------------------------------------------------------
 
 void CZeltaDoc::AfterImport() {
+  // The imported points are not those any fit result was computed on.
+  for (FitModel& model : Data()->models) ForgetModelResult(&model);
   if (host_->NoteWindowExists(this)) host_->ShowNoteText(this);
   PlotRecord* plots[2] = {CapacitancePlot(), ConductancePlot()};
   for (PlotRecord* p : plots) {

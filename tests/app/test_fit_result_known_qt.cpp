@@ -3,8 +3,12 @@
 // made from (every parameter fixed: a chi-square of exactly 0) keeps that
 // chi-square through Save, Close and Open; a Guess pressed after a Fit and
 // kept with OK leaves parameters that no fit belongs to, and the page and
-// the report say the chi-square is not known. The report's pictures go to
-// the test output.
+// the report say the chi-square is not known; so does a change of the
+// measured points through the datasheet's grid after a Fit (a typed cell, a
+// paste, a clear, a mask), until Undo brings back the points and their
+// chi-square. The report's pictures go to the test output.
+#include "support/engine_service.h"  // first: the engine names a field "slots"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,7 +17,9 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "datasheet/datasheet_view.h"
 #include "fitting/fit_report_dlg.h"
@@ -22,6 +28,7 @@
 #include "graph/graph_view.h"
 #include "resources/command_ids.h"
 #include "shell/zelta_doc.h"
+#include "support/library_state.h"
 #include "support/running_app_qt.h"
 
 namespace velamor {
@@ -50,6 +57,10 @@ class FitResultKnownTest : public testing::RunningAppTest {
   void RegisterMore() override {
     fitting = fitting::RegisterFitting(app.get());
     main_size = QSize(1200, 900);
+    // The calculator a typed cell goes through.
+    ml_init(&engine_ctx);
+    engine = std::make_unique<testing::EngineService>(&engine_ctx);
+    app->SetCalculator(engine.get());
   }
   void SetUp() override {
     RunningAppTest::SetUp();
@@ -115,7 +126,45 @@ class FitResultKnownTest : public testing::RunningAppTest {
     return report;
   }
 
+  // The document's datasheet, its frame the active one.
+  datasheet::CDatasheet* ShowDatasheet(CZeltaDoc* doc) {
+    Execute(ID_VIEW_DATASHEET);
+    Settle();
+    auto* view = dynamic_cast<datasheet::CZeltaViewDataBase*>(doc->FindView(kViewData));
+    if (view == nullptr) return nullptr;
+    datasheet::CDatasheet* grid = view->grid();
+    for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
+      if (sub->isAncestorOf(grid)) app->MainFrame()->MdiArea()->setActiveSubWindow(sub);
+    Settle();
+    return grid;
+  }
+  void ClickCell(datasheet::CDatasheet* grid, int row, int col) {
+    // The main window active again after the dialogs closed, as the user
+    // finds it: the keys go to the focus widget.
+    app->MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->MainFrame()));
+    grid->core().EnsureVisible(row, col);
+    datasheet::CellRect r;
+    ASSERT_TRUE(grid->layout().GetCellRect(row, col, &r));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    Settle();
+  }
+  // Typed as a user types: into the editor the first key opens.
+  void TypeAndEnter(datasheet::CDatasheet* grid, const QString& text) {
+    for (QChar c : text) {
+      QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
+      QTest::keyClicks(target, QString(c));
+    }
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
+    QTest::keyClick(target, Qt::Key_Return);
+    Settle();
+  }
+
   fitting::Fitting* fitting = nullptr;
+  testing::LibraryStateGuard library_state;
+  MathContext engine_ctx{};
+  std::unique_ptr<testing::EngineService> engine;
 };
 
 TEST_F(FitResultKnownTest, AChiSquareOfZeroKeepsItsValueThroughSaveAndOpen) {
@@ -171,6 +220,71 @@ TEST_F(FitResultKnownTest, GuessKeptAfterAFitLeavesTheChiSquareNotKnown) {
   EXPECT_NE(m.parameters[ML_PAR_TAU1], fit.parameters[ML_PAR_TAU1]);  // Guess's
   const QString report = Report("fit_result_after_guess");
   EXPECT_TRUE(report.endsWith(QString::fromWCharArray(L"\n\nChi\u00B2 = not known\n"))) << report.toStdString();
+  EXPECT_TRUE(prompter.Done());
+}
+
+// After a Fit, each change of the measured points through the grid leaves
+// the report without a chi-square, until Undo.
+TEST_F(FitResultKnownTest, ADataChangeThroughTheGridLeavesTheChiSquareNotKnownUntilUndo) {
+  struct Case {
+    const char* name;
+    std::function<void(datasheet::CDatasheet*)> act;
+  };
+  const std::vector<Case> cases = {
+      {"a typed cell",
+       [this](datasheet::CDatasheet* grid) {
+         ClickCell(grid, 11, 2);
+         TypeAndEnter(grid, "3.5e-9");
+       }},
+      {"a paste",
+       [this](datasheet::CDatasheet* grid) {
+         app->Services().clipboard->SetText(L"3.5e-9\r\n3.4e-9");
+         ClickCell(grid, 13, 2);
+         QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+         Settle();
+       }},
+      {"a clear with Delete",
+       [this](datasheet::CDatasheet* grid) {
+         ClickCell(grid, 20, 2);
+         QTest::keyClick(grid, Qt::Key_Delete);
+         Settle();
+       }},
+      {"a mask",
+       [this](datasheet::CDatasheet* grid) {
+         grid->core().SetSelectedRange(5, 2, 8, 2);
+         grid->OnDatasheetMask();
+         Settle();
+       }},
+  };
+  CZeltaDoc* doc = ImportNoiseFree();
+  ASSERT_NE(doc, nullptr);
+  double start[8];
+  for (int i = 0; i < 8; ++i) start[i] = kMadeFrom[i] * (i < 2 ? 1.0 : 1.1);
+  const QString fitted = FitAndOK(start, 0x03);
+  ASSERT_TRUE(fitted.endsWith("OK.")) << fitted.toStdString();
+  const QString known = Report("fit_result_before_cell_edit");
+  ASSERT_EQ(known.indexOf("not known"), -1) << known.toStdString();
+  const FitModel model = doc->Data()->models[DOC_MODEL_CP];
+  datasheet::CDatasheet* grid = ShowDatasheet(doc);
+  ASSERT_NE(grid, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act(grid);
+    EXPECT_EQ(doc->Data()->models[DOC_MODEL_CP].result_known, 0);
+    const bool first = std::string(c.name) == "a typed cell";
+    if (first) {
+      EXPECT_DOUBLE_EQ(doc->GetValue(DOC_SET_DATA, DOC_COL_CP, 10), 3.5e-9);
+    }
+    const QString report = Report(first ? "fit_result_after_cell_edit" : "fit_result_after_grid_change");
+    EXPECT_TRUE(report.endsWith(QString::fromWCharArray(L"\n\nChi\u00B2 = not known\n"))) << report.toStdString();
+    // The parameters are the fit's still: only the chi-square is not known.
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(doc->Data()->models[DOC_MODEL_CP].parameters[i], model.parameters[i]);
+    Execute(ID_EDIT_UNDO);
+    Settle();
+    EXPECT_EQ(doc->Data()->models[DOC_MODEL_CP].result_known, 1);
+    EXPECT_EQ(doc->Data()->models[DOC_MODEL_CP].result, model.result);
+    EXPECT_EQ(Report("fit_result_after_undo"), known);
+  }
   EXPECT_TRUE(prompter.Done());
 }
 

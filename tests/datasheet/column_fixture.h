@@ -33,6 +33,7 @@ struct ColumnDoc : velamor::datasheet::ColumnDocument {
   void UpdateAllViews() override { ++views_updated; }
   void SetModifiedFlag() override { ++modified; }
   int32_t* BusyFlag() override { return model.GetBusyFlag(); }
+  void ForgetResultsChangedSinceSnapshot() override { model.ForgetResultsChangedSinceSnapshot(); }
   DataColumn& Col(int set, int i) { return set == 0 ? model.Data()->data[i] : model.Data()->fit[i]; }
 
   MathContext ctx{};

@@ -282,6 +282,49 @@ TEST(FitSessionFit, WithEveryParameterFixedTheTextChecksTheGivenValues) {
   }
 }
 
+TEST(FitSessionFit, GivenValuesSayOkOnlyAfterAChiSquareOverTheUsablePoints) {
+  // Every parameter fixed in range: "OK." follows the chi-square of the
+  // given values over the points the fit can use (masked ones take no
+  // part); with no point left there is no chi-square, and no "OK.".
+  const struct {
+    const char* name;
+    int masked;  // CP points masked from the first
+    int f_masked;  // F points masked from the last
+  } cases[] = {{"every point", 0, 0}, {"three points left", 90, 7}, {"one point left", 99, 0},
+               {"none left", 95, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepared p;
+    MaskPoints(p.d.measured(DOC_COL_CP), 0, c.masked);
+    MaskPoints(p.d.measured(DOC_COL_F), 100 - c.f_masked, 100);
+    for (int i = 0; i < 8; ++i) {
+      p.s->fields.parameters[i] = kTruth[i] * (i == ML_PAR_C2 ? 1.1 : 1.0);
+      p.s->fields.fixed[i] = 1;
+    }
+    p.s->Fit();
+    const int usable = 100 - c.masked - c.f_masked;
+    if (usable == 0) {
+      EXPECT_EQ(p.s->fitted, 0);
+      EXPECT_EQ(p.s->result_text, kFitMasked);
+      EXPECT_EQ(p.d.model(0)->result_known, 0);
+      continue;
+    }
+    ASSERT_EQ(p.s->fitted, 1);
+    const FitModel* m = p.d.model(0);
+    double chisq = 0.0;
+    for (int i = c.masked; i < 100 - c.f_masked; ++i) {
+      const double dy = p.d.measured(1)->values[i] - ml_admittance_cp(m->parameters, p.d.measured(0)->values[i]);
+      chisq += dy * dy;
+    }
+    EXPECT_EQ(m->result_known, 1);
+    EXPECT_LT(RelativeError(m->result, std::sqrt(chisq / usable)), 1e-12);
+    wchar_t chi[32] = L"";
+    ml_format_one(chi, 32, L"%.4e", m->result);
+    ml_number_tidy(chi);
+    EXPECT_EQ(p.s->result_text, std::wstring(L"Chi\u00B2 = ") + chi + L" after 0 iteration.\r\nOK.");
+  }
+}
+
 TEST(FitSessionFit, AStopAtThePassLimitOutOfRangeSaysWhatToFix) {
   // One pass from 20 percent off with L held below its range, as leads
   // whose correction over-subtracted their inductance give it: the text
@@ -578,6 +621,64 @@ TEST(FitFixLine, EachParameterToFixAtAValueInItsRange) {
         EXPECT_TRUE(ParameterInRange(k, m.parameters[k])) << kParameterNames[k];
       }
     }
+  }
+}
+
+TEST(FitFixLine, NeverNamesEveryFreeParameterToFix) {
+  // Where the fixes would take every free parameter, those only hardly
+  // determined stay free; where what is outside its range is all that is
+  // free, the line says to give those start values instead (Guess's value
+  // held to its range). Followed as it reads, something is left to fit,
+  // and every value it names lies in its parameter's range.
+  MathContext ctx;
+  ml_init(&ctx);
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, double>> values;  // changed from kTruth
+    std::vector<int> free;                       // the others held
+    std::vector<int> hardly;
+    std::wstring line;
+  } cases[] = {
+      {"the last two free, both far outside", {{ML_PAR_C2, 0.71}, {ML_PAR_TAU2, -2.45}}, {ML_PAR_C2, ML_PAR_TAU2},
+       {}, L"Give C2 the start value 2.2e-10 and Tau2 the start value 1.02e-6: fixing them would leave nothing to fit."},
+      {"the last two free, both outside and hardly determined", {{ML_PAR_C2, 0.71}, {ML_PAR_TAU2, -2.45}},
+       {ML_PAR_C2, ML_PAR_TAU2}, {ML_PAR_TAU2, ML_PAR_C2},
+       L"Give C2 the start value 2.2e-10 and Tau2 the start value 1.02e-6: fixing them would leave nothing to fit."},
+      {"the one free outside", {{ML_PAR_TAU2, -2.45}}, {ML_PAR_TAU2}, {},
+       L"Give Tau2 the start value 1.02e-6: fixing it would leave nothing to fit."},
+      {"C1 outside with Tau1, the only free ones", {{ML_PAR_C1, -7.3e-9}}, {ML_PAR_C1, ML_PAR_TAU1}, {},
+       L"Give C1 the start value 4.4e-10 and Tau1 the start value 5.3e-5: fixing them would leave nothing to fit."},
+      {"one outside, the other free one hardly determined", {{ML_PAR_C2, -6.5e-9}}, {ML_PAR_C2, ML_PAR_TAU2},
+       {ML_PAR_TAU2}, L"Fix C2 at 2.2e-10: or give it a start value."},
+      {"both free ones hardly determined", {}, {ML_PAR_GLF, ML_PAR_C2}, {ML_PAR_GLF, ML_PAR_C2},
+       L"Fix GLF at 5e-9 (the spectrum hardly determines GLF): or give it a start value."},
+      {"the one free hardly determined", {}, {ML_PAR_GLF}, {ML_PAR_GLF},
+       L"Give GLF the start value 6.28319e-7: fixing it would leave nothing to fit."},
+      {"two of three free outside", {{ML_PAR_C2, 0.71}, {ML_PAR_TAU2, -2.45}},
+       {ML_PAR_GLF, ML_PAR_C2, ML_PAR_TAU2}, {},
+       L"Fix C2 at 2.2e-10 and Tau2 at 1.02e-6: or give them start values."},
+      {"nothing free", {{ML_PAR_TAU2, -2.45}}, {}, {}, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitModel m{};
+    m.count = 8;
+    std::memcpy(m.parameters, kTruth, sizeof m.parameters);
+    for (const auto& [k, v] : c.values) m.parameters[k] = v;
+    for (int k : c.free) m.free_flags[k] = 1;
+    const std::vector<Fix> fixes = FixesAfterFit(&m, c.hardly, kGuessed);
+    EXPECT_EQ(FixLine(fixes, &ctx), c.line) << ml_to_utf8(FixLine(fixes, &ctx).c_str());
+    // Followed: a fixed value is typed and its box ticked, a start value
+    // typed into a field left free.
+    for (const Fix& f : fixes) {
+      EXPECT_NE(m.free_flags[f.parameter], 0) << kParameterNames[f.parameter];
+      EXPECT_TRUE(ParameterInRange(f.parameter, f.value)) << kParameterNames[f.parameter];
+      m.parameters[f.parameter] = f.value;
+      if (!f.start) m.free_flags[f.parameter] = 0;
+    }
+    int still_free = 0;
+    for (int32_t f : m.free_flags) still_free += f != 0 ? 1 : 0;
+    EXPECT_EQ(still_free > 0, !c.free.empty());
   }
 }
 

@@ -275,6 +275,44 @@ TEST_F(FittingDialogs, FitterSheetFitsMasksAndStoresOptions) {
   EXPECT_TRUE(session->Finish());
 }
 
+TEST_F(FittingDialogs, AfterTheMaskPageChangedThePointsTheParametersPageHasNoChiSquare) {
+  // A Fit, then Smooth on the mask page: back on the parameters page, the
+  // result field no longer gives the chi-square of points that are gone,
+  // and the fields keep what they show.
+  FitDocument d;
+  d.Calculate(kTruth, 100, 100.0, 1e8, 1e-3);
+  auto session = d.Session(0);
+  FitterSheet fitter(d, session.get());
+  ASSERT_TRUE(fitter.Show());
+  CFitter& sheet = fitter.sheet;
+  CFitterModel* page = sheet.model_page;
+  for (int i = 0; i < 8; ++i) Type(page->parameter_edits[i], QString::number(kTruth[i], 'e', 6));
+  QTest::mouseClick(page->fixed_checks[ML_PAR_R], Qt::LeftButton);
+  QTest::mouseClick(page->fixed_checks[ML_PAR_L], Qt::LeftButton);
+  Click(page->fit_button);
+  ASSERT_EQ(session->fitted, 1);
+  const QString fitted = page->result_edit->text();
+  ASSERT_TRUE(fitted.startsWith(QString::fromWCharArray(L"Chi\u00B2 = "))) << fitted.toStdString();
+  const QString tau2 = page->parameter_edits[ML_PAR_TAU2]->text();
+  // Away and back without a change: the same text.
+  sheet.tabs->setCurrentIndex(2);
+  sheet.tabs->setCurrentIndex(0);
+  EXPECT_EQ(page->result_edit->text(), fitted);
+  sheet.tabs->setCurrentIndex(1);
+  CFitterMask* mp = sheet.mask_page;
+  QTest::mouseClick(mp->smooth_check, Qt::LeftButton);
+  ASSERT_TRUE(mp->smooth_check->isChecked());
+  Click(mp->mask_button);
+  EXPECT_EQ(mp->status_label->text(), "Done.");
+  sheet.tabs->setCurrentIndex(0);
+  EXPECT_EQ(page->result_edit->text(), QString::fromWCharArray(L"Chi\u00B2 = not known"));
+  EXPECT_EQ(page->parameter_edits[ML_PAR_TAU2]->text(), tau2);
+  KeepPicture(&sheet, "fitter_parameters_after_smoothing");
+  Click(sheet.ok_button);
+  EXPECT_TRUE(session->Finish());
+  EXPECT_EQ(d.model(0)->result_known, 0);
+}
+
 TEST_F(FittingDialogs, ParameterFieldsRefuseWhatIsNotAFiniteNumber) {
   enum class Leave { Fit, Guess, OtherPage, Ok };
   const struct {

@@ -121,6 +121,9 @@ struct Press {
   // The line's fixes: each parameter (-1 where an item cannot be read) and
   // its value as written.
   std::vector<std::pair<int, std::wstring>> fixes;
+  // The start values of a line that begins "Give ", the same way.
+  std::vector<std::pair<int, std::wstring>> starts;
+  int free_count = 0;  // the free parameters the press fitted
 };
 
 inline std::vector<std::wstring> lines_of(const std::wstring& text) {
@@ -160,6 +163,29 @@ inline std::vector<std::pair<int, std::wstring>> fixes_of(const std::wstring& te
     }
   }
   return fixes;
+}
+
+// The items of the line that begins "Give ": "X the start value V", apart
+// by ", " or " and ", up to the colon.
+inline std::vector<std::pair<int, std::wstring>> starts_of(const std::wstring& text) {
+  using namespace velamor::fitting;
+  std::vector<std::pair<int, std::wstring>> starts;
+  for (const std::wstring& line : lines_of(text)) {
+    if (line.rfind(kStartHead, 0) != 0) continue;
+    std::wstring list = line.substr(std::wcslen(kStartHead));
+    list = list.substr(0, list.find(L':'));
+    for (size_t at = 0;;) {
+      const size_t comma = list.find(L", ", at), word = list.find(L" and ", at);
+      const size_t end = std::min(comma, word);
+      const std::wstring item = list.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+      const size_t where = item.find(kStartValue);
+      if (where == std::wstring::npos) starts.push_back({-1, item});
+      else starts.push_back({parameter_index(item.substr(0, where)), item.substr(where + std::wcslen(kStartValue))});
+      if (end == std::wstring::npos) break;
+      at = end + (end == comma ? 2 : 5);
+    }
+  }
+  return starts;
 }
 
 // A document holding a road's measured spectrum and a session over the
@@ -217,8 +243,11 @@ class RoadFit {
     for (double& v : session->fields.parameters)
       v = velamor::EditRealValue(velamor::fitting::PageNumberText(v, &host.ctx));
     host.log.texts.clear();
+    int free_count = 0;
+    for (int32_t fixed : session->fields.fixed) free_count += fixed == 0 ? 1 : 0;
     session->Fit();
     Press p;
+    p.free_count = free_count;
     p.failed = session->fitted == 0;
     p.text = p.failed && !host.log.texts.empty() ? host.log.texts.front() : session->result_text;
     for (const std::wstring& line : lines_of(p.text)) p.ok = p.ok || line == L"OK.";
@@ -226,17 +255,21 @@ class RoadFit {
     p.chisq = chi_square();
     std::memcpy(p.parameters, model()->parameters, sizeof p.parameters);
     p.fixes = fixes_of(p.text);
+    p.starts = starts_of(p.text);
     return p;
   }
 
   // The line followed: each value typed into its field, its Fixed box
-  // ticked. False where the line names nothing, or an item cannot be read.
+  // ticked (a start value's left free). False where the line names
+  // nothing, or an item cannot be read.
   bool follow(const Press& p) {
-    if (p.fixes.empty()) return false;
-    for (const auto& [k, value] : p.fixes) {
-      if (k < 0) return false;
-      session->fields.parameters[k] = velamor::EditRealValue(value);
-      session->fields.fixed[k] = 1;
+    if (p.fixes.empty() && p.starts.empty()) return false;
+    for (const auto* items : {&p.fixes, &p.starts}) {
+      for (const auto& [k, value] : *items) {
+        if (k < 0) return false;
+        session->fields.parameters[k] = velamor::EditRealValue(value);
+        session->fields.fixed[k] = items == &p.fixes ? 1 : 0;
+      }
     }
     return true;
   }
