@@ -408,18 +408,34 @@ void SplitBlock(QTextDocument* doc, const QTextBlock& block, int at) {
   cursor.endEditBlock();
 }
 
-// The page (0-based) of each line is where its top lies.
+// The page (0-based) of each line is where its top lies. The layout keeps
+// most lines off the page breaks, but not every one (a paragraph after a
+// table can start a few units above a break and end below it); such a line
+// is moved to the next page, by its paragraph's top margin where it is the
+// paragraph's first line and by a split before it otherwise.
 bool SplitOneBlockAtAPageBreak(QTextDocument* doc, double page_height) {
   QAbstractTextDocumentLayout* layout = doc->documentLayout();
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
     const QTextLayout* lines = block.layout();
-    if (lines == nullptr || lines->lineCount() < 2) continue;
+    if (lines == nullptr || lines->lineCount() < 1) continue;
     const double top = layout->blockBoundingRect(block).top();
     const int first_page = int((top + lines->lineAt(0).y()) / page_height);
-    for (int i = 1; i < lines->lineCount(); ++i) {
-      if (int((top + lines->lineAt(i).y()) / page_height) == first_page) continue;
-      SplitBlock(doc, block, lines->lineAt(i).textStart());
-      return true;
+    for (int i = 0; i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      const double line_top = top + line.y();
+      const int page = int(line_top / page_height);
+      const double page_end = (page + 1) * page_height;
+      const bool across = line_top + line.height() > page_end + 0.01;
+      if (i == 0 && across) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setTopMargin(format.topMargin() + (page_end - line_top) + 0.5);
+        QTextCursor(block).setBlockFormat(format);
+        return true;
+      }
+      if (i > 0 && (page != first_page || across)) {
+        SplitBlock(doc, block, line.textStart());
+        return true;
+      }
     }
   }
   return false;
