@@ -154,6 +154,8 @@ void CPlotoptAxis::ShowFields() {
   minor_grid->setChecked(f.minor_grid == 1);
   minor_ticks->setChecked(f.minor_ticks == 1);
   labels_shown->setChecked(f.labels_shown == 1);
+  // A longer text from a file is shown whole: the edit takes what it shows.
+  title_edit->setMaxLength(TextEditLimit(kAxisTitleLimit, f.title, kAxisTitleCapacity));
   title_edit->setText(QString::fromStdWString(f.title));
   {
     const QSignalBlocker block(thickness);
@@ -161,6 +163,7 @@ void CPlotoptAxis::ShowFields() {
   }
   major_divisions->setText(QString::number(f.major_divisions));
   minor_divisions->setText(QString::number(f.minor_divisions));
+  link_edit->setMaxLength(TextEditLimit(kLinkEditLimit, f.link, PL_LINK_CHARS - 1));
   link_edit->setText(QString::fromStdWString(f.link));
   link_edit->setEnabled(f.link_enabled);
   link_result->setText(QString::fromStdWString(f.link_result));

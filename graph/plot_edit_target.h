@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "graph/plot_readout.h"
 #include "mathlib/mathlib.h"
@@ -45,6 +46,22 @@ class PlotEditTarget {
 // fonts and no curves) and the settings write it to "plotdef.par".
 // Edits not yet applied are not part of the record. True when written.
 struct SettingsFiles;
+
+// The texts of a record's items, titles and legends hold this many UTF-16
+// units (a file keeps as many); their edits take at least what they show.
+inline constexpr int kRecordTextCapacity = PL_TEXT_CHARS - 1;
+
+// The UTF-16 units a text takes in a record's text field (a character
+// beyond U+FFFF takes two).
+int TextFieldUnits(const std::wstring& text);
+// The limit of an edit that shows a record's text: its typing limit, or
+// the whole of a longer text it shows (a text from a file is never cut by
+// the edit), at most the field's capacity in units.
+int TextEditLimit(int typing_limit, const std::wstring& shown, int capacity);
+// Writes a text into a record's text field of `units` units (terminator
+// included): whole when it fits, else the whole characters that fit, as a
+// file keeps it. Returns the characters written.
+int32_t StoreFieldText(wchar_t* field, int units, const std::wstring& text);
 bool StoreDefaultGraph(PlotRecord* default_graph, PlotRecord* plot, const SettingsFiles* files);
 
 }  // namespace velamor

@@ -727,3 +727,70 @@ TEST_F(Pages, GeneralPageClampsThePointsAndTakesColours) {
   EXPECT_EQ(plot()->title.font.size, 12);
   EXPECT_EQ(page.modified, 1);
 }
+
+// The division counts the graph keeps, by the axes they go to: a linear
+// axis 1..20 major and 1..10 minor, a logarithmic one its decades up to a
+// byte (its minor count is 9 whatever the page shows); Apply To All Axes
+// answers to the linear axes among the four.
+TEST_F(Pages, AxesPageWritesOnlyDivisionsTheGraphKeeps) {
+  struct Case {
+    bool log;       // the chosen (bottom) axis is logarithmic
+    bool all;       // Apply To All Axes instead of the page's apply
+    int major, minor;
+    const wchar_t* message;  // null: written
+  };
+  const Case cases[] = {
+      {false, false, 20, 10, nullptr},
+      {false, false, 21, 5, L"Enter an integer between 1 and 20."},
+      {false, false, 256, 5, L"Enter an integer between 1 and 20."},
+      {false, false, 5, 11, L"Enter an integer between 1 and 10."},
+      {false, false, 5, 0, L"Enter an integer between 1 and 10."},
+      {true, false, 25, 0, nullptr},
+      {true, false, 255, 40, nullptr},
+      {true, false, 256, 5, L"Enter an integer between 1 and 255."},
+      {true, true, 25, 5, L"Enter an integer between 1 and 20."},
+      {true, true, 5, 0, L"Enter an integer between 1 and 10."},
+      {false, true, 20, 10, nullptr},
+      {false, true, 261, 5, L"Enter an integer between 1 and 20."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.log ? "log " : "linear ") << (c.all ? "all " : "") << c.major << "/"
+                                      << c.minor);
+    for (PlotAxis& a : plot()->axis) {
+      a.log = 0;
+      a.major_divisions = 5;
+      a.minor_divisions = 4;
+    }
+    plot()->axis[PL_AXIS_BOTTOM].log = c.log ? 1 : 0;
+    target.prompter.messages.clear();
+    const int modified = target.modified;
+    AxisPage page(&target);
+    page.f.choice[PL_AXIS_BOTTOM] = 1;
+    page.OnPaint();
+    page.f.major_divisions = c.major;
+    page.f.minor_divisions = c.minor;
+    page.Changed();
+    if (c.message != nullptr) target.prompter.Answer(PromptAnswer::Ok);
+    if (c.all)
+      page.OnApplyToAll();
+    else
+      EXPECT_EQ(page.OnApply(), c.message == nullptr);
+    const PlotAxis& a = plot()->axis[PL_AXIS_BOTTOM];
+    if (c.message != nullptr) {
+      ASSERT_EQ(target.prompter.messages.size(), 1u);
+      EXPECT_EQ(target.prompter.messages[0].text, c.message);
+      for (const PlotAxis& b : plot()->axis) {
+        EXPECT_EQ(b.major_divisions, 5) << "nothing written";
+        EXPECT_EQ(b.minor_divisions, 4);
+      }
+      EXPECT_EQ(page.modified, 1);
+      EXPECT_EQ(target.modified, modified);
+    } else {
+      EXPECT_TRUE(target.prompter.messages.empty());
+      EXPECT_EQ(a.major_divisions, c.major);
+      EXPECT_EQ(a.minor_divisions, c.log && !c.all ? 9 : c.minor);
+      EXPECT_EQ(target.modified, modified + 1);
+    }
+    EXPECT_TRUE(target.prompter.Done());
+  }
+}
