@@ -794,3 +794,41 @@ TEST_F(Pages, AxesPageWritesOnlyDivisionsTheGraphKeeps) {
     EXPECT_TRUE(target.prompter.Done());
   }
 }
+
+// The Scale page writes a label format only when its digits or its format
+// choice were changed: another change keeps a stored format the page's
+// fields cannot spell (flags, a capital letter, a width alone) as it is.
+TEST_F(Pages, ScalePageKeepsALabelFormatItDidNotChange) {
+  struct Case {
+    const wchar_t* stored;
+    int suf;                  // typed instead of the stored digits; -1: untouched
+    const wchar_t* written;
+  };
+  const Case cases[] = {
+      {L"%+.2e", -1, L"%+.2e"}, {L"%.3E", -1, L"%.3E"},   {L"%5f", -1, L"%5f"},   {L"% .4f", -1, L"% .4f"},
+      {L"%-8.3f", -1, L"%-8.3f"}, {L"%#.1e", -1, L"%#.1e"}, {L"%3.2e", -1, L"%3.2e"},
+      {L"%+.2e", 3, L"%.3e"},   {L"%5f", 2, L"%5.2f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.suf);
+    PlotAxis& left = plot()->axis[PL_AXIS_LEFT];
+    std::wcscpy(left.format, c.stored);
+    left.absolute = 0;
+    ScalePage page(&target);
+    page.OnPaint();
+    ASSERT_GE(page.f.format, 0);
+    page.f.absolute = 1;
+    if (c.suf >= 0) page.f.suf = c.suf;
+    page.ChangeHandler();
+    EXPECT_TRUE(page.OnApply());
+    EXPECT_STREQ(left.format, c.written);
+    EXPECT_EQ(left.absolute, 1) << "the other change went in";
+    // Reopened and applied again, the page keeps what it wrote.
+    ScalePage reopened(&target);
+    reopened.OnPaint();
+    reopened.f.absolute = 0;
+    reopened.ChangeHandler();
+    EXPECT_TRUE(reopened.OnApply());
+    EXPECT_STREQ(left.format, c.written);
+  }
+}

@@ -513,3 +513,27 @@ TEST_F(OptionsDlgTest, AxesPageRefusesDivisionsTheGraphCannotKeep) {
     target.prompter = ScriptedPrompter{};
   }
 }
+
+// A range typed on the Scale page leaves a label format the page's fields
+// cannot spell as it was; Suf typed rewrites it from the fields.
+TEST_F(OptionsDlgTest, ScalePageKeepsTheLabelFormatWhenOnlyTheRangeChanged) {
+  PlotAxis& bottom = plot()->axis[PL_AXIS_BOTTOM];
+  bottom.minimum = 0.5;
+  bottom.maximum = 4.0;
+  std::wcscpy(bottom.format, L"%+.2e");
+  auto sheet = Open(kOptionsScale, 0, 0);
+  CPlotoptScale* page = sheet->scale_page;
+  EXPECT_EQ(page->format_list->currentIndex(), kFormatScientific);
+  EXPECT_EQ(page->suf_edit->text(), "2");
+  Type(page->from_edit, "0.25");
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+  EXPECT_EQ(bottom.minimum, 0.25);
+  EXPECT_STREQ(bottom.format, L"%+.2e");
+  auto again = Open(kOptionsScale, 0, 0);
+  Type(again->scale_page->suf_edit, "3");
+  Click(again->ok_button);
+  EXPECT_EQ(again->result(), QDialog::Accepted);
+  EXPECT_STREQ(bottom.format, L"%.3e");
+  EXPECT_TRUE(target.prompter.messages.empty());
+}
