@@ -163,6 +163,13 @@ void CPlotoptAxis::ShowFields() {
   }
   major_divisions->setText(QString::number(f.major_divisions));
   minor_divisions->setText(QString::number(f.minor_divisions));
+  // A logarithmic axis draws its decades with 9 minor divisions each: the
+  // counts shown are the graph's, not typed (a typed one would not be kept).
+  const int axis = page.ChosenAxis();
+  const PlotRecord* p = page.Plot();
+  const bool log = axis >= 0 && p != nullptr && p->axis[axis].log == 1;
+  major_divisions->setEnabled(!log);
+  minor_divisions->setEnabled(!log);
   link_edit->setMaxLength(TextEditLimit(kLinkEditLimit, f.link, PL_LINK_CHARS - 1));
   link_edit->setText(QString::fromStdWString(f.link));
   link_edit->setEnabled(f.link_enabled);

@@ -537,3 +537,30 @@ TEST_F(OptionsDlgTest, ScalePageKeepsTheLabelFormatWhenOnlyTheRangeChanged) {
   EXPECT_STREQ(bottom.format, L"%.3e");
   EXPECT_TRUE(target.prompter.messages.empty());
 }
+
+// A logarithmic axis's division counts are the graph's own (its decades,
+// 9 minor divisions each): shown, not typed, and kept through an apply.
+TEST_F(OptionsDlgTest, AxesPageShowsTheCountsOfALogarithmicAxis) {
+  PlotAxis& bottom = plot()->axis[PL_AXIS_BOTTOM];
+  bottom.log = 1;
+  bottom.minimum = 100.0;
+  bottom.maximum = 1e8;
+  bottom.major_divisions = 6;
+  bottom.minor_divisions = 9;
+  plot()->axis[PL_AXIS_LEFT].log = 0;
+  auto sheet = Open(kOptionsAxes, 0, PL_AXIS_BOTTOM);
+  CPlotoptAxis* page = sheet->axis_page;
+  EXPECT_FALSE(page->major_divisions->isEnabled());
+  EXPECT_FALSE(page->minor_divisions->isEnabled());
+  EXPECT_EQ(page->major_divisions->text(), "6");
+  EXPECT_EQ(page->minor_divisions->text(), "9");
+  KeepPicture(sheet.get(), "graph_options_axes_page_log_axis");
+  Click(page->minor_ticks);
+  Click(sheet->apply_button);
+  EXPECT_EQ(bottom.major_divisions, 6);
+  EXPECT_EQ(bottom.minor_divisions, 9);
+  Click(page->axis_button[PL_AXIS_LEFT]);
+  EXPECT_TRUE(page->major_divisions->isEnabled()) << "a linear axis's counts are typed";
+  EXPECT_TRUE(page->minor_divisions->isEnabled());
+  Click(sheet->cancel_button);
+}
