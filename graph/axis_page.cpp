@@ -163,10 +163,14 @@ bool AxisPage::ApplyAxis() {
   a.labels_shown = f.labels_shown == 1 ? 1 : 0;
   a.major_divisions = static_cast<uint8_t>(f.major_divisions);
   a.minor_divisions = a.log == 1 ? 9 : static_cast<uint8_t>(f.minor_divisions);
+  wchar_t* stored = axis == PL_AXIS_BOTTOM || axis == PL_AXIS_LEFT ? p->link[axis == PL_AXIS_BOTTOM ? 0 : 1] : nullptr;
   if (f.link.size() < static_cast<size_t>(kLinkMinChars)) {
-    // A link of fewer than 3 characters takes the axis's link away.
-    f.link.clear();
-    if (axis == PL_AXIS_BOTTOM || axis == PL_AXIS_LEFT) p->link[axis == PL_AXIS_BOTTOM ? 0 : 1][0] = L'\0';
+    // A link shortened to fewer than 3 characters takes the axis's link
+    // away; a short one the page was loaded with stays as it is.
+    if (stored == nullptr || f.link != stored) {
+      f.link.clear();
+      if (stored != nullptr) stored[0] = L'\0';
+    }
   } else {
     ApplyLinkExpression();
   }

@@ -396,13 +396,17 @@ TEST_F(OptionsDlgTest, PagesKeepTextsTheUserDidNotEdit) {
       {PageText::AxisTitle, 256},    {PageText::GeneralTitle, 254}, {PageText::GeneralTitle, 255},
       {PageText::GeneralTitle, 256}, {PageText::Legend, 60},        {PageText::Legend, 61},
       {PageText::Legend, 255},       {PageText::Legend, 256},       {PageText::Link, 63},
-      {PageText::Link, 64},          {PageText::Link, 255},
+      {PageText::Link, 64},          {PageText::Link, 255},         {PageText::Link, 1},
+      {PageText::Link, 2},
   };
   TwoCurves();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "field " << static_cast<int>(c.field) << ", " << c.length << " characters");
-    // A link the stand-in calculator takes: "x+1000...".
-    const std::wstring text = c.field == PageText::Link ? L"x+1" + std::wstring(c.length - 3, L'0') : LongText(c.length);
+    // A link the stand-in calculator takes, "x+1000...", or one too short
+    // for the read-out to run.
+    const std::wstring text = c.field != PageText::Link ? LongText(c.length)
+                              : c.length < 3        ? std::wstring(L"xx").substr(0, c.length)
+                                                    : L"x+1" + std::wstring(c.length - 3, L'0');
     wchar_t* field = nullptr;
     int32_t* length = nullptr;
     switch (c.field) {
