@@ -109,6 +109,7 @@ CPlotoptAxis::CPlotoptAxis(PlotEditTarget* target, QWidget* parent) : OptionsPag
   for (QLineEdit* e : {title_edit, major_divisions, minor_divisions, link_edit})
     connect(e, &QLineEdit::textEdited, this, [this] { page.Changed(); });
   connect(thickness, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] {
+    thickness_turned_ = true;
     if (page.loaded != 0) page.Changed();
   });
   for (int i = 0; i < kAxisColorLists; ++i)
@@ -135,7 +136,8 @@ bool CPlotoptAxis::StoreFields() {
   for (int i = 0; i < kAxisColorLists; ++i) f.color[i] = color[i]->GetSelectedColor();
   f.link = link_edit->text().toStdWString();
   std::wstring message;
-  if (!ReadAxisIntegers(QString::number(thickness->value()).toStdWString(), major_divisions->text().toStdWString(),
+  const int shown_thickness = thickness_turned_ ? thickness->value() : f.thickness;
+  if (!ReadAxisIntegers(QString::number(shown_thickness).toStdWString(), major_divisions->text().toStdWString(),
                         minor_divisions->text().toStdWString(), &f, &message)) {
     Refuse(message);
     return false;
@@ -160,6 +162,7 @@ void CPlotoptAxis::ShowFields() {
   {
     const QSignalBlocker block(thickness);
     thickness->setValue(f.thickness);
+    thickness_turned_ = false;
   }
   major_divisions->setText(QString::number(f.major_divisions));
   minor_divisions->setText(QString::number(f.minor_divisions));

@@ -568,3 +568,24 @@ TEST_F(OptionsDlgTest, AxesPageShowsTheCountsOfALogarithmicAxis) {
   EXPECT_TRUE(page->minor_divisions->isEnabled());
   Click(sheet->cancel_button);
 }
+
+// A line width beyond the spin box's 1..7 (from a file) shows as 7 but is
+// kept when the user did not turn the thickness; a turned one is written.
+TEST_F(OptionsDlgTest, AxesPageKeepsAThicknessTheSpinBoxCannotShow) {
+  PlotAxis& bottom = plot()->axis[PL_AXIS_BOTTOM];
+  bottom.line_width = 9;
+  auto sheet = Open(kOptionsAxes, 0, PL_AXIS_BOTTOM);
+  CPlotoptAxis* page = sheet->axis_page;
+  EXPECT_EQ(page->thickness->value(), 7);
+  Click(page->minor_ticks);
+  Click(sheet->apply_button);
+  EXPECT_EQ(bottom.line_width, 9) << "not turned: kept";
+  Click(page->apply_all_button);
+  EXPECT_EQ(bottom.line_width, 9);
+  page->thickness->setFocus();
+  QTest::keyClick(page->thickness, Qt::Key_Down);
+  EXPECT_EQ(page->thickness->value(), 6);
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+  EXPECT_EQ(bottom.line_width, 6);
+}
