@@ -1,4 +1,5 @@
-// The "Set as default" rule shared by the option pages.
+// The texts of a record as its edits show and store them, and the "Set
+// as default" rule shared by the option pages.
 #include "graph/plot_edit_target.h"
 
 #include <algorithm>

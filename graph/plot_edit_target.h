@@ -41,12 +41,6 @@ class PlotEditTarget {
   virtual MathContext* Context() = 0;
 };
 
-// The rule of every "Set as default" button: the default graph's busy flag
-// is cleared, the whole record is copied into it (pl_copy: the copy holds no
-// fonts and no curves) and the settings write it to "plotdef.par".
-// Edits not yet applied are not part of the record. True when written.
-struct SettingsFiles;
-
 // The texts of a record's items, titles and legends hold this many UTF-16
 // units (a file keeps as many); their edits take at least what they show.
 inline constexpr int kRecordTextCapacity = PL_TEXT_CHARS - 1;
@@ -62,6 +56,12 @@ int TextEditLimit(int typing_limit, const std::wstring& shown, int capacity);
 // included): whole when it fits, else the whole characters that fit, as a
 // file keeps it. Returns the characters written.
 int32_t StoreFieldText(wchar_t* field, int units, const std::wstring& text);
+
+// The rule of every "Set as default" button: the default graph's busy flag
+// is cleared, the whole record is copied into it (pl_copy: the copy holds no
+// fonts and no curves) and the settings write it to "plotdef.par".
+// Edits not yet applied are not part of the record. True when written.
+struct SettingsFiles;
 bool StoreDefaultGraph(PlotRecord* default_graph, PlotRecord* plot, const SettingsFiles* files);
 
 }  // namespace velamor

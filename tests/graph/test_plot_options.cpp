@@ -832,3 +832,39 @@ TEST_F(Pages, ScalePageKeepsALabelFormatItDidNotChange) {
     EXPECT_STREQ(left.format, c.written);
   }
 }
+
+// A text stored into a record's field is what a file of that field keeps:
+// whole up to 256 units, else the whole characters that fit (a character
+// beyond U+FFFF takes two units and is never split).
+TEST(RecordTexts, StoredAsAFileKeepsThem) {
+  const wchar_t pi = static_cast<wchar_t>(0x1D6D1);
+  struct Case {
+    std::wstring text;
+    int units;  // of the text
+    std::wstring stored;
+  };
+  const Case cases[] = {
+      {std::wstring(256, L'a'), 256, std::wstring(256, L'a')},
+      {std::wstring(257, L'a'), 257, std::wstring(256, L'a')},
+      {std::wstring(255, L'a') + pi, 257, std::wstring(255, L'a')},
+      {std::wstring(254, L'a') + pi, 256, std::wstring(254, L'a') + pi},
+      {std::wstring(128, pi), 256, std::wstring(128, pi)},
+      {L"", 0, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    EXPECT_EQ(TextFieldUnits(c.text), c.units);
+    PlotText t{};
+    EXPECT_EQ(StoreFieldText(t.text, PL_TEXT_CHARS, c.text), static_cast<int32_t>(c.stored.size()));
+    EXPECT_EQ(std::wstring(t.text), c.stored);
+    uint8_t image[PL_TEXT_IMAGE_SIZE];
+    pl_text_encode(&t, image);
+    PlotText back{};
+    pl_text_decode(&back, image);
+    EXPECT_EQ(std::wstring(back.text), c.stored) << "read back from the stored image as it was";
+  }
+  EXPECT_EQ(TextEditLimit(246, std::wstring(100, L'a'), kRecordTextCapacity), 246);
+  EXPECT_EQ(TextEditLimit(246, std::wstring(250, L'a'), kRecordTextCapacity), 250);
+  EXPECT_EQ(TextEditLimit(60, std::wstring(127, pi), kRecordTextCapacity), 254) << "in units";
+  EXPECT_EQ(TextEditLimit(60, std::wstring(300, L'a'), kRecordTextCapacity), kRecordTextCapacity);
+}
