@@ -224,6 +224,7 @@ TEST_F(ItemDlgTest, OkOnAnUntouchedTextKeepsItWhole) {
   const Case cases[] = {
       {249, false, L""},  {250, false, L""}, {255, false, L""},   {256, false, L""},
       {256, true, L""},   {40, false, L"  "}, {256, false, L" \t"}, {3, false, L"\n"}, {9, false, L"two\nlines"},
+      {10, false, L"two\r\nlines"},
   };
   for (const Case& c : cases) {
     const std::wstring text = LongText(c.units, c.astral, c.tail);
