@@ -119,31 +119,58 @@ void AxisPage::ApplyColors(PlotAxis* a) const {
   }
 }
 
-void AxisPage::ApplyAxis() {
-  if (modified == 0) return;
+bool AxisPage::DivisionsFit(bool all_axes) {
+  const PlotRecord* p = Plot();
+  const int chosen = ChosenAxis();
+  bool linear = false;  // a linear axis among those written
+  bool minor = false;   // an axis that takes the page's minor count
+  for (int i = 0; i < 4; ++i) {
+    if (!all_axes && i != chosen) continue;
+    const bool log = p->axis[i].log == 1;
+    linear = linear || !log;
+    minor = minor || !log || all_axes;
+  }
+  const int major_high = linear ? kMaxMajorDivisions : kMaxLogMajorDivisions;
+  if (f.major_divisions < kMinDivisions || f.major_divisions > major_high) {
+    FieldMessage(EnterIntegerBetween(kMinDivisions, major_high));
+    return false;
+  }
+  if (minor && (f.minor_divisions < kMinDivisions || f.minor_divisions > kMaxMinorDivisions)) {
+    FieldMessage(EnterIntegerBetween(kMinDivisions, kMaxMinorDivisions));
+    return false;
+  }
+  return true;
+}
+
+bool AxisPage::ApplyAxis() {
+  if (modified == 0) return true;
   Store();
   PlotRecord* p = Plot();
   const int axis = ChosenAxis();
-  if (p == nullptr || axis < 0) return;
+  if (p == nullptr || axis < 0) return true;
+  // A count the graph would not keep is refused before anything is written.
+  if (!DivisionsFit(false)) return false;
   PlotAxis& a = p->axis[axis];
   ApplyColors(&a);
   SetShown(&a, f.axis_shown);
   a.title_shown = f.title_shown == 1 ? 1 : 0;
-  const std::wstring title = f.title.substr(0, kAxisTitleCapacity);
-  std::wmemcpy(a.title.text, title.c_str(), title.size() + 1);
-  a.title.length = static_cast<int32_t>(title.size());
+  a.title.length = StoreFieldText(a.title.text, PL_TEXT_CHARS, f.title);
   if (ValidThickness(f.thickness)) a.line_width = static_cast<uint8_t>(f.thickness);
   a.major_grid_shown = f.major_grid == 1 ? 1 : 0;
   a.major_ticks_shown = f.major_ticks == 1 ? 1 : 0;
   a.minor_grid_shown = f.minor_grid == 1 ? 1 : 0;
   a.minor_ticks_shown = f.minor_ticks == 1 ? 1 : 0;
   a.labels_shown = f.labels_shown == 1 ? 1 : 0;
-  a.major_divisions = static_cast<uint8_t>(f.major_divisions & 0xFF);
-  a.minor_divisions = a.log == 1 ? 9 : static_cast<uint8_t>(f.minor_divisions & 0xFF);
+  a.major_divisions = static_cast<uint8_t>(f.major_divisions);
+  a.minor_divisions = a.log == 1 ? 9 : static_cast<uint8_t>(f.minor_divisions);
+  wchar_t* stored = axis == PL_AXIS_BOTTOM || axis == PL_AXIS_LEFT ? p->link[axis == PL_AXIS_BOTTOM ? 0 : 1] : nullptr;
   if (f.link.size() < static_cast<size_t>(kLinkMinChars)) {
-    // A link of fewer than 3 characters takes the axis's link away.
-    f.link.clear();
-    if (axis == PL_AXIS_BOTTOM || axis == PL_AXIS_LEFT) p->link[axis == PL_AXIS_BOTTOM ? 0 : 1][0] = L'\0';
+    // A link shortened to fewer than 3 characters takes the axis's link
+    // away; a short one the page was loaded with stays as it is.
+    if (stored == nullptr || f.link != stored) {
+      f.link.clear();
+      if (stored != nullptr) stored[0] = L'\0';
+    }
   } else {
     ApplyLinkExpression();
   }
@@ -151,6 +178,7 @@ void AxisPage::ApplyAxis() {
   modified = 0;
   for (bool& m : f.color_changed) m = false;
   Show();
+  return true;
 }
 
 int AxisPage::ApplyLinkExpression() {
@@ -197,7 +225,8 @@ int AxisPage::ApplyLinkExpression() {
 
 bool AxisPage::OnApply() {
   if (modified != 0) {
-    ApplyAxis();
+    // A refused count keeps the sheet open on the page, the mark set.
+    if (!ApplyAxis()) return false;
     MarkDocument();
     Repaint();
   }
@@ -211,6 +240,7 @@ void AxisPage::OnApplyToAll() {
   Store();
   PlotRecord* p = Plot();
   if (p == nullptr) return;
+  if (!DivisionsFit(true)) return;
   for (PlotAxis& a : p->axis) ApplyColors(&a);
   PlotAxis& bottom = p->axis[PL_AXIS_BOTTOM];
   PlotAxis& top = p->axis[PL_AXIS_TOP];
@@ -233,8 +263,8 @@ void AxisPage::OnApplyToAll() {
     a.minor_grid_shown = f.minor_grid == 1 ? 1 : 0;
     a.minor_ticks_shown = f.minor_ticks == 1 ? 1 : 0;
     a.labels_shown = f.labels_shown == 1 ? 1 : 0;
-    a.major_divisions = static_cast<uint8_t>(f.major_divisions & 0xFF);
-    a.minor_divisions = static_cast<uint8_t>(f.minor_divisions & 0xFF);
+    a.major_divisions = static_cast<uint8_t>(f.major_divisions);
+    a.minor_divisions = static_cast<uint8_t>(f.minor_divisions);
   }
   Repaint();
   modified = 0;

@@ -11,9 +11,17 @@
 
 namespace velamor {
 
-inline constexpr int kAxisTitleLimit = 246;
-inline constexpr int kAxisTitleCapacity = 255;
+inline constexpr int kAxisTitleLimit = 246;  // characters typed into the title edit
+inline constexpr int kAxisTitleCapacity = kRecordTextCapacity;
 inline constexpr int kLinkEditLimit = 63;
+// The division counts the graph keeps: a linear axis draws 1 to 20 major
+// divisions of 1 to 10 minor ones each (a count beyond is cut to these at
+// the next drawing); a logarithmic axis counts its decades, up to a byte's
+// 255, and takes 9 minor divisions.
+inline constexpr int kMinDivisions = 1;
+inline constexpr int kMaxMajorDivisions = 20;
+inline constexpr int kMaxMinorDivisions = 10;
+inline constexpr int kMaxLogMajorDivisions = 255;
 inline constexpr int kLinkResultChars = 256;  // the calculator writes at least this much room
 inline constexpr wchar_t kLinkInternalError[] = L"Internal error.";
 inline constexpr wchar_t kLinkInvalid[] = L"Invalid expression.";
@@ -52,7 +60,9 @@ class AxisPage : public OptionsPage {
   void OnPaint();
   void LoadAxisPage();
   void OnSelectAxis(int axis);
-  void ApplyAxis();
+  // False when a division count was refused (after its message): nothing
+  // is written and the modified mark stays.
+  bool ApplyAxis();
   int ApplyLinkExpression();
   bool OnApply() override;
   void OnApplyToAll();
@@ -68,6 +78,9 @@ class AxisPage : public OptionsPage {
 
  private:
   void LoadAxisFields(int axis);
+  // Whether the page's division counts fit every axis they go to (the
+  // chosen one, or all four); else the message naming the range.
+  bool DivisionsFit(bool all_axes);
   void ApplyColors(PlotAxis* a) const;
   void ChooseFont(bool title);
 };

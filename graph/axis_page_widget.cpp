@@ -109,6 +109,7 @@ CPlotoptAxis::CPlotoptAxis(PlotEditTarget* target, QWidget* parent) : OptionsPag
   for (QLineEdit* e : {title_edit, major_divisions, minor_divisions, link_edit})
     connect(e, &QLineEdit::textEdited, this, [this] { page.Changed(); });
   connect(thickness, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] {
+    thickness_turned_ = true;
     if (page.loaded != 0) page.Changed();
   });
   for (int i = 0; i < kAxisColorLists; ++i)
@@ -135,7 +136,8 @@ bool CPlotoptAxis::StoreFields() {
   for (int i = 0; i < kAxisColorLists; ++i) f.color[i] = color[i]->GetSelectedColor();
   f.link = link_edit->text().toStdWString();
   std::wstring message;
-  if (!ReadAxisIntegers(QString::number(thickness->value()).toStdWString(), major_divisions->text().toStdWString(),
+  const int shown_thickness = thickness_turned_ ? thickness->value() : f.thickness;
+  if (!ReadAxisIntegers(QString::number(shown_thickness).toStdWString(), major_divisions->text().toStdWString(),
                         minor_divisions->text().toStdWString(), &f, &message)) {
     Refuse(message);
     return false;
@@ -154,13 +156,24 @@ void CPlotoptAxis::ShowFields() {
   minor_grid->setChecked(f.minor_grid == 1);
   minor_ticks->setChecked(f.minor_ticks == 1);
   labels_shown->setChecked(f.labels_shown == 1);
+  // A longer text from a file is shown whole: the edit takes what it shows.
+  title_edit->setMaxLength(TextEditLimit(kAxisTitleLimit, f.title, kAxisTitleCapacity));
   title_edit->setText(QString::fromStdWString(f.title));
   {
     const QSignalBlocker block(thickness);
     thickness->setValue(f.thickness);
+    thickness_turned_ = false;
   }
   major_divisions->setText(QString::number(f.major_divisions));
   minor_divisions->setText(QString::number(f.minor_divisions));
+  // A logarithmic axis draws its decades with 9 minor divisions each: the
+  // counts shown are the graph's, not typed (a typed one would not be kept).
+  const int axis = page.ChosenAxis();
+  const PlotRecord* p = page.Plot();
+  const bool log = axis >= 0 && p != nullptr && p->axis[axis].log == 1;
+  major_divisions->setEnabled(!log);
+  minor_divisions->setEnabled(!log);
+  link_edit->setMaxLength(TextEditLimit(kLinkEditLimit, f.link, PL_LINK_CHARS - 1));
   link_edit->setText(QString::fromStdWString(f.link));
   link_edit->setEnabled(f.link_enabled);
   link_result->setText(QString::fromStdWString(f.link_result));

@@ -47,6 +47,9 @@ class CPlotoptAxis : public OptionsPageWidget {
 
  private:
   QCheckBox* Check(const char* text, const char* name);
+  // The user turned the thickness since it was shown: a line width the
+  // spin box cannot show (beyond 1..7) is kept until then.
+  bool thickness_turned_ = false;
 };
 
 }  // namespace velamor

@@ -83,7 +83,7 @@ bool CurvePage::OnInitDialog() {
   f.curve_count = p->curve_count > 0 ? p->curve_count : 0;
   f.enabled = f.curve_count > 0;
   const PlotCurve& c = p->curve[f.current_curve];
-  f.legend.assign(c.legend.text, wcsnlen(c.legend.text, kLegendLimit));
+  f.legend.assign(c.legend.text, wcsnlen(c.legend.text, PL_TEXT_CHARS));
   f.legend_shown = c.legend_shown == 1 ? 1 : 0;
   if (f.enabled) {
     LoadStyles(f.current_curve);
@@ -103,7 +103,7 @@ void CurvePage::OnSelChangeCurve(int selection) {
   LoadStyles(selection);
   LoadSamples(selection);
   const PlotCurve& c = p->curve[selection];
-  f.legend.assign(c.legend.text, wcsnlen(c.legend.text, kLegendLimit));
+  f.legend.assign(c.legend.text, wcsnlen(c.legend.text, PL_TEXT_CHARS));
   f.legend_shown = c.legend_shown == 1 ? 1 : 0;
   LoadSizes(selection);
   Show();
@@ -113,9 +113,7 @@ int CurvePage::ApplyCurve(int index) {
   PlotRecord* p = Plot();
   if (p == nullptr || p->curve_count < 1 || !ValidCurve(index)) return 0;
   PlotCurve& c = p->curve[index];
-  const std::wstring legend = f.legend.substr(0, kLegendLimit);
-  std::wmemcpy(c.legend.text, legend.c_str(), legend.size() + 1);
-  c.legend.length = static_cast<int32_t>(legend.size());
+  c.legend.length = StoreFieldText(c.legend.text, PL_TEXT_CHARS, f.legend);
   c.legend_shown = f.legend_shown == 1 ? 1 : 0;
   if (f.size[kCurveLineWidth] >= 0) c.line.width = static_cast<uint8_t>(f.size[kCurveLineWidth] + 1);
   auto code = [this](int list) { return SelectedStyleCode(kStyleKinds[list], f.style[list]); };

@@ -10,7 +10,7 @@
 
 namespace velamor {
 
-inline constexpr int kLegendLimit = 60;
+inline constexpr int kLegendLimit = 60;  // characters typed into the legend edit
 inline constexpr int kLineWidthItems = 7;   // "1" to "7"
 inline constexpr int kMarkerSizeItems = 8;  // "1" to "8"
 
@@ -25,7 +25,7 @@ struct CurvePageFields {
   int current_curve = 0;     // the caller's curve; the curve list's selection
   int curve_count = 0;       // the curve list holds "1" .. this
   bool enabled = false;      // the lists are enabled (the plot has curves)
-  std::wstring legend;       // at most 60 characters
+  std::wstring legend;       // typed: at most 60 characters; from a file: all the record holds
   int legend_shown = 0;
   int size[kCurveSizeLists] = {-1, -1, -1, -1};         // selections, -1 none
   int style[kCurveStyleLists] = {-1, -1, -1, -1, -1};   // selections, -1 none

@@ -96,6 +96,8 @@ void CPlotoptCurve::ShowFields() {
     for (int i = 1; i <= f.curve_count; ++i) curve_list->addItem(QString::number(i));
     curve_list->setCurrentIndex(f.curve_count > 0 ? f.current_curve : -1);
   }
+  // A longer text from a file is shown whole: the edit takes what it shows.
+  legend_edit->setMaxLength(TextEditLimit(kLegendLimit, f.legend, kRecordTextCapacity));
   legend_edit->setText(QString::fromStdWString(f.legend));
   legend_check->setChecked(f.legend_shown == 1);
   for (int i = 0; i < kCurveSizeLists; ++i) SetListSelection(size[i], f.size[i]);

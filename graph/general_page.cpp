@@ -45,9 +45,7 @@ bool GeneralPage::OnApply() {
     if (f.color_changed[kGeneralTitleColor]) p->title.font.color = RgbOf(f.color[kGeneralTitleColor]);
     if (f.color_changed[kGeneralFrameColor]) p->frame_color = RgbOf(f.color[kGeneralFrameColor]);
     if (f.color_changed[kGeneralBackgroundColor]) p->background = RgbOf(f.color[kGeneralBackgroundColor]);
-    const std::wstring title = f.title.substr(0, kGeneralTitleCapacity);
-    std::wmemcpy(p->title.text, title.c_str(), title.size() + 1);
-    p->title.length = static_cast<int32_t>(title.size());
+    p->title.length = StoreFieldText(p->title.text, PL_TEXT_CHARS, f.title);
     p->title_shown = f.title_shown != 0 ? 1 : 0;
     // Outside 32..1024 the nearer limit is taken and shown at once.
     if (f.max_points < kMinPointsPerCurve) f.max_points = kMinPointsPerCurve;

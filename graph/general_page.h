@@ -9,8 +9,8 @@
 
 namespace velamor {
 
-inline constexpr int kGeneralTitleLimit = 254;
-inline constexpr int kGeneralTitleCapacity = 255;
+inline constexpr int kGeneralTitleLimit = 254;  // characters typed into the title edit
+inline constexpr int kGeneralTitleCapacity = kRecordTextCapacity;
 inline constexpr int kMinPointsPerCurve = 32;
 inline constexpr int kMaxPointsPerCurve = 1024;
 inline constexpr int kPointsEditLimit = 4;

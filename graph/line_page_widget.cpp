@@ -287,6 +287,8 @@ bool CPlotoptGeneral::StoreFields() {
 
 void CPlotoptGeneral::ShowFields() {
   const GeneralPageFields& f = page.f;
+  // A longer text from a file is shown whole: the edit takes what it shows.
+  title_edit->setMaxLength(TextEditLimit(kGeneralTitleLimit, f.title, kGeneralTitleCapacity));
   title_edit->setText(Q(f.title));
   title_shown->setChecked(f.title_shown != 0);
   points_edit->setText(QString::number(f.max_points));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "graph/plot_readout.h"
 #include "mathlib/mathlib.h"
@@ -39,6 +40,22 @@ class PlotEditTarget {
   // The shared context (number formats of the number fields); may be null.
   virtual MathContext* Context() = 0;
 };
+
+// The texts of a record's items, titles and legends hold this many UTF-16
+// units (a file keeps as many); their edits take at least what they show.
+inline constexpr int kRecordTextCapacity = PL_TEXT_CHARS - 1;
+
+// The UTF-16 units a text takes in a record's text field (a character
+// beyond U+FFFF takes two).
+int TextFieldUnits(const std::wstring& text);
+// The limit of an edit that shows a record's text: its typing limit, or
+// the whole of a longer text it shows (a text from a file is never cut by
+// the edit), at most the field's capacity in units.
+int TextEditLimit(int typing_limit, const std::wstring& shown, int capacity);
+// Writes a text into a record's text field of `units` units (terminator
+// included): whole when it fits, else the whole characters that fit, as a
+// file keeps it. Returns the characters written.
+int32_t StoreFieldText(wchar_t* field, int units, const std::wstring& text);
 
 // The rule of every "Set as default" button: the default graph's busy flag
 // is cleared, the whole record is copied into it (pl_copy: the copy holds no

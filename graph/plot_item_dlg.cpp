@@ -101,7 +101,8 @@ bool CTextDlg::OnInitDialog() {
   if (!TextDialogInit(plot, target_ != nullptr && target_->HasDocument(), place.view, place.anchor, &state))
     return false;
   color_list->SetServices(target_->Questions(), status);
-  text_edit->setMaxLength(kTextEditLimit);
+  // A longer text from a file is shown whole: the edit takes what it shows.
+  text_edit->setMaxLength(TextEditLimit(kTextEditLimit, state.text, kTextCapacity));
   label_static->setText(Q(label));
   text_edit->setText(Q(state.text));
   orientation[state.orientation]->setChecked(true);

@@ -65,12 +65,9 @@ bool TextDialogInit(PlotRecord* plot, bool has_document, const ScreenRect& view,
     state->existing = true;
     const PlotText& item = plot->text[state->index];
     std::wstring text(item.text, wcsnlen(item.text, PL_TEXT_CHARS));
-    if (!text.empty() && text.size() <= static_cast<size_t>(kTextCapacity)) {
-      while (!text.empty() && std::iswspace(static_cast<wint_t>(text.back()))) text.pop_back();
-    }
-    // A longer text (from a file) is kept, cut to what the edit takes.
-    if (text.size() > static_cast<size_t>(kTextEditLimit)) text.resize(kTextEditLimit);
+    while (!text.empty() && std::iswspace(static_cast<wint_t>(text.back()))) text.pop_back();
     state->text = text;
+    state->shown = text;
   }
   const int choice = TextOrientationChoice(plot->text[state->index].font.orientation);
   state->orientation = choice >= 0 ? choice : kText0;
@@ -155,9 +152,13 @@ TextOkOutcome TextDialogOk(PlotRecord* plot, TextDialogState* state, const Scree
   }
   PlotText& item = plot->text[state->index];
   const std::wstring& text = state->text;
-  const int length = text.size() <= static_cast<size_t>(kTextCapacity) ? static_cast<int>(text.size()) : -1;
-  if (length >= 0) {
-    std::wmemcpy(item.text, text.c_str(), text.size() + 1);
+  int length = -1;
+  if (state->existing && text == state->shown) {
+    // Untouched: the text stays as the record holds it.
+    length = static_cast<int>(wcsnlen(item.text, PL_TEXT_CHARS));
+    item.length = length;
+  } else if (TextFieldUnits(text) <= kTextCapacity) {
+    length = StoreFieldText(item.text, PL_TEXT_CHARS, text);
     item.length = length;
   }
   TextOkOutcome outcome = TextOkOutcome::NothingAdded;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "graph/plot_edit_target.h"
 #include "platform/dc.h"
 #include "platform/services.h"
 #include "plotlib/plotlib.h"
@@ -31,8 +32,9 @@ DcPoint PlaceItemDialog(const ScreenRect& view, DcPoint anchor, int32_t width, i
 bool AnchorInView(const ScreenRect& view, DcPoint anchor);
 
 // ---- Text dialog -------------------------------------------------------------------------
-inline constexpr int kTextEditLimit = 249;    // characters the text edit takes
-inline constexpr int kTextCapacity = 254;     // characters an item's text may hold
+inline constexpr int kTextEditLimit = 249;    // characters typed into the text edit
+// UTF-16 units an item's text may hold: all the record and a file keep.
+inline constexpr int kTextCapacity = kRecordTextCapacity;
 inline constexpr int32_t kMinClientForText = 100;  // a new text needs a client area this big
 
 // Orientation choices of the dialog (0°, 90°, 270°) and their codes.
@@ -47,6 +49,7 @@ struct TextDialogState {
   bool existing = false;  // an existing text was loaded
   bool read_only = false; // a text placed by the fitting session (the caller)
   std::wstring text;      // the edit's text
+  std::wstring shown;     // the text the edit was loaded with (an existing text)
   int orientation = kText0;
   bool applied = false;   // OK stored something
 };
@@ -55,8 +58,7 @@ struct TextDialogState {
 // before it is shown (without a plot or document, a new text with 16 texts,
 // an existing index outside the texts, an anchor outside the view, an empty
 // view). A new text takes the next free slot; an existing one loads its
-// text without trailing white space, cut to what the edit takes (a longer
-// text from a file is kept, cut, never lost).
+// whole text, shown without trailing white space.
 bool TextDialogInit(PlotRecord* plot, bool has_document, const ScreenRect& view, DcPoint anchor,
                     TextDialogState* state);
 // A click on an orientation button (ignored for a read-only text): the
@@ -83,7 +85,10 @@ enum class TextOkOutcome {
   TooSmall,      // a new text in a client area below 100 x 100: not added, not applied
 };
 // OK: stores the text (see the outcomes); sets state->applied except for
-// TooSmall. `modified` is called whenever the document is to be marked.
+// TooSmall. An existing text whose edit still shows what it was loaded
+// with keeps the record's text as it stands, every character and its
+// trailing white space. `modified` is called whenever the document is to
+// be marked.
 TextOkOutcome TextDialogOk(PlotRecord* plot, TextDialogState* state, const ScreenRect& view, DcPoint anchor,
                            const TextExtent& extent, const std::function<void()>& modified);
 

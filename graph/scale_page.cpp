@@ -114,6 +114,9 @@ void ScalePage::LoadAxis(int axis) {
     f.suf = 0;
   }
   f.format = LabelFormatChoice(a.format);
+  f.loaded_pre = f.pre;
+  f.loaded_suf = f.suf;
+  f.loaded_format = f.format;
   f.linear = a.log == 0 ? 1 : 0;
   f.log = a.log == 1 ? 1 : 0;
   f.absolute = a.absolute == 1 ? 1 : 0;
@@ -187,10 +190,17 @@ bool ScalePage::OnApply() {
       f.range_edited = false;
     }
     if (f.pre < 0 || f.pre > kMaxDigits || f.suf < 0 || f.suf > kMaxDigits || f.format < 0) return false;
-    const std::wstring format = MakeLabelFormat(f.pre, f.suf, f.format);
-    std::wmemcpy(a.format, format.c_str(), format.size() + 1);
-    // The page shows the digits it wrote.
-    ml_format_check(a.format, &f.pre, &f.suf);
+    // A stored format the fields cannot spell (flags, a capital letter, a
+    // width alone) stays as it is unless its digits or choice were changed.
+    if (f.pre != f.loaded_pre || f.suf != f.loaded_suf || f.format != f.loaded_format) {
+      const std::wstring format = MakeLabelFormat(f.pre, f.suf, f.format);
+      std::wmemcpy(a.format, format.c_str(), format.size() + 1);
+      // The page shows the digits it wrote.
+      ml_format_check(a.format, &f.pre, &f.suf);
+      f.loaded_pre = f.pre;
+      f.loaded_suf = f.suf;
+      f.loaded_format = f.format;
+    }
     a.log = f.log == 1 ? 1 : 0;
     if (f.log == 1) a.minor_divisions = 9;
     a.absolute = f.absolute == 1 ? 1 : 0;

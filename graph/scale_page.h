@@ -30,6 +30,11 @@ struct ScalePageFields {
   int log = 0;
   int absolute = 0;
   int format = -1;  // the format list's selection, -1 none
+  // The digits and the choice the axis's label format was loaded with: a
+  // format is written only when the user changed one of them.
+  int loaded_pre = -1;
+  int loaded_suf = -1;
+  int loaded_format = -1;
 };
 
 class ScalePage : public OptionsPage {

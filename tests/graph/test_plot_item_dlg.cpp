@@ -195,3 +195,77 @@ TEST_F(ItemDlgTest, RectangleAndEllipseDialogs) {
   ellipse.show();
   KeepPicture(&ellipse, "ellipse_dialog");
 }
+
+namespace {
+
+// A text of `units` UTF-16 units whose every place is told apart from its
+// neighbours, so that a cut anywhere shows; `astral` puts a character beyond
+// U+FFFF (two units) at its start, `tail` ends it with white space.
+std::wstring LongText(int units, bool astral = false, const wchar_t* tail = L"") {
+  std::wstring t;
+  if (astral) t += static_cast<wchar_t>(0x1D6D1);  // MATHEMATICAL BOLD SMALL PI
+  const int tail_units = static_cast<int>(std::wcslen(tail));
+  const int plain = units - tail_units - (astral ? 2 : 0);
+  for (int i = 0; i < plain; ++i) t += i % 10 == 9 ? L' ' : static_cast<wchar_t>(L'a' + i % 26);
+  if (!t.empty() && tail_units == 0) t.back() = L'Z';
+  return t + tail;
+}
+
+}  // namespace
+
+// OK on a text the user did not touch keeps every character the record
+// holds (256 units with the terminator's place), and its white space.
+TEST_F(ItemDlgTest, OkOnAnUntouchedTextKeepsItWhole) {
+  struct Case {
+    int units;
+    bool astral;
+    const wchar_t* tail;
+  };
+  const Case cases[] = {
+      {249, false, L""},  {250, false, L""}, {255, false, L""},   {256, false, L""},
+      {256, true, L""},   {40, false, L"  "}, {256, false, L" \t"}, {3, false, L"\n"}, {9, false, L"two\nlines"},
+      {10, false, L"two\r\nlines"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring text = LongText(c.units, c.astral, c.tail);
+    SCOPED_TRACE(::testing::Message() << c.units << " units, astral " << c.astral << ", tail of "
+                                    << std::wcslen(c.tail));
+    ASSERT_LE(QString::fromStdWString(text).size(), PL_TEXT_CHARS - 1);
+    target.plot->text_count = 0;
+    AddText(text.c_str());
+    CTextDlg dlg(&target);
+    dlg.place = place;
+    dlg.state.index = 0;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    dlg.show();
+    Click(&dlg, "ok");
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(target.plot->text_count, 1);
+    EXPECT_EQ(std::wstring(target.plot->text[0].text), text);
+    EXPECT_EQ(target.plot->text[0].length, static_cast<int32_t>(text.size()));
+  }
+}
+
+// A long text from a file is edited as a whole: the edit takes no more
+// than it holds (a new text's typing limit of 249 stays), and a character
+// changed by the user is stored with all the others.
+TEST_F(ItemDlgTest, ALongTextIsEditedWhole) {
+  const std::wstring text = LongText(253);
+  AddText(text.c_str());
+  CTextDlg dlg(&target);
+  dlg.place = place;
+  dlg.state.index = 0;
+  ASSERT_TRUE(dlg.OnInitDialog());
+  dlg.show();
+  dlg.text_edit->setFocus();
+  dlg.text_edit->end(false);
+  QTest::keyClicks(dlg.text_edit, "123");
+  EXPECT_EQ(dlg.text_edit->text().size(), 253) << "nothing more than the text held";
+  QTest::keyClick(dlg.text_edit, Qt::Key_Backspace);
+  QTest::keyClicks(dlg.text_edit, "!");
+  KeepPicture(&dlg, "text_dialog_long_text");
+  Click(&dlg, "ok");
+  EXPECT_EQ(std::wstring(target.plot->text[0].text), text.substr(0, 252) + L"!");
+  EXPECT_EQ(target.plot->text[0].length, 253);
+  EXPECT_EQ(target.modified, 1);
+}

@@ -66,7 +66,7 @@ TEST(TextDialogRules, PreconditionsOfTheStart) {
   EXPECT_TRUE(s.existing);
 }
 
-TEST(TextDialogRules, LoadingTrimsAndKeepsLongTextsCut) {
+TEST(TextDialogRules, LoadingTrimsAndKeepsLongTextsWhole) {
   PlotWithFonts plot;
   AddText(plot.get(), L"Hello  \t");
   plot->text[0].font.orientation = 0x27;
@@ -78,12 +78,32 @@ TEST(TextDialogRules, LoadingTrimsAndKeepsLongTextsCut) {
   EXPECT_EQ(s.orientation, kText270);
   s = Existing(1);
   ASSERT_TRUE(TextDialogInit(plot.get(), true, kView, {200, 200}, &s));
-  EXPECT_EQ(s.text.size(), 249u) << "a text from a file longer than the edit takes is cut";
+  EXPECT_EQ(s.text, longer) << "a text from a file longer than the edit's typing limit is loaded whole";
   int modified = 0;
   EXPECT_EQ(TextDialogOk(plot.get(), &s, kView, {200, 200}, nullptr, [&] { ++modified; }), TextOkOutcome::Changed);
   EXPECT_EQ(plot->text_count, 2) << "kept, never deleted on OK";
-  EXPECT_EQ(plot->text[1].length, 249);
+  EXPECT_EQ(plot->text[1].length, 256);
+  EXPECT_EQ(std::wstring(plot->text[1].text), longer);
   EXPECT_EQ(modified, 1);
+  // The trimmed text, left as shown, keeps its white space; edited, it is
+  // stored as the user left it.
+  s = Existing(0);
+  ASSERT_TRUE(TextDialogInit(plot.get(), true, kView, {200, 200}, &s));
+  EXPECT_EQ(TextDialogOk(plot.get(), &s, kView, {200, 200}, nullptr, nullptr), TextOkOutcome::Changed);
+  EXPECT_STREQ(plot->text[0].text, L"Hello  \t");
+  EXPECT_EQ(plot->text[0].length, 8);
+  s = Existing(0);
+  ASSERT_TRUE(TextDialogInit(plot.get(), true, kView, {200, 200}, &s));
+  s.text = L"Hello!";
+  EXPECT_EQ(TextDialogOk(plot.get(), &s, kView, {200, 200}, nullptr, nullptr), TextOkOutcome::Changed);
+  EXPECT_STREQ(plot->text[0].text, L"Hello!");
+  EXPECT_EQ(plot->text[0].length, 6);
+  // A text the record cannot hold is not stored: an existing one goes.
+  s = Existing(1);
+  ASSERT_TRUE(TextDialogInit(plot.get(), true, kView, {200, 200}, &s));
+  s.text = longer + L"a";
+  EXPECT_EQ(TextDialogOk(plot.get(), &s, kView, {200, 200}, nullptr, nullptr), TextOkOutcome::Removed);
+  EXPECT_EQ(plot->text_count, 1);
 }
 
 TEST(TextDialogRules, NewTextPlacedInFractionsOfTheClientArea) {

@@ -727,3 +727,144 @@ TEST_F(Pages, GeneralPageClampsThePointsAndTakesColours) {
   EXPECT_EQ(plot()->title.font.size, 12);
   EXPECT_EQ(page.modified, 1);
 }
+
+// The division counts the graph keeps, by the axes they go to: a linear
+// axis 1..20 major and 1..10 minor, a logarithmic one its decades up to a
+// byte (its minor count is 9 whatever the page shows); Apply To All Axes
+// answers to the linear axes among the four.
+TEST_F(Pages, AxesPageWritesOnlyDivisionsTheGraphKeeps) {
+  struct Case {
+    bool log;       // the chosen (bottom) axis is logarithmic
+    bool all;       // Apply To All Axes instead of the page's apply
+    int major, minor;
+    const wchar_t* message;  // null: written
+  };
+  const Case cases[] = {
+      {false, false, 20, 10, nullptr},
+      {false, false, 21, 5, L"Enter an integer between 1 and 20."},
+      {false, false, 256, 5, L"Enter an integer between 1 and 20."},
+      {false, false, 5, 11, L"Enter an integer between 1 and 10."},
+      {false, false, 5, 0, L"Enter an integer between 1 and 10."},
+      {true, false, 25, 0, nullptr},
+      {true, false, 255, 40, nullptr},
+      {true, false, 256, 5, L"Enter an integer between 1 and 255."},
+      {true, true, 25, 5, L"Enter an integer between 1 and 20."},
+      {true, true, 5, 0, L"Enter an integer between 1 and 10."},
+      {false, true, 20, 10, nullptr},
+      {false, true, 261, 5, L"Enter an integer between 1 and 20."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.log ? "log " : "linear ") << (c.all ? "all " : "") << c.major << "/"
+                                      << c.minor);
+    for (PlotAxis& a : plot()->axis) {
+      a.log = 0;
+      a.major_divisions = 5;
+      a.minor_divisions = 4;
+    }
+    plot()->axis[PL_AXIS_BOTTOM].log = c.log ? 1 : 0;
+    target.prompter.messages.clear();
+    const int modified = target.modified;
+    AxisPage page(&target);
+    page.f.choice[PL_AXIS_BOTTOM] = 1;
+    page.OnPaint();
+    page.f.major_divisions = c.major;
+    page.f.minor_divisions = c.minor;
+    page.Changed();
+    if (c.message != nullptr) target.prompter.Answer(PromptAnswer::Ok);
+    if (c.all)
+      page.OnApplyToAll();
+    else
+      EXPECT_EQ(page.OnApply(), c.message == nullptr);
+    const PlotAxis& a = plot()->axis[PL_AXIS_BOTTOM];
+    if (c.message != nullptr) {
+      ASSERT_EQ(target.prompter.messages.size(), 1u);
+      EXPECT_EQ(target.prompter.messages[0].text, c.message);
+      for (const PlotAxis& b : plot()->axis) {
+        EXPECT_EQ(b.major_divisions, 5) << "nothing written";
+        EXPECT_EQ(b.minor_divisions, 4);
+      }
+      EXPECT_EQ(page.modified, 1);
+      EXPECT_EQ(target.modified, modified);
+    } else {
+      EXPECT_TRUE(target.prompter.messages.empty());
+      EXPECT_EQ(a.major_divisions, c.major);
+      EXPECT_EQ(a.minor_divisions, c.log && !c.all ? 9 : c.minor);
+      EXPECT_EQ(target.modified, modified + 1);
+    }
+    EXPECT_TRUE(target.prompter.Done());
+  }
+}
+
+// The Scale page writes a label format only when its digits or its format
+// choice were changed: another change keeps a stored format the page's
+// fields cannot spell (flags, a capital letter, a width alone) as it is.
+TEST_F(Pages, ScalePageKeepsALabelFormatItDidNotChange) {
+  struct Case {
+    const wchar_t* stored;
+    int suf;                  // typed instead of the stored digits; -1: untouched
+    const wchar_t* written;
+  };
+  const Case cases[] = {
+      {L"%+.2e", -1, L"%+.2e"}, {L"%.3E", -1, L"%.3E"},   {L"%5f", -1, L"%5f"},   {L"% .4f", -1, L"% .4f"},
+      {L"%-8.3f", -1, L"%-8.3f"}, {L"%#.1e", -1, L"%#.1e"}, {L"%3.2e", -1, L"%3.2e"},
+      {L"%+.2e", 3, L"%.3e"},   {L"%5f", 2, L"%5.2f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.suf);
+    PlotAxis& left = plot()->axis[PL_AXIS_LEFT];
+    std::wcscpy(left.format, c.stored);
+    left.absolute = 0;
+    ScalePage page(&target);
+    page.OnPaint();
+    ASSERT_GE(page.f.format, 0);
+    page.f.absolute = 1;
+    if (c.suf >= 0) page.f.suf = c.suf;
+    page.ChangeHandler();
+    EXPECT_TRUE(page.OnApply());
+    EXPECT_STREQ(left.format, c.written);
+    EXPECT_EQ(left.absolute, 1) << "the other change went in";
+    // Reopened and applied again, the page keeps what it wrote.
+    ScalePage reopened(&target);
+    reopened.OnPaint();
+    reopened.f.absolute = 0;
+    reopened.ChangeHandler();
+    EXPECT_TRUE(reopened.OnApply());
+    EXPECT_STREQ(left.format, c.written);
+  }
+}
+
+// A text stored into a record's field is what a file of that field keeps:
+// whole up to 256 units, else the whole characters that fit (a character
+// beyond U+FFFF takes two units and is never split).
+TEST(RecordTexts, StoredAsAFileKeepsThem) {
+  const wchar_t pi = static_cast<wchar_t>(0x1D6D1);
+  struct Case {
+    std::wstring text;
+    int units;  // of the text
+    std::wstring stored;
+  };
+  const Case cases[] = {
+      {std::wstring(256, L'a'), 256, std::wstring(256, L'a')},
+      {std::wstring(257, L'a'), 257, std::wstring(256, L'a')},
+      {std::wstring(255, L'a') + pi, 257, std::wstring(255, L'a')},
+      {std::wstring(254, L'a') + pi, 256, std::wstring(254, L'a') + pi},
+      {std::wstring(128, pi), 256, std::wstring(128, pi)},
+      {L"", 0, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    EXPECT_EQ(TextFieldUnits(c.text), c.units);
+    PlotText t{};
+    EXPECT_EQ(StoreFieldText(t.text, PL_TEXT_CHARS, c.text), static_cast<int32_t>(c.stored.size()));
+    EXPECT_EQ(std::wstring(t.text), c.stored);
+    uint8_t image[PL_TEXT_IMAGE_SIZE];
+    pl_text_encode(&t, image);
+    PlotText back{};
+    pl_text_decode(&back, image);
+    EXPECT_EQ(std::wstring(back.text), c.stored) << "read back from the stored image as it was";
+  }
+  EXPECT_EQ(TextEditLimit(246, std::wstring(100, L'a'), kRecordTextCapacity), 246);
+  EXPECT_EQ(TextEditLimit(246, std::wstring(250, L'a'), kRecordTextCapacity), 250);
+  EXPECT_EQ(TextEditLimit(60, std::wstring(127, pi), kRecordTextCapacity), 254) << "in units";
+  EXPECT_EQ(TextEditLimit(60, std::wstring(300, L'a'), kRecordTextCapacity), kRecordTextCapacity);
+}

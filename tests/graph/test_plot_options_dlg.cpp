@@ -365,3 +365,227 @@ TEST_F(OptionsDlgTest, GeneralPageShowsTheCorrectedPoints) {
   Click(sheet->ok_button);
   EXPECT_EQ(plot()->max_points, 1024);
 }
+
+namespace {
+
+// A text of `length` characters whose places are told apart, so that a cut
+// anywhere shows.
+std::wstring LongText(int length) {
+  std::wstring t;
+  for (int i = 0; i < length; ++i) t += i % 10 == 9 ? L' ' : static_cast<wchar_t>(L'a' + i % 26);
+  if (!t.empty()) t.back() = L'Z';
+  return t;
+}
+
+// The texts of the pages, each against its record: the page, the field in
+// the record, and a change of something else on the page.
+enum class PageText { AxisTitle, GeneralTitle, Legend, Link };
+
+}  // namespace
+
+// OK after a change of something else keeps every text of the page as the
+// record holds it: a title or legend of up to 256 characters, a link of up
+// to 255 (one the read-out does not take is refused, never cut).
+TEST_F(OptionsDlgTest, PagesKeepTextsTheUserDidNotEdit) {
+  struct Case {
+    PageText field;
+    int length;
+  };
+  const Case cases[] = {
+      {PageText::AxisTitle, 246},    {PageText::AxisTitle, 247},    {PageText::AxisTitle, 255},
+      {PageText::AxisTitle, 256},    {PageText::GeneralTitle, 254}, {PageText::GeneralTitle, 255},
+      {PageText::GeneralTitle, 256}, {PageText::Legend, 60},        {PageText::Legend, 61},
+      {PageText::Legend, 255},       {PageText::Legend, 256},       {PageText::Link, 63},
+      {PageText::Link, 64},          {PageText::Link, 255},         {PageText::Link, 1},
+      {PageText::Link, 2},
+  };
+  TwoCurves();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "field " << static_cast<int>(c.field) << ", " << c.length << " characters");
+    // A link the stand-in calculator takes, "x+1000...", or one too short
+    // for the read-out to run.
+    const std::wstring text = c.field != PageText::Link ? LongText(c.length)
+                              : c.length < 3        ? std::wstring(L"xx").substr(0, c.length)
+                                                    : L"x+1" + std::wstring(c.length - 3, L'0');
+    wchar_t* field = nullptr;
+    int32_t* length = nullptr;
+    switch (c.field) {
+      case PageText::AxisTitle:
+        field = plot()->axis[PL_AXIS_BOTTOM].title.text;
+        length = &plot()->axis[PL_AXIS_BOTTOM].title.length;
+        break;
+      case PageText::GeneralTitle:
+        field = plot()->title.text;
+        length = &plot()->title.length;
+        break;
+      case PageText::Legend:
+        field = plot()->curve[0].legend.text;
+        length = &plot()->curve[0].legend.length;
+        break;
+      case PageText::Link: field = plot()->link[0]; break;
+    }
+    std::wcscpy(field, text.c_str());
+    if (length != nullptr) *length = c.length;
+    std::unique_ptr<CPlotopt> sheet;
+    uint8_t* other = nullptr;  // what the user changed instead
+    switch (c.field) {
+      case PageText::AxisTitle:
+      case PageText::Link: other = &plot()->axis[PL_AXIS_BOTTOM].minor_ticks_shown; break;
+      case PageText::GeneralTitle: other = &plot()->title_shown; break;
+      case PageText::Legend: other = &plot()->curve[0].legend_shown; break;
+    }
+    const uint8_t other_before = *other;
+    switch (c.field) {
+      case PageText::AxisTitle:
+      case PageText::Link:
+        sheet = Open(kOptionsAxes, 0, PL_AXIS_BOTTOM);
+        Click(sheet->axis_page->minor_ticks);
+        break;
+      case PageText::GeneralTitle:
+        sheet = Open(kOptionsGeneral);
+        Click(sheet->general_page->title_shown);
+        break;
+      case PageText::Legend:
+        sheet = Open(kOptionsCurve);
+        Click(sheet->curve_page->legend_check);
+        break;
+    }
+    Click(sheet->ok_button);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_EQ(std::wstring(field), text);
+    if (length != nullptr) {
+      EXPECT_EQ(*length, c.length);
+    }
+    EXPECT_NE(*other, other_before) << "the change the user made went in";
+  }
+  EXPECT_TRUE(target.prompter.Done());
+}
+
+// A division count the graph cannot keep is refused naming its range, and
+// the sheet stays open with the record as it was; a count it keeps is
+// written as typed.
+TEST_F(OptionsDlgTest, AxesPageRefusesDivisionsTheGraphCannotKeep) {
+  struct Case {
+    bool major;
+    const char* typed;
+    int stored;               // -1: refused
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {true, "256", -1, L"Enter an integer between 1 and 20."},
+      {true, "261", -1, L"Enter an integer between 1 and 20."},
+      {true, "255", -1, L"Enter an integer between 1 and 20."},
+      {true, "21", -1, L"Enter an integer between 1 and 20."},
+      {true, "0", -1, L"Enter an integer between 1 and 20."},
+      {true, "20", 20, nullptr},
+      {true, "1", 1, nullptr},
+      {false, "11", -1, L"Enter an integer between 1 and 10."},
+      {false, "266", -1, L"Enter an integer between 1 and 10."},
+      {false, "0", -1, L"Enter an integer between 1 and 10."},
+      {false, "10", 10, nullptr},
+      {false, "1", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.major ? "major " : "minor ") << c.typed);
+    PlotAxis& a = plot()->axis[PL_AXIS_BOTTOM];
+    a.major_divisions = 5;
+    a.minor_divisions = 4;
+    a.log = 0;
+    target.prompter.messages.clear();
+    auto sheet = Open(kOptionsAxes, 0, PL_AXIS_BOTTOM);
+    CPlotoptAxis* page = sheet->axis_page;
+    Type(c.major ? page->major_divisions : page->minor_divisions, c.typed);
+    if (c.stored < 0) target.prompter.Answer(PromptAnswer::Ok);
+    Click(sheet->ok_button);
+    if (c.stored < 0) {
+      EXPECT_EQ(target.prompter.messages.size(), 1u);
+      if (!target.prompter.messages.empty()) {
+        EXPECT_EQ(target.prompter.messages[0].text, c.message);
+      }
+      EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open";
+      EXPECT_EQ(sheet->tabs->currentIndex(), kOptionsAxes);
+      EXPECT_EQ(a.major_divisions, 5);
+      EXPECT_EQ(a.minor_divisions, 4);
+      if (std::strcmp(c.typed, "256") == 0) KeepPicture(sheet.get(), "graph_options_axes_page_divisions_refused");
+    } else {
+      EXPECT_TRUE(target.prompter.messages.empty());
+      EXPECT_EQ(sheet->result(), QDialog::Accepted);
+      EXPECT_EQ(c.major ? a.major_divisions : a.minor_divisions, c.stored);
+      EXPECT_EQ(c.major ? a.minor_divisions : a.major_divisions, c.major ? 4 : 5);
+    }
+    EXPECT_TRUE(target.prompter.Done());
+    target.prompter = ScriptedPrompter{};
+  }
+}
+
+// A range typed on the Scale page leaves a label format the page's fields
+// cannot spell as it was; Suf typed rewrites it from the fields.
+TEST_F(OptionsDlgTest, ScalePageKeepsTheLabelFormatWhenOnlyTheRangeChanged) {
+  PlotAxis& bottom = plot()->axis[PL_AXIS_BOTTOM];
+  bottom.minimum = 0.5;
+  bottom.maximum = 4.0;
+  std::wcscpy(bottom.format, L"%+.2e");
+  auto sheet = Open(kOptionsScale, 0, 0);
+  CPlotoptScale* page = sheet->scale_page;
+  EXPECT_EQ(page->format_list->currentIndex(), kFormatScientific);
+  EXPECT_EQ(page->suf_edit->text(), "2");
+  Type(page->from_edit, "0.25");
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+  EXPECT_EQ(bottom.minimum, 0.25);
+  EXPECT_STREQ(bottom.format, L"%+.2e");
+  auto again = Open(kOptionsScale, 0, 0);
+  Type(again->scale_page->suf_edit, "3");
+  Click(again->ok_button);
+  EXPECT_EQ(again->result(), QDialog::Accepted);
+  EXPECT_STREQ(bottom.format, L"%.3e");
+  EXPECT_TRUE(target.prompter.messages.empty());
+}
+
+// A logarithmic axis's division counts are the graph's own (its decades,
+// 9 minor divisions each): shown, not typed, and kept through an apply.
+TEST_F(OptionsDlgTest, AxesPageShowsTheCountsOfALogarithmicAxis) {
+  PlotAxis& bottom = plot()->axis[PL_AXIS_BOTTOM];
+  bottom.log = 1;
+  bottom.minimum = 100.0;
+  bottom.maximum = 1e8;
+  bottom.major_divisions = 6;
+  bottom.minor_divisions = 9;
+  plot()->axis[PL_AXIS_LEFT].log = 0;
+  auto sheet = Open(kOptionsAxes, 0, PL_AXIS_BOTTOM);
+  CPlotoptAxis* page = sheet->axis_page;
+  EXPECT_FALSE(page->major_divisions->isEnabled());
+  EXPECT_FALSE(page->minor_divisions->isEnabled());
+  EXPECT_EQ(page->major_divisions->text(), "6");
+  EXPECT_EQ(page->minor_divisions->text(), "9");
+  KeepPicture(sheet.get(), "graph_options_axes_page_log_axis");
+  Click(page->minor_ticks);
+  Click(sheet->apply_button);
+  EXPECT_EQ(bottom.major_divisions, 6);
+  EXPECT_EQ(bottom.minor_divisions, 9);
+  Click(page->axis_button[PL_AXIS_LEFT]);
+  EXPECT_TRUE(page->major_divisions->isEnabled()) << "a linear axis's counts are typed";
+  EXPECT_TRUE(page->minor_divisions->isEnabled());
+  Click(sheet->cancel_button);
+}
+
+// A line width beyond the spin box's 1..7 (from a file) shows as 7 but is
+// kept when the user did not turn the thickness; a turned one is written.
+TEST_F(OptionsDlgTest, AxesPageKeepsAThicknessTheSpinBoxCannotShow) {
+  PlotAxis& bottom = plot()->axis[PL_AXIS_BOTTOM];
+  bottom.line_width = 9;
+  auto sheet = Open(kOptionsAxes, 0, PL_AXIS_BOTTOM);
+  CPlotoptAxis* page = sheet->axis_page;
+  EXPECT_EQ(page->thickness->value(), 7);
+  Click(page->minor_ticks);
+  Click(sheet->apply_button);
+  EXPECT_EQ(bottom.line_width, 9) << "not turned: kept";
+  Click(page->apply_all_button);
+  EXPECT_EQ(bottom.line_width, 9);
+  page->thickness->setFocus();
+  QTest::keyClick(page->thickness, Qt::Key_Down);
+  EXPECT_EQ(page->thickness->value(), 6);
+  Click(sheet->ok_button);
+  EXPECT_EQ(sheet->result(), QDialog::Accepted);
+  EXPECT_EQ(bottom.line_width, 6);
+}
