@@ -303,6 +303,11 @@ TEST_F(ImportDlgTest, RowsToSkipBeyondWhatAFileCanHoldAreRefused) {
       ASSERT_TRUE(d->OnInitDialog());
     }
     dlg->separator_list->setCurrentIndex(1);
+    const bool picture = !c.closed && std::string(c.skip) == "2147483647";
+    if (picture) {
+      dlg->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    }
     Type(dlg->skip_edit, c.skip);
     EXPECT_EQ(dlg->skip_edit->text(), c.skip);
     if (!c.closed) prompter.Answer(PromptAnswer::Ok);
@@ -316,6 +321,12 @@ TEST_F(ImportDlgTest, RowsToSkipBeyondWhatAFileCanHoldAreRefused) {
       ASSERT_EQ(prompter.messages.size(), 1u);
       EXPECT_EQ(prompter.messages[0].text, c.message);
       EXPECT_FALSE(Logged(L"Admittance data not valid"));
+      // The field is chosen again for a new number.
+      EXPECT_EQ(dlg->skip_edit->selectedText(), c.skip);
+    }
+    if (picture) {
+      velamor::testing::SavePicture(dlg.get(), c.drop ? "import_drop_dialog_skip_refused" : "import_dialog_skip_refused");
+      dlg->hide();
     }
     prompter.messages.clear();
     EXPECT_EQ(dlg->result(), c.closed ? QDialog::Accepted : 0);
