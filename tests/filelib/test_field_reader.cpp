@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <locale.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,8 +62,26 @@ uint64_t bits(double v) {
 
 std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// Texts of every kind a file may hold in a field.
+// While it lives, this thread formats numbers in the C locale's form.
+class CNumbers {
+ public:
+  CNumbers() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))), old_(uselocale(c_)) {}
+  ~CNumbers() {
+    uselocale(old_);
+    freelocale(c_);
+  }
+  CNumbers(const CNumbers&) = delete;
+  CNumbers& operator=(const CNumbers&) = delete;
+
+ private:
+  locale_t c_;
+  locale_t old_;
+};
+
+// Texts of every kind a file may hold in a field. The numbers are printed
+// with a decimal point, as files write them, whatever the test's locale.
 std::vector<std::wstring> field_table() {
+  const CNumbers c_numbers;
   std::vector<std::wstring> out;
   auto add = [&](const std::wstring& s) {
     if (!s.empty() && s.size() < 32) out.push_back(s);
