@@ -159,7 +159,9 @@ TEST(AsciiImportReads, WhatTheFileHoldsOrRefusesItByLineAndReason) {
     if (c.result > 0) {
       for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(cols[k].status[0], c.first[k] == kEmpty ? ML_POINT_NEW : ML_POINT_VALID) << k;
-        if (c.first[k] != kEmpty) EXPECT_EQ(cols[k].values[0], c.first[k]) << k;
+        if (c.first[k] != kEmpty) {
+          EXPECT_EQ(cols[k].values[0], c.first[k]) << k;
+        }
       }
     }
   }
