@@ -114,6 +114,14 @@ bool ImportDlgBase::ReadCount(QLineEdit* edit, long long lo, long long hi, const
   return true;
 }
 
+bool ImportDlgBase::SkipWithinFile() {
+  if (rows_to_skip <= MaxRowsToSkip()) return true;
+  Message(SkipLimitMessage());
+  skip_edit->setFocus();
+  skip_edit->selectAll();
+  return false;
+}
+
 void ImportDlgBase::StoreOptions() {
   AppOptions& o = *targets.options;
   o.import_separator = static_cast<uint16_t>(SeparatorOfIndex(separator_index, static_cast<wchar_t>(o.import_separator)));
@@ -234,6 +242,7 @@ bool CImportDlg::ReadControls() {
   if (!ReadCount(rows_edit, INT_MIN, INT_MAX, kEnterIntegerMessage, &rows)) return false;
   row_count = static_cast<int>(rows);
   if (!ReadCount(skip_edit, INT_MIN, INT_MAX, kEnterIntegerMessage, &rows_to_skip)) return false;
+  if (!SkipWithinFile()) return false;
   titles = titles_check->isChecked() ? 1 : 0;
   return true;
 }
@@ -306,6 +315,7 @@ bool CImportDropDlg::ReadControls() {
   // The data exchange: separator, rows to skip (unsigned), titles.
   separator_index = separator_list->currentIndex();
   if (!ReadCount(skip_edit, 0, INT_MAX, kEnterPositiveIntegerMessage, &rows_to_skip)) return false;
+  if (!SkipWithinFile()) return false;
   titles = titles_check->isChecked() ? 1 : 0;
   return true;
 }

@@ -101,6 +101,9 @@ class ImportDlgBase : public QDialog {
   int Import(int* row_count);
   // Reads an integer field; false after showing the field's message.
   bool ReadCount(QLineEdit* edit, long long lo, long long hi, const wchar_t* message, long long* value);
+  // False after showing its message where the rows to skip read are more
+  // than a file can hold lines (the import would read past its end).
+  bool SkipWithinFile();
   // The line "Size: ..., Created: ..., Modified: ..." into its field.
   void ShowInfoLine(const FileStatus& status);
   void Message(const std::wstring& text);

@@ -14,6 +14,13 @@
 
 namespace velamor::datasheet {
 
+int64_t MaxRowsToSkip() { return FL_MAX_IMPORT_SIZE; }
+
+std::wstring SkipLimitMessage() {
+  return L"Please enter at most " + std::to_wstring(MaxRowsToSkip()) +
+         L" rows to skip: an ASCII data file holds no more lines.";
+}
+
 int SeparatorIndex(wchar_t separator) {
   switch (separator) {
     case L'\t': return 0;

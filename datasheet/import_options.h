@@ -19,6 +19,13 @@ inline constexpr int kPreviewMaxLines = 512;
 inline constexpr int64_t kPreviewMinBytes = 5;
 inline constexpr int64_t kPreviewMaxBytes = 95231;
 
+// Rows to skip: no more than an ASCII data file can hold lines (each line
+// takes at least its line end, and a file holds at most FL_MAX_IMPORT_SIZE
+// bytes).
+int64_t MaxRowsToSkip();
+// The message of rows to skip beyond MaxRowsToSkip.
+std::wstring SkipLimitMessage();
+
 // Separator list: index 0 Tab, 1 ";", 2 space.
 int SeparatorIndex(wchar_t separator);
 // The separator of an index; `current` for an index outside 0 .. 2.

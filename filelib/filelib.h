@@ -147,22 +147,32 @@ int fl_read_line(std::FILE* file, wchar_t* buffer);
 // Reads a file of rows into the columns: `skip` lines first (they go into
 // the note when one is given, after a dated stamp and the path), a title
 // line when `titles` > 0 (its tokens become the labels of the columns), then
-// one row per line, fields split at `separator`. A run of blanks or tabs
-// counts as one separator when the separator is a blank or a tab; with any
-// other separator each separator ends one field, and an empty field is an
-// empty point. A row with fewer fields than columns leaves empty points in
-// the columns it does not reach. On success every column holds exactly the
-// rows read (at most 8192), `*row_count` is that number and so is the result.
+// one row per line, fields split at `separator`. Blanks and tabs at the
+// start of a line are no field. A run of blanks counts as one separator
+// when the separator is a blank; with any other separator each separator
+// ends one field, and an empty field (or one of blanks and tabs only) is an
+// empty point. A field must be wholly a number (white space may stand
+// around it); any other field is refused naming its line and field. A
+// first row of more fields than columns is refused naming its line and
+// field count, and a file that ends within the lines to skip or before the
+// title line is refused naming its line count. A row with fewer fields than
+// columns leaves empty points in the columns it does not reach. On success
+// every column holds exactly the rows read (at most 8192), `*row_count` is
+// that number and so is the result; the message is "Data read from file:
+// %d lines." where the file was read to its end (blank lines after the
+// data included), and stays "Data reading..." where the data ended before
+// it (at the row limit, or at a short or too long line with more after it).
 // Returns 0 on failure, with the reason in the context's message.
 int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count, int* row_count,
                      wchar_t* note, wchar_t separator, int skip, int titles, MathContext* ctx);
 
 // Reads one field of an import (1 to 31 characters, not terminated) as the
 // import reads it: a one-character field is a digit (its character code
-// minus 48); a longer one reads as ml_strtod reads it (the decimal number at
-// its start after white space, 0 when there is none). False for a value
-// beyond the range of a double and for a field that names infinity or
-// not-a-number.
+// minus 48); a longer one reads as ml_strtod reads it, and the decimal
+// number must take the whole field (only white space before and after it).
+// False for a field that is not wholly a number ("1,5", "12abc", "a"), for a
+// value beyond the range of a double and for a field that names infinity
+// or not-a-number.
 bool fl_read_field(const wchar_t* field, int length, double* value);
 
 // Writes `count` columns of equal length as a heading line of their labels

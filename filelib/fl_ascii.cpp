@@ -291,18 +291,41 @@ bool names_non_finite(const wchar_t* s, const wchar_t* end) {
   return starts("nan") || starts("inf");
 }
 
-// The field read by ml_strtod itself, from a terminated copy.
+// White space as the number reader steps over it before a number.
 template <typename C>
-bool read_field_by_strtod(const C* start, int len, double* value) {
+bool is_white(C c) {
+  return c == C(' ') || (c >= C('\t') && c <= C('\r'));
+}
+
+// True when [s, end) holds nothing but white space.
+template <typename C>
+bool only_white(const C* s, const C* end) {
+  for (; s < end; ++s)
+    if (!is_white(*s)) return false;
+  return true;
+}
+
+// What reading a field found: a finite number that the whole field holds,
+// a field that is not wholly a number (a word, a decimal comma, text after
+// the number), or a number beyond the range of a double or a name of
+// infinity or not-a-number.
+enum class FieldRead { kNumber, kNoNumber, kNotFinite };
+
+// The field read by ml_strtod itself, from a terminated copy. The number
+// must take the whole field: only white space may follow it.
+template <typename C>
+FieldRead read_field_by_strtod(const C* start, int len, double* value) {
   wchar_t text[kFieldLimit];
   for (int k = 0; k < len; ++k) text[k] = static_cast<wchar_t>(start[k]);
   text[len] = L'\0';
+  if (names_non_finite(text, text + len)) return FieldRead::kNotFinite;
   int overflow = 0;
-  const double v = ml_strtod(text, &overflow, nullptr);
-  if (overflow != 0 || !std::isfinite(v)) return false;
-  if (len > 1 && names_non_finite(text, text + len)) return false;
+  const wchar_t* stop = text;
+  const double v = ml_strtod(text, &overflow, &stop);
+  if (stop == text || !only_white(stop, static_cast<const wchar_t*>(text + len))) return FieldRead::kNoNumber;
+  if (overflow != 0 || !std::isfinite(v)) return FieldRead::kNotFinite;
   *value = v;
-  return true;
+  return FieldRead::kNumber;
 }
 
 template <typename C>
@@ -310,20 +333,23 @@ bool is_digit(C c) {
   return c >= C('0') && c <= C('9');
 }
 
-// A field whose text after its blanks and tabs begins a decimal number (a
-// digit, or a sign or point before one) is read by std::from_chars, whose
-// subject sequence is that of strtod's decimal numbers less the leading
-// white space and the plus sign (both stepped over here); its value is the
-// correctly rounded one that strtod gives, and it stops where ml_strtod's
-// scan stops (so "0x10" reads as its leading 0). Every other field (one
-// that starts with other white space, a word or no number at all) and every
-// value that from_chars refuses as out of range goes to ml_strtod itself,
-// so each field reads as it always did.
+// A field of one character is a digit. A longer field whose text after its
+// blanks and tabs begins a decimal number (a digit, or a sign or point
+// before one) is read by std::from_chars, whose subject sequence is that of
+// strtod's decimal numbers less the leading white space and the plus sign
+// (both stepped over here); its value is the correctly rounded one that
+// strtod gives. Where from_chars takes the whole field (white space may
+// follow) that is the value; every other field (one that starts with other
+// white space, a word, a number with more after it) and every value that
+// from_chars refuses as out of range goes to ml_strtod itself, which
+// decides. So a field is never read as its leading part: "1,5" or "12abc"
+// is no number.
 template <typename C>
-bool read_number(const C* field, int len, double* value) {
+FieldRead read_number(const C* field, int len, double* value) {
   if (len == 1) {
+    if (!is_digit(field[0])) return FieldRead::kNoNumber;
     *value = static_cast<double>(static_cast<int>(field[0]) - static_cast<int>(L'0'));
-    return true;
+    return FieldRead::kNumber;
   }
   const C* end = field + len;
   const C* s = field;
@@ -336,10 +362,10 @@ bool read_number(const C* field, int len, double* value) {
   if (!starts_number) return read_field_by_strtod(field, len, value);
   if (*number == C('+')) ++number;
   double v = 0.0;
-  bool ok = false;
+  bool whole = false;
   if constexpr (sizeof(C) == 1) {
     const auto r = std::from_chars(reinterpret_cast<const char*>(number), reinterpret_cast<const char*>(end), v);
-    ok = r.ec == std::errc();
+    whole = r.ec == std::errc() && only_white(r.ptr, reinterpret_cast<const char*>(end));
   } else {
     // The characters up to the first one beyond ASCII, which ends the
     // number anyway.
@@ -347,26 +373,25 @@ bool read_number(const C* field, int len, double* value) {
     int n = 0;
     for (const C* k = number; k < end && *k >= 0 && *k < 0x80; ++k) text[n++] = static_cast<char>(*k);
     const auto r = std::from_chars(text, text + n, v);
-    ok = r.ec == std::errc();
+    whole = r.ec == std::errc() && r.ptr == text + n && only_white(number + n, end);
   }
-  if (!ok) return read_field_by_strtod(field, len, value);
+  if (!whole) return read_field_by_strtod(field, len, value);
   *value = v;
-  return true;
+  return FieldRead::kNumber;
 }
 
 }  // namespace
 
 bool fl_read_field(const wchar_t* field, int len, double* value) {
   if (field == nullptr || value == nullptr || len < 1 || len >= kFieldLimit) return false;
-  return read_number(field, len, value);
+  return read_number(field, len, value) == FieldRead::kNumber;
 }
 
 namespace {
 
-// Reads a field of 1..31 characters; false for a value out of range or one
-// that is not a finite number.
+// Reads a field of 1..31 characters.
 template <typename C>
-bool read_field(const C* start, int len, double* value) {
+FieldRead read_field(const C* start, int len, double* value) {
   return read_number(start, len, value);
 }
 
@@ -485,12 +510,12 @@ struct Import {
   bool collapses() const { return separator == L' '; }
 
   // Where the first field of a line begins: after the blanks and tabs that
-  // open it, except that with a tab separator a tab there ends an empty
-  // first field.
+  // open it, whatever the separator (so a row indented by a tab reads as
+  // one that is not).
   template <typename C>
   int first_field(const C* line, int end) const {
     int i = 0;
-    while (i < end && (line[i] == C(' ') || (line[i] == C('\t') && separator != L'\t'))) ++i;
+    while (i < end && is_blank(line[i])) ++i;
     return i;
   }
 
@@ -526,11 +551,11 @@ struct Import {
     refusal = std::wstring(kBadFormat) + L"\r\nLine " + std::to_wstring(line_number) + why;
     return refusal.c_str();
   }
-  // A field of `len` characters that is too long or not a finite number,
-  // named by its number (from 1) and its text as read; of a long field only
-  // the start is shown.
+  // A field of `len` characters that is too long, not wholly a number
+  // (`read` kNoNumber) or not a finite one, named by its number (from 1) and
+  // its text as read; of a long field only the start is shown.
   template <typename C>
-  const wchar_t* refuse_field(int c, const C* field, int len) {
+  const wchar_t* refuse_field(int c, const C* field, int len, FieldRead read = FieldRead::kNotFinite) {
     constexpr int kShown = 25;
     std::wstring text;
     for (int k = 0; k < len && k < kShown; ++k)
@@ -539,6 +564,8 @@ struct Import {
     if (len >= kFieldLimit)
       why += L"...\" holds " + std::to_wstring(len) + L" characters; a field holds at most " +
              std::to_wstring(kFieldLimit - 1) + L".";
+    else if (read == FieldRead::kNoNumber)
+      why += L"\" is not a number.";
     else
       why += L"\" cannot be read as a finite number.";
     return refuse(why);
@@ -559,11 +586,15 @@ struct Import {
       i = find_separator(line, i, end);
       const int len = i - start;
       if (len >= kFieldLimit) return refuse_field(c, line + start, len);
-      if (len == 0) {
+      int filled = start;
+      while (filled < i && is_blank(line[filled])) ++filled;
+      if (filled == i) {
+        // An empty field, or one of blanks and tabs only: no value.
         put(c, 0.0, ML_POINT_NEW);
       } else {
         double v = 0.0;
-        if (!read_field(line + start, len, &v)) return refuse_field(c, line + start, len);
+        const FieldRead read = read_field(line + start, len, &v);
+        if (read != FieldRead::kNumber) return refuse_field(c, line + start, len, read);
         put(c, v, ML_POINT_VALID);
       }
       ++c;
@@ -588,6 +619,28 @@ struct Import {
       }
     }
     return fields;
+  }
+
+  // The refusal of a first row of more fields than columns, naming its
+  // line and its fields. A line that holds a CR before its end says so: a
+  // file whose lines end in CR alone reads as one line.
+  template <typename C>
+  const wchar_t* refuse_fields(int fields, const C* line, int end) {
+    bool cr = false;
+    for (int k = 0; k < end; ++k) cr = cr || line[k] == C('\r');
+    refusal = std::wstring(kSizeLimits) + L"\r\nLine " + std::to_wstring(line_number) + L" holds " +
+              std::to_wstring(fields) + L" fields, more than the " + std::to_wstring(count) +
+              (count == 1 ? L" column" : L" columns") + L" it is read into.";
+    if (cr) refusal += L" It holds CRs that end no line: a line ends in LF or CR LF.";
+    return refusal.c_str();
+  }
+
+  // The refusal of a file that ends before its first row of data, after
+  // `lines` lines.
+  const wchar_t* refuse_early_end(int lines, const std::wstring& where) {
+    refusal = std::wstring(kReading) + L"\r\nThe file ends after " + std::to_wstring(lines) +
+              (lines == 1 ? L" line, " : L" lines, ") + where + L".";
+    return refusal.c_str();
   }
 
   // The title line's tokens become the labels of the columns, column 0
@@ -628,6 +681,28 @@ void note_skipped_line(wchar_t* note, const wchar_t* line, int len) {
   note[n++] = L'\r';
   note[n++] = L'\n';
   note[n] = L'\0';
+}
+
+// True when the characters of a line before its LF (`len` with the LF) are
+// all blanks, tabs or CRs.
+template <typename C>
+bool blank_line(const C* line, int len) {
+  for (int k = 0; k + 1 < len; ++k)
+    if (!is_blank(line[k]) && line[k] != C('\r')) return false;
+  return true;
+}
+
+// True when every line left in the file is blank, so that nothing the file
+// holds was left unread. A line too long to read, or a failure to read,
+// counts as something left.
+bool rest_is_blank(FileLines& lines, wchar_t* buffer) {
+  for (;;) {
+    const char* narrow = nullptr;
+    const int len = lines.next(&narrow, buffer);
+    if (lines.failed() || len < 0) return false;
+    if (len == 0) return true;
+    if (narrow != nullptr ? !blank_line(narrow, len) : !blank_line(buffer, len)) return false;
+  }
 }
 
 void write_note_stamp(wchar_t* note, const wchar_t* path) {
@@ -671,8 +746,14 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
 
   if (note != nullptr) write_note_stamp(note, path);
 
+  // The lines to skip end with the file: no more are read than it holds.
   for (int i = 0; i < skip; ++i) {
     const int len = lines.next(buf);
+    if (lines.failed()) return fail_import(ctx, kCannotOpen);
+    if (len == 0)
+      return fail_import(ctx, im.refuse_early_end(im.line_number, L"within the " + std::to_wstring(skip) +
+                                                                      (skip == 1 ? L" line" : L" lines") +
+                                                                      L" to skip"));
     if (note != nullptr && len > 0) note_skipped_line(note, buf, len);
     if (ctx->pump != 0 && i % kPumpEvery == 0) ml_pump_messages();
     ++im.line_number;
@@ -680,6 +761,8 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
 
   if (titles > 0) {
     const int len = lines.next(buf);
+    if (lines.failed()) return fail_import(ctx, kCannotOpen);
+    if (len == 0) return fail_import(ctx, im.refuse_early_end(im.line_number, L"before its title line"));
     if (len >= kMinLine && len <= kTitleMax) im.read_titles(buf, len);
     ++im.line_number;
   }
@@ -694,7 +777,10 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
   if (len < kMinLine || len > kLineLimit) return fail_import(ctx, kReading);
   const int fields = narrow != nullptr ? im.field_count(narrow, trimmed_end(narrow, len))
                                        : im.field_count(buf, trimmed_end(buf, len));
-  if (fields < 1 || fields > count) return fail_import(ctx, kSizeLimits);
+  if (fields < 1) return fail_import(ctx, kSizeLimits);
+  if (fields > count)
+    return fail_import(ctx, narrow != nullptr ? im.refuse_fields(fields, narrow, trimmed_end(narrow, len))
+                                              : im.refuse_fields(fields, buf, trimmed_end(buf, len)));
   for (int c = 0; c < count; ++c) {
     const DataColumn& col = columns[c];
     if (col.length < 1 || col.values == nullptr || col.status == nullptr) return fail_import(ctx, kInvalidColumn);
@@ -738,10 +824,19 @@ int fl_import_asciiv(const wchar_t* path, DataColumn* columns, int* column_count
     }
     ++rows;
   }
+  // The data ends at the row limit, a short or too long line or the end of
+  // the file. Where the file holds more than blank lines after the last
+  // row read (the line that ended the data included), the message stays
+  // "Data reading...": the rest of the file was not read.
+  bool rest_unread = false;
+  if (limit)
+    rest_unread = !rest_is_blank(lines, buf);
+  else if (len < 0)
+    rest_unread = true;
+  else if (len > 0)
+    rest_unread = !(narrow != nullptr ? blank_line(narrow, len) : blank_line(buf, len)) || !rest_is_blank(lines, buf);
   if (!im.finish(rows, true)) return fail_import(ctx, nullptr);
-  // At the row limit the message stays "Data reading...": the rest of the
-  // file was not read.
-  if (!limit) std::swprintf(ctx->message, 256, L"Data read from file: %d lines.", rows);
+  if (!rest_unread) std::swprintf(ctx->message, 256, L"Data read from file: %d lines.", rows);
   *row_count = rows;
   ctx->status = 0;
   return rows;
@@ -789,17 +884,23 @@ int fl_export_asciiv(const wchar_t* path, const DataColumn* columns, int count, 
   if (!out.write(text.data(), text.size())) return fail_export(ctx, kCannotWrite);
 
   // Blank separators merge on reading, so an empty field before a value
-  // would move that value one column left: such a row is not written.
+  // would move that value one column left: such a row is not written. Tabs
+  // at the start of a line are no field on reading either, so with a tab
+  // separator a row whose first value follows empty fields is not written.
   const bool runs_merge = separator == L' ';
+  const bool opening_tabs_dropped = separator == L'\t';
   for (int i = 0; i < length; ++i) {
     text.clear();
     bool empty_before = false;
+    bool value_before = false;
     for (int c = 0; c < count; ++c) {
       const DataColumn& col = columns[c];
       if ((col.status[i] & 0x0F) == ML_POINT_EMPTY) {
         empty_before = true;
       } else {
-        if (runs_merge && empty_before) return fail_export(ctx, kBadFormat);
+        if (empty_before && (runs_merge || (opening_tabs_dropped && !value_before)))
+          return fail_export(ctx, kBadFormat);
+        value_before = true;
         const int n = ml_format_one(field.get(), FL_LINE_CAPACITY, col.format, col.values[i]);
         if (n < 0) return fail_export(ctx, kBadFormat);
         for (int k = 0; k < n; ++k) text += static_cast<char>(field[k]);

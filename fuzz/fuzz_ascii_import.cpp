@@ -65,8 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       skip, titles, &ctx);
   if (result > 0) {
     if (ctx.status != 0 || rows < 1 || rows > ML_MAX_POINTS) __builtin_trap();
+    // Read to the end of the file, or stopped before it (the reading
+    // message stays): nothing else.
+    wchar_t read_whole[64];
+    std::swprintf(read_whole, 64, L"Data read from file: %d lines.", result);
+    if (std::wcscmp(ctx.message, read_whole) != 0 && std::wcscmp(ctx.message, L"Data reading...") != 0)
+      __builtin_trap();
     for (int i = 0; i < count; ++i)
       if (ml_vector_check(&columns[i]) != 0 && columns[i].length < rows) __builtin_trap();
+  } else if (ctx.status != 1) {
+    __builtin_trap();
   }
   if (std::wcslen(note) >= FL_NOTE_CAPACITY) __builtin_trap();
   for (DataColumn& c : columns) {

@@ -49,9 +49,10 @@ std::wstring num(double v) {
 }
 
 // The file's line (counted from 1) that holds data row `row` (from 0): the
-// skipped lines and the title line come first.
-int file_line(int row, const AsciiImportSettings& settings) {
-  return (settings.skip > 0 ? settings.skip : 0) + (settings.titles > 0 ? 1 : 0) + row + 1;
+// skipped lines and the title line come first. Counted wide, so that no
+// count of lines to skip overflows it.
+long long file_line(int row, const AsciiImportSettings& settings) {
+  return (settings.skip > 0 ? static_cast<long long>(settings.skip) : 0LL) + (settings.titles > 0 ? 1 : 0) + row + 1;
 }
 
 std::wstring line_prefix(int row, const AsciiImportSettings& settings) {
@@ -114,18 +115,23 @@ void refuse(MathContext* ctx, velamor::OutputLog* log, const std::wstring& why =
 }
 
 // Says why the column import refused the file where its message alone
-// would not: a file that cannot be opened (the library only finds its size
-// 0), the size limits with the file's size, the first data line that is
-// not one (the library leaves its progress text).
+// would not: the size limits with the file's size (only where the size is
+// outside them), the first data line that is not one (the library leaves
+// its progress text, with the reason as its second line where the file
+// ends before the first row).
 void explain_library_failure(const wchar_t* path, MathContext* ctx, const AsciiImportSettings& settings) {
   std::wstring text = ctx->message;
+  const std::wstring reading_why = std::wstring(kReading) + L"\r\n";
   if (text == kReading) {
     text = std::wstring(ADM_NOT_VALID) + L"\r\n" + line_prefix(0, settings) +
            L"no row of data: the file ends there, or the line holds fewer than 3 or more than 830 characters.";
+  } else if (text.compare(0, reading_why.size(), reading_why) == 0) {
+    text = std::wstring(ADM_NOT_VALID) + L"\r\n" + text.substr(reading_why.size());
   } else if (text == L"Data size outside limits.") {
     const int64_t size = fl_get_file_size(path);
-    text += L"\r\nThe file holds " + std::to_wstring(size) + L" bytes; an ASCII data file holds 5 to " +
-            std::to_wstring(FL_MAX_IMPORT_SIZE) + L".";
+    if (size < 5 || size > FL_MAX_IMPORT_SIZE)
+      text += L"\r\nThe file holds " + std::to_wstring(size) + L" bytes; an ASCII data file holds 5 to " +
+              std::to_wstring(FL_MAX_IMPORT_SIZE) + L".";
   }
   ml_copy_text(ctx->message, text.c_str(), 256);
 }
@@ -198,7 +204,9 @@ int ImportAdmittanceData(const wchar_t* path, DataColumn* columns, int* column_c
     log_line(log, ctx->message, true);
     return 0;
   }
-  const bool at_limit = *row_count == ML_MAX_POINTS && std::wcscmp(ctx->message, kReading) == 0;
+  // Where the data ended before the file did, the library leaves its
+  // reading message.
+  const bool rest_unread = std::wcscmp(ctx->message, kReading) == 0;
   if (const std::wstring why = check_and_convert(columns, settings); !why.empty()) {
     refuse(ctx, log, why);
     return 0;
@@ -207,8 +215,11 @@ int ImportAdmittanceData(const wchar_t* path, DataColumn* columns, int* column_c
   ml_copy_text(columns[1].label, L"CP (F)", 32);
   ml_copy_text(columns[2].label, L"G/w (F)", 32);
   for (int k = 0; k < kAdmittanceColumns; ++k) ml_copy_text(columns[k].format, L"%.5e", 16);
-  // At the row limit the library leaves its reading message: say what happened.
-  if (at_limit) ml_copy_text(ctx->message, ADM_ROW_LIMIT, 256);
+  if (rest_unread) {
+    const std::wstring text =
+        L"Data read from file: " + std::to_wstring(*row_count) + L" lines." + ADM_REST_NOT_READ;
+    ml_copy_text(ctx->message, text.c_str(), 256);
+  }
   log_line(log, ctx->message, false);
   return 1;
 }

@@ -25,8 +25,10 @@ inline constexpr double ADM_TWO_PI = 6.283185307179586;
 
 inline constexpr const wchar_t* ADM_NOT_VALID =
     L"Admittance data not valid (Please verify the ASCII file content).";
-inline constexpr const wchar_t* ADM_ROW_LIMIT =
-    L"Data read from file: 8192 lines. The rest of the file was not read.";
+// Follows "Data read from file: %d lines." where the data ended before the
+// file did (at the row limit, or at a short or too long line with more
+// after it).
+inline constexpr const wchar_t* ADM_REST_NOT_READ = L" The rest of the file was not read.";
 
 // Reads F, CP and G into the first three columns (the column count must be
 // 3 or more), checks every row and converts G to G/w. Every row must give

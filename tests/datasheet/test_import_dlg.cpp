@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <string>
 
@@ -264,6 +265,74 @@ TEST_F(ImportDlgTest, FieldsWithoutAWholeNumberKeepTheDialogOpen) {
   ASSERT_TRUE(dlg.OnInitDialog());
   Type(dlg.rows_edit, "1e3x-");
   EXPECT_EQ(dlg.rows_edit->text(), "13");
+}
+
+// Rows to skip beyond the lines an ASCII data file can hold are refused in
+// both dialogs, which stay open without importing; up to that many, the
+// import runs and refuses a file that ends within them by its line count.
+TEST_F(ImportDlgTest, RowsToSkipBeyondWhatAFileCanHoldAreRefused) {
+  const std::wstring limit = SkipLimitMessage();
+  EXPECT_EQ(limit, L"Please enter at most 13205503 rows to skip: an ASCII data file holds no more lines.");
+  const std::wstring ends =
+      L"Admittance data not valid (Please verify the ASCII file content).\r\nThe file ends after 4 lines, within "
+      L"the 13205503 lines to skip.";
+  struct Case {
+    bool drop;
+    const char* skip;
+    std::wstring message;  // the dialog's box, or the import's refusal in the log
+    bool closed;
+  } cases[] = {
+      {false, "2147483647", limit, false}, {false, "13205504", limit, false}, {false, "13205503", ends, true},
+      {true, "2147483647", limit, false},  {true, "13205504", limit, false},  {true, "13205503", ends, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.drop ? "drop dialog, " : "dialog, ") + c.skip);
+    const AppOptions before = options;
+    std::unique_ptr<ImportDlgBase> dlg;
+    if (c.drop) {
+      auto* d = new CImportDropDlg(services);
+      dlg.reset(d);
+      Fill(*d);
+      d->file_name = dir.write("semi.txt", kSemicolonFile);
+      ASSERT_TRUE(d->OnInitDialog());
+    } else {
+      auto* d = new CImportDlg(services);
+      dlg.reset(d);
+      Fill(*d);
+      d->file_name = dir.write("semi.txt", kSemicolonFile);
+      ASSERT_TRUE(d->OnInitDialog());
+    }
+    dlg->separator_list->setCurrentIndex(1);
+    const bool picture = !c.closed && std::string(c.skip) == "2147483647";
+    if (picture) {
+      dlg->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    }
+    Type(dlg->skip_edit, c.skip);
+    EXPECT_EQ(dlg->skip_edit->text(), c.skip);
+    if (!c.closed) prompter.Answer(PromptAnswer::Ok);
+    log.entries.clear();
+    Click(dlg.get(), "ok");
+    if (c.closed) {
+      EXPECT_TRUE(prompter.messages.empty());
+      const std::wstring all = log.All();
+      EXPECT_TRUE(Logged(c.message)) << std::string(all.begin(), all.end());
+    } else {
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, c.message);
+      EXPECT_FALSE(Logged(L"Admittance data not valid"));
+      // The field is chosen again for a new number.
+      EXPECT_EQ(dlg->skip_edit->selectedText(), c.skip);
+    }
+    if (picture) {
+      velamor::testing::SavePicture(dlg.get(), c.drop ? "import_drop_dialog_skip_refused" : "import_dialog_skip_refused");
+      dlg->hide();
+    }
+    prompter.messages.clear();
+    EXPECT_EQ(dlg->result(), c.closed ? QDialog::Accepted : 0);
+    EXPECT_EQ(dlg->import_result, 0);
+    EXPECT_EQ(options.import_skip, before.import_skip);
+  }
 }
 
 TEST_F(ImportDlgTest, CancelLeavesTheSettings) {

@@ -199,7 +199,8 @@ TEST(AsciiRoundTrip, ImportReadsBackWhatTheExportWrote) {
   const struct {
     wchar_t sep;
     bool interior_empty;  // the separator keeps empty fields apart
-  } cases[] = {{L';', true}, {L',', true}, {L'\t', true}, {L' ', false}};
+    bool leading_empty;   // an empty first field stays one (not so for blanks and tabs at a line's start)
+  } cases[] = {{L';', true, true}, {L',', true, true}, {L'\t', true, false}, {L' ', false, false}};
   for (const auto& k : cases) {
     SCOPED_TRACE(static_cast<int>(k.sep));
     ScratchDir dir;
@@ -217,9 +218,9 @@ TEST(AsciiRoundTrip, ImportReadsBackWhatTheExportWrote) {
     // inside a line only where runs of separators do not merge.
     out[2].status[7] = ML_POINT_NEW;
     out[2].status[n - 1] = ML_POINT_NEW;
-    if (k.interior_empty) {
+    if (k.interior_empty) out[1].status[11] = ML_POINT_NEW;
+    if (k.leading_empty) {
       out[0].status[0] = ML_POINT_NEW;
-      out[1].status[11] = ML_POINT_NEW;
       out[0].status[12] = ML_POINT_NEW;
       out[1].status[12] = ML_POINT_NEW;
     }
@@ -247,19 +248,26 @@ TEST(AsciiRoundTrip, ImportReadsBackWhatTheExportWrote) {
   }
 }
 
-TEST(AsciiRoundTrip, BlankSeparatorRefusesAnEmptyPointBeforeAValue) {
-  // Blank runs merge on reading, so such a row would read back shifted: the
-  // export fails and the previous file stays. Empty points at the end of a
-  // row are written, and read back in place.
+TEST(AsciiRoundTrip, BlankSeparatorsRefuseAnEmptyPointThatWouldMove) {
+  // Blank runs merge on reading, and blanks and tabs at the start of a line
+  // are no field, so such a row would read back shifted: the export fails
+  // and the previous file stays. Other empty points are written, and read
+  // back in place.
+  const uint8_t E = ML_POINT_NEW;
   const struct {
     const char* name;
+    wchar_t sep;
     uint8_t status[3];
     bool written;
   } cases[] = {
-      {"empty in the middle", {0, ML_POINT_NEW, 0}, false},
-      {"empty first", {ML_POINT_NEW, 0, 0}, false},
-      {"empty at the end", {0, 0, ML_POINT_NEW}, true},
-      {"two empty at the end", {0, ML_POINT_NEW, ML_POINT_NEW}, true},
+      {"blank: empty in the middle", L' ', {0, E, 0}, false},
+      {"blank: empty first", L' ', {E, 0, 0}, false},
+      {"blank: empty at the end", L' ', {0, 0, E}, true},
+      {"blank: two empty at the end", L' ', {0, E, E}, true},
+      {"tab: empty first", L'\t', {E, 0, 0}, false},
+      {"tab: two empty first", L'\t', {E, E, 0}, false},
+      {"tab: empty in the middle", L'\t', {0, E, 0}, true},
+      {"tab: empty at the end", L'\t', {0, 0, E}, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -270,7 +278,7 @@ TEST(AsciiRoundTrip, BlankSeparatorRefusesAnEmptyPointBeforeAValue) {
       fill(out[c], L"v", L"%.1f", {1.0 + c, 4.0 + c, 7.0 + c});
       out[c].status[1] = k.status[c];
     }
-    const Outcome o = export_columns(dir.wpath("b.txt"), out.data(), 3, L' ');
+    const Outcome o = export_columns(dir.wpath("b.txt"), out.data(), 3, k.sep);
     if (!k.written) {
       EXPECT_EQ(o.status, 1);
       EXPECT_EQ(o.result, 0);
@@ -283,7 +291,7 @@ TEST(AsciiRoundTrip, BlankSeparatorRefusesAnEmptyPointBeforeAValue) {
     MathContext ctx;
     ml_init(&ctx);
     int count = 3, rows = 0;
-    ASSERT_EQ(fl_import_asciiv(dir.wpath("b.txt").c_str(), in.data(), &count, &rows, nullptr, L' ', 0, 1, &ctx), 3);
+    ASSERT_EQ(fl_import_asciiv(dir.wpath("b.txt").c_str(), in.data(), &count, &rows, nullptr, k.sep, 0, 1, &ctx), 3);
     for (int c = 0; c < 3; ++c) {
       EXPECT_EQ(in[c].status[1], k.status[c]) << c;
       EXPECT_EQ(in[c].values[2], 7.0 + c) << c;

@@ -117,7 +117,8 @@ TEST(AsciiImport, EachTabEndsOneFieldWhileBlankRunsMerge) {
     uint8_t status[3];
   } cases[] = {
       {"two tabs leave an empty point", L'\t', "10\t\t30\n", {10, 0, 30}, {0, E, 0}},
-      {"a leading tab is an empty first field", L'\t', "\t20\t30\n", {0, 20, 30}, {E, 0, 0}},
+      {"a leading tab is no field", L'\t', "\t20\t30\n", {20, 30, 0}, {0, 0, E}},
+      {"leading tabs and blanks are no field", L'\t', "\t \t20\t30\t40\n", {20, 30, 40}, {0, 0, 0}},
       {"leading blanks before a tab field", L'\t', "  10\t20\t30\n", {10, 20, 30}, {0, 0, 0}},
       {"blank run counts once", L' ', "10   20  30\n", {10, 20, 30}, {0, 0, 0}},
       {"leading tabs before blank fields", L' ', "\t\t10 20 30\n", {10, 20, 30}, {0, 0, 0}},
@@ -135,14 +136,19 @@ TEST(AsciiImport, EachTabEndsOneFieldWhileBlankRunsMerge) {
       EXPECT_EQ(cols[c].values[1], k.want[c]) << c;
     }
   }
-  // With tabs the first row may open with an empty field too, and counts it.
+  // Tabs at the start of the first row count no field either.
   ScratchDir dir;
   Columns two(2, 10);
   EXPECT_EQ(import(dir.write("f.txt", "\t22\n3\t4\n"), two, L'\t').result, 2);
-  EXPECT_EQ(two[0].status[0], E);
-  EXPECT_EQ(two[1].values[0], 22);
+  EXPECT_EQ(two[0].values[0], 22);
+  EXPECT_EQ(two[0].status[0], 0);
+  EXPECT_EQ(two[1].status[0], E);
   Columns one(1, 10);
-  EXPECT_EQ(import(dir.write("g.txt", "\t22\n3\t4\n"), one, L'\t').message, L"Data size outside limits.");
+  const Outcome o = import(dir.write("g.txt", "\t22\n3\t4\n"), one, L'\t');
+  EXPECT_EQ(o.message, L"Data read from file: 2 lines.");
+  EXPECT_EQ(one[0].values[0], 22);
+  EXPECT_EQ(import(dir.write("g2.txt", "\t22\t\t5\n3\t4\n"), one, L'\t').message,
+            L"Data size outside limits.\r\nLine 1 holds 3 fields, more than the 1 column it is read into.");
   // A first row of nothing but tabs and blanks holds no value.
   Columns three(3, 10);
   EXPECT_EQ(import(dir.write("h.txt", "\t\t \n3\t4\n"), three, L'\t').message,
@@ -270,6 +276,8 @@ TEST(AsciiImport, DataEndsAtAShortOrTooLongLine) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.result, 2);
     EXPECT_EQ(cols[0].length, 2);
+    // Rows follow: the message says the file was not read to its end.
+    EXPECT_EQ(o.message, L"Data reading...");
   }
 }
 
@@ -278,7 +286,7 @@ TEST(AsciiImport, ReadsFieldsByTheNumberRules) {
     const char* field;
     double value;
   } cases[] = {
-      {"a", 49},  {"5", 5},        {"abc", 0},         {"12abc", 12}, {"-3.5e-3", -3.5e-3},
+      {"5", 5},   {"-3.5e-3", -3.5e-3},
       {"+7", 7},  {"1e-999", 0.0}, {"1234567890123456789012345678901", 1234567890123456789012345678901.0},
   };
   for (const auto& k : cases) {
@@ -359,11 +367,13 @@ TEST(AsciiImport, RefusalNamesTheLineAndTheField) {
     EXPECT_EQ(o.message, std::wstring(L"Data format not valid.\r\n") + c.why);
   }
   // A line of characters beyond ASCII is named the same way (a lone
-  // character reads as a digit).
+  // character that is no digit is no number).
   ScratchDir dir;
   Columns cols(2, 5);
-  const Outcome o = import(dir.write("u.txt", "1 2\n3 4\n\xC2\xB5 -nan\n"), cols, L' ');
+  const Outcome o = import(dir.write("u.txt", "1 2\n3 4\n5 -nan\n"), cols, L' ');
   EXPECT_EQ(o.message, L"Data format not valid.\r\nLine 3, field 2: \"-nan\" cannot be read as a finite number.");
+  const Outcome u = import(dir.write("u2.txt", "1 2\n3 4\n\xC2\xB5 -nan\n"), cols, L' ');
+  EXPECT_EQ(u.message, L"Data format not valid.\r\nLine 3, field 1: \"\u00B5\" is not a number.");
 }
 
 TEST(AsciiImport, ReportsEveryFailure) {
@@ -379,8 +389,10 @@ TEST(AsciiImport, ReportsEveryFailure) {
       {"first line too short", "5\n6 7 8 9\n", L' ', 2, 1, L"Data reading..."},
       {"first line of 2 characters and LF", "12\n12345\n", L' ', 1, 1, L"Data reading..."},
       {"first line too long", std::string(840, '1') + "\n1 2\n", L' ', 2, 1, L"Data reading..."},
-      {"more fields than columns", "1 2 3\n4 5 6\n", L' ', 2, 1, L"Data size outside limits."},
-      {"trailing separator counts a field", "1;2;\n4;5\n", L';', 2, 1, L"Data size outside limits."},
+      {"more fields than columns", "1 2 3\n4 5 6\n", L' ', 2, 1,
+       L"Data size outside limits.\r\nLine 1 holds 3 fields, more than the 2 columns it is read into."},
+      {"trailing separator counts a field", "1;2;\n4;5\n", L';', 2, 1,
+       L"Data size outside limits.\r\nLine 1 holds 3 fields, more than the 2 columns it is read into."},
       {"blank first line", "    \n1 2\n", L' ', 2, 1,
        L"Data format not valid.\r\nLine 1, field 1 is empty: the first row holds no value."},
       {"bad field in row 3", "1 2\n3 4\n5 1e400\n", L' ', 2, 1,
@@ -437,7 +449,9 @@ TEST(AsciiImport, TracingAppendsTheTag) {
   fl_trace = 1;
   const Outcome o = import(dir.write("t.txt", "1 2 3\n"), cols, L' ');
   fl_trace = 0;
-  EXPECT_EQ(o.message, L"Data size outside limits.   [fl_import_asciiv]");
+  EXPECT_EQ(o.message,
+            L"Data size outside limits.\r\nLine 1 holds 3 fields, more than the 2 columns it is read into.   "
+            L"[fl_import_asciiv]");
   fl_trace = 1;
   const Outcome r = import(dir.write("r.txt", "5\n6 7 8\n"), cols, L' ');
   fl_trace = 0;
@@ -510,7 +524,7 @@ TEST(AsciiImport, TitleLineGivesTheLabels) {
       {"more tokens than columns", L' ', "A B C D E\n1 2 3\n", {L"A", L"B", L"C"}},
       {"empty token with semicolons", L';', "A;;C\n1;2;3\n", {L"A", L"", L"C"}},
       {"empty token with tabs", L'\t', "A\t\tC\n1\t2\t3\n", {L"A", L"", L"C"}},
-      {"leading tab leaves the first label empty", L'\t', "\tB\tC\n1\t2\t3\n", {L"", L"B", L"C"}},
+      {"a leading tab is no label", L'\t', "\tB\tC\n1\t2\t3\n", {L"B", L"C", L"old"}},
       {"a blank run in a title line counts once", L' ', "A  C\n1 2 3\n", {L"A", L"C", L"old"}},
       {"31 characters", L' ', "A " + std::string(31, 'x') + " C\n1 2 3\n", {L"A", L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", L"C"}},
       {"32 characters end the line", L' ', "A " + std::string(32, 'x') + " C\n1 2 3\n", {L"A", L"old", L"old"}},
@@ -544,12 +558,13 @@ TEST(AsciiImport, TextEncodingsOfDataLines) {
     ScratchDir dir;
     Columns cols(2, 5);
     const Outcome o = import(dir.write("enc.txt", k.content), cols, L' ');
-    ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
     if (std::string(k.name).find("0x1A") != std::string::npos) {
-      // "\x1A\x1A\x1A\x1A" reads as a third row whose field is no number (0).
-      EXPECT_EQ(o.result, 3);
+      // "\x1A\x1A\x1A\x1A" reads as a third row, whose field is no number.
+      EXPECT_EQ(o.result, 0);
+      EXPECT_EQ(o.message, L"Data format not valid.\r\nLine 3, field 1: \"\x1A\x1A\x1A\x1A\" is not a number.");
       continue;
     }
+    ASSERT_EQ(o.status, 0) << std::string(o.message.begin(), o.message.end());
     EXPECT_EQ(o.result, 2);
     EXPECT_EQ(cols[0].values[0], 1);
     EXPECT_EQ(cols[1].values[1], 4);
@@ -661,7 +676,8 @@ namespace {
 
 // A file of `rows` rows "i<sep>value" as written below, larger than one read
 // of the import: lines end in LF or CR LF, some carry trailing blanks, some
-// hold a UTF-8 unit sign after the value (a line the decoder reads), and
+// hold a UTF-8 unit in a third field, which no column takes (a line the
+// decoder reads), and
 // the CR LF of one line stands on the two sides of byte 65536. The last
 // line has no LF. `values` receives what each row's second field reads as.
 std::string mixed_file(int rows, std::vector<double>& values) {
@@ -675,7 +691,7 @@ std::string mixed_file(int rows, std::vector<double>& values) {
     const auto written = std::to_chars(text, text + sizeof text, v);
     values.push_back(v);
     std::string line = std::to_string(i) + " " + std::string(text, written.ptr);
-    if (i % 7 == 3) line += "\xC2\xB5";   // a unit after the number
+    if (i % 7 == 3) line += " \xC2\xB5""F";  // a unit in a field beyond the columns
     if (i % 5 == 1) line += "   ";        // trailing blanks
     std::string end = i % 3 == 0 ? "\r\n" : "\n";
     // The line whose CR is the last byte of the first 65536.
@@ -715,7 +731,7 @@ TEST(AsciiImport, FilesLargerThanOneReadReadLikeSmallOnes) {
   // The same rows in UTF-16, which is read whole.
   std::string utf16 = "\xFF\xFE";
   for (unsigned char ch : content) {
-    if (ch >= 0x80) continue;  // the unit sign's bytes; the number before it reads the same
+    if (ch >= 0x80) continue;  // the unit's bytes; its field is still beyond the columns
     utf16 += static_cast<char>(ch);
     utf16 += '\0';
   }

@@ -1,8 +1,9 @@
-// The import's field reader against the reader it replaces: ml_strtod on a
-// terminated copy of the field, with the one-character digit rule and the
-// refusal of out-of-range values and of names of infinity and not-a-number.
-// Over a large random table of texts, both accept the same fields and give
-// the same value, bit for bit.
+// The import's field reader against a plain reading of its rule: ml_strtod
+// on a terminated copy of the field, which must take the whole field (white
+// space may stand before and after the number, nothing else), with the
+// one-character digit rule and the refusal of out-of-range values and of
+// names of infinity and not-a-number. Over a large random table of texts,
+// both accept the same fields and give the same value, bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <locale.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,16 +20,23 @@
 
 namespace {
 
-// The reading as it was: the field copied, read by ml_strtod, then checked.
+// The rule read plainly: the field copied, read by ml_strtod, then checked.
 bool reference_read(const std::wstring& field, double* value) {
   const int len = static_cast<int>(field.size());
   if (len < 1 || len >= 32) return false;
   wchar_t text[32];
   std::wmemcpy(text, field.data(), field.size());
   text[len] = L'\0';
+  // One character is a digit or no number.
+  if (len == 1 && !(text[0] >= L'0' && text[0] <= L'9')) return false;
   int overflow = 0;
-  const double v = ml_strtod(text, &overflow, nullptr);
+  const wchar_t* stop = text;
+  const double v = ml_strtod(text, &overflow, &stop);
   if (overflow != 0 || !std::isfinite(v)) return false;
+  // Nothing but white space after the number.
+  if (len > 1 && stop == text) return false;
+  for (const wchar_t* k = stop; k < text + len; ++k)
+    if (!(*k == L' ' || (*k >= L'\t' && *k <= L'\r'))) return false;
   if (len > 1) {
     const wchar_t* s = text;
     while (*s == L' ' || (*s >= L'\t' && *s <= L'\r')) ++s;
@@ -53,8 +62,26 @@ uint64_t bits(double v) {
 
 std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// Texts of every kind a file may hold in a field.
+// While it lives, this thread formats numbers in the C locale's form.
+class CNumbers {
+ public:
+  CNumbers() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))), old_(uselocale(c_)) {}
+  ~CNumbers() {
+    uselocale(old_);
+    freelocale(c_);
+  }
+  CNumbers(const CNumbers&) = delete;
+  CNumbers& operator=(const CNumbers&) = delete;
+
+ private:
+  locale_t c_;
+  locale_t old_;
+};
+
+// Texts of every kind a file may hold in a field. The numbers are printed
+// with a decimal point, as files write them, whatever the test's locale.
 std::vector<std::wstring> field_table() {
+  const CNumbers c_numbers;
   std::vector<std::wstring> out;
   auto add = [&](const std::wstring& s) {
     if (!s.empty() && s.size() < 32) out.push_back(s);
@@ -85,6 +112,17 @@ std::vector<std::wstring> field_table() {
     char text[400];
     std::snprintf(text, sizeof text, formats[i % 8], v);
     add(widen(text));
+  }
+  // Numbers with white space after them, which the field still wholly holds.
+  const char* after[] = {" ", "\t", "  ", "\t ", "\r", " \v"};
+  for (int i = 0; i < 45000; ++i) {
+    double v;
+    const uint64_t b = rnd();
+    std::memcpy(&v, &b, sizeof v);
+    if (!std::isfinite(v)) continue;
+    char text[400];
+    std::snprintf(text, sizeof text, formats[i % 8], v);
+    add(widen(std::string(text) + after[i % 6]));
   }
   // Decimal mantissas and exponents around the edges of the range.
   std::uniform_int_distribution<int> digit(0, 9), ndigits(1, 20), exponent(-345, 330), coin(0, 3);
@@ -121,7 +159,7 @@ std::vector<std::wstring> field_table() {
 
 }  // namespace
 
-TEST(FieldReader, ReadsEveryFieldAsTheStrtodReaderDid) {
+TEST(FieldReader, ReadsEveryFieldByTheWholeFieldRule) {
   const std::vector<std::wstring> table = field_table();
   ASSERT_GT(table.size(), 190000u);
   int accepted = 0, differing = 0;
@@ -151,10 +189,12 @@ TEST(FieldReader, EdgesOfTheRules) {
     bool ok;
     double value;
   } cases[] = {
-      {L"a", true, 49.0},        {L"5", true, 5.0},       {L"abc", true, 0.0},     {L"12", true, 12.0},
+      {L"a", false, 0.0},        {L"5", true, 5.0},       {L"abc", false, 0.0},    {L"12", true, 12.0},
       {L"-0", true, -0.0},       {L"1e999", false, 0.0},  {L"-1e999", false, 0.0}, {L"inf", false, 0.0},
-      {L" -nan", false, 0.0},    {L"1e-400", true, 0.0},  {L"+.5e1", true, 5.0},   {L"0x10", true, 0.0},
-      {L"2.5e", true, 2.5},      {L"  3.5;", true, 3.5},
+      {L" -nan", false, 0.0},    {L"1e-400", true, 0.0},  {L"+.5e1", true, 5.0},   {L"0x10", false, 0.0},
+      {L"2.5e", false, 0.0},     {L"  3.5;", false, 0.0}, {L"  3.5 \t", true, 3.5}, {L"1,5", false, 0.0},
+      {L"12abc", false, 0.0},    {L" ", false, 0.0},      {L"-", false, 0.0},      {L"1 2", false, 0.0},
+      {L"\t-2.5e-3\r", true, -2.5e-3},
   };
   for (const auto& c : cases) {
     double v = -7.0;
@@ -225,11 +265,14 @@ TEST(FieldReader, LinesReadInPlaceGiveWhatTheDecoderGives) {
   // the data, a last line without its LF.
   const std::string long_tail(830 - 12, ' ');
   const std::string texts[] = {
-      "1.5;2;3\r\n+4e2;-.5;6.\n 7; 8 ;9\t \r\n1e-400;abc;a\n1;;3\r\n",
+      "1.5;2;3\r\n+4e2;-.5;6.\n 7; 8 ;9\t \r\n1e-400;0.5;7\n1;;3\r\n",
       "10;20;30\n1\r2;3;4\n5;6\n" + std::string("1;2;3") + long_tail + "\n7;8;9\n",
       "10;20;30\n4;5;6" + std::string(826, ' ') + "\n7;8;9",
       "1;2;3\n4;5;6\nab\n7;8;9\n",
       "1;2;3\n4;1e999;6\n",
+      "1;2;3\n4;abc;a\n",
+      "1;2;3\n4;5,5;6\n",
+      "\t1;2;3\n\t 4;5; ;\n",
       "0x1p3;-0;+.25e-1\n12345678901234567890;1.7976931348623157e308;4.9e-324\n",
   };
   fl_test::ScratchDir dir;
@@ -259,6 +302,6 @@ TEST(FieldReader, LinesReadInPlaceGiveWhatTheDecoderGives) {
   ASSERT_EQ(first.result, 5);
   EXPECT_EQ(first.values[0][1], bits(400.0));
   EXPECT_EQ(first.values[1][1], bits(-0.5));
-  EXPECT_EQ(first.values[2][3], bits(49.0));
+  EXPECT_EQ(first.values[2][3], bits(7.0));
   EXPECT_EQ(first.status_bytes[1][4], ML_POINT_NEW);
 }

@@ -83,7 +83,6 @@ TEST(AdmittanceImport, RowLimitsAndOrder) {
        L"Line 2: the row holds fewer than three values (F, CP and G are needed)."},
       {"one short row", {"100\t1e-9\t1e-6", "200\t1e-9", "300\t1e-9\t1e-6"},
        L"Line 3: the row holds fewer than three values (F, CP and G are needed)."},
-      {"letters", {"one\ttwo\tthree", "four\tfive\tsix"}, L"Line 2: F = 0 is below 1e-06."},
       {"two rows only", {"100\t1e-9\t1e-6", "200\t1e-9\t1e-6"}, nullptr},
   };
   for (const Case& c : cases) {
@@ -254,6 +253,93 @@ TEST(AdmittanceImport, RowLimitSaysTheRestWasNotRead) {
   EXPECT_EQ(doc.data()->data[2].length, 8192);
   ASSERT_EQ(app.log.entries.size(), 2u);
   EXPECT_EQ(app.log.entries[0].text, L"Data read from file: 8192 lines. The rest of the file was not read.");
+}
+
+// Small files read as they hold, or refused by line and reason: the size is
+// named only where the size is outside the limits, and "The rest of the
+// file was not read." only where reading stopped before the file's end.
+TEST(AdmittanceImport, ReadsWhatTheFileHoldsOrSaysWhyNot) {
+  const std::wstring kFormat = L"Data format not valid.\r\n";
+  const std::wstring kSize = L"Data size outside limits.\r\n";
+  const std::wstring kFields = L" holds 4 fields, more than the 3 columns it is read into.";
+  const std::string good = "100\t1e-9\t1e-6\n200\t2e-9\t2e-6\n";
+  struct Case {
+    const char* what;
+    std::string content;
+    wchar_t sep;
+    int skip, titles;
+    std::wstring text;  // the log's line: a refusal with a box, else the report
+    int rows;           // 0: refused
+  } cases[] = {
+      {"decimal commas", "F;CP;G\n1000,5;0,47e-9;3,3\n2000,5;0,5e-9;3,4\n", L';', 0, 1,
+       kFormat + L"Line 2, field 1: \"1000,5\" is not a number.", 0},
+      {"text after a number", "F\tCP\tG\n100\t1e-9\t1e-6\n200\t2e-9 F\t2e-6\n", L'\t', 0, 1,
+       kFormat + L"Line 3, field 2: \"2e-9 F\" is not a number.", 0},
+      {"words", "one\ttwo\tthree\nfour\tfive\tsix\n", L'\t', 0, 0,
+       kFormat + L"Line 1, field 1: \"one\" is not a number.", 0},
+      {"a fourth column", "F\tCP\tG\n100\t1e-9\t1e-6\t7\n", L'\t', 0, 1, kSize + L"Line 2" + kFields, 0},
+      {"a comment after the values", "100 1e-9 1e-6 #\n", L' ', 0, 0, kSize + L"Line 1" + kFields, 0},
+      {"a doubled tab", "100\t\t1e-9\t1e-6\n", L'\t', 0, 0, kSize + L"Line 1" + kFields, 0},
+      {"a doubled semicolon", "x\n100;;1e-9;1e-6\n", L';', 1, 0, kSize + L"Line 2" + kFields, 0},
+      {"a trailing semicolon", "100;1e-9;1e-6;\n", L';', 0, 0, kSize + L"Line 1" + kFields, 0},
+      {"a CR-only file", "100\t1e-9\t1e-6\r200\t2e-9\t2e-6\r", L'\t', 0, 0,
+       kSize + L"Line 1 holds 5 fields, more than the 3 columns it is read into. It holds CRs that end no line: a "
+               L"line ends in LF or CR LF.",
+       0},
+      {"a tab at the start of each row", "\t100\t1e-9\t1e-6\n\t200\t2e-9\t2e-6\n", L'\t', 0, 0,
+       L"Data read from file: 2 lines.", 2},
+      {"more rows to skip than lines", good, L'\t', 2147483647, 1,
+       std::wstring(kNotValid) + L"\r\nThe file ends after 2 lines, within the 2147483647 lines to skip.", 0},
+      {"no title line after the skipped lines", good, L'\t', 2, 1,
+       std::wstring(kNotValid) + L"\r\nThe file ends after 2 lines, before its title line.", 0},
+      {"a short line before more rows", good + "7\n300\t3e-9\t3e-6\n", L'\t', 0, 0,
+       L"Data read from file: 2 lines. The rest of the file was not read.", 2},
+      {"an empty line before more rows", good + "\n300\t3e-9\t3e-6\n", L'\t', 0, 0,
+       L"Data read from file: 2 lines. The rest of the file was not read.", 2},
+      {"blank lines at the end", good + "\n\r\n\t\n", L'\t', 0, 0, L"Data read from file: 2 lines.", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState app;
+    NewDocument doc(app);
+    Scratch dir;
+    const std::wstring path = dir.write("f.txt", c.content);
+    int count = 3;
+    int row_count = doc.data()->data[0].length;
+    AsciiImportSettings settings;
+    settings.separator = c.sep;
+    settings.skip = c.skip;
+    settings.titles = c.titles;
+    const int r = ImportAdmittanceData(path.c_str(), doc.data()->data, &count, &row_count, doc.data(),
+                                       doc.data()->note, settings, &app.ctx, &app.log);
+    EXPECT_EQ(r, c.rows > 0 ? 1 : 0);
+    ASSERT_EQ(app.log.entries.size(), 2u);
+    EXPECT_EQ(app.log.entries[0].text, c.text);
+    EXPECT_EQ(app.log.entries[0].box, c.rows > 0 ? 0 : 1);
+    if (c.rows > 0) {
+      EXPECT_EQ(row_count, c.rows);
+      EXPECT_EQ(doc.data()->data[0].length, c.rows);
+      EXPECT_EQ(doc.data()->data[0].values[c.rows - 1], 100.0 * c.rows);
+    }
+  }
+}
+
+// A file of exactly as many rows as the import takes was read whole.
+TEST(AdmittanceImport, AFileOfExactlyTheRowLimitWasReadWhole) {
+  for (const bool blank_after : {false, true}) {
+    SCOPED_TRACE(blank_after);
+    AppState app;
+    NewDocument doc(app);
+    Scratch dir;
+    std::string text = "F\tCP\tG\n";
+    for (int i = 0; i < 8192; ++i) text += std::to_string(100 + i) + "\t1e-9\t1e-6\n";
+    if (blank_after) text += "\r\n\n";
+    const Import r = import(app, doc, dir.write("exact.txt", text));
+    ASSERT_EQ(r.result, 1);
+    EXPECT_EQ(r.rows, 8192);
+    ASSERT_EQ(app.log.entries.size(), 2u);
+    EXPECT_EQ(app.log.entries[0].text, L"Data read from file: 8192 lines.");
+  }
 }
 
 TEST(AdmittanceExport, WritesTheMeasuredColumns) {

@@ -136,10 +136,8 @@ TEST_F(DocumentsAppTest, EveryRefusedOpenSaysWhyInOneBox) {
       {"README", "Hello world\nthis is a note\n", L"Cannot open document.\r\nOnly Velamor documents"},
       {"notes.text", "Hello world\nthis is a note\n", L"Cannot open document.\r\nOnly Velamor documents"},
       {"letters.txt", "Hello world\nthis is a note\nnot data at all\n",
-       L"Admittance data not valid (Please verify the ASCII file content).\r\nLine 2: the row holds fewer than three "
-       L"values"},
-      {"words.txt", "F\tCP\tG\nfive\tsix\tseven\n",
-       L"Admittance data not valid (Please verify the ASCII file content).\r\nLine 2: F = 0 is below 1e-06."},
+       L"Data format not valid.\r\nLine 2, field 1: \"this is a note\" is not a number."},
+      {"words.txt", "F\tCP\tG\nfive\tsix\tseven\n", L"Data format not valid.\r\nLine 2, field 1: \"five\" is not a number."},
       {"titles.csv", "F\tCP\tG\n", L"Admittance data not valid (Please verify the ASCII file content).\r\nLine 2: "},
       {"empty.dat", "", L"Data size outside limits.\r\nThe file holds 0 bytes"},
       {"broken.vlm", "this is no document", L""},
