@@ -103,6 +103,21 @@ void FitPlotToPage(PlotRecord* plot, int32_t width, int32_t height) {
   FitClientToBox(&plot->client_width, &plot->client_height, width, height);
 }
 
+void DetachPageCopy(const PlotRecord* record, PlotRecord* copy) {
+  if (record == nullptr || copy == nullptr) return;
+  auto detach = [](const PlotFont& held, PlotFont& font) {
+    if (font.handle != nullptr && font.handle != held.handle) font.handle->release();
+    font.handle = nullptr;
+  };
+  detach(record->title.font, copy->title.font);
+  for (int i = 0; i < 4; ++i) {
+    detach(record->axis[i].title.font, copy->axis[i].title.font);
+    detach(record->axis[i].label_font, copy->axis[i].label_font);
+  }
+  for (int i = 0; i < PL_MAX_CURVES; ++i) detach(record->curve[i].legend.font, copy->curve[i].legend.font);
+  for (int i = 0; i < PL_MAX_ITEMS; ++i) detach(record->text[i].font, copy->text[i].font);
+}
+
 std::wstring PrintDateText(const LocalTime& t) {
   wchar_t text[64] = {};
   std::swprintf(text, 64, L"%02d/%02d/%02d - %02d:%02d:%02d", t.day, t.month, t.year % 100, t.hour, t.minute,

@@ -39,6 +39,12 @@ void DrawSelectionMarks(const PlotRecord* plot, PlotViewState* s, DcContext* dc,
 // one scale, so the whole graph lies inside the page's box.
 void FitPlotToPage(PlotRecord* plot, int32_t width, int32_t height);
 
+// After a page was drawn from a copy of a record: the font references that
+// the copy's check took on its own (a legend sharing the title's font) are
+// given back, and the copy keeps no handle, so only its sizes and boxes are
+// read afterwards.
+void DetachPageCopy(const PlotRecord* record, PlotRecord* copy);
+
 // The printed header's date: "%d/%m/%y - %H:%M:%S" of the local time.
 std::wstring PrintDateText(const LocalTime& t);
 
