@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/app_printer_qt.h"
 #include "platform/dc_qt.h"
 #include "platform/file_dialogs.h"
 
@@ -90,13 +91,24 @@ bool CDatasheet::Print(QPrinter* printer, const std::wstring& title) {
   q.min_page = 1;
   q.max_page = std::max(1, pages_.page_count);
   if (!AskPrint(services_, title, &q)) return false;
-  return PrintJob(printer, q.from_page, q.to_page);
+  // A job the printer refuses (a file that cannot be written, no print
+  // system) is reported with its reason, in the log and in a box.
+  std::wstring failure = kNoPrintSystemText;
+  const bool printed = PrinterHasOutput(*printer) && PrintJob(printer, q.from_page, q.to_page, &failure);
+  if (!printed && !failure.empty() && services_.log != nullptr)
+    services_.log->OutputMessage(PrintFailureText(L"datasheet", failure).c_str(), 1, 1,
+                                 static_cast<int>(LogIcon::Error), -1);
+  return printed;
 }
 
-bool CDatasheet::PrintJob(QPrinter* printer, int from_page, int to_page) {
+bool CDatasheet::PrintJob(QPrinter* printer, int from_page, int to_page, std::wstring* failure) {
+  if (failure != nullptr) failure->clear();
   if (printer == nullptr) return false;
   QPainter painter;
-  if (!painter.begin(printer)) return false;
+  if (!painter.begin(printer)) {
+    if (failure != nullptr) *failure = PrintFailureReason(*printer);
+    return false;
+  }
   DatasheetPrintInfo info;
   OnBeginPrinting(printer, &info);
   if (!has_print_font_) {

@@ -137,7 +137,9 @@ class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public Pl
   // ---- Printing -----------------------------------------------------------------------
   bool OnPreparePrinting();
   // One whole job on the printer (the print and every preview refresh).
-  bool PrintJob(QPrinter* printer);
+  // False when nothing was printed; *failure then says why the printer
+  // refused the job (empty when it was not asked).
+  bool PrintJob(QPrinter* printer, std::wstring* failure = nullptr);
   PrintLayout print_layout;
   const PrintMetrics& print_metrics() const { return print_metrics_; }
 

@@ -22,7 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "datasheet/datasheet_widget.h"
@@ -452,6 +454,51 @@ TEST_F(DatasheetTest, PrintsToPdfOnlyAfterTheSetUpCompleted) {
   printer.setOutputFileName(two);
   ASSERT_TRUE(grid->PrintJob(&printer, 2, 2));
   EXPECT_EQ(PdfPages(two), 1);
+}
+
+// A print that cannot be made says so in the log, with a box: the system's
+// reason and the whole path of the file, or that there is no print system.
+TEST_F(DatasheetTest, APrintThatCannotBeMadeSaysWhy) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto reason = [](int error) {
+    const char* r = std::strerror(error);
+    return std::wstring(r, r + std::strlen(r));
+  };
+  const std::wstring folder = dir.path().toStdWString();
+  const std::wstring too_long = folder + L"/" + std::wstring(300, L'd') + L".pdf";
+  struct Case {
+    std::wstring file;
+    std::wstring says;
+  };
+  const Case cases[] = {
+      {L"/nonexistent-folder/sheet.pdf", reason(ENOENT) + L": /nonexistent-folder/sheet.pdf"},
+      {folder, reason(EISDIR) + L": " + folder},
+      {too_long, reason(ENAMETOOLONG) + L": " + too_long},
+      {L"", L"No print system is available."},
+  };
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(300);
+  for (const Case& c : cases) {
+    const std::string where(c.file.begin(), c.file.end());
+    printer.setOutputFileName(QString::fromStdWString(c.file));
+    log.entries.clear();
+    prompter.ChoosePrint();
+    EXPECT_FALSE(grid->Print(&printer, L"Admittance 1")) << where;
+    ASSERT_EQ(log.entries.size(), 1u) << where;
+    EXPECT_EQ(log.entries[0].text, L"Cannot print datasheet: " + c.says + L"\r\n") << where;
+    EXPECT_EQ(log.entries[0].box, 1) << where;
+    EXPECT_EQ(log.entries[0].icon, static_cast<int>(velamor::LogIcon::Error)) << where;
+  }
+  // A cancelled print dialog and a print that is made say nothing.
+  log.entries.clear();
+  printer.setOutputFileName(dir.filePath("made.pdf"));
+  prompter.ChoosePrint(0, 0, false);
+  EXPECT_FALSE(grid->Print(&printer, L"Admittance 1"));
+  prompter.ChoosePrint();
+  EXPECT_TRUE(grid->Print(&printer, L"Admittance 1"));
+  EXPECT_TRUE(log.entries.empty());
 }
 
 TEST_F(DatasheetTest, PrintedTitleIsTheNearestWindowTitle) {

@@ -649,6 +649,52 @@ TEST_F(GraphCommandsTest, TheLeftAxisTitleKeepsClearOfTheLabelsAtEverySize) {
   cp->Repaint();
 }
 
+// A print that cannot be made says so in a box and in the log, with the
+// system's reason and the whole path of the file; without a file to print
+// to and no printer, that there is no print system.
+TEST_F(GraphCommandsTest, APrintThatCannotBeMadeSaysWhy) {
+  ScratchDir scratch;
+  auto reason = [](int error) {
+    const char* r = std::strerror(error);
+    return std::wstring(r, r + std::strlen(r));
+  };
+  const std::wstring too_long = scratch.wpath(std::string(300, 'g') + ".pdf");
+  const std::wstring folder = QString::fromStdString(scratch.dir()).toStdWString();
+  struct Case {
+    std::wstring file;
+    std::wstring says;
+  };
+  const Case cases[] = {
+      {L"/nonexistent-folder/graph.pdf", reason(ENOENT) + L": /nonexistent-folder/graph.pdf"},
+      {folder, reason(EISDIR) + L": " + folder},  // a folder, not a file
+      {too_long, reason(ENAMETOOLONG) + L": " + too_long},
+      {L"", L"No print system is available."},
+  };
+  QPrinter* printer = graph::GraphPrinter(app.get());
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setResolution(300);
+  for (const Case& c : cases) {
+    const std::string where(c.file.begin(), c.file.end());
+    printer->setOutputFileName(QString::fromStdWString(c.file));
+    const size_t asked = prompter.messages.size();
+    prompter.ChoosePrint().Answer(PromptAnswer::Ok);
+    RunOn(cp, ID_FILE_PRINT);
+    ASSERT_EQ(prompter.messages.size(), asked + 1) << where << ": one box";
+    EXPECT_EQ(prompter.messages.back().text, L"Cannot print graph: " + c.says) << where;
+    EXPECT_EQ(prompter.messages.back().icon, PromptIcon::Error) << where;
+    // The log keeps the beginning and the end of a long line.
+    const std::wstring logged = (L"Cannot print graph: " + c.says).substr(0, 100);
+    EXPECT_NE(app->Log()->Log().find(logged), std::wstring::npos) << where;
+  }
+  // A print that is made says nothing.
+  printer->setOutputFileName(QString::fromStdWString(scratch.wpath("made.pdf")));
+  const size_t asked = prompter.messages.size();
+  prompter.ChoosePrint();
+  RunOn(cp, ID_FILE_PRINT);
+  EXPECT_EQ(prompter.messages.size(), asked);
+  EXPECT_GT(QFile(QString::fromStdWString(scratch.wpath("made.pdf"))).size(), 1000);
+}
+
 TEST_F(GraphCommandsTest, PrintAsksThePrintQuestionAndPreviewRerunsTheJob) {
   QTemporaryDir dir;
   QPrinter* printer = graph::GraphPrinter(app.get());
