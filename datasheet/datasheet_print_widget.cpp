@@ -15,6 +15,7 @@
 #include "platform/app_printer_qt.h"
 #include "platform/dc_qt.h"
 #include "platform/file_dialogs.h"
+#include "platform/print_band.h"
 
 namespace velamor::datasheet {
 
@@ -233,10 +234,9 @@ void CDatasheet::PrintHeader(DcContext* dc, const DcRect& rect, const DatasheetP
   std::swprintf(date, 64, L"%04d/%02d/%02d - %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   const int32_t old_mode = dc->set_bk_mode(DC_TRANSPARENT);
   const DcColor old_text = dc->set_text_color(dc_rgb(0, 0, 0));
-  DcRect r{rect.left, rect.top, rect.right, rect.bottom - 2};
-  dc->draw_text(title.c_str(), -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_LEFT | DC_DT_NOPREFIX);
-  r = DcRect{rect.left, rect.top, rect.right, rect.bottom - 2};
-  dc->draw_text(date, -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_RIGHT | DC_DT_NOPREFIX);
+  // The date keeps its room; a title too long for the rest is shortened.
+  DrawPrintBand(dc, DcRect{rect.left, rect.top, rect.right, rect.bottom - 2}, title, date, DC_DT_BOTTOM,
+                BandKeeps::Right);
   DcPen* old_pen = dc->select_pen(dc->default_pen());
   dc->move_to(rect.left, rect.bottom);
   dc->line_to(rect.right, rect.bottom);
@@ -254,10 +254,8 @@ void CDatasheet::PrintFooter(DcContext* dc, const DcRect& rect, const DatasheetP
   const DcColor old_text = dc->set_text_color(dc_rgb(0, 0, 0));
   wchar_t page[64] = {};
   std::swprintf(page, 64, L"Page %d of %d", info.current_page, pages_.page_count);
-  DcRect r = rect;
-  dc->draw_text(page, -1, &r, DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_LEFT | DC_DT_NOPREFIX);
-  r = rect;
-  dc->draw_text(kPrintCredit, -1, &r, DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_RIGHT | DC_DT_NOPREFIX);
+  // The page number keeps its room; the credit line is shortened to the rest.
+  DrawPrintBand(dc, rect, page, kPrintCredit, DC_DT_TOP, BandKeeps::Left);
   dc->set_text_color(old_text);
   dc->set_bk_mode(old_mode);
 }

@@ -50,11 +50,13 @@ std::wstring PrintDateText(const LocalTime& t);
 
 // The printed header in its rectangle (page units): the title left and
 // the date right, single-line and bottom-aligned 2 units above the
-// rectangle's bottom, on a transparent background; then a rule along the
-// bottom edge. The selected font and the colours are left as they were.
+// rectangle's bottom, on a transparent background, the date whole and the
+// title shortened with "..." to the room left beside it; then a rule along
+// the bottom edge. The selected font and the colours are left as they were.
 void DrawPrintHeader(DcContext* dc, const DcRect& rect, const std::wstring& title, const std::wstring& date);
 // The printed footer: a rule along the top edge, then the credit line in
-// black, single-line, top-aligned and right-aligned.
+// black, single-line, top-aligned and right-aligned, shortened with "..."
+// to the rectangle's width.
 void DrawPrintFooter(DcContext* dc, const DcRect& rect);
 
 // The printed footer's credit line.

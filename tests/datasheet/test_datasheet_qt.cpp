@@ -15,14 +15,18 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,6 +34,7 @@
 #include "datasheet/datasheet_widget.h"
 #include "platform/dc_qt.h"
 #include "datasheet/in_edit_widget.h"
+#include "support/pdf_pages.h"
 #include "support/test_cell_source.h"
 #include "support/widget_test_qt.h"
 
@@ -499,6 +504,87 @@ TEST_F(DatasheetTest, APrintThatCannotBeMadeSaysWhy) {
   prompter.ChoosePrint();
   EXPECT_TRUE(grid->Print(&printer, L"Admittance 1"));
   EXPECT_TRUE(log.entries.empty());
+}
+
+// The papers of the print tests.
+struct Paper {
+  const char* name;
+  QPageSize::PageSizeId size;
+  QPageLayout::Orientation orientation;
+};
+const Paper kPapers[] = {{"A4_portrait", QPageSize::A4, QPageLayout::Portrait},
+                         {"A4_landscape", QPageSize::A4, QPageLayout::Landscape},
+                         {"A6_portrait", QPageSize::A6, QPageLayout::Portrait},
+                         {"A6_landscape", QPageSize::A6, QPageLayout::Landscape}};
+
+std::vector<velamor::testing::PdfWord> LeftToRight(std::vector<velamor::testing::PdfWord> words) {
+  std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+  return words;
+}
+
+// Prints every page of the grid to a PDF on the paper and reads it back.
+std::vector<velamor::testing::PdfPage> PrintedPages(CDatasheet* grid, const Paper& paper, const QString& name) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(300);
+  printer.setPageSize(QPageSize(paper.size));
+  printer.setPageOrientation(paper.orientation);
+  const QString pdf = OutputDir() + "/" + name + ".pdf";
+  printer.setOutputFileName(pdf);
+  EXPECT_TRUE(grid->PrintJob(&printer)) << name.toStdString();
+  velamor::testing::KeepPdfPictures(pdf, name);
+  return velamor::testing::PdfPageWords(pdf);
+}
+
+// On every page and paper the header's title and date, and the footer's
+// page number and credit line, stay on the paper and clear of each other:
+// the date and the page number whole, the title and the credit line
+// shortened with "..." where their room is too small.
+TEST_F(DatasheetTest, PrintedHeaderAndFooterStayOnThePaperAndApart) {
+  const QString credit = QString::fromWCharArray(kPrintCredit);
+  const QString titles[] = {"run1 : Datasheet",
+                            "Sample B7 annealed at 300 K, forward bias 0.5 V, guard ring on, second cool-down after the "
+                            "long relaxation, repeated : Datasheet"};
+  static const QRegularExpression date_re(R"(^\d\d\d\d/\d\d/\d\d - \d\d:\d\d:\d\d$)");
+  static const QRegularExpression page_re(R"(^Page \d+ of \d+$)");
+  for (const Paper& paper : kPapers) {
+    for (int t = 0; t < 2; ++t) {
+      grid->setWindowTitle(titles[t]);
+      const QString name = QString("datasheet_bands_%1_%2").arg(paper.name).arg(t == 0 ? "short" : "long");
+      const auto pages = PrintedPages(grid.get(), paper, name);
+      ASSERT_EQ(static_cast<int>(pages.size()), grid->print_pages().page_count)
+          << name.toStdString() << ": pdftotext (poppler-utils) reads every page";
+      for (size_t k = 0; k < pages.size(); ++k) {
+        const std::string where = name.toStdString() + " page " + std::to_string(k + 1);
+        const auto header = LeftToRight(velamor::testing::FirstLine(pages[k]));
+        const auto footer = LeftToRight(velamor::testing::LastLine(pages[k]));
+        ASSERT_GE(header.size(), 4u) << where;
+        ASSERT_GE(footer.size(), 4u) << where;
+        const size_t n = header.size();
+        EXPECT_TRUE(date_re.match(velamor::testing::Joined(header, n - 3)).hasMatch())
+            << where << ": the date whole: " << velamor::testing::Joined(header, n - 3).toStdString();
+        const QString title = velamor::testing::Joined(header, 0, n - 3);
+        EXPECT_TRUE(velamor::testing::WholeOrShortened(title, titles[t])) << where << ": " << title.toStdString();
+        if (t == 0) {
+          EXPECT_EQ(title, titles[t]) << where << ": a short title is never shortened";
+        }
+        EXPECT_LT(header[n - 4].right, header[n - 3].left) << where << ": the title ends before the date";
+        const QString number = velamor::testing::Joined(footer, 0, 4);
+        EXPECT_TRUE(page_re.match(number).hasMatch()) << where << ": " << number.toStdString();
+        EXPECT_EQ(number, QString("Page %1 of %2").arg(k + 1).arg(pages.size())) << where;
+        const QString shown_credit = velamor::testing::Joined(footer, 4);
+        EXPECT_TRUE(velamor::testing::WholeOrShortened(shown_credit, credit)) << where << ": " << shown_credit.toStdString();
+        if (footer.size() > 4) {
+          EXPECT_LT(footer[3].right, footer[4].left) << where << ": the page number ends before the credit line";
+        }
+        for (const auto* line : {&header, &footer})
+          for (const velamor::testing::PdfWord& w : *line) {
+            EXPECT_GE(w.left, 0.0) << where << ": " << w.text.toStdString();
+            EXPECT_LE(w.right, pages[k].width) << where << ": " << w.text.toStdString();
+          }
+      }
+    }
+  }
 }
 
 TEST_F(DatasheetTest, PrintedTitleIsTheNearestWindowTitle) {

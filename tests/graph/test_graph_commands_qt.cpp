@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "graph/line_page_widget.h"
+#include "graph/plot_drawing.h"
 #include "graph/plot_options_dlg.h"
 #include "keep_picture_qt.h"
 #include "platform/dc_qt.h"
@@ -647,6 +649,60 @@ TEST_F(GraphCommandsTest, TheLeftAxisTitleKeepsClearOfTheLabelsAtEverySize) {
   clear("page picture", cp->PrintedPage());
   SavePicture(page.finish(), "graph_left_title_printed.png");
   cp->Repaint();
+}
+
+// Sorts a printed line's words from left to right.
+std::vector<testing::PdfWord> LeftToRight(std::vector<testing::PdfWord> words) {
+  std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+  return words;
+}
+
+// The printed header and footer stay on the paper and clear of each other
+// on every paper: the date whole at the right, the title left of it and
+// shortened with "..." where the line has no room for it, the credit line
+// whole or shortened inside the page.
+TEST_F(GraphCommandsTest, PrintedHeaderAndFooterStayOnThePaperAndApart) {
+  const QString credit = QString::fromWCharArray(velamor::kGraphPrintCredit);
+  const QString titles[] = {"Run 7 : CP",
+                            "Sample B7 annealed at 300 K, forward bias 0.5 V, guard ring on, second cool-down after the "
+                            "long relaxation, repeated : CP"};
+  static const QRegularExpression date_re(R"(^\d\d/\d\d/\d\d - \d\d:\d\d:\d\d$)");
+  QPrinter* printer = graph::GraphPrinter(app.get());
+  const QString dir = testing::TestOutputFolder();
+  QDir().mkpath(dir);
+  for (const Paper& paper : kPapers) {
+    for (int t = 0; t < 2; ++t) {
+      const std::string where = std::string(paper.name) + (t == 0 ? " short title" : " long title");
+      FrameOf(cp)->setWindowTitle(titles[t]);
+      const QString name = QString("graph_bands_%1_%2").arg(paper.name).arg(t == 0 ? "short" : "long");
+      const QString pdf = dir + "/" + name + ".pdf";
+      UsePaper(printer, paper, pdf);
+      ASSERT_TRUE(cp->PrintJob(printer)) << where;
+      KeepPdfPictures(pdf, name);
+      const std::vector<testing::PdfPage> pages = testing::PdfPageWords(pdf);
+      ASSERT_EQ(pages.size(), 1u) << where << ": pdftotext (poppler-utils) reads the page";
+      const testing::PdfPage& page = pages[0];
+      const auto header = LeftToRight(testing::FirstLine(page));
+      const auto footer = LeftToRight(testing::LastLine(page));
+      ASSERT_GE(header.size(), 4u) << where;
+      const size_t n = header.size();
+      EXPECT_TRUE(date_re.match(testing::Joined(header, n - 3)).hasMatch())
+          << where << ": the date whole: " << testing::Joined(header, n - 3).toStdString();
+      const QString title = testing::Joined(header, 0, n - 3);
+      EXPECT_TRUE(testing::WholeOrShortened(title, titles[t])) << where << ": " << title.toStdString();
+      if (t == 0) {
+        EXPECT_EQ(title, titles[t]) << where << ": a short title is never shortened";
+      }
+      EXPECT_LT(header[n - 4].right, header[n - 3].left) << where << ": the title ends before the date";
+      const QString shown_credit = testing::Joined(footer);
+      EXPECT_TRUE(testing::WholeOrShortened(shown_credit, credit)) << where << ": " << shown_credit.toStdString();
+      for (const auto* line : {&header, &footer})
+        for (const testing::PdfWord& w : *line) {
+          EXPECT_GE(w.left, 0.0) << where << ": " << w.text.toStdString();
+          EXPECT_LE(w.right, page.width) << where << ": " << w.text.toStdString();
+        }
+    }
+  }
 }
 
 // A print that cannot be made says so in a box and in the log, with the

@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QImage>
 #include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,6 +44,39 @@ struct PdfPage {
     return out;
   }
 };
+
+// The words of a page's first line (the header) and of its last line (the
+// footer): those whose top lies within 3 points of the topmost word's top,
+// or of the lowest word's top.
+inline std::vector<PdfWord> FirstLine(const PdfPage& page) {
+  std::vector<PdfWord> line;
+  double top = 1e9;
+  for (const PdfWord& w : page.words) top = std::min(top, w.top);
+  for (const PdfWord& w : page.words)
+    if (w.top < top + 3) line.push_back(w);
+  return line;
+}
+inline std::vector<PdfWord> LastLine(const PdfPage& page) {
+  std::vector<PdfWord> line;
+  double top = -1e9;
+  for (const PdfWord& w : page.words) top = std::max(top, w.top);
+  for (const PdfWord& w : page.words)
+    if (w.top > top - 3) line.push_back(w);
+  return line;
+}
+// The words joined by blanks.
+inline QString Joined(const std::vector<PdfWord>& words, size_t from = 0, size_t to = size_t(-1)) {
+  QStringList parts;
+  for (size_t i = from; i < words.size() && i < to; ++i) parts << words[i].text;
+  return parts.join(' ');
+}
+// True when `shown` is `text`, or a beginning of it followed by "...".
+inline bool WholeOrShortened(const QString& shown, const QString& text) {
+  if (shown == text) return true;
+  if (!shown.endsWith("...")) return false;
+  const QString head = shown.chopped(3);
+  return !head.isEmpty() && text.startsWith(head.trimmed());
+}
 
 // Runs a tool without a shell; its standard output, or "" (and false) when
 // it cannot run or fails.
@@ -102,6 +139,19 @@ inline std::vector<PdfPage> PdfPageWords(const QString& pdf) {
     at = end;
   }
   return pages;
+}
+
+// The pages drawn at `dpi`, in order; empty when pdftoppm cannot run.
+inline std::vector<QImage> PdfPagePictures(const QString& pdf, int dpi = 60) {
+  std::vector<QImage> pictures;
+  QTemporaryDir dir;
+  if (!dir.isValid() ||
+      !RunTool({"pdftoppm", "-png", "-r", std::to_string(dpi), pdf.toStdString(), (dir.path() + "/p").toStdString()},
+               nullptr))
+    return pictures;
+  QStringList files = QDir(dir.path()).entryList({"p-*.png"}, QDir::Files, QDir::Name);
+  for (const QString& f : files) pictures.push_back(QImage(dir.path() + "/" + f));
+  return pictures;
 }
 
 // The pages as <name>-<n>.png in the test-output folder (the decimal-comma
