@@ -217,7 +217,15 @@ void CDatasheet::PrintRow(DcContext* dc, int row, int top, const PageCells& page
     left = right + 1;
   };
   for (int col = 0; col < g.fixed_column_count(); ++col) print_col(col);
-  for (int col = page.first_col; col < page.end_col; ++col) print_col(col);
+  // The page's columns while they fit the printable width: a column whose
+  // right edge lies past it is left out with all after it (a column wider
+  // than the printable width, which has a page of its own, is never printed).
+  const int body_left = left;
+  for (int col = page.first_col; col < page.end_col; ++col) {
+    const int width = g.GetColumnWidth(col);
+    if (width > 0 && left - body_left + width - 1 > pages_.printable_width) break;
+    print_col(col);
+  }
 }
 
 void CDatasheet::PrintHeader(DcContext* dc, const DcRect& rect, const DatasheetPrintInfo&) {

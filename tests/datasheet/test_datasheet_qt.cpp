@@ -587,6 +587,49 @@ TEST_F(DatasheetTest, PrintedHeaderAndFooterStayOnThePaperAndApart) {
   }
 }
 
+// A column wider than the printable width is left out: its page prints
+// the other columns (the row headings), no page shows any of its cells or
+// grid lines, nothing is drawn in the paper's right margin, and every
+// printed word lies on the paper; the columns beside it print.
+TEST_F(DatasheetTest, AColumnWiderThanThePageIsLeftOut) {
+  grid->SetColumnWidth(2, 4000);  // "CP (F)", values 1000 .. 1099
+  for (const Paper& paper : kPapers) {
+    const QString name = QString("datasheet_wide_column_%1").arg(paper.name);
+    const auto pages = PrintedPages(grid.get(), paper, name);
+    ASSERT_EQ(static_cast<int>(pages.size()), grid->print_pages().page_count) << name.toStdString();
+    // The strip along the paper's right edge, 3 % of its width, is blank
+    // on every page: the header and footer rules end at the right margin.
+    const std::vector<QImage> pictures = velamor::testing::PdfPagePictures(OutputDir() + "/" + name + ".pdf");
+    ASSERT_EQ(pictures.size(), pages.size()) << name.toStdString();
+    for (size_t k = 0; k < pictures.size(); ++k) {
+      const QImage& page = pictures[k];
+      int marked = 0;
+      for (int y = 0; y < page.height(); ++y)
+        for (int x = page.width() - page.width() * 3 / 100; x < page.width(); ++x)
+          if (qGray(page.pixel(x, y)) < 200) ++marked;
+      EXPECT_EQ(marked, 0) << name.toStdString() << " page " << k + 1 << ": nothing drawn past the right margin";
+    }
+    int f_headings = 0, gw_headings = 0, row_numbers = 0;
+    for (size_t k = 0; k < pages.size(); ++k) {
+      const std::string where = name.toStdString() + " page " + std::to_string(k + 1);
+      for (const velamor::testing::PdfWord& w : pages[k].words) {
+        EXPECT_GE(w.left, 0.0) << where << ": " << w.text.toStdString();
+        EXPECT_LE(w.right, pages[k].width) << where << ": " << w.text.toStdString();
+        EXPECT_NE(w.text, "CP") << where << ": the wide column's heading";
+        bool number = false;
+        const double v = w.text.toDouble(&number);
+        EXPECT_FALSE(number && v >= 1000 && v < 1100) << where << ": a value of the wide column: " << w.text.toStdString();
+        if (w.text == "F") ++f_headings;
+        if (w.text == "G/w") ++gw_headings;
+        if (number && v >= 1 && v <= 100 && v == std::floor(v)) ++row_numbers;
+      }
+    }
+    EXPECT_GT(f_headings, 0) << name.toStdString() << ": the column before it prints";
+    EXPECT_GT(gw_headings, 0) << name.toStdString() << ": the column after it prints";
+    EXPECT_GT(row_numbers, 0) << name.toStdString();
+  }
+}
+
 TEST_F(DatasheetTest, PrintedTitleIsTheNearestWindowTitle) {
   QWidget frame;
   frame.setWindowTitle("run1 : Datasheet");
