@@ -92,6 +92,7 @@ bool CDatasheet::Print(QPrinter* printer, const std::wstring& title) {
   q.min_page = 1;
   q.max_page = std::max(1, pages_.page_count);
   if (!AskPrint(services_, title, &q)) return false;
+  UsePrintAnswer(printer, q);
   // A job the printer refuses (a file that cannot be written, no print
   // system) is reported with its reason, in the log and in a box.
   std::wstring failure = kNoPrintSystemText;

@@ -276,7 +276,9 @@ bool CZeltaViewPlot::OnPreparePrinting() {
   PrintQuestion q;
   q.min_page = 1;
   q.max_page = 1;
-  return AskPrint(app_->Services(), TrimModifiedMark(document()->GetTitle()), &q);
+  if (!AskPrint(app_->Services(), TrimModifiedMark(document()->GetTitle()), &q)) return false;
+  UsePrintAnswer(GraphPrinter(app_), q);
+  return true;
 }
 
 void CZeltaViewPlot::OnFilePrint() {

@@ -105,6 +105,14 @@ std::wstring PrintFailureReason(const QPrinter& printer) {
   return kNoPrintSystemText;
 }
 
+void UsePrintAnswer(QPrinter* printer, const PrintQuestion& answer) {
+  if (printer == nullptr || answer.output_file.empty()) return;
+  const QString file = QString::fromStdWString(answer.output_file);
+  if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName() == file) return;
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(file);
+}
+
 bool PrinterHasOutput(const QPrinter& printer) {
   return printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
 }

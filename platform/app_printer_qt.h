@@ -40,6 +40,10 @@ bool ApplyPageSetup(QPrinter* printer, const PageSetupQuestion& setup);
 // a printer and without a file, that there is no print system.
 std::wstring PrintFailureReason(const QPrinter& printer);
 
+// The print question's answer on the printer: a file chosen makes the job a
+// PDF file of that name; no file leaves the printer as the dialog set it.
+void UsePrintAnswer(QPrinter* printer, const PrintQuestion& answer);
+
 // False for a print to a file that names no file: there is nothing to
 // print on (no print system). A painter is never begun on such a printer,
 // since a refused begin leaves it active and refusing every later job.

@@ -117,22 +117,25 @@ inline std::vector<PdfPage> PdfPageWords(const QString& pdf) {
   std::string html;
   if (!RunTool({"pdftotext", "-bbox", "-enc", "UTF-8", pdf.toStdString(), "-"}, &html)) return pages;
   const QString text = QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size()));
-  static const QRegularExpression page_re(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+  static const QRegularExpression page_re(R"re(<page width="([0-9.,]+)" height="([0-9.,]+)">)re");
   static const QRegularExpression word_re(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+      R"re(<word xMin="([0-9.,]+)" yMin="([0-9.,]+)" xMax="([0-9.,]+)" yMax="([0-9.,]+)">([^<]*)</word>)re");
+  // pdftotext writes its numbers in the user's locale (a decimal comma
+  // under de_DE).
+  auto number = [](const QString& text) { return QString(text).replace(',', '.').toDouble(); };
   qsizetype at = 0;
   for (;;) {
     const QRegularExpressionMatch page = page_re.match(text, at);
     if (!page.hasMatch()) break;
     const qsizetype end = text.indexOf("</page>", page.capturedEnd());
     PdfPage p;
-    p.width = page.captured(1).toDouble();
-    p.height = page.captured(2).toDouble();
+    p.width = number(page.captured(1));
+    p.height = number(page.captured(2));
     const QString body = text.mid(page.capturedEnd(), end < 0 ? -1 : end - page.capturedEnd());
     for (auto it = word_re.globalMatch(body); it.hasNext();) {
       const QRegularExpressionMatch w = it.next();
-      p.words.push_back(PdfWord{w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
-                                w.captured(4).toDouble(), Unescaped(w.captured(5))});
+      p.words.push_back(PdfWord{number(w.captured(1)), number(w.captured(2)), number(w.captured(3)),
+                                number(w.captured(4)), Unescaped(w.captured(5))});
     }
     pages.push_back(p);
     if (end < 0) break;
