@@ -529,7 +529,7 @@ std::vector<velamor::testing::PdfPage> PrintedPages(CDatasheet* grid, const Pape
   printer.setResolution(300);
   printer.setPageSize(QPageSize(paper.size));
   printer.setPageOrientation(paper.orientation);
-  const QString pdf = OutputDir() + "/" + name + ".pdf";
+  const QString pdf = velamor::testing::OutputFile(name, ".pdf");
   printer.setOutputFileName(pdf);
   EXPECT_TRUE(grid->PrintJob(&printer)) << name.toStdString();
   velamor::testing::KeepPdfPictures(pdf, name);
@@ -599,7 +599,7 @@ TEST_F(DatasheetTest, AColumnWiderThanThePageIsLeftOut) {
     ASSERT_EQ(static_cast<int>(pages.size()), grid->print_pages().page_count) << name.toStdString();
     // The strip along the paper's right edge, 3 % of its width, is blank
     // on every page: the header and footer rules end at the right margin.
-    const std::vector<QImage> pictures = velamor::testing::PdfPagePictures(OutputDir() + "/" + name + ".pdf");
+    const std::vector<QImage> pictures = velamor::testing::PdfPagePictures(velamor::testing::OutputFile(name, ".pdf"));
     ASSERT_EQ(pictures.size(), pages.size()) << name.toStdString();
     for (size_t k = 0; k < pictures.size(); ++k) {
       const QImage& page = pictures[k];

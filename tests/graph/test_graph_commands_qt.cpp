@@ -521,8 +521,6 @@ TEST_F(GraphCommandsTest, PrintingAndPreviewLeaveTheGraphAsTheWindowHasIt) {
   cp->state().index[kSelectedText] = 1;
   cp->Repaint();
   cp->Repaint();  // the texts' rectangles as the window measures them
-  const QString dir = testing::TestOutputFolder();
-  QDir().mkpath(dir);
   ScratchDir scratch;
   prompter.ChooseFile(scratch.wpath("before.vlm"));
   RunOn(cp, ID_FILE_SAVE_AS);
@@ -535,7 +533,7 @@ TEST_F(GraphCommandsTest, PrintingAndPreviewLeaveTheGraphAsTheWindowHasIt) {
       const std::vector<uint8_t> before = StoredImage(P());
       const double width = P()->client_width, height = P()->client_height;
       const PlotHitRect text_box = cp->state().text_box[1];
-      const QString pdf = dir + QString("/graph_unchanged_%1_%2.pdf").arg(paper.name, job);
+      const QString pdf = testing::OutputFile(QString("graph_unchanged_%1_%2").arg(paper.name, job), ".pdf");
       UsePaper(printer, paper, pdf);
       if (std::string(job) == "print") {
         prompter.ChoosePrint();
@@ -668,14 +666,12 @@ TEST_F(GraphCommandsTest, PrintedHeaderAndFooterStayOnThePaperAndApart) {
                             "long relaxation, repeated : CP"};
   static const QRegularExpression date_re(R"(^\d\d/\d\d/\d\d - \d\d:\d\d:\d\d$)");
   QPrinter* printer = graph::GraphPrinter(app.get());
-  const QString dir = testing::TestOutputFolder();
-  QDir().mkpath(dir);
   for (const Paper& paper : kPapers) {
     for (int t = 0; t < 2; ++t) {
       const std::string where = std::string(paper.name) + (t == 0 ? " short title" : " long title");
       FrameOf(cp)->setWindowTitle(titles[t]);
       const QString name = QString("graph_bands_%1_%2").arg(paper.name).arg(t == 0 ? "short" : "long");
-      const QString pdf = dir + "/" + name + ".pdf";
+      const QString pdf = testing::OutputFile(name, ".pdf");
       UsePaper(printer, paper, pdf);
       ASSERT_TRUE(cp->PrintJob(printer)) << where;
       KeepPdfPictures(pdf, name);

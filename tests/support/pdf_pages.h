@@ -157,15 +157,25 @@ inline std::vector<QImage> PdfPagePictures(const QString& pdf, int dpi = 60) {
   return pictures;
 }
 
+// What the decimal-comma pass adds to the name of a file it writes to the
+// test-output folder ("_decimal_comma"), so that the two passes, which may
+// run at once, never write the same file.
+inline QString LocaleSuffix() {
+  const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
+  return locale != nullptr && *locale != '\0' ? "_decimal_comma" : "";
+}
+
+// A file of the test-output folder: <name> with the pass's suffix, then <ext>.
+inline QString OutputFile(const QString& name, const QString& ext) {
+  const QString dir = TestOutputFolder();
+  QDir().mkpath(dir);
+  return dir + "/" + name + LocaleSuffix() + ext;
+}
+
 // The pages as <name>-<n>.png in the test-output folder (the decimal-comma
 // pass adds "_decimal_comma" to the name); false when pdftoppm cannot run.
 inline bool KeepPdfPictures(const QString& pdf, const QString& name, int dpi = 60) {
-  const QString dir = TestOutputFolder();
-  QDir().mkpath(dir);
-  const char* locale = std::getenv("VELAMOR_TEST_LOCALE");
-  const QString suffix = locale != nullptr && *locale != '\0' ? "_decimal_comma" : "";
-  return RunTool({"pdftoppm", "-png", "-r", std::to_string(dpi), pdf.toStdString(),
-                  (dir + "/" + name + suffix).toStdString()},
+  return RunTool({"pdftoppm", "-png", "-r", std::to_string(dpi), pdf.toStdString(), OutputFile(name, "").toStdString()},
                  nullptr);
 }
 
