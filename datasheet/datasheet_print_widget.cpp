@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/app_printer_qt.h"
 #include "platform/dc_qt.h"
 #include "platform/file_dialogs.h"
+#include "platform/print_band.h"
 
 namespace velamor::datasheet {
 
@@ -90,13 +92,25 @@ bool CDatasheet::Print(QPrinter* printer, const std::wstring& title) {
   q.min_page = 1;
   q.max_page = std::max(1, pages_.page_count);
   if (!AskPrint(services_, title, &q)) return false;
-  return PrintJob(printer, q.from_page, q.to_page);
+  UsePrintAnswer(printer, q);
+  // A job the printer refuses (a file that cannot be written, no print
+  // system) is reported with its reason, in the log and in a box.
+  std::wstring failure = kNoPrintSystemText;
+  const bool printed = PrinterHasOutput(*printer) && PrintJob(printer, q.from_page, q.to_page, &failure);
+  if (!printed && !failure.empty() && services_.log != nullptr)
+    services_.log->OutputMessage(PrintFailureText(L"datasheet", failure).c_str(), 1, 1,
+                                 static_cast<int>(LogIcon::Error), -1);
+  return printed;
 }
 
-bool CDatasheet::PrintJob(QPrinter* printer, int from_page, int to_page) {
+bool CDatasheet::PrintJob(QPrinter* printer, int from_page, int to_page, std::wstring* failure) {
+  if (failure != nullptr) failure->clear();
   if (printer == nullptr) return false;
   QPainter painter;
-  if (!painter.begin(printer)) return false;
+  if (!painter.begin(printer)) {
+    if (failure != nullptr) *failure = PrintFailureReason(*printer);
+    return false;
+  }
   DatasheetPrintInfo info;
   OnBeginPrinting(printer, &info);
   if (!has_print_font_) {
@@ -204,7 +218,15 @@ void CDatasheet::PrintRow(DcContext* dc, int row, int top, const PageCells& page
     left = right + 1;
   };
   for (int col = 0; col < g.fixed_column_count(); ++col) print_col(col);
-  for (int col = page.first_col; col < page.end_col; ++col) print_col(col);
+  // The page's columns while they fit the printable width: a column whose
+  // right edge lies past it is left out with all after it (a column wider
+  // than the printable width, which has a page of its own, is never printed).
+  const int body_left = left;
+  for (int col = page.first_col; col < page.end_col; ++col) {
+    const int width = g.GetColumnWidth(col);
+    if (width > 0 && left - body_left + width - 1 > pages_.printable_width) break;
+    print_col(col);
+  }
 }
 
 void CDatasheet::PrintHeader(DcContext* dc, const DcRect& rect, const DatasheetPrintInfo&) {
@@ -221,10 +243,9 @@ void CDatasheet::PrintHeader(DcContext* dc, const DcRect& rect, const DatasheetP
   std::swprintf(date, 64, L"%04d/%02d/%02d - %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   const int32_t old_mode = dc->set_bk_mode(DC_TRANSPARENT);
   const DcColor old_text = dc->set_text_color(dc_rgb(0, 0, 0));
-  DcRect r{rect.left, rect.top, rect.right, rect.bottom - 2};
-  dc->draw_text(title.c_str(), -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_LEFT | DC_DT_NOPREFIX);
-  r = DcRect{rect.left, rect.top, rect.right, rect.bottom - 2};
-  dc->draw_text(date, -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_RIGHT | DC_DT_NOPREFIX);
+  // The date keeps its room; a title too long for the rest is shortened.
+  DrawPrintBand(dc, DcRect{rect.left, rect.top, rect.right, rect.bottom - 2}, title, date, DC_DT_BOTTOM,
+                BandKeeps::Right);
   DcPen* old_pen = dc->select_pen(dc->default_pen());
   dc->move_to(rect.left, rect.bottom);
   dc->line_to(rect.right, rect.bottom);
@@ -242,10 +263,8 @@ void CDatasheet::PrintFooter(DcContext* dc, const DcRect& rect, const DatasheetP
   const DcColor old_text = dc->set_text_color(dc_rgb(0, 0, 0));
   wchar_t page[64] = {};
   std::swprintf(page, 64, L"Page %d of %d", info.current_page, pages_.page_count);
-  DcRect r = rect;
-  dc->draw_text(page, -1, &r, DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_LEFT | DC_DT_NOPREFIX);
-  r = rect;
-  dc->draw_text(kPrintCredit, -1, &r, DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_RIGHT | DC_DT_NOPREFIX);
+  // The page number keeps its room; the credit line is shortened to the rest.
+  DrawPrintBand(dc, rect, page, kPrintCredit, DC_DT_TOP, BandKeeps::Left);
   dc->set_text_color(old_text);
   dc->set_bk_mode(old_mode);
 }

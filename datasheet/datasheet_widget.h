@@ -172,7 +172,9 @@ class CDatasheet : public QAbstractScrollArea, public GridHost, public CommandTa
   // title with ".pdf". False when nothing was printed.
   bool Print(QPrinter* printer, const std::wstring& title);
   // The job without a dialog: pages from..to (0, 0: all).
-  bool PrintJob(QPrinter* printer, int from_page = 0, int to_page = 0);
+  // False when nothing was printed; *failure then says why the printer
+  // refused the job (empty when it was not asked).
+  bool PrintJob(QPrinter* printer, int from_page = 0, int to_page = 0, std::wstring* failure = nullptr);
   // The print preview dialog (modal).
   void PrintPreview(QPrinter* printer);
   virtual void OnBeginPrinting(QPrinter* printer, DatasheetPrintInfo* info);

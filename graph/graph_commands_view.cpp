@@ -18,6 +18,7 @@
 #include "filelib/filelib.h"
 #include "graph/graph_view.h"
 #include "graph/plot_drawing.h"
+#include "platform/app_printer_qt.h"
 #include "platform/bitmap_source_qt.h"
 #include "platform/dc_qt.h"
 #include "platform/file_dialogs.h"
@@ -275,11 +276,24 @@ bool CZeltaViewPlot::OnPreparePrinting() {
   PrintQuestion q;
   q.min_page = 1;
   q.max_page = 1;
-  return AskPrint(app_->Services(), TrimModifiedMark(document()->GetTitle()), &q);
+  if (!AskPrint(app_->Services(), TrimModifiedMark(document()->GetTitle()), &q)) return false;
+  UsePrintAnswer(GraphPrinter(app_), q);
+  return true;
 }
 
 void CZeltaViewPlot::OnFilePrint() {
-  if (OnPreparePrinting()) PrintJob(GraphPrinter(app_));
+  if (!OnPreparePrinting()) return;
+  // A job the printer refuses (a file that cannot be written, no print
+  // system) is reported with its reason, in the log and in a box.
+  QPrinter* printer = GraphPrinter(app_);
+  std::wstring failure;
+  if (printer == nullptr || !PrinterHasOutput(*printer)) {
+    failure = kNoPrintSystemText;
+  } else {
+    PrintJob(printer, &failure);
+  }
+  if (!failure.empty())
+    app_->OutputMessage(PrintFailureText(L"graph", failure).c_str(), 1, 1, static_cast<int>(LogIcon::Error));
 }
 
 void CZeltaViewPlot::OnFilePrintPreview() {
@@ -288,10 +302,18 @@ void CZeltaViewPlot::OnFilePrintPreview() {
   PrintPreviewRunner()(this, printer, [this](QPrinter* p) { PrintJob(p); });
 }
 
-bool CZeltaViewPlot::PrintJob(QPrinter* printer) {
-  if (printer == nullptr || plot_ == nullptr) return false;
+bool CZeltaViewPlot::PrintJob(QPrinter* printer, std::wstring* failure) {
+  if (failure != nullptr) failure->clear();
+  if (plot_ == nullptr) return false;
+  if (printer == nullptr) {
+    if (failure != nullptr) *failure = kNoPrintSystemText;
+    return false;
+  }
   QPainter painter;
-  if (!painter.begin(printer)) return false;
+  if (!painter.begin(printer)) {
+    if (failure != nullptr) *failure = PrintFailureReason(*printer);
+    return false;
+  }
   const bool ready = OnBeginPrinting(printer);
   if (ready) OnPrint(&painter);
   OnEndPrinting();

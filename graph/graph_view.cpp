@@ -132,12 +132,22 @@ void CZeltaViewPlot::DrawPlot(DcContext* dc, int32_t width, int32_t height) {
     return;
   }
   // A printed page: no window, the page's device context, the graph
-  // fitted into the page's box.
-  plot_->window = nullptr;
-  plot_->dc = dc;
-  if (width != 0 && height != 0) FitPlotToPage(plot_, width, height);
-  DrawPlotPass(plot_, &s_, false, [this](const wchar_t* t) { ReportPlotError(t); });
-  plot_->dc = nullptr;
+  // fitted into the page's box. The check and the drawing write what they
+  // measure (the client size, the hit boxes, the room each text needs,
+  // items moved back inside) into the record they draw, in page units. So
+  // the page is drawn from a copy of the document's record and a copy of
+  // the view's state: the record, and the boxes the mouse works with, stay
+  // as the window drew them, and the next paint and Save find them so.
+  if (!printed_page_) printed_page_ = std::make_unique<PlotRecord>();
+  PlotRecord* page = printed_page_.get();
+  *page = *plot_;
+  PlotViewState page_state = s_;
+  page->window = nullptr;
+  page->dc = dc;
+  if (width != 0 && height != 0) FitPlotToPage(page, width, height);
+  DrawPlotPass(page, &page_state, false, [this](const wchar_t* t) { ReportPlotError(t); });
+  page->dc = nullptr;
+  DetachPageCopy(plot_, page);
 }
 
 QImage CZeltaViewPlot::RenderImage() {

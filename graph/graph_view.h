@@ -90,6 +90,10 @@ class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public Pl
   // Draws for the window (dc null) into the view's picture, or on a given
   // device context (a printed page of width x height).
   void DrawPlot(DcContext* dc, int32_t width, int32_t height);
+  // The record as the last printed page drew it: its client size and hit
+  // boxes in page units (the document's record keeps the window's). Its
+  // fonts and columns are not held; null before the first page.
+  const PlotRecord* PrintedPage() const { return printed_page_.get(); }
   // The graph as the window shows it, drawn anew into an image.
   QImage RenderImage();
   // The picture of the last window drawing (what paint copies).
@@ -133,7 +137,9 @@ class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public Pl
   // ---- Printing -----------------------------------------------------------------------
   bool OnPreparePrinting();
   // One whole job on the printer (the print and every preview refresh).
-  bool PrintJob(QPrinter* printer);
+  // False when nothing was printed; *failure then says why the printer
+  // refused the job (empty when it was not asked).
+  bool PrintJob(QPrinter* printer, std::wstring* failure = nullptr);
   PrintLayout print_layout;
   const PrintMetrics& print_metrics() const { return print_metrics_; }
 
@@ -207,6 +213,7 @@ class CZeltaViewPlot : public QWidget, public View, public PlotWindow, public Pl
   std::function<int64_t()> micros_;
   PlotCursor cursor_ = PlotCursor::Arrow;
   std::unique_ptr<ReadoutCalculator> readout_calc_;
+  std::unique_ptr<PlotRecord> printed_page_;  // the copy the last page was drawn from
   PrintMetrics print_metrics_{};
   DcFontSpec print_font_{};
   bool has_print_font_ = false;

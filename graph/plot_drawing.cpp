@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "graph/plot_geometry.h"
+#include "platform/print_band.h"
 
 namespace velamor {
 
@@ -103,6 +104,21 @@ void FitPlotToPage(PlotRecord* plot, int32_t width, int32_t height) {
   FitClientToBox(&plot->client_width, &plot->client_height, width, height);
 }
 
+void DetachPageCopy(const PlotRecord* record, PlotRecord* copy) {
+  if (record == nullptr || copy == nullptr) return;
+  auto detach = [](const PlotFont& held, PlotFont& font) {
+    if (font.handle != nullptr && font.handle != held.handle) font.handle->release();
+    font.handle = nullptr;
+  };
+  detach(record->title.font, copy->title.font);
+  for (int i = 0; i < 4; ++i) {
+    detach(record->axis[i].title.font, copy->axis[i].title.font);
+    detach(record->axis[i].label_font, copy->axis[i].label_font);
+  }
+  for (int i = 0; i < PL_MAX_CURVES; ++i) detach(record->curve[i].legend.font, copy->curve[i].legend.font);
+  for (int i = 0; i < PL_MAX_ITEMS; ++i) detach(record->text[i].font, copy->text[i].font);
+}
+
 std::wstring PrintDateText(const LocalTime& t) {
   wchar_t text[64] = {};
   std::swprintf(text, 64, L"%02d/%02d/%02d - %02d:%02d:%02d", t.day, t.month, t.year % 100, t.hour, t.minute,
@@ -124,10 +140,9 @@ void Rule(DcContext* dc, int32_t left, int32_t right, int32_t y) {
 void DrawPrintHeader(DcContext* dc, const DcRect& rect, const std::wstring& title, const std::wstring& date) {
   if (dc == nullptr) return;
   const int32_t old_mode = dc->set_bk_mode(DC_TRANSPARENT);
-  DcRect r{rect.left, rect.top, rect.right, rect.bottom - 2};
-  dc->draw_text(title.c_str(), -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_LEFT | DC_DT_NOPREFIX);
-  r = DcRect{rect.left, rect.top, rect.right, rect.bottom - 2};
-  dc->draw_text(date.c_str(), -1, &r, DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_RIGHT | DC_DT_NOPREFIX);
+  // The date keeps its room; a title too long for the rest is shortened.
+  DrawPrintBand(dc, DcRect{rect.left, rect.top, rect.right, rect.bottom - 2}, title, date, DC_DT_BOTTOM,
+                BandKeeps::Right);
   dc->set_bk_mode(old_mode);
   Rule(dc, rect.left, rect.right, rect.bottom);
 }
@@ -137,8 +152,8 @@ void DrawPrintFooter(DcContext* dc, const DcRect& rect) {
   Rule(dc, rect.left, rect.right, rect.top);
   const int32_t old_mode = dc->set_bk_mode(DC_TRANSPARENT);
   const DcColor old_text = dc->set_text_color(dc_rgb(0, 0, 0));
-  DcRect r = rect;
-  dc->draw_text(kGraphPrintCredit, -1, &r, DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_RIGHT | DC_DT_NOPREFIX);
+  // Shortened where the page is narrower than the line.
+  DrawPrintBand(dc, rect, std::wstring(), kGraphPrintCredit, DC_DT_TOP, BandKeeps::Right);
   dc->set_text_color(old_text);
   dc->set_bk_mode(old_mode);
 }

@@ -39,16 +39,24 @@ void DrawSelectionMarks(const PlotRecord* plot, PlotViewState* s, DcContext* dc,
 // one scale, so the whole graph lies inside the page's box.
 void FitPlotToPage(PlotRecord* plot, int32_t width, int32_t height);
 
+// After a page was drawn from a copy of a record: the font references that
+// the copy's check took on its own (a legend sharing the title's font) are
+// given back, and the copy keeps no handle, so only its sizes and boxes are
+// read afterwards.
+void DetachPageCopy(const PlotRecord* record, PlotRecord* copy);
+
 // The printed header's date: "%d/%m/%y - %H:%M:%S" of the local time.
 std::wstring PrintDateText(const LocalTime& t);
 
 // The printed header in its rectangle (page units): the title left and
 // the date right, single-line and bottom-aligned 2 units above the
-// rectangle's bottom, on a transparent background; then a rule along the
-// bottom edge. The selected font and the colours are left as they were.
+// rectangle's bottom, on a transparent background, the date whole and the
+// title shortened with "..." to the room left beside it; then a rule along
+// the bottom edge. The selected font and the colours are left as they were.
 void DrawPrintHeader(DcContext* dc, const DcRect& rect, const std::wstring& title, const std::wstring& date);
 // The printed footer: a rule along the top edge, then the credit line in
-// black, single-line, top-aligned and right-aligned.
+// black, single-line, top-aligned and right-aligned, shortened with "..."
+// to the rectangle's width.
 void DrawPrintFooter(DcContext* dc, const DcRect& rect);
 
 // The printed footer's credit line.

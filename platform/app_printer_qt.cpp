@@ -5,7 +5,15 @@
 #include <QPageSize>
 #include <QPrinter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+
+#include "filelib/filelib.h"
+#include "mathlib/mathlib.h"
 
 namespace velamor {
 
@@ -62,6 +70,55 @@ bool ApplyPageSetup(QPrinter* printer, const PageSetupQuestion& setup) {
   const bool sized = printer->setPageSize(paper);
   printer->setPageOrientation(orientation);
   return sized;
+}
+
+namespace {
+
+// The system's answer when the file is opened for writing as a print to it
+// opens it: 0 when it can be opened after all (then nothing is left behind
+// that was not there before).
+int WriteErrorOf(const std::wstring& path) {
+  if (const int error = fl_path_length_error(path.c_str()); error != 0) return error;
+  const std::string name = ml_to_utf8(path.c_str());
+  struct stat before;
+  const bool existed = ::stat(name.c_str(), &before) == 0;
+  errno = 0;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  ::close(fd);
+  if (!existed) ::unlink(name.c_str());
+  return 0;
+}
+
+}  // namespace
+
+std::wstring PrintFailureReason(const QPrinter& printer) {
+  const std::wstring path = printer.outputFileName().toStdWString();
+  if (printer.outputFormat() == QPrinter::PdfFormat && !path.empty()) {
+    const int error = WriteErrorOf(path);
+    return fl_reason_and_path(error != 0 ? error : EIO, path);
+  }
+  if (printer.outputFormat() == QPrinter::NativeFormat && printer.isValid()) {
+    const std::wstring name = printer.printerName().toStdWString();
+    return L"The printer \"" + name + L"\" cannot print.";
+  }
+  return kNoPrintSystemText;
+}
+
+void UsePrintAnswer(QPrinter* printer, const PrintQuestion& answer) {
+  if (printer == nullptr || answer.output_file.empty()) return;
+  const QString file = QString::fromStdWString(answer.output_file);
+  if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName() == file) return;
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(file);
+}
+
+bool PrinterHasOutput(const QPrinter& printer) {
+  return printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
+}
+
+std::wstring PrintFailureText(const wchar_t* printed, const std::wstring& reason) {
+  return std::wstring(L"Cannot print ") + (printed != nullptr ? printed : L"") + L": " + reason + L"\r\n";
 }
 
 }  // namespace velamor

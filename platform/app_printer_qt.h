@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/services.h"
 
@@ -33,5 +34,25 @@ class AppPrinter : public PageSetupTarget {
 // and keeps its margins when the printer refuses the ones given.
 PageSetupQuestion PageSetupOfPrinter(const QPrinter& printer);
 bool ApplyPageSetup(QPrinter* printer, const PageSetupQuestion& setup);
+
+// Why a job could not begin on the printer (the painter refused it): for a
+// print to a file, the system's reason followed by the whole path; without
+// a printer and without a file, that there is no print system.
+std::wstring PrintFailureReason(const QPrinter& printer);
+
+// The print question's answer on the printer: a file chosen makes the job a
+// PDF file of that name; no file leaves the printer as the dialog set it.
+void UsePrintAnswer(QPrinter* printer, const PrintQuestion& answer);
+
+// False for a print to a file that names no file: there is nothing to
+// print on (no print system). A painter is never begun on such a printer,
+// since a refused begin leaves it active and refusing every later job.
+bool PrinterHasOutput(const QPrinter& printer);
+
+// What the log and the message box say of such a job: "Cannot print ",
+// the thing printed ("graph", "datasheet"), ": " and the reason.
+std::wstring PrintFailureText(const wchar_t* printed, const std::wstring& reason);
+
+inline constexpr wchar_t kNoPrintSystemText[] = L"No print system is available.";
 
 }  // namespace velamor

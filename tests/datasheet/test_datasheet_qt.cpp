@@ -15,19 +15,26 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "datasheet/datasheet_widget.h"
 #include "platform/dc_qt.h"
 #include "datasheet/in_edit_widget.h"
+#include "support/pdf_pages.h"
 #include "support/test_cell_source.h"
 #include "support/widget_test_qt.h"
 
@@ -452,6 +459,175 @@ TEST_F(DatasheetTest, PrintsToPdfOnlyAfterTheSetUpCompleted) {
   printer.setOutputFileName(two);
   ASSERT_TRUE(grid->PrintJob(&printer, 2, 2));
   EXPECT_EQ(PdfPages(two), 1);
+}
+
+// A print that cannot be made says so in the log, with a box: the system's
+// reason and the whole path of the file, or that there is no print system.
+TEST_F(DatasheetTest, APrintThatCannotBeMadeSaysWhy) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto reason = [](int error) {
+    const char* r = std::strerror(error);
+    return std::wstring(r, r + std::strlen(r));
+  };
+  const std::wstring folder = dir.path().toStdWString();
+  const std::wstring too_long = folder + L"/" + std::wstring(300, L'd') + L".pdf";
+  struct Case {
+    std::wstring file;
+    std::wstring says;
+  };
+  const Case cases[] = {
+      {L"/nonexistent-folder/sheet.pdf", reason(ENOENT) + L": /nonexistent-folder/sheet.pdf"},
+      {folder, reason(EISDIR) + L": " + folder},
+      {too_long, reason(ENAMETOOLONG) + L": " + too_long},
+      {L"", L"No print system is available."},
+  };
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(300);
+  for (const Case& c : cases) {
+    const std::string where(c.file.begin(), c.file.end());
+    printer.setOutputFileName(QString::fromStdWString(c.file));
+    log.entries.clear();
+    prompter.ChoosePrint();
+    EXPECT_FALSE(grid->Print(&printer, L"Admittance 1")) << where;
+    ASSERT_EQ(log.entries.size(), 1u) << where;
+    EXPECT_EQ(log.entries[0].text, L"Cannot print datasheet: " + c.says + L"\r\n") << where;
+    EXPECT_EQ(log.entries[0].box, 1) << where;
+    EXPECT_EQ(log.entries[0].icon, static_cast<int>(velamor::LogIcon::Error)) << where;
+  }
+  // A cancelled print dialog and a print that is made say nothing.
+  log.entries.clear();
+  printer.setOutputFileName(dir.filePath("made.pdf"));
+  prompter.ChoosePrint(0, 0, false);
+  EXPECT_FALSE(grid->Print(&printer, L"Admittance 1"));
+  prompter.ChoosePrint();
+  EXPECT_TRUE(grid->Print(&printer, L"Admittance 1"));
+  EXPECT_TRUE(log.entries.empty());
+}
+
+// The papers of the print tests.
+struct Paper {
+  const char* name;
+  QPageSize::PageSizeId size;
+  QPageLayout::Orientation orientation;
+};
+const Paper kPapers[] = {{"A4_portrait", QPageSize::A4, QPageLayout::Portrait},
+                         {"A4_landscape", QPageSize::A4, QPageLayout::Landscape},
+                         {"A6_portrait", QPageSize::A6, QPageLayout::Portrait},
+                         {"A6_landscape", QPageSize::A6, QPageLayout::Landscape}};
+
+std::vector<velamor::testing::PdfWord> LeftToRight(std::vector<velamor::testing::PdfWord> words) {
+  std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+  return words;
+}
+
+// Prints every page of the grid to a PDF on the paper and reads it back.
+std::vector<velamor::testing::PdfPage> PrintedPages(CDatasheet* grid, const Paper& paper, const QString& name) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(300);
+  printer.setPageSize(QPageSize(paper.size));
+  printer.setPageOrientation(paper.orientation);
+  const QString pdf = velamor::testing::OutputFile(name, ".pdf");
+  printer.setOutputFileName(pdf);
+  EXPECT_TRUE(grid->PrintJob(&printer)) << name.toStdString();
+  velamor::testing::KeepPdfPictures(pdf, name);
+  return velamor::testing::PdfPageWords(pdf);
+}
+
+// On every page and paper the header's title and date, and the footer's
+// page number and credit line, stay on the paper and clear of each other:
+// the date and the page number whole, the title and the credit line
+// shortened with "..." where their room is too small.
+TEST_F(DatasheetTest, PrintedHeaderAndFooterStayOnThePaperAndApart) {
+  const QString credit = QString::fromWCharArray(kPrintCredit);
+  const QString titles[] = {"run1 : Datasheet",
+                            "Sample B7 annealed at 300 K, forward bias 0.5 V, guard ring on, second cool-down after the "
+                            "long relaxation, repeated : Datasheet"};
+  static const QRegularExpression date_re(R"(^\d\d\d\d/\d\d/\d\d - \d\d:\d\d:\d\d$)");
+  static const QRegularExpression page_re(R"(^Page \d+ of \d+$)");
+  for (const Paper& paper : kPapers) {
+    for (int t = 0; t < 2; ++t) {
+      grid->setWindowTitle(titles[t]);
+      const QString name = QString("datasheet_bands_%1_%2").arg(paper.name).arg(t == 0 ? "short" : "long");
+      const auto pages = PrintedPages(grid.get(), paper, name);
+      ASSERT_EQ(static_cast<int>(pages.size()), grid->print_pages().page_count)
+          << name.toStdString() << ": pdftotext (poppler-utils) reads every page";
+      for (size_t k = 0; k < pages.size(); ++k) {
+        const std::string where = name.toStdString() + " page " + std::to_string(k + 1);
+        const auto header = LeftToRight(velamor::testing::FirstLine(pages[k]));
+        const auto footer = LeftToRight(velamor::testing::LastLine(pages[k]));
+        ASSERT_GE(header.size(), 4u) << where;
+        ASSERT_GE(footer.size(), 4u) << where;
+        const size_t n = header.size();
+        EXPECT_TRUE(date_re.match(velamor::testing::Joined(header, n - 3)).hasMatch())
+            << where << ": the date whole: " << velamor::testing::Joined(header, n - 3).toStdString();
+        const QString title = velamor::testing::Joined(header, 0, n - 3);
+        EXPECT_TRUE(velamor::testing::WholeOrShortened(title, titles[t])) << where << ": " << title.toStdString();
+        if (t == 0) {
+          EXPECT_EQ(title, titles[t]) << where << ": a short title is never shortened";
+        }
+        EXPECT_LT(header[n - 4].right, header[n - 3].left) << where << ": the title ends before the date";
+        const QString number = velamor::testing::Joined(footer, 0, 4);
+        EXPECT_TRUE(page_re.match(number).hasMatch()) << where << ": " << number.toStdString();
+        EXPECT_EQ(number, QString("Page %1 of %2").arg(k + 1).arg(pages.size())) << where;
+        const QString shown_credit = velamor::testing::Joined(footer, 4);
+        EXPECT_TRUE(velamor::testing::WholeOrShortened(shown_credit, credit)) << where << ": " << shown_credit.toStdString();
+        if (footer.size() > 4) {
+          EXPECT_LT(footer[3].right, footer[4].left) << where << ": the page number ends before the credit line";
+        }
+        for (const auto* line : {&header, &footer})
+          for (const velamor::testing::PdfWord& w : *line) {
+            EXPECT_GE(w.left, 0.0) << where << ": " << w.text.toStdString();
+            EXPECT_LE(w.right, pages[k].width) << where << ": " << w.text.toStdString();
+          }
+      }
+    }
+  }
+}
+
+// A column wider than the printable width is left out: its page prints
+// the other columns (the row headings), no page shows any of its cells or
+// grid lines, nothing is drawn in the paper's right margin, and every
+// printed word lies on the paper; the columns beside it print.
+TEST_F(DatasheetTest, AColumnWiderThanThePageIsLeftOut) {
+  grid->SetColumnWidth(2, 4000);  // "CP (F)", values 1000 .. 1099
+  for (const Paper& paper : kPapers) {
+    const QString name = QString("datasheet_wide_column_%1").arg(paper.name);
+    const auto pages = PrintedPages(grid.get(), paper, name);
+    ASSERT_EQ(static_cast<int>(pages.size()), grid->print_pages().page_count) << name.toStdString();
+    // The strip along the paper's right edge, 3 % of its width, is blank
+    // on every page: the header and footer rules end at the right margin.
+    const std::vector<QImage> pictures = velamor::testing::PdfPagePictures(velamor::testing::OutputFile(name, ".pdf"));
+    ASSERT_EQ(pictures.size(), pages.size()) << name.toStdString();
+    for (size_t k = 0; k < pictures.size(); ++k) {
+      const QImage& page = pictures[k];
+      int marked = 0;
+      for (int y = 0; y < page.height(); ++y)
+        for (int x = page.width() - page.width() * 3 / 100; x < page.width(); ++x)
+          if (qGray(page.pixel(x, y)) < 200) ++marked;
+      EXPECT_EQ(marked, 0) << name.toStdString() << " page " << k + 1 << ": nothing drawn past the right margin";
+    }
+    int f_headings = 0, gw_headings = 0, row_numbers = 0;
+    for (size_t k = 0; k < pages.size(); ++k) {
+      const std::string where = name.toStdString() + " page " + std::to_string(k + 1);
+      for (const velamor::testing::PdfWord& w : pages[k].words) {
+        EXPECT_GE(w.left, 0.0) << where << ": " << w.text.toStdString();
+        EXPECT_LE(w.right, pages[k].width) << where << ": " << w.text.toStdString();
+        EXPECT_NE(w.text, "CP") << where << ": the wide column's heading";
+        bool number = false;
+        const double v = w.text.toDouble(&number);
+        EXPECT_FALSE(number && v >= 1000 && v < 1100) << where << ": a value of the wide column: " << w.text.toStdString();
+        if (w.text == "F") ++f_headings;
+        if (w.text == "G/w") ++gw_headings;
+        if (number && v >= 1 && v <= 100 && v == std::floor(v)) ++row_numbers;
+      }
+    }
+    EXPECT_GT(f_headings, 0) << name.toStdString() << ": the column before it prints";
+    EXPECT_GT(gw_headings, 0) << name.toStdString() << ": the column after it prints";
+    EXPECT_GT(row_numbers, 0) << name.toStdString();
+  }
 }
 
 TEST_F(DatasheetTest, PrintedTitleIsTheNearestWindowTitle) {

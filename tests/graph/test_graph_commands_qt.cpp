@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -22,12 +25,15 @@
 #include "keep_picture_qt.h"
 #include "platform/dc_qt.h"
 #include "shell/edit_real.h"
+#include "support/pdf_pages.h"
 #include "support/scratch_dir.h"
 
 namespace velamor {
 namespace {
 
 using testing::GraphViewTest;
+using testing::KeepPdfPictures;
+using testing::ScratchDir;
 
 double Down(double v) {
   ml_round_down(&v);
@@ -588,6 +594,108 @@ TEST_F(GraphCommandsTest, AFailedExportShowsItsOwnReason) {
 
 // ---- Printing ------------------------------------------------------------------------------------------
 
+// The papers every print test goes through.
+struct Paper {
+  const char* name;
+  QPageSize::PageSizeId size;
+  QPageLayout::Orientation orientation;
+};
+const Paper kPapers[] = {{"A4_portrait", QPageSize::A4, QPageLayout::Portrait},
+                         {"A4_landscape", QPageSize::A4, QPageLayout::Landscape},
+                         {"A6_portrait", QPageSize::A6, QPageLayout::Portrait},
+                         {"A6_landscape", QPageSize::A6, QPageLayout::Landscape}};
+
+void UsePaper(QPrinter* printer, const Paper& paper, const QString& pdf) {
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setResolution(300);
+  printer->setPageSize(QPageSize(paper.size));
+  printer->setPageOrientation(paper.orientation);
+  printer->setOutputFileName(pdf);
+}
+
+// The record as Save stores it.
+std::vector<uint8_t> StoredImage(const PlotRecord* p) {
+  std::vector<uint8_t> image(PL_RECORD_IMAGE_SIZE);
+  pl_record_encode(p, image.data());
+  return image;
+}
+
+// The first byte where two stored images differ, or -1.
+long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return static_cast<long>(i);
+  return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+// A print and a preview draw the page from the graph as the window has
+// it and leave it so: the record (its item rectangles, client size and hit
+// boxes, all that Save writes) is the same byte for byte right after the
+// job and after the next paint, on every paper, and the document's file
+// is the same as before.
+TEST_F(GraphCommandsTest, PrintingAndPreviewLeaveTheGraphAsTheWindowHasIt) {
+  // A second text, longer, in the window's middle; one text selected, as
+  // its mark is printed too.
+  PlotRecord* p = P();
+  p->text_count = 2;
+  p->text[1] = p->text[0];
+  p->text[1].font.handle = nullptr;
+  ml_copy_text(p->text[1].text, L"Sample 7, 300 K, 0.5 V bias", PL_TEXT_CHARS);
+  p->text[1].rect = PlotRect{0.20, 0.70, 0.50, 0.75};
+  cp->CreatePlotFonts();
+  cp->state().index[kSelectedText] = 1;
+  cp->Repaint();
+  cp->Repaint();  // the texts' rectangles as the window measures them
+  ScratchDir scratch;
+  prompter.ChooseFile(scratch.wpath("before.vlm"));
+  RunOn(cp, ID_FILE_SAVE_AS);
+  QPrinter* printer = graph::GraphPrinter(app.get());
+  auto saved_runner = graph::CZeltaViewPlot::PrintPreviewRunner();
+  const char* jobs[] = {"print", "preview"};
+  for (const Paper& paper : kPapers) {
+    for (const char* job : jobs) {
+      const std::string where = std::string(paper.name) + " " + job;
+      const std::vector<uint8_t> before = StoredImage(P());
+      const double width = P()->client_width, height = P()->client_height;
+      const PlotHitRect text_box = cp->state().text_box[1];
+      const QString pdf = testing::OutputFile(QString("graph_unchanged_%1_%2").arg(paper.name, job), ".pdf");
+      UsePaper(printer, paper, pdf);
+      if (std::string(job) == "print") {
+        prompter.ChoosePrint();
+        RunOn(cp, ID_FILE_PRINT);
+      } else {
+        // Each refresh of the preview runs the whole job again.
+        graph::CZeltaViewPlot::PrintPreviewRunner() = [](QWidget*, QPrinter* pr,
+                                                          const std::function<void(QPrinter*)>& run) {
+          run(pr);
+          run(pr);
+        };
+        RunOn(cp, ID_FILE_PRINT_PREVIEW);
+        graph::CZeltaViewPlot::PrintPreviewRunner() = saved_runner;
+      }
+      ASSERT_GT(QFile(pdf).size(), 1000) << where;
+      EXPECT_EQ(FirstDifference(StoredImage(P()), before), -1) << where << ": right after the job";
+      EXPECT_EQ(P()->client_width, width) << where;
+      EXPECT_EQ(P()->client_height, height) << where;
+      EXPECT_EQ(cp->state().text_box[1].left, text_box.left) << where << ": the box the mouse finds the text in";
+      EXPECT_EQ(cp->state().text_box[1].right, text_box.right) << where;
+      cp->Repaint();
+      EXPECT_EQ(FirstDifference(StoredImage(P()), before), -1) << where << ": after the next paint";
+      EXPECT_EQ(P()->hit_text[1].left, text_box.left) << where << ": the text stays where it was";
+      EXPECT_EQ(P()->hit_text[1].top, text_box.top) << where;
+      EXPECT_EQ(P()->hit_text[0].left, cp->state().text_box[0].left) << where;
+      if (std::string(job) == "print") KeepPdfPictures(pdf, QString("graph_unchanged_%1").arg(paper.name));
+    }
+  }
+  prompter.ChooseFile(scratch.wpath("after.vlm"));
+  RunOn(cp, ID_FILE_SAVE_AS);
+  QFile a(QString::fromStdString(scratch.path("before.vlm"))), b(QString::fromStdString(scratch.path("after.vlm")));
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+  const QByteArray before_bytes = a.readAll(), after_bytes = b.readAll();
+  EXPECT_GT(before_bytes.size(), 1000);
+  EXPECT_TRUE(before_bytes == after_bytes) << "the document's file is the same after eight jobs";
+}
+
 TEST_F(GraphCommandsTest, PrintFitsTheWholeGraphIntoThePageBox) {
   struct Case {
     int w, h;  // the view's client size
@@ -608,12 +716,16 @@ TEST_F(GraphCommandsTest, PrintFitsTheWholeGraphIntoThePageBox) {
     ASSERT_TRUE(cp->PrintJob(&printer));
     const PrintMetrics& m = cp->print_metrics();
     ASSERT_GT(m.printable_width, 0);
-    // One scale, the smaller one: the graph lies inside the box and fills it one way.
+    // One scale, the smaller one: the graph lies inside the box and fills
+    // it one way (the page's copy of the record; the window keeps its own).
+    const PlotRecord* page = cp->PrintedPage();
+    ASSERT_NE(page, nullptr);
     const double scale = std::min(m.printable_width / held_w, m.printable_height / held_h);
-    EXPECT_NEAR(P()->client_width, held_w * scale, 1e-9) << c.w << "x" << c.h;
-    EXPECT_NEAR(P()->client_height, held_h * scale, 1e-9) << c.w << "x" << c.h;
-    EXPECT_LE(P()->client_width, m.printable_width + 1e-9);
-    EXPECT_LE(P()->client_height, m.printable_height + 1e-9);
+    EXPECT_NEAR(page->client_width, held_w * scale, 1e-9) << c.w << "x" << c.h;
+    EXPECT_NEAR(page->client_height, held_h * scale, 1e-9) << c.w << "x" << c.h;
+    EXPECT_LE(page->client_width, m.printable_width + 1e-9);
+    EXPECT_LE(page->client_height, m.printable_height + 1e-9);
+    EXPECT_EQ(P()->client_width, held_w) << "the window's record keeps its size";
     EXPECT_GT(QFile(pdf).size(), 1000);
   }
 }
@@ -621,9 +733,10 @@ TEST_F(GraphCommandsTest, PrintFitsTheWholeGraphIntoThePageBox) {
 // The left axis title keeps clear of the widest tick label in small and
 // large windows and on the printed page.
 TEST_F(GraphCommandsTest, TheLeftAxisTitleKeepsClearOfTheLabelsAtEverySize) {
-  auto clear = [this](const char* where) {
-    const PlotHitRect title = P()->hit_axis_title[PL_AXIS_LEFT];
-    const PlotHitRect labels = P()->hit_axis_labels[PL_AXIS_LEFT];
+  auto clear = [this](const char* where, const PlotRecord* drawn = nullptr) {
+    if (drawn == nullptr) drawn = P();
+    const PlotHitRect title = drawn->hit_axis_title[PL_AXIS_LEFT];
+    const PlotHitRect labels = drawn->hit_axis_labels[PL_AXIS_LEFT];
     ASSERT_GT(title.right, title.left) << where;
     ASSERT_GT(labels.right, labels.left) << where;
     EXPECT_LT(title.right, labels.left) << where << ": the title lies left of the widest label";
@@ -650,13 +763,112 @@ TEST_F(GraphCommandsTest, TheLeftAxisTitleKeepsClearOfTheLabelsAtEverySize) {
   printer.setResolution(300);
   printer.setOutputFileName(dir.path() + "/graph.pdf");
   ASSERT_TRUE(cp->PrintJob(&printer));
-  clear("printed page");
+  ASSERT_NE(cp->PrintedPage(), nullptr);
+  clear("printed page", cp->PrintedPage());
   const PrintMetrics& m = cp->print_metrics();
   ImageDc page(m.printable_width, m.printable_height);
   cp->DrawPlot(&page, m.printable_width, m.printable_height);
-  clear("page picture");
+  clear("page picture", cp->PrintedPage());
   SavePicture(page.finish(), "graph_left_title_printed.png");
   cp->Repaint();
+}
+
+// Sorts a printed line's words from left to right.
+std::vector<testing::PdfWord> LeftToRight(std::vector<testing::PdfWord> words) {
+  std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+  return words;
+}
+
+// The printed header and footer stay on the paper and clear of each other
+// on every paper: the date whole at the right, the title left of it and
+// shortened with "..." where the line has no room for it, the credit line
+// whole or shortened inside the page.
+TEST_F(GraphCommandsTest, PrintedHeaderAndFooterStayOnThePaperAndApart) {
+  const QString credit = QString::fromWCharArray(velamor::kGraphPrintCredit);
+  const QString titles[] = {"Run 7 : CP",
+                            "Sample B7 annealed at 300 K, forward bias 0.5 V, guard ring on, second cool-down after the "
+                            "long relaxation, repeated : CP"};
+  static const QRegularExpression date_re(R"(^\d\d/\d\d/\d\d - \d\d:\d\d:\d\d$)");
+  QPrinter* printer = graph::GraphPrinter(app.get());
+  for (const Paper& paper : kPapers) {
+    for (int t = 0; t < 2; ++t) {
+      const std::string where = std::string(paper.name) + (t == 0 ? " short title" : " long title");
+      FrameOf(cp)->setWindowTitle(titles[t]);
+      const QString name = QString("graph_bands_%1_%2").arg(paper.name).arg(t == 0 ? "short" : "long");
+      const QString pdf = testing::OutputFile(name, ".pdf");
+      UsePaper(printer, paper, pdf);
+      ASSERT_TRUE(cp->PrintJob(printer)) << where;
+      KeepPdfPictures(pdf, name);
+      const std::vector<testing::PdfPage> pages = testing::PdfPageWords(pdf);
+      ASSERT_EQ(pages.size(), 1u) << where << ": pdftotext (poppler-utils) reads the page";
+      const testing::PdfPage& page = pages[0];
+      const auto header = LeftToRight(testing::FirstLine(page));
+      const auto footer = LeftToRight(testing::LastLine(page));
+      ASSERT_GE(header.size(), 4u) << where;
+      const size_t n = header.size();
+      EXPECT_TRUE(date_re.match(testing::Joined(header, n - 3)).hasMatch())
+          << where << ": the date whole: " << testing::Joined(header, n - 3).toStdString();
+      const QString title = testing::Joined(header, 0, n - 3);
+      EXPECT_TRUE(testing::WholeOrShortened(title, titles[t])) << where << ": " << title.toStdString();
+      if (t == 0) {
+        EXPECT_EQ(title, titles[t]) << where << ": a short title is never shortened";
+      }
+      EXPECT_LT(header[n - 4].right, header[n - 3].left) << where << ": the title ends before the date";
+      const QString shown_credit = testing::Joined(footer);
+      EXPECT_TRUE(testing::WholeOrShortened(shown_credit, credit)) << where << ": " << shown_credit.toStdString();
+      for (const auto* line : {&header, &footer})
+        for (const testing::PdfWord& w : *line) {
+          EXPECT_GE(w.left, 0.0) << where << ": " << w.text.toStdString();
+          EXPECT_LE(w.right, page.width) << where << ": " << w.text.toStdString();
+        }
+    }
+  }
+}
+
+// A print that cannot be made says so in a box and in the log, with the
+// system's reason and the whole path of the file; without a file to print
+// to and no printer, that there is no print system.
+TEST_F(GraphCommandsTest, APrintThatCannotBeMadeSaysWhy) {
+  ScratchDir scratch;
+  auto reason = [](int error) {
+    const char* r = std::strerror(error);
+    return std::wstring(r, r + std::strlen(r));
+  };
+  const std::wstring too_long = scratch.wpath(std::string(300, 'g') + ".pdf");
+  const std::wstring folder = QString::fromStdString(scratch.dir()).toStdWString();
+  struct Case {
+    std::wstring file;
+    std::wstring says;
+  };
+  const Case cases[] = {
+      {L"/nonexistent-folder/graph.pdf", reason(ENOENT) + L": /nonexistent-folder/graph.pdf"},
+      {folder, reason(EISDIR) + L": " + folder},  // a folder, not a file
+      {too_long, reason(ENAMETOOLONG) + L": " + too_long},
+      {L"", L"No print system is available."},
+  };
+  QPrinter* printer = graph::GraphPrinter(app.get());
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setResolution(300);
+  for (const Case& c : cases) {
+    const std::string where(c.file.begin(), c.file.end());
+    printer->setOutputFileName(QString::fromStdWString(c.file));
+    const size_t asked = prompter.messages.size();
+    prompter.ChoosePrint().Answer(PromptAnswer::Ok);
+    RunOn(cp, ID_FILE_PRINT);
+    ASSERT_EQ(prompter.messages.size(), asked + 1) << where << ": one box";
+    EXPECT_EQ(prompter.messages.back().text, L"Cannot print graph: " + c.says) << where;
+    EXPECT_EQ(prompter.messages.back().icon, PromptIcon::Error) << where;
+    // The log keeps the beginning and the end of a long line.
+    const std::wstring logged = (L"Cannot print graph: " + c.says).substr(0, 100);
+    EXPECT_NE(app->Log()->Log().find(logged), std::wstring::npos) << where;
+  }
+  // A print that is made says nothing.
+  printer->setOutputFileName(QString::fromStdWString(scratch.wpath("made.pdf")));
+  const size_t asked = prompter.messages.size();
+  prompter.ChoosePrint();
+  RunOn(cp, ID_FILE_PRINT);
+  EXPECT_EQ(prompter.messages.size(), asked);
+  EXPECT_GT(QFile(QString::fromStdWString(scratch.wpath("made.pdf"))).size(), 1000);
 }
 
 TEST_F(GraphCommandsTest, PrintAsksThePrintQuestionAndPreviewRerunsTheJob) {

@@ -285,9 +285,12 @@ TEST_F(GraphViewTest, AxisTitlesAndLabelsLieWholeInsideTheWindowAtEverySize) {
     ImageDc page(m.printable_width, m.printable_height);
     v->DrawPlot(&page, m.printable_width, m.printable_height);
     const std::string where = std::string(c.name) + " printed";
-    const int pw = static_cast<int>(p->client_width), ph = static_cast<int>(p->client_height);
-    for (int a : {PL_AXIS_LEFT, PL_AXIS_BOTTOM}) ExpectSideClear(p, a, pw, ph, where);
-    if (c.right_axis) ExpectSideClear(p, PL_AXIS_RIGHT, pw, ph, where);
+    // The page's copy of the record holds what the page drew.
+    const PlotRecord* printed = v->PrintedPage();
+    ASSERT_NE(printed, nullptr) << where;
+    const int pw = static_cast<int>(printed->client_width), ph = static_cast<int>(printed->client_height);
+    for (int a : {PL_AXIS_LEFT, PL_AXIS_BOTTOM}) ExpectSideClear(printed, a, pw, ph, where);
+    if (c.right_axis) ExpectSideClear(printed, PL_AXIS_RIGHT, pw, ph, where);
     SavePicture(page.finish(), QString("graph_sides_%1_printed.png").arg(c.name));
     v->Repaint();
   }

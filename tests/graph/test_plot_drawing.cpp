@@ -182,8 +182,21 @@ TEST(PrintedPage, HeaderTitleAndDateAboveARuleFooterCreditBelowOne) {
   const std::vector<DcCall> texts = dc.calls(DcOp::draw_text);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].text, L"Admittance 1 : CP");
-  EXPECT_EQ(texts[0].args, (std::vector<int32_t>{0, 0, 500, 28, int32_t(DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_LEFT | DC_DT_NOPREFIX)}));
+  // The title in its own room at the left, 2 units above the bottom; the
+  // date in its own room at the right; the two rooms apart.
+  const std::vector<int32_t>& title_box = texts[0].args;
+  ASSERT_EQ(title_box.size(), 5u);
+  EXPECT_EQ(title_box[0], 0);
+  EXPECT_EQ(title_box[1], 0);
+  EXPECT_EQ(title_box[3], 28);
+  EXPECT_EQ(title_box[4], int32_t(DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_LEFT | DC_DT_NOPREFIX));
+  DcSize title_size{};
+  dc.text_extent(L"Admittance 1 : CP", -1, &title_size);
+  EXPECT_GE(title_box[2], title_size.cx) << "the title's box holds it";
   EXPECT_EQ(texts[1].text, L"05/12/26 - 09:07:03");
+  EXPECT_EQ(texts[1].args[2], 500);
+  EXPECT_EQ(texts[1].args[3], 28);
+  EXPECT_LE(title_box[2], texts[1].args[0]) << "the title's box ends before the date's";
   EXPECT_EQ(texts[1].args[4], int32_t(DC_DT_SINGLELINE | DC_DT_BOTTOM | DC_DT_RIGHT | DC_DT_NOPREFIX));
   EXPECT_EQ(texts[0].bk_mode, DC_TRANSPARENT);
   const std::vector<DcSegment> rules = dc.segments();
@@ -192,16 +205,36 @@ TEST(PrintedPage, HeaderTitleAndDateAboveARuleFooterCreditBelowOne) {
   EXPECT_EQ(rules[0].x2, 500);
   EXPECT_EQ(dc.bk_mode(), DC_OPAQUE) << "the background mode is put back";
 
+  // The credit line whole where the footer holds it, shortened with "..."
+  // to the footer's width where it does not.
   RecordingDc foot(800, 1000);
-  DrawPrintFooter(&foot, DcRect{0, 0, 500, 30});
+  DcSize credit_size{};
+  foot.text_extent(kGraphPrintCredit, -1, &credit_size);
+  foot.clear();
+  DrawPrintFooter(&foot, DcRect{0, 0, 800, 30});
   ASSERT_EQ(foot.segments().size(), 1u);
   EXPECT_EQ(foot.segments()[0].y1, 0);
+  ASSERT_LE(credit_size.cx, 800);
   const std::vector<DcCall> credit = foot.calls(DcOp::draw_text);
   ASSERT_EQ(credit.size(), 1u);
   EXPECT_EQ(credit[0].text, kGraphPrintCredit);
+  EXPECT_EQ(credit[0].args[2], 800);
   EXPECT_EQ(credit[0].args[4], int32_t(DC_DT_SINGLELINE | DC_DT_TOP | DC_DT_RIGHT | DC_DT_NOPREFIX));
   EXPECT_EQ(credit[0].text_color, dc_rgb(0, 0, 0));
   EXPECT_TRUE(foot.defaults_selected());
+  RecordingDc narrow(800, 1000);
+  const int32_t room = credit_size.cx / 2;
+  DrawPrintFooter(&narrow, DcRect{0, 0, room, 30});
+  const std::vector<DcCall> shortened = narrow.calls(DcOp::draw_text);
+  ASSERT_EQ(shortened.size(), 1u);
+  const std::wstring& shown = shortened[0].text;
+  ASSERT_GT(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), L"...");
+  EXPECT_EQ(std::wstring(kGraphPrintCredit).compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0);
+  DcSize shown_size{};
+  narrow.text_extent(shown.c_str(), -1, &shown_size);
+  EXPECT_LE(shown_size.cx, room) << "inside the footer";
+  EXPECT_GE(shortened[0].args[0], 0);
 }
 
 }  // namespace
