@@ -636,7 +636,9 @@ struct FitState {
 // Fits the free parameters of model `code` to the points (x, y) with
 // weights (0 leaves a point out) and returns sqrt(chi-square / (N - m)), or
 // 1.0 on failure and at the pass limit. `iterations` goes in as the pass
-// limit and comes out as the passes made (on success); `lambda` goes in as
+// limit and comes out as the passes made (after a "Done." and after
+// "Too many iterations.", also where the fit stopped before its limit or
+// the limit was above max_passes); `lambda` goes in as
 // the starting damping value (0: one undamped step from zero) and holds the
 // last damping value when the engine ends (a failure or a refusal leaves it
 // as it was given). `errors` receives the standard errors (0 for fixed

@@ -1702,3 +1702,33 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
     }
   }
 }
+
+TEST(LevMarqEnd, TheIterationCountComesBackAsThePassesMadeOnEveryEnd) {
+  // The caller's iteration value goes in as the pass limit and comes back
+  // as the passes the fit made, whichever way it ends: a stop at the pass
+  // limit that max_passes cut short gave back the limit it was asked for
+  // (30000 for 2048 passes), and so did a stop before the limit. A "Done."
+  // gives its passes too.
+  const struct {
+    const char* name;
+    int iterations;
+    FitEndKind kind;
+  } cases[] = {
+      {"model/cp/noise1/pair2", 30000, ML_FIT_KIND_PASS_LIMIT},
+      {"model/cp/noise1/pair2", 7, ML_FIT_KIND_PASS_LIMIT},
+      {"model/gw/exact/pair1", 256, ML_FIT_KIND_PASS_LIMIT},
+      {"single/gw/noise3/pair0", 256, ML_FIT_KIND_SHARE_GATE},
+      {"model/gw/noise2/pair0", 256, ML_FIT_KIND_CONVERGED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " from a limit of " + std::to_string(c.iterations));
+    const fit_families::Problem& pr = family_problem(c.name);
+    FamilyRun r;
+    r.iterations = c.iterations;
+    run_family(pr, 10.0, r);
+    EXPECT_EQ(ml_fit_end_kind(r.state.end), c.kind) << ml_fit_end_name(r.state.end);
+    EXPECT_EQ(r.iterations, r.state.passes) << ml_fit_end_name(r.state.end);
+    EXPECT_GT(r.state.passes, 0);
+    EXPECT_LE(r.state.passes, std::min(c.iterations, LevMarqOptions{}.max_passes));
+  }
+}
