@@ -24,6 +24,13 @@
 //       (128 fits a graph: two relaxations, all eight free), one (64: one
 //       relaxation, C2 = 0 and Tau2 held) and one-branch2 (64: one
 //       relaxation, the second branch free too).
+//   BM_Families/digits/<scatter>/<lambda>  the fits of
+//       tests/support/fit_digit_families.h, 640 a family: noise-free data
+//       and data of relative scatter 1e-10, 1e-8 and 1e-6 (six to ten
+//       digits), both graphs, one relaxation (C2 = 0, C2 and Tau2 held) or
+//       two, r and L free or 0 and held, 21 to 201 points over 2 to 6
+//       decades, every free parameter started within 10 % or 50 % of the
+//       values the data were made from (the truth).
 //
 // VELAMOR_FIT_SEED=<n> (101 by default) draws the noise of the families of
 // fit_families.h afresh, and every part of the drawn fits, six512 and the
@@ -49,6 +56,16 @@
 //   above           fits ending more than 1 % (and the floor) above the
 //                   chi-square of lmder from the same start, where lmder's
 //                   end is a bounded minimum
+//   many_at_minimum "Too many iterations." from which the judge (1e-14)
+//                   lowers chi-square by less than 1e-6 of it, or by no
+//                   more than the floor
+//   reached         fits where lmder from the same start reached the
+//                   data's rounding (chi-square within the floor) or the
+//                   minimum nearest the truth (within 1e-6 of the judge's
+//                   chi-square from the truth, and the floor)
+//   short_of_lmder  of those, the fits the engine ends "Too many
+//                   iterations." or more than twice above lmder's
+//                   chi-square (and above the floor)
 //   bounded         fits where it is: lmder (its usual tolerances) ended on
 //                   a tolerance (info 1 to 4: not at its evaluation limit,
 //                   nor stopped by an evaluation), at finite parameters and
@@ -75,6 +92,8 @@
 //   passes, njev    the medians of the engine's passes and of lmder's
 //                   Jacobian evaluations; passes_ratio, the median of
 //                   passes / njev fit by fit
+// chi-square is the judge's, of the model written again from the circuit
+// (tests/support/admittance_formula.h), at the engine's ends as at lmder's.
 // The floor of the judges is kJudgeFloorMultiple times the machine
 // precision squared of the weighted sum of the squared data (below), the
 // same for every end, exact included. BM_Families/noise_free/<graph>
@@ -187,6 +206,7 @@
 #include "family_guess.h"
 #include "fitting/fit_session.h"
 #include "support/minpack_reference.h"
+#include "support/fit_digit_families.h"
 #include "support/fit_drawn_families.h"
 #include "support/fit_families.h"
 #include "support/fit_noise_free.h"
@@ -227,6 +247,18 @@ constexpr double kMinimumShare = 1e-8;
 // lmder's end is a bounded minimum where, held to 1e-14 from there, lmder
 // moves no free parameter by more than this factor.
 constexpr double kRunOffFactor = 2.0;
+// A "Too many iterations." is at a minimum where the judge from its end
+// lowers chi-square by less than this share of it (or the floor): the
+// stricter share of the families of six to ten digits.
+constexpr double kAtMinimumShare = 1e-6;
+// lmder from the start reaches the minimum of the values the data were
+// made from where its chi-square lies within this share of the judge's
+// from those values (or within the floor of it): far above lmder's own
+// tolerance, far below any other minimum's distance.
+constexpr double kReachShare = 1e-6;
+// A fit stops short of lmder where it ends more than this factor above
+// lmder's chi-square (and above the floor) after lmder reached that minimum.
+constexpr double kShortFactor = 2.0;
 
 enum class End { kDone, kTooMany, kFailed };
 
@@ -237,6 +269,8 @@ struct Case {
   double start[8];
   int32_t free_flags[8];
   bool noise_free = false;  // judged also by the parameters lmder recovers
+  bool has_truth = false;   // the values the data were made from are known
+  double truth[8] = {};
 };
 
 // VELAMOR_FIT_SEED=<n>: the seed of the families' draws, 101 by default.
@@ -252,6 +286,8 @@ Case case_of(const fit_families::Problem& p) {
   std::memcpy(c.start, p.start, sizeof c.start);
   if (p.from_guess) family_guess(p, c.start);
   std::memcpy(c.free_flags, p.free_flags, sizeof c.free_flags);
+  std::memcpy(c.truth, p.truth, sizeof c.truth);
+  for (double t : p.truth) c.has_truth = c.has_truth || t != 0.0;
   return c;
 }
 
@@ -288,10 +324,13 @@ bool is_drawn(const std::string& family) {
   return family.rfind("drawn/", 0) == 0 || family == "six512" || family.rfind("short/", 0) == 0;
 }
 
+bool is_digits(const std::string& family) { return family.rfind("digits/", 0) == 0; }
+
 std::vector<Case> family_cases(const std::string& family) {
   if (family == "last_set" || family == "far512") return set_cases(family);
   const uint32_t seed = run_seed();
-  const std::vector<fit_families::Problem> problems = is_noise_free(family) ? fit_noise_free::all(seed)
+  const std::vector<fit_families::Problem> problems = is_digits(family)       ? fit_digits::all(seed)
+                                                      : is_noise_free(family) ? fit_noise_free::all(seed)
                                                       : is_drawn(family)    ? fit_drawn::all(seed)
                                                                             : fit_families::all(seed);
   std::vector<Case> out;
@@ -300,16 +339,10 @@ std::vector<Case> family_cases(const std::string& family) {
   return out;
 }
 
-double chi_square(const Case& c, const double* p0) {
-  double p[8];
-  std::memcpy(p, p0, sizeof p);
-  double sum = 0.0;
-  for (size_t i = 0; i < c.f.size(); ++i) {
-    if (!(c.w[i] > 0.0)) continue;
-    const double dy = c.y[i] - ml_fit_function(c.code, p, c.f[i], 8);
-    sum += c.w[i] * dy * dy;
-  }
-  return sum;
+// chi-square by the judge's model (the admittance written again), for the
+// engine's ends as for lmder's.
+double chi_square(const Case& c, const double* p) {
+  return minpack_reference::chi_square(c.code, c.f.data(), c.y.data(), c.w.data(), static_cast<int>(c.f.size()), p);
 }
 
 // The weighted sum of the squared data times the machine precision
@@ -414,6 +447,11 @@ struct Reference {
   double p[8];
   double moved = 1.0;  // the largest factor by which the judge's lmder moves a free parameter from there
   bool bounded = false;
+  // lmder from the start reached the data's rounding, or the minimum
+  // nearest the values the data were made from (truth_chisq, the judge's
+  // chi-square from there; 0 where they are not known).
+  bool reached = false;
+  double truth_chisq = 0.0;
 };
 
 // The largest factor between the two values of a free parameter; infinite
@@ -428,10 +466,13 @@ double moved_factor(const Case& c, const double* a, const double* b) {
   return most;
 }
 
-Reference reference_fit(const Case& c) {
+Reference reference_fit(const Case& c, double floor) {
   Reference ref;
   std::memcpy(ref.p, c.start, sizeof ref.p);
   ref.fit = run_minpack(c, ref.p, c.free_flags);
+  if (c.has_truth) ref.truth_chisq = judge_from(c, c.truth).chisq;
+  ref.reached = ref.fit.chisq <= floor ||
+                (c.has_truth && ref.fit.chisq <= ref.truth_chisq * (1.0 + kReachShare) + floor);
   bool finite = std::isfinite(ref.fit.chisq);
   for (int k = 0; k < 8; ++k) finite = finite && std::isfinite(ref.p[k]);
   if (!finite) return ref;
@@ -472,6 +513,8 @@ struct Verdict {
   double end_chisq = 0.0;      // chi-square where the judge's lmder (1e-14) from the engine's end stops
   double end_chisq_tol = 0.0;  // and where the judge held to the engine's tolerance stops
   bool false_done_tol = false, false_done = false, false_too_many = false, above = false;
+  bool at_minimum = false;  // "Too many iterations." at a minimum (kAtMinimumShare)
+  bool short_of = false;    // lmder from the start reached the minimum, the engine did not
   bool params_off = false;     // noise-free: a "Done." whose parameters are not lmder's from the same start
 };
 
@@ -494,7 +537,12 @@ Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double fl
     v.false_done_tol = drop_tol > allowed && drop_tol > floor;
     v.false_done = drop > allowed && drop > floor;
   }
-  if (e.end == End::kTooMany) v.false_too_many = drop < kMinimumShare * e.chisq || drop <= floor;
+  if (e.end == End::kTooMany) {
+    v.false_too_many = drop < kMinimumShare * e.chisq || drop <= floor;
+    v.at_minimum = drop < kAtMinimumShare * e.chisq || drop <= floor;
+  }
+  v.short_of = ref.reached && (e.end == End::kTooMany ||
+                               (e.chisq > kShortFactor * ref.fit.chisq && e.chisq > floor));
   v.above = ref.bounded && e.chisq > kAboveFactor * ref.fit.chisq && e.chisq - ref.fit.chisq > floor;
   v.params_off = c.noise_free && e.end == End::kDone && ref.fit.converged() &&
                  !(largest_share(c, e.p, ref.p) <= kRecoveredShare);
@@ -525,7 +573,7 @@ bool advice_followed(const Case& c, const EngineRun& e, double start_lambda, std
 
 struct Tally {
   int fits = 0, done = 0, too_many = 0, failed = 0, false_done_tol = 0, false_done = 0, false_too_many = 0,
-      above = 0, bounded = 0, params_off = 0;
+      above = 0, bounded = 0, params_off = 0, at_minimum = 0, short_of = 0, reached = 0;
   std::map<std::string, int> ends, false_tol_ends, false_ends;  // by the end's name
   int not_ok = 0, fixed_ok = 0;
   std::vector<double> time_ratios, passes, njev, passes_ratios;
@@ -546,6 +594,9 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
   t->above += v.above;
   t->params_off += v.params_off;
   t->bounded += ref.bounded;
+  t->at_minimum += v.at_minimum;
+  t->short_of += v.short_of;
+  t->reached += ref.reached;
   t->time_ratios.push_back(e.seconds / ref.fit.seconds);
   t->passes.push_back(e.passes);
   t->njev.push_back(ref.fit.njev);
@@ -558,7 +609,7 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
                   double floor, bool ok, const std::string& said) {
   static const char* const kWords[] = {"done", "too_many", "failed"};
   std::printf("%-40s l=%-5g %-8s %-26s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
-              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
+              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
               " | ratio=%.2f | %s smallest=%.1e"
               " advice=%s | p=",
               c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], ml_fit_end_name(e.named), e.passes,
@@ -567,6 +618,7 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
               e.end == End::kDone ? (e.chisq - v.end_chisq_tol) / e.chisq : 0.0, floor,
               v.false_done_tol ? " FALSE_DONE_TOL" : "", v.false_done ? " FALSE_DONE_14" : "",
               v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", v.params_off ? " PARAMS_OFF" : "",
+              v.at_minimum ? " AT_MINIMUM" : "", v.short_of ? " SHORT" : "", ref.reached ? " reached" : "",
               e.chisq / rounding_unit(c), ref.fit.chisq / rounding_unit(c), v.end_chisq / rounding_unit(c),
               largest_share(c, e.p, ref.p), e.seconds / ref.fit.seconds,
               ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest, said.c_str());
@@ -578,8 +630,8 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
 
 void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
   const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
-  const Reference ref = reference_fit(c);
   const double floor = kJudgeFloorMultiple * rounding_unit(c);
+  const Reference ref = reference_fit(c, floor);
   const Verdict v = judge(c, e, ref, floor);
   count(e, ref, v, t);
   const bool ok = session_ok(c, e, c.free_flags);
@@ -607,10 +659,10 @@ void table_row(const std::string& family, double start_lambda, const Tally& t) {
   if (path == nullptr || *path == '\0') return;
   FILE* out = std::fopen(path, "a");
   if (out == nullptr) return;
-  std::fprintf(out, "%-22s %5u %6g %5d %5d %5d %5d %5d %5d %5d %5d %5d %6.2f %6.1f %6.1f %6.2f", family.c_str(),
-               run_seed(), start_lambda, t.fits, t.done, t.too_many, t.failed, t.false_done_tol, t.false_done,
-               t.false_too_many, t.above, t.bounded, median(t.time_ratios), median(t.passes), median(t.njev),
-               median(t.passes_ratios));
+  std::fprintf(out, "%-22s %5u %6g %5d %5d %5d %5d %5d %5d %5d %5d %5d %6d %5d %5d %6.2f %6.1f %6.1f %6.2f",
+               family.c_str(), run_seed(), start_lambda, t.fits, t.done, t.too_many, t.failed, t.false_done_tol,
+               t.false_done, t.false_too_many, t.above, t.bounded, t.at_minimum, t.short_of, t.reached,
+               median(t.time_ratios), median(t.passes), median(t.njev), median(t.passes_ratios));
   for (const auto& [name, n] : t.ends) std::fprintf(out, " end:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.false_tol_ends) std::fprintf(out, " false_tol:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.false_ends) std::fprintf(out, " false_14:%s=%d", name.c_str(), n);
@@ -637,6 +689,9 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
   state.counters["above"] = t.above;
   state.counters["bounded"] = t.bounded;
   state.counters["params_off"] = t.params_off;
+  state.counters["many_at_minimum"] = t.at_minimum;
+  state.counters["short_of_lmder"] = t.short_of;
+  state.counters["reached"] = t.reached;
   state.counters["not_ok"] = t.not_ok;
   state.counters["fixed_ok"] = t.fixed_ok;
   state.counters["time_ratio"] = median(t.time_ratios);
@@ -650,6 +705,7 @@ std::vector<std::string> families() {
   std::vector<std::string> names = {"model_case", "model", "single", "no_leads", "all", "last_set", "far512"};
   for (const std::string& name : fit_drawn::family_names()) names.push_back(name);
   for (const std::string& name : fit_noise_free::family_names()) names.push_back(name);
+  for (const std::string& name : fit_digits::family_names()) names.push_back(name);
   return names;
 }
 
