@@ -113,8 +113,9 @@
 // (model/cp/noise1/pair0, last_set/17, drawn/gw/scatter1/700/branches/2,
 // short/gw/one-branch2/17).
 // VELAMOR_FIT_TABLE=<file> appends one row per family and lambda to the
-// file (bench/fit_seeds.sh reads them), the count of each end by name and
-// of the false "Done." of each end last.
+// file (bench/fit_seeds.sh reads them), the count of each end by name, of
+// the false "Done." of each end, of the "Too many iterations." at a minimum
+// and of the fits short of lmder by their ends last.
 //
 // Measured before the trust region, on the 8-core development machine
 // (Release, shared with other builds), seeds 101, 11, 501 and 901, lambda
@@ -404,25 +405,27 @@ EngineRun run_engine(const Case& c, const double* start, const int32_t* free_fla
 }
 
 // lmder with its usual tolerances from the parameters p, which receive its
-// end; timed as the engine is.
+// end (by the judges' model); timed as the engine is, on the library's
+// model, so that both pay the same for an evaluation and the ratio is one
+// of the minimisers.
 minpack_reference::Result run_minpack(const Case& c, double* p, const int32_t* free_flags) {
   const int n = static_cast<int>(c.f.size());
   double q[8];
-  minpack_reference::Result r;
   double best = HUGE_VAL;
   for (int window = 0; window < kTimingWindows; ++window) {
     int rounds = 0;
     double elapsed = 0.0;
     do {
       std::memcpy(q, p, sizeof q);
-      r = minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, q, free_flags);
-      elapsed += r.seconds;
+      elapsed += minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, q, free_flags,
+                                              1.49012e-8, 100.0, minpack_reference::ModelSource::kLibrary)
+                     .seconds;
       ++rounds;
     } while (elapsed < 1e-3);
     best = std::min(best, elapsed / rounds);
   }
+  minpack_reference::Result r = minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, p, free_flags);
   r.seconds = best;
-  std::memcpy(p, q, sizeof q);
   return r;
 }
 
@@ -575,6 +578,7 @@ struct Tally {
   int fits = 0, done = 0, too_many = 0, failed = 0, false_done_tol = 0, false_done = 0, false_too_many = 0,
       above = 0, bounded = 0, params_off = 0, at_minimum = 0, short_of = 0, reached = 0;
   std::map<std::string, int> ends, false_tol_ends, false_ends;  // by the end's name
+  std::map<std::string, int> at_minimum_ends, short_ends;           // by the end's name
   int not_ok = 0, fixed_ok = 0;
   std::vector<double> time_ratios, passes, njev, passes_ratios;
 };
@@ -596,6 +600,8 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
   t->bounded += ref.bounded;
   t->at_minimum += v.at_minimum;
   t->short_of += v.short_of;
+  if (v.at_minimum) ++t->at_minimum_ends[name];
+  if (v.short_of) ++t->short_ends[name];
   t->reached += ref.reached;
   t->time_ratios.push_back(e.seconds / ref.fit.seconds);
   t->passes.push_back(e.passes);
@@ -666,6 +672,8 @@ void table_row(const std::string& family, double start_lambda, const Tally& t) {
   for (const auto& [name, n] : t.ends) std::fprintf(out, " end:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.false_tol_ends) std::fprintf(out, " false_tol:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.false_ends) std::fprintf(out, " false_14:%s=%d", name.c_str(), n);
+  for (const auto& [name, n] : t.at_minimum_ends) std::fprintf(out, " at_min:%s=%d", name.c_str(), n);
+  for (const auto& [name, n] : t.short_ends) std::fprintf(out, " short:%s=%d", name.c_str(), n);
   std::fprintf(out, " params_off=%d", t.params_off);
   std::fprintf(out, "\n");
   std::fclose(out);

@@ -14,7 +14,8 @@
 # twice above it; reach, the fits where lmder reached it; the medians of engine time / lmder time, of the engine's
 # passes, of lmder's Jacobian evaluations and of passes / njev per fit; then
 # the count of each end by its name (end:<name>=n) and of the false "Done."
-# of each end (false_tol:<name>=n, false_14:<name>=n). The head of
+# of each end (false_tol:<name>=n, false_14:<name>=n), and the at_min and
+# short fits by their ends (at_min:<name>=n, short:<name>=n). The head of
 # bench/bench_fit_reference.cpp says what each means exactly.
 #
 #   bench/fit_seeds.sh [build dir]      (default build/release)
