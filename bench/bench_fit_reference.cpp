@@ -43,7 +43,7 @@
 // and held to ftol = xtol = the engine's own tolerance (the context's, 1e-9
 // by default) or to 1e-14. A "Done." is false where a judge lowers
 // chi-square from it by more than kAllowedSteps times the engine's
-// tolerance (and the rounding floor): more than a thousand steps that each
+// tolerance (and the rounding of chi-square): more than a thousand steps that each
 // gain what the tolerance calls no change. No threshold of the judges is a
 // constant of the engine. Each family reports
 //   false_done_tol  "Done." that the judge held to the engine's tolerance
@@ -51,14 +51,14 @@
 //   false_done_14   "Done." that the judge held to 1e-14 finds false
 //   false_too_many  "Too many iterations." from which the judge lowers
 //                   chi-square by less than 1e-8 of it, or by no more than
-//                   the floor: the fit had reached a minimum to the
+//                   the rounding: the fit had reached a minimum to the
 //                   engine's tolerance
-//   above           fits ending more than 1 % (and the floor) above the
+//   above           fits ending more than 5 % (and the rounding) above the
 //                   chi-square of lmder from the same start, where lmder's
 //                   end is a bounded minimum
 //   many_at_minimum "Too many iterations." from which the judge (1e-14)
 //                   lowers chi-square by less than 1e-6 of it, or by no
-//                   more than the floor
+//                   more than the rounding
 //   reached         fits where lmder from the same start reached the
 //                   data's rounding (chi-square within the floor) or the
 //                   minimum nearest the truth (within 1e-6 of the judge's
@@ -96,7 +96,11 @@
 // (tests/support/admittance_formula.h), at the engine's ends as at lmder's.
 // The floor of the judges is kJudgeFloorMultiple times the machine
 // precision squared of the weighted sum of the squared data (below), the
-// same for every end, exact included. BM_Families/noise_free/<graph>
+// same for every end, exact included; the rounding of chi-square at an end
+// is the floor and 2 k eps sqrt(S chi), S that sum, k kResidualRounding:
+// what residuals that each carry k machine precisions of their value can
+// change in chi-square. The verdicts on a drop from an end and on an end
+// above lmder's count only beyond it. BM_Families/noise_free/<graph>
 // (tests/support/fit_noise_free.h) are noise-free spectra in full
 // precision, all eight free from near their values; params_off counts
 // their "Done." whose parameters differ from lmder's from the same start
@@ -108,7 +112,9 @@
 // engine's end stops (from_end), the share of chi-square it gains there
 // (drop; drop_tol for the judge held to the engine's tolerance) and the
 // verdicts FALSE_DONE_TOL, FALSE_DONE_14, FALSE_TOO_MANY and ABOVE; the time
-// ratio; the session's word and advice; the parameters of both ends.
+// ratio; models, the share by which chi-square at the engine's end by the
+// library's model differs from the judge's (the rounding of the two
+// models); the session's word and advice; the parameters of both ends.
 // VELAMOR_FIT_ONLY=<name> picks one fit by the name the line starts with
 // (model/cp/noise1/pair0, last_set/17, drawn/gw/scatter1/700/branches/2,
 // short/gw/one-branch2/17).
@@ -225,6 +231,14 @@ constexpr int kPassLimit = 256;
 // rounding; 1000 (a residual of some thirty roundings) lies above them and
 // is no constant of the engine (whose exact end is at 100).
 constexpr double kJudgeFloorMultiple = 1000.0;
+// The rounding a residual carries, in machine precisions of its value, for
+// the rounding of chi-square 2 k eps sqrt(S chi) beside the floor: a few,
+// the model's own. As measured, chi-square by the library's model and by
+// the judge's differ at the engine's ends of digits/scatter1e-10 (seed
+// 4243) by up to 3.8e-6 of it (mean 5e-7), where k = 4 gives 1.8e-5;
+// the judge's lmder held to 1e-14 gains 1e-6 to 2e-6 of chi-square from
+// the ends of small_step there, gains of rounding.
+constexpr double kResidualRounding = 4.0;
 // A fit is above lmder's bounded minimum where its chi-square exceeds it by
 // more than this factor (5 %: far beyond lmder's own tolerance, and no
 // share of the engine's).
@@ -529,7 +543,14 @@ double largest_share(const Case& c, const double* a, const double* b) {
   return most;
 }
 
+// The rounding of chi-square at chi: the floor, and what residuals of
+// kResidualRounding machine precisions of their values can change.
+double rounding_of(const Case& c, double chi, double floor) {
+  return floor + 2.0 * kResidualRounding * std::sqrt(rounding_unit(c) * std::max(chi, 0.0));
+}
+
 Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double floor) {
+  const double rounding = rounding_of(c, e.chisq, floor);
   Verdict v;
   v.end_chisq = judge_from(c, e.p).chisq;
   const double drop = e.chisq - v.end_chisq;
@@ -537,16 +558,16 @@ Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double fl
   if (e.end == End::kDone) {
     v.end_chisq_tol = judge_from(c, e.p, nullptr, e.tolerance).chisq;
     const double drop_tol = e.chisq - v.end_chisq_tol;
-    v.false_done_tol = drop_tol > allowed && drop_tol > floor;
-    v.false_done = drop > allowed && drop > floor;
+    v.false_done_tol = drop_tol > allowed && drop_tol > rounding;
+    v.false_done = drop > allowed && drop > rounding;
   }
   if (e.end == End::kTooMany) {
-    v.false_too_many = drop < kMinimumShare * e.chisq || drop <= floor;
-    v.at_minimum = drop < kAtMinimumShare * e.chisq || drop <= floor;
+    v.false_too_many = drop < kMinimumShare * e.chisq || drop <= rounding;
+    v.at_minimum = drop < kAtMinimumShare * e.chisq || drop <= rounding;
   }
   v.short_of = ref.reached && (e.end == End::kTooMany ||
                                (e.chisq > kShortFactor * ref.fit.chisq && e.chisq > floor));
-  v.above = ref.bounded && e.chisq > kAboveFactor * ref.fit.chisq && e.chisq - ref.fit.chisq > floor;
+  v.above = ref.bounded && e.chisq > kAboveFactor * ref.fit.chisq && e.chisq - ref.fit.chisq > rounding;
   v.params_off = c.noise_free && e.end == End::kDone && ref.fit.converged() &&
                  !(largest_share(c, e.p, ref.p) <= kRecoveredShare);
   return v;
@@ -609,6 +630,20 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
   t->passes_ratios.push_back(ref.fit.njev > 0 ? double(e.passes) / ref.fit.njev : HUGE_VAL);
 }
 
+// chi-square by the library's model: beside the judge's, the difference
+// shows the rounding the two models' values carry at p.
+double library_chi_square(const Case& c, const double* p0) {
+  double p[8];
+  std::memcpy(p, p0, sizeof p);
+  double sum = 0.0;
+  for (size_t i = 0; i < c.f.size(); ++i) {
+    if (!(c.w[i] > 0.0)) continue;
+    const double dy = c.y[i] - ml_fit_function(c.code, p, c.f[i], 8);
+    sum += c.w[i] * dy * dy;
+  }
+  return sum;
+}
+
 // One line per fit: the engine's end, lmder's from the same start, the
 // judge's lmder from the engine's end and the verdicts.
 void print_detail(const Case& c, double start_lambda, const EngineRun& e, const Reference& ref, const Verdict& v,
@@ -616,7 +651,7 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
   static const char* const kWords[] = {"done", "too_many", "failed"};
   std::printf("%-40s l=%-5g %-8s %-26s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
               " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
-              " | ratio=%.2f | %s smallest=%.1e"
+              " models=%+.1e | ratio=%.2f | %s smallest=%.1e"
               " advice=%s | p=",
               c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], ml_fit_end_name(e.named), e.passes,
               e.chisq, ref.fit.info, ref.fit.njev, ref.fit.chisq, ref.moved, ref.bounded ? "bounded" : "unbounded",
@@ -626,7 +661,8 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
               v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", v.params_off ? " PARAMS_OFF" : "",
               v.at_minimum ? " AT_MINIMUM" : "", v.short_of ? " SHORT" : "", ref.reached ? " reached" : "",
               e.chisq / rounding_unit(c), ref.fit.chisq / rounding_unit(c), v.end_chisq / rounding_unit(c),
-              largest_share(c, e.p, ref.p), e.seconds / ref.fit.seconds,
+              largest_share(c, e.p, ref.p), (library_chi_square(c, e.p) - e.chisq) / e.chisq,
+              e.seconds / ref.fit.seconds,
               ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest, said.c_str());
   for (double p : e.p) std::printf("%.4g ", p);
   std::printf("lmder_p=");

@@ -37,10 +37,11 @@
 //       fits whose lines are the same to the bit; the exit code is 1 where
 //       any fit is flagged.
 //
-// The judge's rounding of chi-square: each residual carries a rounding of
-// at most kRoundingDigits machine precisions of its value, so chi-square
-// carries at most 2 k eps sqrt(S chi) + k^2 eps^2 S (S the weighted sum of
-// the squared data): the rounding of chi-square, the data's at the least.
+// The judge's rounding of chi-square, the reference benchmark's: the floor
+// of kFloorMultiple eps^2 S (S the weighted sum of the squared data, the
+// data's own rounding) and 2 k eps sqrt(S chi), what residuals that each
+// carry k = kResidualRounding machine precisions of their value can change
+// in chi-square.
 // A "Done." is false where the judge gains more than kAllowedSteps times
 // the tolerance of chi-square and more than the rounding: the same verdict
 // as the reference benchmark's false_done_14. No threshold here is a
@@ -76,9 +77,12 @@ constexpr int kPassLimit = 256;
 // The judge: lmder from the end held to 1e-14, from short first steps.
 constexpr double kJudgeTolerance = 1e-14;
 constexpr double kJudgeFactor = 0.1;
-// A residual's rounding, in machine precisions of its value (some thirty:
-// the square root of the reference benchmark's floor of 1000 units).
-constexpr double kRoundingDigits = 32.0;
+// The floor, in units of eps^2 S (full-precision data leave 0.6 to 15 where
+// a fit reaches their rounding), and a residual's rounding in machine
+// precisions of its value: those of bench_fit_reference.cpp, which says
+// how they were measured.
+constexpr double kFloorMultiple = 1000.0;
+constexpr double kResidualRounding = 4.0;
 // A "Done." is false where the judge gains more than this many times the
 // tolerance of chi-square (and the rounding).
 constexpr double kAllowedSteps = 1000.0;
@@ -335,7 +339,7 @@ std::vector<Line> read_table(const char* path, bool* ok) {
 
 // The rounding of chi-square at chi for data of rounding unit `unit`.
 double rounding_of(double chi, double unit) {
-  return 2.0 * kRoundingDigits * std::sqrt(unit * std::max(chi, 0.0)) + kRoundingDigits * kRoundingDigits * unit;
+  return kFloorMultiple * unit + 2.0 * kResidualRounding * std::sqrt(unit * std::max(chi, 0.0));
 }
 
 // Whether the judge finds the line's "Done." false.
