@@ -42,7 +42,7 @@
 // bound factor 0.1 so that it looks for the minimum nearest to that end,
 // and held to ftol = xtol = the engine's own tolerance (the context's, 1e-9
 // by default) or to 1e-14. A "Done." is false where a judge lowers
-// chi-square from it by more than kAllowedSteps times the engine's
+// chi-square from it by more than fit_judge::kAllowedSteps (1000) times the engine's
 // tolerance (and the rounding of chi-square): more than a thousand steps that each
 // gain what the tolerance calls no change. No threshold of the judges is a
 // constant of the engine. Each family reports
@@ -94,12 +94,13 @@
 //                   passes / njev fit by fit
 // chi-square is the judge's, of the model written again from the circuit
 // (tests/support/admittance_formula.h), at the engine's ends as at lmder's.
-// The floor of the judges is kJudgeFloorMultiple times the machine
-// precision squared of the weighted sum of the squared data (below), the
+// The floor of the judges is fit_judge::kFloorMultiple (1000) times the
+// machine precision squared of the weighted sum of the squared data, the
 // same for every end, exact included; the rounding of chi-square at an end
-// is the floor and 2 k eps sqrt(S chi), S that sum, k kResidualRounding:
-// what residuals that each carry k machine precisions of their value can
-// change in chi-square. The verdicts on a drop from an end and on an end
+// is the floor and 2 k eps sqrt(S chi), S that sum, k
+// fit_judge::kResidualRounding (4): what residuals that each carry k
+// machine precisions of their value can change in chi-square
+// (tests/support/fit_end_judge.h). The verdicts on a drop from an end and on an end
 // above lmder's count only beyond it. BM_Families/noise_free/<graph>
 // (tests/support/fit_noise_free.h) are noise-free spectra in full
 // precision, all eight free from near their values; params_off counts
@@ -215,6 +216,7 @@
 #include "support/minpack_reference.h"
 #include "support/fit_digit_families.h"
 #include "support/fit_drawn_families.h"
+#include "support/fit_end_judge.h"
 #include "support/fit_families.h"
 #include "support/fit_noise_free.h"
 #include "support/fit_problems.h"
@@ -224,21 +226,10 @@ namespace {
 using velamor::fitting::CheckFitResult;
 
 constexpr int kPassLimit = 256;
-// The judges' floor, as a multiple of the machine precision squared of the
-// weighted sum of the squared data: a drop of chi-square below it is one of
-// the data's rounding, which no judge can tell from a minimum. Full-
-// precision data leave 0.6 to 15 such units where a fit reaches their
-// rounding; 1000 (a residual of some thirty roundings) lies above them and
-// is no constant of the engine (whose exact end is at 100).
-constexpr double kJudgeFloorMultiple = 1000.0;
-// The rounding a residual carries, in machine precisions of its value, for
-// the rounding of chi-square 2 k eps sqrt(S chi) beside the floor: a few,
-// the model's own. As measured, chi-square by the library's model and by
-// the judge's differ at the engine's ends of digits/scatter1e-10 (seed
-// 4243) by up to 3.8e-6 of it (mean 5e-7), where k = 4 gives 1.8e-5;
-// the judge's lmder held to 1e-14 gains 1e-6 to 2e-6 of chi-square from
-// the ends of small_step there, gains of rounding.
-constexpr double kResidualRounding = 4.0;
+// The judges' floor, the rounding of chi-square, the allowed steps of a
+// "Done." and the share of a "Too many iterations." at a minimum are those
+// of tests/support/fit_end_judge.h (fit_judge::), which the table of fit
+// ends shares.
 // A fit is above lmder's bounded minimum where its chi-square exceeds it by
 // more than this factor (5 %: far beyond lmder's own tolerance, and no
 // share of the engine's).
@@ -251,10 +242,6 @@ constexpr uint32_t kDefaultSeed = 101;
 // lmder asked from a point to judge it: held to 1e-14, from short steps.
 constexpr double kJudgeTolerance = 1e-14;
 constexpr double kJudgeFactor = 0.1;
-// A "Done." is false where a judge from its end lowers chi-square by more
-// than this many times the engine's tolerance (and the floor): more than
-// that many steps of the gain that the tolerance calls none.
-constexpr double kAllowedSteps = 1000.0;
 // A "Too many iterations." is false where lmder from its end lowers
 // chi-square by less than this share of it (or the floor): the end is a
 // minimum to the engine's tolerance.
@@ -262,10 +249,6 @@ constexpr double kMinimumShare = 1e-8;
 // lmder's end is a bounded minimum where, held to 1e-14 from there, lmder
 // moves no free parameter by more than this factor.
 constexpr double kRunOffFactor = 2.0;
-// A "Too many iterations." is at a minimum where the judge from its end
-// lowers chi-square by less than this share of it (or the floor): the
-// stricter share of the families of six to ten digits.
-constexpr double kAtMinimumShare = 1e-6;
 // lmder from the start reaches the minimum of the values the data were
 // made from where its chi-square lies within this share of the judge's
 // from those values (or within the floor of it): far above lmder's own
@@ -363,10 +346,7 @@ double chi_square(const Case& c, const double* p) {
 // The weighted sum of the squared data times the machine precision
 // squared: the unit of the data's own rounding of chi-square.
 double rounding_unit(const Case& c) {
-  double sum = 0.0;
-  for (size_t i = 0; i < c.f.size(); ++i)
-    if (c.w[i] > 0.0) sum += c.w[i] * c.y[i] * c.y[i];
-  return sum * DBL_EPSILON * DBL_EPSILON;
+  return fit_judge::rounding_unit(c.y.data(), c.w.data(), static_cast<int>(c.f.size()));
 }
 
 struct EngineRun {
@@ -530,7 +510,7 @@ struct Verdict {
   double end_chisq = 0.0;      // chi-square where the judge's lmder (1e-14) from the engine's end stops
   double end_chisq_tol = 0.0;  // and where the judge held to the engine's tolerance stops
   bool false_done_tol = false, false_done = false, false_too_many = false, above = false;
-  bool at_minimum = false;  // "Too many iterations." at a minimum (kAtMinimumShare)
+  bool at_minimum = false;  // "Too many iterations." at a minimum (fit_judge::at_minimum)
   bool short_of = false;    // lmder from the start reached the minimum, the engine did not
   bool params_off = false;     // noise-free: a "Done." whose parameters are not lmder's from the same start
 };
@@ -543,27 +523,20 @@ double largest_share(const Case& c, const double* a, const double* b) {
   return most;
 }
 
-// The rounding of chi-square at chi: the floor, and what residuals of
-// kResidualRounding machine precisions of their values can change.
-double rounding_of(const Case& c, double chi, double floor) {
-  return floor + 2.0 * kResidualRounding * std::sqrt(rounding_unit(c) * std::max(chi, 0.0));
-}
-
 Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double floor) {
-  const double rounding = rounding_of(c, e.chisq, floor);
+  const double unit = rounding_unit(c);
+  const double rounding = fit_judge::rounding_of(e.chisq, unit);
   Verdict v;
   v.end_chisq = judge_from(c, e.p).chisq;
   const double drop = e.chisq - v.end_chisq;
-  const double allowed = kAllowedSteps * e.tolerance * e.chisq;
   if (e.end == End::kDone) {
     v.end_chisq_tol = judge_from(c, e.p, nullptr, e.tolerance).chisq;
-    const double drop_tol = e.chisq - v.end_chisq_tol;
-    v.false_done_tol = drop_tol > allowed && drop_tol > rounding;
-    v.false_done = drop > allowed && drop > rounding;
+    v.false_done_tol = fit_judge::false_done(e.chisq, v.end_chisq_tol, e.tolerance, unit);
+    v.false_done = fit_judge::false_done(e.chisq, v.end_chisq, e.tolerance, unit);
   }
   if (e.end == End::kTooMany) {
     v.false_too_many = drop < kMinimumShare * e.chisq || drop <= rounding;
-    v.at_minimum = drop < kAtMinimumShare * e.chisq || drop <= rounding;
+    v.at_minimum = fit_judge::at_minimum(e.chisq, v.end_chisq, unit);
   }
   v.short_of = ref.reached && (e.end == End::kTooMany ||
                                (e.chisq > kShortFactor * ref.fit.chisq && e.chisq > floor));
@@ -672,7 +645,7 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
 
 void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
   const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
-  const double floor = kJudgeFloorMultiple * rounding_unit(c);
+  const double floor = fit_judge::floor_of(rounding_unit(c));
   const Reference ref = reference_fit(c, floor);
   const Verdict v = judge(c, e, ref, floor);
   count(e, ref, v, t);

@@ -37,14 +37,13 @@
 //       fits whose lines are the same to the bit; the exit code is 1 where
 //       any fit is flagged.
 //
-// The judge's rounding of chi-square, the reference benchmark's: the floor
-// of kFloorMultiple eps^2 S (S the weighted sum of the squared data, the
-// data's own rounding) and 2 k eps sqrt(S chi), what residuals that each
-// carry k = kResidualRounding machine precisions of their value can change
-// in chi-square.
-// A "Done." is false where the judge gains more than kAllowedSteps times
-// the tolerance of chi-square and more than the rounding: the same verdict
-// as the reference benchmark's false_done_14. No threshold here is a
+// The verdicts are those of tests/support/fit_end_judge.h, the reference
+// benchmark's: the rounding of chi-square is the floor of 1000 eps^2 S (S
+// the weighted sum of the squared data, the data's own rounding) and 2 k
+// eps sqrt(S chi), what residuals that each carry k = 4 machine precisions
+// of their value can change in chi-square; a "Done." is false where the
+// judge gains more than 1000 times the tolerance of chi-square and more
+// than the rounding (the benchmark's false_done_14). No threshold here is a
 // constant of the engine.
 #include <cinttypes>
 #include <cmath>
@@ -66,6 +65,7 @@
 #include "fitting/fit_session.h"
 #include "support/fit_digit_families.h"
 #include "support/fit_drawn_families.h"
+#include "support/fit_end_judge.h"
 #include "support/fit_families.h"
 #include "support/fit_noise_free.h"
 #include "support/fit_problems.h"
@@ -77,15 +77,6 @@ constexpr int kPassLimit = 256;
 // The judge: lmder from the end held to 1e-14, from short first steps.
 constexpr double kJudgeTolerance = 1e-14;
 constexpr double kJudgeFactor = 0.1;
-// The floor, in units of eps^2 S (full-precision data leave 0.6 to 15 where
-// a fit reaches their rounding), and a residual's rounding in machine
-// precisions of its value: those of bench_fit_reference.cpp, which says
-// how they were measured.
-constexpr double kFloorMultiple = 1000.0;
-constexpr double kResidualRounding = 4.0;
-// A "Done." is false where the judge gains more than this many times the
-// tolerance of chi-square (and the rounding).
-constexpr double kAllowedSteps = 1000.0;
 
 // The end's name where the state carries one, "-" where it does not.
 template <class S>
@@ -153,10 +144,8 @@ void run(const Fit& f) {
                                         kJudgeTolerance, kJudgeFactor)
                .chisq;
   }
-  double sum = 0.0;
-  for (int i = 0; i < f.n; ++i)
-    if (f.w[i] > 0.0) sum += f.w[i] * f.y[i] * f.y[i];
-  std::printf("chi=%a from=%a unit=%a tol=%a\n", chi, from, sum * DBL_EPSILON * DBL_EPSILON, state.tolerance);
+  std::printf("chi=%a from=%a unit=%a tol=%a\n", chi, from, fit_judge::rounding_unit(f.y.data(), f.w.data(), f.n),
+              state.tolerance);
 }
 
 Fit fit_of(const fit_families::Problem& p, const std::string& prefix) {
@@ -337,17 +326,8 @@ std::vector<Line> read_table(const char* path, bool* ok) {
   return lines;
 }
 
-// The rounding of chi-square at chi for data of rounding unit `unit`.
-double rounding_of(double chi, double unit) {
-  return kFloorMultiple * unit + 2.0 * kResidualRounding * std::sqrt(unit * std::max(chi, 0.0));
-}
-
 // Whether the judge finds the line's "Done." false.
-bool false_done(const Line& l) {
-  if (!l.done || !l.judged) return false;
-  const double gain = l.chi - l.from;
-  return gain > kAllowedSteps * l.tol * l.chi && gain > rounding_of(l.chi, l.unit);
-}
+bool false_done(const Line& l) { return l.done && l.judged && fit_judge::false_done(l.chi, l.from, l.tol, l.unit); }
 
 struct GroupTally {
   int fits = 0, same = 0, higher = 0, false_before = 0, false_after = 0, new_false = 0;
@@ -387,8 +367,8 @@ int compare(const char* before_path, const char* after_path) {
     g.false_before += was_false;
     g.false_after += is_false;
     if (b.judged && a.judged) {
-      const double rounding = rounding_of(std::max(a.chi, b.chi), b.unit);
-      if (a.chi > b.chi + rounding) {
+      if (fit_judge::higher(b.chi, a.chi, b.unit)) {
+        const double rounding = fit_judge::rounding_of(std::max(a.chi, b.chi), b.unit);
         ++g.higher;
         ++flagged;
         const double share = b.chi > 0.0 ? (a.chi - b.chi) / b.chi : HUGE_VAL;
