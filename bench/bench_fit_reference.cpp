@@ -196,6 +196,32 @@
 //   false "Too many iterations.": 9 (short/cp 8, short/gw 1), as before.
 //   time_ratio per family and seed unchanged (0.44 to 1.06 before, 0.46 to
 //   1.06 after; above 1.0 only on short/gw and short/cp/one, as before).
+// The families of six to ten digits, with the judges on the model written
+// again, their rounding of chi-square and lmder timed on the library's
+// model, on seeds 2718 and 16661 (drawn after every choice of the judges
+// was made; none was made on them), both lambdas summed, 2560 fits a
+// family; by the engine of this revision:
+//   noise_free: ends small_step 1382, gain_in_rounding 485, exact 464,
+//     pass_limit 206, no_gain_since_fresh_bound 23; many_at_minimum 174
+//     (all gain_in_rounding); short_of_lmder 74 (2.9 %; gain_in_rounding
+//     72); false "Done." 0 / 0; time_ratio 0.66 to 0.93.
+//   scatter1e-10: small_step 1740, gain_in_rounding 544, pass_limit 137,
+//     suspect_share 85, escape_share 39, no_gain_since_fresh_bound 12,
+//     small_reduction 3; many_at_minimum 253 (gain_in_rounding); short 150
+//     (5.9 %); false "Done." 112 / 112 (suspect_share 73, escape_share
+//     39); time_ratio 0.64 to 0.89.
+//   scatter1e-8: small_step 1654, suspect_share 466, gain_in_rounding 297,
+//     pass_limit 97, no_gain_since_fresh_bound 24, escape_share 10,
+//     gradient 6, small_reduction 6; many_at_minimum 247 (gain_in_rounding
+//     242); short 143 (5.6 %); false "Done." 243 / 243 (suspect_share 237,
+//     escape_share 6); time_ratio 0.65 to 0.90.
+//   scatter1e-6: small_step 1332, suspect_share 449, gain_in_rounding 317,
+//     gradient 240, pass_limit 161, escape_share 29, small_reduction 22,
+//     no_gain_since_fresh_bound 10; many_at_minimum 331 (gain_in_rounding
+//     315 of its 317); short 268 (10.5 %; gain_in_rounding 191, pass_limit
+//     74); false "Done." 3 / 11; time_ratio 0.65 to 0.91.
+//   The fits short of lmder have r and L free (seed 4243, scatter1e-6,
+//   lambda 10: all 64).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
