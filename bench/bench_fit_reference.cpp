@@ -221,7 +221,7 @@
 //     315 of its 317); short 268 (10.5 %; gain_in_rounding 191, pass_limit
 //     74); false "Done." 3 / 11; time_ratio 0.65 to 0.91.
 //   The fits short of lmder have r and L free (seed 4243, scatter1e-6,
-//   lambda 10: all 64).
+//   lambda 10: all 67).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
