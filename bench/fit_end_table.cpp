@@ -34,7 +34,9 @@
 //       chi-square after than before beyond the rounding of chi-square
 //       (HIGHER), and each "Done." the judge finds false (FALSE_DONE, and
 //       NEW_FALSE_DONE where the fit was no false "Done." before); the
-//       fits whose lines are the same to the bit; the exit code is 1 where
+//       fits whose lines are the same to the bit; the "Too many
+//       iterations." at a minimum (min_bef, min_aft: the judge gains less
+//       than 1e-6 of chi-square or the rounding); the exit code is 1 where
 //       any fit is flagged.
 //
 // The verdicts are those of tests/support/fit_end_judge.h, the reference
@@ -265,6 +267,7 @@ struct Line {
   std::string engine;  // what the engine gave, without the end's name and the judge's part
   std::string end;
   bool done = false;
+  bool too_many = false;  // "Too many iterations."
   bool judged = false;
   double chi = 0.0, from = 0.0, unit = 0.0, tol = 0.0;
 };
@@ -307,6 +310,7 @@ bool parse_line(const std::string& text, Line* line) {
   line->engine = parts[0] + " | " + parts[1] + " | " + parts[2] + " | " + parts[3] + " | " + parts[4];
   const size_t space = parts[1].find(' ');
   line->done = space != std::string::npos && parts[1].compare(space + 1, 5, "Done.") == 0;
+  line->too_many = space != std::string::npos && parts[1].compare(space + 1, 20, "Too many iterations.") == 0;
   line->end = parts[5].rfind("end=", 0) == 0 ? parts[5].substr(4) : "-";
   line->judged = parts.size() > 6 && parts[6].rfind("chi=-", 0) != 0 &&
                  std::sscanf(parts[6].c_str(), "chi=%la from=%la unit=%la tol=%la", &line->chi, &line->from,
@@ -326,11 +330,15 @@ std::vector<Line> read_table(const char* path, bool* ok) {
   return lines;
 }
 
+// Whether the line's "Too many iterations." is at a minimum by the judge.
+bool at_minimum(const Line& l) { return l.too_many && l.judged && fit_judge::at_minimum(l.chi, l.from, l.unit); }
+
 // Whether the judge finds the line's "Done." false.
 bool false_done(const Line& l) { return l.done && l.judged && fit_judge::false_done(l.chi, l.from, l.tol, l.unit); }
 
 struct GroupTally {
   int fits = 0, same = 0, higher = 0, false_before = 0, false_after = 0, new_false = 0;
+  int minimum_before = 0, minimum_after = 0;  // "Too many iterations." at a minimum
   std::map<std::string, std::pair<int, int>> ends;  // end name: before, after
   double most_higher = 0.0;                         // the largest rise, as a share of chi-square
 };
@@ -365,6 +373,8 @@ int compare(const char* before_path, const char* after_path) {
     ++g.ends[a.end].second;
     const bool was_false = false_done(b), is_false = false_done(a);
     g.false_before += was_false;
+    g.minimum_before += at_minimum(b);
+    g.minimum_after += at_minimum(a);
     g.false_after += is_false;
     if (b.judged && a.judged) {
       if (fit_judge::higher(b.chi, a.chi, b.unit)) {
@@ -385,27 +395,30 @@ int compare(const char* before_path, const char* after_path) {
   }
   int only_after = 0;
   for (const Line& a : after_lines) only_after += !seen.count(a.key);
-  std::printf("\n%-28s %6s %6s %6s %9s %9s %9s %10s\n", "group", "fits", "same", "higher", "false_bef",
-              "false_aft", "new_false", "most_rise");
+  std::printf("\n%-28s %6s %6s %6s %9s %9s %9s %10s %8s %8s\n", "group", "fits", "same", "higher", "false_bef",
+              "false_aft", "new_false", "most_rise", "min_bef", "min_aft");
   GroupTally total;
   for (const std::string& name : order) {
     const GroupTally& g = groups[name];
-    std::printf("%-28s %6d %6d %6d %9d %9d %9d %10.2e\n", name.c_str(), g.fits, g.same, g.higher, g.false_before,
-                g.false_after, g.new_false, g.most_higher);
+    std::printf("%-28s %6d %6d %6d %9d %9d %9d %10.2e %8d %8d\n", name.c_str(), g.fits, g.same, g.higher,
+                g.false_before, g.false_after, g.new_false, g.most_higher, g.minimum_before, g.minimum_after);
     total.fits += g.fits;
     total.same += g.same;
     total.higher += g.higher;
     total.false_before += g.false_before;
     total.false_after += g.false_after;
     total.new_false += g.new_false;
+    total.minimum_before += g.minimum_before;
+    total.minimum_after += g.minimum_after;
     total.most_higher = std::max(total.most_higher, g.most_higher);
     for (const auto& [end, n] : g.ends) {
       total.ends[end].first += n.first;
       total.ends[end].second += n.second;
     }
   }
-  std::printf("%-28s %6d %6d %6d %9d %9d %9d %10.2e\n", "all", total.fits, total.same, total.higher,
-              total.false_before, total.false_after, total.new_false, total.most_higher);
+  std::printf("%-28s %6d %6d %6d %9d %9d %9d %10.2e %8d %8d\n", "all", total.fits, total.same, total.higher,
+              total.false_before, total.false_after, total.new_false, total.most_higher, total.minimum_before,
+              total.minimum_after);
   std::printf("\nends, before -> after\n");
   for (const std::string& name : order) {
     std::printf("%-28s", name.c_str());
