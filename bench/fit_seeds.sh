@@ -14,7 +14,8 @@
 # twice above it; reach, the fits where lmder reached it; the medians of engine time / lmder time, of the engine's
 # passes, of lmder's Jacobian evaluations and of passes / njev per fit; then
 # the count of each end by its name (end:<name>=n) and of the false "Done."
-# of each end (false_tol:<name>=n, false_14:<name>=n). The head of
+# of each end (false_tol:<name>=n, false_14:<name>=n), and the at_min and
+# short fits by their ends (at_min:<name>=n, short:<name>=n). The head of
 # bench/bench_fit_reference.cpp says what each means exactly.
 #
 #   bench/fit_seeds.sh [build dir]      (default build/release)
@@ -40,9 +41,14 @@ if [ ! -x "$bench" ]; then
   exit 1
 fi
 
-table=$(mktemp)
+# TABLE=<file> keeps the rows (appended to the file).
+table=${TABLE:-$(mktemp)}
 log=$(mktemp)
-trap 'rm -f "$table" "$log"' EXIT
+if [ -n "${TABLE:-}" ]; then
+  trap 'rm -f "$log"' EXIT
+else
+  trap 'rm -f "$table" "$log"' EXIT
+fi
 
 for seed in $seeds; do
   echo "seed $seed ..." >&2
@@ -66,3 +72,13 @@ awk '{ fits[$3] += $4; done_[$3] += $5; many[$3] += $6; fail[$3] += $7;
              printf "all families, lambda %-6s fits %d  done %d  too_many %d  failed %d  false_done_tol %d  false_done_14 %d  false_too_many %d  above %d  bounded %d  many_at_minimum %d  short_of_lmder %d  reached %d\n",
                     l, fits[l], done_[l], many[l], fail[l], ftol[l], f14[l], fmany[l], above[l], bound[l], atmin[l], short_[l], reach[l]
            for (k in named) printf "all families, lambda %s=%d\n", k, named[k] }' "$table" | sort
+echo
+# Per family, over the seeds and both lambdas: the share of the fits short
+# of lmder, and the least and largest time ratio of a row.
+awk '{ f = $1; fits[f] += $4; done_[f] += $5; many[f] += $6; ftol[f] += $8; f14[f] += $9
+       atmin[f] += $13; short_[f] += $14; reach[f] += $15
+       if (!(f in low) || $16 < low[f]) low[f] = $16
+       if (!(f in high) || $16 > high[f]) high[f] = $16 }
+     END { for (f in fits)
+             printf "%-22s fits %5d  done %5d  too_many %5d  false_done_tol %4d  false_done_14 %4d  many_at_minimum %4d  short_of_lmder %4d (%.1f %%)  reached %5d  time_ratio %.2f to %.2f\n",
+                    f, fits[f], done_[f], many[f], ftol[f], f14[f], atmin[f], short_[f], 100.0 * short_[f] / fits[f], reach[f], low[f], high[f] }' "$table" | sort

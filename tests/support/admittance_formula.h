@@ -25,6 +25,15 @@ namespace admittance_formula {
 
 using Complex = std::complex<double>;
 
+// 1 / z as conj(z) / |z|^2: the values of the circuit lie far inside the
+// range where |z|^2 is finite and normal, so the scaling of the library's
+// complex division (several times slower) buys nothing here.
+inline Complex reciprocal(Complex z) {
+  const double a = z.real(), b = z.imag();
+  const double norm = a * a + b * b;
+  return Complex(a / norm, -b / norm);
+}
+
 // The measured admittance 1 / Z at f (hertz) for the eight parameters r, L,
 // GLF, CHF, C1, Tau1, C2, Tau2; `derivatives` (when given) receives its
 // eight complex derivatives.
@@ -33,14 +42,16 @@ inline Complex admittance(const double* p, double f, Complex* derivatives = null
   const Complex jw(0.0, w);
   const Complex branch1 = 1.0 + jw * p[5];
   const Complex branch2 = 1.0 + jw * p[7];
-  const Complex y = p[2] + jw * p[3] + jw * p[4] / branch1 + jw * p[6] / branch2;
-  const Complex z = p[0] + jw * p[1] + 1.0 / y;
-  const Complex total = 1.0 / z;
+  const Complex over1 = reciprocal(branch1), over2 = reciprocal(branch2);
+  const Complex y = p[2] + jw * p[3] + jw * p[4] * over1 + jw * p[6] * over2;
+  const Complex over_y = reciprocal(y);
+  const Complex z = p[0] + jw * p[1] + over_y;
+  const Complex total = reciprocal(z);
   if (derivatives != nullptr) {
-    const Complex outer = -total * total;  // d(1/Z)/dZ
-    const Complex inner = -1.0 / (y * y);  // d(1/Y)/dY
-    const Complex dy[6] = {1.0, jw, jw / branch1, w * w * p[4] / (branch1 * branch1), jw / branch2,
-                           w * w * p[6] / (branch2 * branch2)};
+    const Complex outer = -total * total;    // d(1/Z)/dZ
+    const Complex inner = -over_y * over_y;  // d(1/Y)/dY
+    const Complex dy[6] = {1.0, jw, jw * over1, w * w * p[4] * over1 * over1, jw * over2,
+                           w * w * p[6] * over2 * over2};
     derivatives[0] = outer;
     derivatives[1] = outer * jw;
     for (int k = 0; k < 6; ++k) derivatives[2 + k] = outer * inner * dy[k];
