@@ -24,6 +24,13 @@
 //       (128 fits a graph: two relaxations, all eight free), one (64: one
 //       relaxation, C2 = 0 and Tau2 held) and one-branch2 (64: one
 //       relaxation, the second branch free too).
+//   BM_Families/digits/<scatter>/<lambda>  the fits of
+//       tests/support/fit_digit_families.h, 640 a family: noise-free data
+//       and data of relative scatter 1e-10, 1e-8 and 1e-6 (six to ten
+//       digits), both graphs, one relaxation (C2 = 0, C2 and Tau2 held) or
+//       two, r and L free or 0 and held, 21 to 201 points over 2 to 6
+//       decades, every free parameter started within 10 % or 50 % of the
+//       values the data were made from (the truth).
 //
 // VELAMOR_FIT_SEED=<n> (101 by default) draws the noise of the families of
 // fit_families.h afresh, and every part of the drawn fits, six512 and the
@@ -35,8 +42,8 @@
 // bound factor 0.1 so that it looks for the minimum nearest to that end,
 // and held to ftol = xtol = the engine's own tolerance (the context's, 1e-9
 // by default) or to 1e-14. A "Done." is false where a judge lowers
-// chi-square from it by more than kAllowedSteps times the engine's
-// tolerance (and the rounding floor): more than a thousand steps that each
+// chi-square from it by more than fit_judge::kAllowedSteps (1000) times the engine's
+// tolerance (and the rounding of chi-square): more than a thousand steps that each
 // gain what the tolerance calls no change. No threshold of the judges is a
 // constant of the engine. Each family reports
 //   false_done_tol  "Done." that the judge held to the engine's tolerance
@@ -44,11 +51,21 @@
 //   false_done_14   "Done." that the judge held to 1e-14 finds false
 //   false_too_many  "Too many iterations." from which the judge lowers
 //                   chi-square by less than 1e-8 of it, or by no more than
-//                   the floor: the fit had reached a minimum to the
+//                   the rounding: the fit had reached a minimum to the
 //                   engine's tolerance
-//   above           fits ending more than 1 % (and the floor) above the
+//   above           fits ending more than 5 % (and the rounding) above the
 //                   chi-square of lmder from the same start, where lmder's
 //                   end is a bounded minimum
+//   many_at_minimum "Too many iterations." from which the judge (1e-14)
+//                   lowers chi-square by less than 1e-6 of it, or by no
+//                   more than the rounding
+//   reached         fits where lmder from the same start reached the
+//                   data's rounding (chi-square within the floor) or the
+//                   minimum nearest the truth (within 1e-6 of the judge's
+//                   chi-square from the truth, and the floor)
+//   short_of_lmder  of those, the fits the engine ends "Too many
+//                   iterations." or more than twice above lmder's
+//                   chi-square (and above the floor)
 //   bounded         fits where it is: lmder (its usual tolerances) ended on
 //                   a tolerance (info 1 to 4: not at its evaluation limit,
 //                   nor stopped by an evaluation), at finite parameters and
@@ -75,9 +92,16 @@
 //   passes, njev    the medians of the engine's passes and of lmder's
 //                   Jacobian evaluations; passes_ratio, the median of
 //                   passes / njev fit by fit
-// The floor of the judges is kJudgeFloorMultiple times the machine
-// precision squared of the weighted sum of the squared data (below), the
-// same for every end, exact included. BM_Families/noise_free/<graph>
+// chi-square is the judge's, of the model written again from the circuit
+// (tests/support/admittance_formula.h), at the engine's ends as at lmder's.
+// The floor of the judges is fit_judge::kFloorMultiple (1000) times the
+// machine precision squared of the weighted sum of the squared data, the
+// same for every end, exact included; the rounding of chi-square at an end
+// is the floor and 2 k eps sqrt(S chi), S that sum, k
+// fit_judge::kResidualRounding (4): what residuals that each carry k
+// machine precisions of their value can change in chi-square
+// (tests/support/fit_end_judge.h). The verdicts on a drop from an end and on an end
+// above lmder's count only beyond it. BM_Families/noise_free/<graph>
 // (tests/support/fit_noise_free.h) are noise-free spectra in full
 // precision, all eight free from near their values; params_off counts
 // their "Done." whose parameters differ from lmder's from the same start
@@ -89,13 +113,16 @@
 // engine's end stops (from_end), the share of chi-square it gains there
 // (drop; drop_tol for the judge held to the engine's tolerance) and the
 // verdicts FALSE_DONE_TOL, FALSE_DONE_14, FALSE_TOO_MANY and ABOVE; the time
-// ratio; the session's word and advice; the parameters of both ends.
+// ratio; models, the share by which chi-square at the engine's end by the
+// library's model differs from the judge's (the rounding of the two
+// models); the session's word and advice; the parameters of both ends.
 // VELAMOR_FIT_ONLY=<name> picks one fit by the name the line starts with
 // (model/cp/noise1/pair0, last_set/17, drawn/gw/scatter1/700/branches/2,
 // short/gw/one-branch2/17).
 // VELAMOR_FIT_TABLE=<file> appends one row per family and lambda to the
-// file (bench/fit_seeds.sh reads them), the count of each end by name and
-// of the false "Done." of each end last.
+// file (bench/fit_seeds.sh reads them), the count of each end by name, of
+// the false "Done." of each end, of the "Too many iterations." at a minimum
+// and of the fits short of lmder by their ends last.
 //
 // Measured before the trust region, on the 8-core development machine
 // (Release, shared with other builds), seeds 101, 11, 501 and 901, lambda
@@ -169,6 +196,32 @@
 //   false "Too many iterations.": 9 (short/cp 8, short/gw 1), as before.
 //   time_ratio per family and seed unchanged (0.44 to 1.06 before, 0.46 to
 //   1.06 after; above 1.0 only on short/gw and short/cp/one, as before).
+// The families of six to ten digits, with the judges on the model written
+// again, their rounding of chi-square and lmder timed on the library's
+// model, on seeds 2718 and 16661 (drawn after every choice of the judges
+// was made; none was made on them), both lambdas summed, 2560 fits a
+// family; by the engine of this revision:
+//   noise_free: ends small_step 1382, gain_in_rounding 485, exact 464,
+//     pass_limit 206, no_gain_since_fresh_bound 23; many_at_minimum 174
+//     (all gain_in_rounding); short_of_lmder 74 (2.9 %; gain_in_rounding
+//     72); false "Done." 0 / 0; time_ratio 0.66 to 0.93.
+//   scatter1e-10: small_step 1740, gain_in_rounding 544, pass_limit 137,
+//     suspect_share 85, escape_share 39, no_gain_since_fresh_bound 12,
+//     small_reduction 3; many_at_minimum 253 (gain_in_rounding); short 150
+//     (5.9 %); false "Done." 112 / 112 (suspect_share 73, escape_share
+//     39); time_ratio 0.64 to 0.89.
+//   scatter1e-8: small_step 1654, suspect_share 466, gain_in_rounding 297,
+//     pass_limit 97, no_gain_since_fresh_bound 24, escape_share 10,
+//     gradient 6, small_reduction 6; many_at_minimum 247 (gain_in_rounding
+//     242); short 143 (5.6 %); false "Done." 243 / 243 (suspect_share 237,
+//     escape_share 6); time_ratio 0.65 to 0.90.
+//   scatter1e-6: small_step 1332, suspect_share 449, gain_in_rounding 317,
+//     gradient 240, pass_limit 161, escape_share 29, small_reduction 22,
+//     no_gain_since_fresh_bound 10; many_at_minimum 331 (gain_in_rounding
+//     315 of its 317); short 268 (10.5 %; gain_in_rounding 191, pass_limit
+//     74); false "Done." 3 / 11; time_ratio 0.65 to 0.91.
+//   The fits short of lmder have r and L free (seed 4243, scatter1e-6,
+//   lambda 10: all 67).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -187,7 +240,9 @@
 #include "family_guess.h"
 #include "fitting/fit_session.h"
 #include "support/minpack_reference.h"
+#include "support/fit_digit_families.h"
 #include "support/fit_drawn_families.h"
+#include "support/fit_end_judge.h"
 #include "support/fit_families.h"
 #include "support/fit_noise_free.h"
 #include "support/fit_problems.h"
@@ -197,13 +252,10 @@ namespace {
 using velamor::fitting::CheckFitResult;
 
 constexpr int kPassLimit = 256;
-// The judges' floor, as a multiple of the machine precision squared of the
-// weighted sum of the squared data: a drop of chi-square below it is one of
-// the data's rounding, which no judge can tell from a minimum. Full-
-// precision data leave 0.6 to 15 such units where a fit reaches their
-// rounding; 1000 (a residual of some thirty roundings) lies above them and
-// is no constant of the engine (whose exact end is at 100).
-constexpr double kJudgeFloorMultiple = 1000.0;
+// The judges' floor, the rounding of chi-square, the allowed steps of a
+// "Done." and the share of a "Too many iterations." at a minimum are those
+// of tests/support/fit_end_judge.h (fit_judge::), which the table of fit
+// ends shares.
 // A fit is above lmder's bounded minimum where its chi-square exceeds it by
 // more than this factor (5 %: far beyond lmder's own tolerance, and no
 // share of the engine's).
@@ -216,10 +268,6 @@ constexpr uint32_t kDefaultSeed = 101;
 // lmder asked from a point to judge it: held to 1e-14, from short steps.
 constexpr double kJudgeTolerance = 1e-14;
 constexpr double kJudgeFactor = 0.1;
-// A "Done." is false where a judge from its end lowers chi-square by more
-// than this many times the engine's tolerance (and the floor): more than
-// that many steps of the gain that the tolerance calls none.
-constexpr double kAllowedSteps = 1000.0;
 // A "Too many iterations." is false where lmder from its end lowers
 // chi-square by less than this share of it (or the floor): the end is a
 // minimum to the engine's tolerance.
@@ -227,6 +275,14 @@ constexpr double kMinimumShare = 1e-8;
 // lmder's end is a bounded minimum where, held to 1e-14 from there, lmder
 // moves no free parameter by more than this factor.
 constexpr double kRunOffFactor = 2.0;
+// lmder from the start reaches the minimum of the values the data were
+// made from where its chi-square lies within this share of the judge's
+// from those values (or within the floor of it): far above lmder's own
+// tolerance, far below any other minimum's distance.
+constexpr double kReachShare = 1e-6;
+// A fit stops short of lmder where it ends more than this factor above
+// lmder's chi-square (and above the floor) after lmder reached that minimum.
+constexpr double kShortFactor = 2.0;
 
 enum class End { kDone, kTooMany, kFailed };
 
@@ -237,6 +293,8 @@ struct Case {
   double start[8];
   int32_t free_flags[8];
   bool noise_free = false;  // judged also by the parameters lmder recovers
+  bool has_truth = false;   // the values the data were made from are known
+  double truth[8] = {};
 };
 
 // VELAMOR_FIT_SEED=<n>: the seed of the families' draws, 101 by default.
@@ -252,6 +310,8 @@ Case case_of(const fit_families::Problem& p) {
   std::memcpy(c.start, p.start, sizeof c.start);
   if (p.from_guess) family_guess(p, c.start);
   std::memcpy(c.free_flags, p.free_flags, sizeof c.free_flags);
+  std::memcpy(c.truth, p.truth, sizeof c.truth);
+  for (double t : p.truth) c.has_truth = c.has_truth || t != 0.0;
   return c;
 }
 
@@ -288,10 +348,13 @@ bool is_drawn(const std::string& family) {
   return family.rfind("drawn/", 0) == 0 || family == "six512" || family.rfind("short/", 0) == 0;
 }
 
+bool is_digits(const std::string& family) { return family.rfind("digits/", 0) == 0; }
+
 std::vector<Case> family_cases(const std::string& family) {
   if (family == "last_set" || family == "far512") return set_cases(family);
   const uint32_t seed = run_seed();
-  const std::vector<fit_families::Problem> problems = is_noise_free(family) ? fit_noise_free::all(seed)
+  const std::vector<fit_families::Problem> problems = is_digits(family)       ? fit_digits::all(seed)
+                                                      : is_noise_free(family) ? fit_noise_free::all(seed)
                                                       : is_drawn(family)    ? fit_drawn::all(seed)
                                                                             : fit_families::all(seed);
   std::vector<Case> out;
@@ -300,25 +363,16 @@ std::vector<Case> family_cases(const std::string& family) {
   return out;
 }
 
-double chi_square(const Case& c, const double* p0) {
-  double p[8];
-  std::memcpy(p, p0, sizeof p);
-  double sum = 0.0;
-  for (size_t i = 0; i < c.f.size(); ++i) {
-    if (!(c.w[i] > 0.0)) continue;
-    const double dy = c.y[i] - ml_fit_function(c.code, p, c.f[i], 8);
-    sum += c.w[i] * dy * dy;
-  }
-  return sum;
+// chi-square by the judge's model (the admittance written again), for the
+// engine's ends as for lmder's.
+double chi_square(const Case& c, const double* p) {
+  return minpack_reference::chi_square(c.code, c.f.data(), c.y.data(), c.w.data(), static_cast<int>(c.f.size()), p);
 }
 
 // The weighted sum of the squared data times the machine precision
 // squared: the unit of the data's own rounding of chi-square.
 double rounding_unit(const Case& c) {
-  double sum = 0.0;
-  for (size_t i = 0; i < c.f.size(); ++i)
-    if (c.w[i] > 0.0) sum += c.w[i] * c.y[i] * c.y[i];
-  return sum * DBL_EPSILON * DBL_EPSILON;
+  return fit_judge::rounding_unit(c.y.data(), c.w.data(), static_cast<int>(c.f.size()));
 }
 
 struct EngineRun {
@@ -371,25 +425,27 @@ EngineRun run_engine(const Case& c, const double* start, const int32_t* free_fla
 }
 
 // lmder with its usual tolerances from the parameters p, which receive its
-// end; timed as the engine is.
+// end (by the judges' model); timed as the engine is, on the library's
+// model, so that both pay the same for an evaluation and the ratio is one
+// of the minimisers.
 minpack_reference::Result run_minpack(const Case& c, double* p, const int32_t* free_flags) {
   const int n = static_cast<int>(c.f.size());
   double q[8];
-  minpack_reference::Result r;
   double best = HUGE_VAL;
   for (int window = 0; window < kTimingWindows; ++window) {
     int rounds = 0;
     double elapsed = 0.0;
     do {
       std::memcpy(q, p, sizeof q);
-      r = minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, q, free_flags);
-      elapsed += r.seconds;
+      elapsed += minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, q, free_flags,
+                                              1.49012e-8, 100.0, minpack_reference::ModelSource::kLibrary)
+                     .seconds;
       ++rounds;
     } while (elapsed < 1e-3);
     best = std::min(best, elapsed / rounds);
   }
+  minpack_reference::Result r = minpack_reference::lmder_fit(c.code, c.f.data(), c.y.data(), c.w.data(), n, p, free_flags);
   r.seconds = best;
-  std::memcpy(p, q, sizeof q);
   return r;
 }
 
@@ -414,6 +470,11 @@ struct Reference {
   double p[8];
   double moved = 1.0;  // the largest factor by which the judge's lmder moves a free parameter from there
   bool bounded = false;
+  // lmder from the start reached the data's rounding, or the minimum
+  // nearest the values the data were made from (truth_chisq, the judge's
+  // chi-square from there; 0 where they are not known).
+  bool reached = false;
+  double truth_chisq = 0.0;
 };
 
 // The largest factor between the two values of a free parameter; infinite
@@ -428,10 +489,13 @@ double moved_factor(const Case& c, const double* a, const double* b) {
   return most;
 }
 
-Reference reference_fit(const Case& c) {
+Reference reference_fit(const Case& c, double floor) {
   Reference ref;
   std::memcpy(ref.p, c.start, sizeof ref.p);
   ref.fit = run_minpack(c, ref.p, c.free_flags);
+  if (c.has_truth) ref.truth_chisq = judge_from(c, c.truth).chisq;
+  ref.reached = ref.fit.chisq <= floor ||
+                (c.has_truth && ref.fit.chisq <= ref.truth_chisq * (1.0 + kReachShare) + floor);
   bool finite = std::isfinite(ref.fit.chisq);
   for (int k = 0; k < 8; ++k) finite = finite && std::isfinite(ref.p[k]);
   if (!finite) return ref;
@@ -472,6 +536,8 @@ struct Verdict {
   double end_chisq = 0.0;      // chi-square where the judge's lmder (1e-14) from the engine's end stops
   double end_chisq_tol = 0.0;  // and where the judge held to the engine's tolerance stops
   bool false_done_tol = false, false_done = false, false_too_many = false, above = false;
+  bool at_minimum = false;  // "Too many iterations." at a minimum (fit_judge::at_minimum)
+  bool short_of = false;    // lmder from the start reached the minimum, the engine did not
   bool params_off = false;     // noise-free: a "Done." whose parameters are not lmder's from the same start
 };
 
@@ -484,18 +550,23 @@ double largest_share(const Case& c, const double* a, const double* b) {
 }
 
 Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double floor) {
+  const double unit = rounding_unit(c);
+  const double rounding = fit_judge::rounding_of(e.chisq, unit);
   Verdict v;
   v.end_chisq = judge_from(c, e.p).chisq;
   const double drop = e.chisq - v.end_chisq;
-  const double allowed = kAllowedSteps * e.tolerance * e.chisq;
   if (e.end == End::kDone) {
     v.end_chisq_tol = judge_from(c, e.p, nullptr, e.tolerance).chisq;
-    const double drop_tol = e.chisq - v.end_chisq_tol;
-    v.false_done_tol = drop_tol > allowed && drop_tol > floor;
-    v.false_done = drop > allowed && drop > floor;
+    v.false_done_tol = fit_judge::false_done(e.chisq, v.end_chisq_tol, e.tolerance, unit);
+    v.false_done = fit_judge::false_done(e.chisq, v.end_chisq, e.tolerance, unit);
   }
-  if (e.end == End::kTooMany) v.false_too_many = drop < kMinimumShare * e.chisq || drop <= floor;
-  v.above = ref.bounded && e.chisq > kAboveFactor * ref.fit.chisq && e.chisq - ref.fit.chisq > floor;
+  if (e.end == End::kTooMany) {
+    v.false_too_many = drop < kMinimumShare * e.chisq || drop <= rounding;
+    v.at_minimum = fit_judge::at_minimum(e.chisq, v.end_chisq, unit);
+  }
+  v.short_of = ref.reached && (e.end == End::kTooMany ||
+                               (e.chisq > kShortFactor * ref.fit.chisq && e.chisq > floor));
+  v.above = ref.bounded && e.chisq > kAboveFactor * ref.fit.chisq && e.chisq - ref.fit.chisq > rounding;
   v.params_off = c.noise_free && e.end == End::kDone && ref.fit.converged() &&
                  !(largest_share(c, e.p, ref.p) <= kRecoveredShare);
   return v;
@@ -525,8 +596,9 @@ bool advice_followed(const Case& c, const EngineRun& e, double start_lambda, std
 
 struct Tally {
   int fits = 0, done = 0, too_many = 0, failed = 0, false_done_tol = 0, false_done = 0, false_too_many = 0,
-      above = 0, bounded = 0, params_off = 0;
+      above = 0, bounded = 0, params_off = 0, at_minimum = 0, short_of = 0, reached = 0;
   std::map<std::string, int> ends, false_tol_ends, false_ends;  // by the end's name
+  std::map<std::string, int> at_minimum_ends, short_ends;           // by the end's name
   int not_ok = 0, fixed_ok = 0;
   std::vector<double> time_ratios, passes, njev, passes_ratios;
 };
@@ -546,10 +618,29 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
   t->above += v.above;
   t->params_off += v.params_off;
   t->bounded += ref.bounded;
+  t->at_minimum += v.at_minimum;
+  t->short_of += v.short_of;
+  if (v.at_minimum) ++t->at_minimum_ends[name];
+  if (v.short_of) ++t->short_ends[name];
+  t->reached += ref.reached;
   t->time_ratios.push_back(e.seconds / ref.fit.seconds);
   t->passes.push_back(e.passes);
   t->njev.push_back(ref.fit.njev);
   t->passes_ratios.push_back(ref.fit.njev > 0 ? double(e.passes) / ref.fit.njev : HUGE_VAL);
+}
+
+// chi-square by the library's model: beside the judge's, the difference
+// shows the rounding the two models' values carry at p.
+double library_chi_square(const Case& c, const double* p0) {
+  double p[8];
+  std::memcpy(p, p0, sizeof p);
+  double sum = 0.0;
+  for (size_t i = 0; i < c.f.size(); ++i) {
+    if (!(c.w[i] > 0.0)) continue;
+    const double dy = c.y[i] - ml_fit_function(c.code, p, c.f[i], 8);
+    sum += c.w[i] * dy * dy;
+  }
+  return sum;
 }
 
 // One line per fit: the engine's end, lmder's from the same start, the
@@ -558,8 +649,8 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
                   double floor, bool ok, const std::string& said) {
   static const char* const kWords[] = {"done", "too_many", "failed"};
   std::printf("%-40s l=%-5g %-8s %-26s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
-              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
-              " | ratio=%.2f | %s smallest=%.1e"
+              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
+              " models=%+.1e | ratio=%.2f | %s smallest=%.1e"
               " advice=%s | p=",
               c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], ml_fit_end_name(e.named), e.passes,
               e.chisq, ref.fit.info, ref.fit.njev, ref.fit.chisq, ref.moved, ref.bounded ? "bounded" : "unbounded",
@@ -567,8 +658,10 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
               e.end == End::kDone ? (e.chisq - v.end_chisq_tol) / e.chisq : 0.0, floor,
               v.false_done_tol ? " FALSE_DONE_TOL" : "", v.false_done ? " FALSE_DONE_14" : "",
               v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", v.params_off ? " PARAMS_OFF" : "",
+              v.at_minimum ? " AT_MINIMUM" : "", v.short_of ? " SHORT" : "", ref.reached ? " reached" : "",
               e.chisq / rounding_unit(c), ref.fit.chisq / rounding_unit(c), v.end_chisq / rounding_unit(c),
-              largest_share(c, e.p, ref.p), e.seconds / ref.fit.seconds,
+              largest_share(c, e.p, ref.p), (library_chi_square(c, e.p) - e.chisq) / e.chisq,
+              e.seconds / ref.fit.seconds,
               ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest, said.c_str());
   for (double p : e.p) std::printf("%.4g ", p);
   std::printf("lmder_p=");
@@ -578,8 +671,8 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
 
 void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
   const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
-  const Reference ref = reference_fit(c);
-  const double floor = kJudgeFloorMultiple * rounding_unit(c);
+  const double floor = fit_judge::floor_of(rounding_unit(c));
+  const Reference ref = reference_fit(c, floor);
   const Verdict v = judge(c, e, ref, floor);
   count(e, ref, v, t);
   const bool ok = session_ok(c, e, c.free_flags);
@@ -607,13 +700,15 @@ void table_row(const std::string& family, double start_lambda, const Tally& t) {
   if (path == nullptr || *path == '\0') return;
   FILE* out = std::fopen(path, "a");
   if (out == nullptr) return;
-  std::fprintf(out, "%-22s %5u %6g %5d %5d %5d %5d %5d %5d %5d %5d %5d %6.2f %6.1f %6.1f %6.2f", family.c_str(),
-               run_seed(), start_lambda, t.fits, t.done, t.too_many, t.failed, t.false_done_tol, t.false_done,
-               t.false_too_many, t.above, t.bounded, median(t.time_ratios), median(t.passes), median(t.njev),
-               median(t.passes_ratios));
+  std::fprintf(out, "%-22s %5u %6g %5d %5d %5d %5d %5d %5d %5d %5d %5d %6d %5d %5d %6.2f %6.1f %6.1f %6.2f",
+               family.c_str(), run_seed(), start_lambda, t.fits, t.done, t.too_many, t.failed, t.false_done_tol,
+               t.false_done, t.false_too_many, t.above, t.bounded, t.at_minimum, t.short_of, t.reached,
+               median(t.time_ratios), median(t.passes), median(t.njev), median(t.passes_ratios));
   for (const auto& [name, n] : t.ends) std::fprintf(out, " end:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.false_tol_ends) std::fprintf(out, " false_tol:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.false_ends) std::fprintf(out, " false_14:%s=%d", name.c_str(), n);
+  for (const auto& [name, n] : t.at_minimum_ends) std::fprintf(out, " at_min:%s=%d", name.c_str(), n);
+  for (const auto& [name, n] : t.short_ends) std::fprintf(out, " short:%s=%d", name.c_str(), n);
   std::fprintf(out, " params_off=%d", t.params_off);
   std::fprintf(out, "\n");
   std::fclose(out);
@@ -637,6 +732,9 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
   state.counters["above"] = t.above;
   state.counters["bounded"] = t.bounded;
   state.counters["params_off"] = t.params_off;
+  state.counters["many_at_minimum"] = t.at_minimum;
+  state.counters["short_of_lmder"] = t.short_of;
+  state.counters["reached"] = t.reached;
   state.counters["not_ok"] = t.not_ok;
   state.counters["fixed_ok"] = t.fixed_ok;
   state.counters["time_ratio"] = median(t.time_ratios);
@@ -650,6 +748,7 @@ std::vector<std::string> families() {
   std::vector<std::string> names = {"model_case", "model", "single", "no_leads", "all", "last_set", "far512"};
   for (const std::string& name : fit_drawn::family_names()) names.push_back(name);
   for (const std::string& name : fit_noise_free::family_names()) names.push_back(name);
+  for (const std::string& name : fit_digits::family_names()) names.push_back(name);
   return names;
 }
 

@@ -587,12 +587,15 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
   MathContext* ctx = doc_->Context();
   // Every run starts from the settings, never from what a run before it
   // ended with.
-  int limit = FitIterationLimit(Settings().fit.iterations);
+  // The limit goes in; the passes the engine made come out, on a stop at
+  // (or before) the limit as after a "Done.", and are the count the text
+  // shows.
+  int passes = FitIterationLimit(Settings().fit.iterations);
   double lambda = Settings().fit.lambda;
   ctx->status = 0;
   FitState state{};
   const double result = ml_fit_levmarq_state(&state, model_->code, x, y, weights_, n, model_->parameters,
-                                             model_->errors, model_->free_flags, model_->count, model_, &limit,
+                                             model_->errors, model_->free_flags, model_->count, model_, &passes,
                                              &lambda, ctx);
   // The engine's end, as its kind sorts it: a failure (a value or a step
   // not finite, or an end it does not name), or a refusal before the first
@@ -617,9 +620,9 @@ bool FitSession::RunEngine(const double* x, const double* y, int n, int* iterati
   // A result that is not finite is never kept (the engine ends only at
   // finite ones).
   SetResult(model_, kept);
-  model_->iterations = limit;
+  model_->iterations = passes;
   model_->lambda = lambda;
-  *iterations = limit;
+  *iterations = passes;
   return true;
 }
 

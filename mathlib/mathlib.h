@@ -537,8 +537,13 @@ struct LevMarqOptions {
   double exact_multiple = 100.0;
   // The rounding of chi-square as a share of it is rounding_gain
   // sqrt(S / chi-square), S the weighted sum of the squared data: each
-  // residual carries the rounding of a model value, some tens of the
-  // machine precision of the value (100 times 2^-52).
+  // residual carries the rounding of a model value, taken as 100 times
+  // 2^-52 of the value. As measured on the model against the same formula
+  // in long double (tests/mathlib/test_fit_rounding.cpp), the values carry
+  // a root mean square of 0.8 to 1.1 machine precisions and at most about
+  // 6. A residual moved by u of its value moves chi-square by at most
+  // 2 u sqrt(S / chi-square) of it (Cauchy-Schwarz): with u twice that root
+  // mean square, a 25th of this share.
   double rounding_gain = 100.0 * 2.220446049250313e-16;
   // Above this Levenberg parameter the damping is heavy (a step much
   // shorter than the Gauss-Newton step of the scaled matrix): after a trial
@@ -636,7 +641,9 @@ struct FitState {
 // Fits the free parameters of model `code` to the points (x, y) with
 // weights (0 leaves a point out) and returns sqrt(chi-square / (N - m)), or
 // 1.0 on failure and at the pass limit. `iterations` goes in as the pass
-// limit and comes out as the passes made (on success); `lambda` goes in as
+// limit and comes out as the passes made (after a "Done." and after
+// "Too many iterations.", also where the fit stopped before its limit or
+// the limit was above max_passes); `lambda` goes in as
 // the starting damping value (0: one undamped step from zero) and holds the
 // last damping value when the engine ends (a failure or a refusal leaves it
 // as it was given). `errors` receives the standard errors (0 for fixed

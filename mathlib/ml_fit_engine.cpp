@@ -1352,8 +1352,8 @@ struct Call {
 // end's kind, the context its message (with the trace tag) and status,
 // the caller's arrays their values. A "Done." returns the fit result, its
 // standard errors (0 where they cannot be computed), the passes made and
-// the last lambda; the pass limit returns 1.0 with no errors and the
-// parameters of the last accepted step; a failure returns 1.0 with the
+// the last lambda; the pass limit returns 1.0 with no errors, the passes
+// made and the parameters of the last accepted step; a failure returns 1.0 with the
 // status set, no errors and the lambda as given; a refusal returns 1.0
 // with the status set and everything else as it was, and the busy and
 // refused calls leave the context as it was too.
@@ -1384,6 +1384,10 @@ double end_fit(FitState* s, FitEnd end, Call* c, double given_lambda) {
       ctx->status = 0;
       ml_message(ctx, text);
       append_tag(ctx);
+      // The passes made, as after a "Done.": the limit where it was
+      // reached, fewer where the fit stopped before it, and never a limit
+      // above the most passes a fit makes.
+      *c->iterations = s->passes;
       return 1.0;
     case ML_FIT_KIND_FAILURE:
       clear_errors(c->errors, d.np);

@@ -1702,3 +1702,68 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
     }
   }
 }
+
+TEST(LevMarqEnd, TheIterationCountComesBackAsThePassesMadeOnEveryEnd) {
+  // The caller's iteration value goes in as the pass limit and comes back
+  // as the passes the fit made, whichever way it ends: a stop at the pass
+  // limit that max_passes cut short gave back the limit it was asked for
+  // (30000 for 2048 passes), and so did a stop before the limit. A "Done."
+  // gives its passes too.
+  const struct {
+    const char* name;
+    int iterations;
+    FitEndKind kind;
+  } cases[] = {
+      {"model/cp/noise1/pair2", 30000, ML_FIT_KIND_PASS_LIMIT},
+      {"model/cp/noise1/pair2", 7, ML_FIT_KIND_PASS_LIMIT},
+      {"model/gw/exact/pair1", 256, ML_FIT_KIND_PASS_LIMIT},
+      {"single/gw/noise3/pair0", 256, ML_FIT_KIND_SHARE_GATE},
+      {"model/gw/noise2/pair0", 256, ML_FIT_KIND_CONVERGED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " from a limit of " + std::to_string(c.iterations));
+    const fit_families::Problem& pr = family_problem(c.name);
+    FamilyRun r;
+    r.iterations = c.iterations;
+    run_family(pr, 10.0, r);
+    EXPECT_EQ(ml_fit_end_kind(r.state.end), c.kind) << ml_fit_end_name(r.state.end);
+    EXPECT_EQ(r.iterations, r.state.passes) << ml_fit_end_name(r.state.end);
+    EXPECT_GT(r.state.passes, 0);
+    EXPECT_LE(r.state.passes, std::min(c.iterations, LevMarqOptions{}.max_passes));
+  }
+}
+
+TEST(LevMarqEnd, TheRoundingGateComparesTheRoundingOfChiSquareWithTheTolerance) {
+  // A bounded end with no gain since the last fresh bound ends "Done."
+  // (no_gain_since_fresh_bound) where the rounding of chi-square
+  // (rounding_gain sqrt(S / chi-square) of it) lies within the tolerance,
+  // and stops (gain_in_rounding) where it exceeds it. Noise-free spectra of
+  // seed 101 from lambda 10, tolerance 1e-9, whose ends put that rounding
+  // within a decade of the tolerance on either side: a gate that compares
+  // with ten times the tolerance, or a tenth of it, ends one of them
+  // otherwise.
+  const struct {
+    int index;  // in the noise-free family of seed 101 (CP first)
+    FitEnd end;
+    double low, high;  // the rounding at the end over the tolerance lies between
+  } cases[] = {
+      {71, ML_FIT_GAIN_IN_ROUNDING, 1.0, 10.0},
+      {164, ML_FIT_GAIN_IN_ROUNDING, 1.0, 10.0},
+      {73, ML_FIT_NO_GAIN_SINCE_FRESH_BOUND, 0.1, 1.0},
+      {17, ML_FIT_NO_GAIN_SINCE_FRESH_BOUND, 0.1, 1.0},
+  };
+  const std::vector<fit_families::Problem> all = fit_noise_free::all(101);
+  for (const auto& c : cases) {
+    const fit_families::Problem& pr = all[c.index];
+    SCOPED_TRACE(pr.name);
+    FamilyRun r;
+    run_family(pr, 10.0, r);
+    EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
+    EXPECT_EQ(r.state.tolerance, 1e-9);
+    double sum = 0.0;
+    for (double v : pr.y()) sum += v * v;
+    const double rounding = LevMarqOptions{}.rounding_gain * std::sqrt(sum / r.state.chisq);
+    EXPECT_GT(rounding / r.state.tolerance, c.low);
+    EXPECT_LT(rounding / r.state.tolerance, c.high);
+  }
+}

@@ -7,7 +7,12 @@
 // usual ones: a factor of 0.1 keeps lmder's first steps short, so that from
 // a given point it looks for the minimum nearest to it. The residuals are
 // sqrt(w) (y - f) over the points of weight above 0, and the Jacobian is the
-// model's derivatives of the free parameters.
+// model's derivatives of the free parameters. The admittance spectra (CP and
+// G/w) and their derivatives are those of support/admittance_formula.h,
+// written again from the circuit, so that the judge shares no code with the
+// engine it judges; the library's model serves the other codes, and the
+// runs that time lmder beside the engine (ModelSource::kLibrary), so that
+// both minimisers pay the same for an evaluation.
 #pragma once
 
 #include <cminpack.h>
@@ -18,8 +23,34 @@
 #include <vector>
 
 #include "mathlib/mathlib.h"
+#include "support/admittance_formula.h"
 
 namespace minpack_reference {
+
+// Which model lmder fits: the admittance written again (the judges'), or
+// the library's own (for timing only).
+enum class ModelSource { kFormula, kLibrary };
+
+// The model's value at x, and its eight derivatives into d when given.
+inline double model_value(int code, const double* p, double x, double* d = nullptr,
+                          ModelSource source = ModelSource::kFormula) {
+  if (source == ModelSource::kFormula && admittance_formula::is_admittance(code))
+    return admittance_formula::value(code, p, x, d);
+  double q[8];
+  for (int k = 0; k < 8; ++k) q[k] = p[k];
+  return d != nullptr ? ml_fit_evaluate(code, q, d, 8, x) : ml_fit_function(code, q, x, 8);
+}
+
+// chi-square of the points of weight above 0 at p, by the judge's model.
+inline double chi_square(int code, const double* x, const double* y, const double* w, int n, const double* p) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (!(w[i] > 0.0)) continue;
+    const double dy = y[i] - model_value(code, p, x[i]);
+    sum += w[i] * dy * dy;
+  }
+  return sum;
+}
 
 struct Result {
   int info = 0;            // lmder's info: 1 to 4 a tolerance, 5 the evaluation limit
@@ -38,6 +69,7 @@ struct Fit {
   int index[8];
   int m = 0;
   double p[8];
+  ModelSource source = ModelSource::kFormula;
 };
 
 inline int residuals(void* data, int points, int m, const double* q, double* fvec, double* fjac, int ldfjac,
@@ -49,9 +81,9 @@ inline int residuals(void* data, int points, int m, const double* q, double* fve
   double d[8];
   for (int i = 0; i < points; ++i) {
     if (iflag == 1) {
-      fvec[i] = fit->root_w[i] * (fit->y[i] - ml_fit_function(fit->code, p, fit->x[i], 8));
+      fvec[i] = fit->root_w[i] * (fit->y[i] - model_value(fit->code, p, fit->x[i], nullptr, fit->source));
     } else if (iflag == 2) {
-      ml_fit_evaluate(fit->code, p, d, 8, fit->x[i]);
+      model_value(fit->code, p, fit->x[i], d, fit->source);
       for (int j = 0; j < m; ++j) fjac[i + j * ldfjac] = -fit->root_w[i] * d[fit->index[j]];
     }
   }
@@ -61,10 +93,13 @@ inline int residuals(void* data, int points, int m, const double* q, double* fve
 }
 
 // Fits the free parameters of p (8 entries) in place; ftol = xtol = tol.
+// chi-square is the judges' (the formula's) whatever model lmder fits.
 inline Result lmder_fit(int code, const double* x, const double* y, const double* w, int n, double* p,
-                        const int32_t* free_flags, double tol = 1.49012e-8, double factor = 100.0) {
+                        const int32_t* free_flags, double tol = 1.49012e-8, double factor = 100.0,
+                        ModelSource source = ModelSource::kFormula) {
   Fit fit;
   fit.code = code;
+  fit.source = source;
   for (int i = 0; i < n; ++i) {
     if (!(w[i] > 0.0)) continue;
     fit.x.push_back(x[i]);
@@ -88,13 +123,7 @@ inline Result lmder_fit(int code, const double* x, const double* y, const double
                  wa2.data(), wa3.data(), wa4.data());
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (int j = 0; j < m; ++j) p[fit.index[j]] = q[j];
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) {
-    if (!(w[i] > 0.0)) continue;
-    const double dy = y[i] - ml_fit_function(code, p, x[i], 8);
-    sum += w[i] * dy * dy;
-  }
-  r.chisq = sum;
+  r.chisq = chi_square(code, x, y, w, n, p);
   return r;
 }
 
@@ -105,12 +134,7 @@ inline double gain_from(int code, const double* x, const double* y, const double
                         const int32_t* free_flags, double tol) {
   double q[8];
   for (int k = 0; k < 8; ++k) q[k] = p[k];
-  double at = 0.0;
-  for (int i = 0; i < n; ++i) {
-    if (!(w[i] > 0.0)) continue;
-    const double dy = y[i] - ml_fit_function(code, q, x[i], 8);
-    at += w[i] * dy * dy;
-  }
+  const double at = chi_square(code, x, y, w, n, q);
   const Result r = lmder_fit(code, x, y, w, n, q, free_flags, tol, 0.1);
   return at > 0.0 ? (at - r.chisq) / at : 0.0;
 }
