@@ -36,6 +36,12 @@
 // set-up's chi-square or below on 12 roads (before: 9); the large ratios come from
 // the values the line holds, Guess's for branch parameters outside their
 // ranges and the fitted ones of a spectrum that hardly determines them.
+// With the line that never asks to fix every free parameter (it names
+// start values instead where fixing would leave nothing to fit): ok 15,
+// converged 15, presses 40 (one on 1 road, two on 4, three on 9, four on 1
+// of those that end "OK."), ratio_med 2.2, ratio_max 1.7e3. The road leads_cp/cp
+// at 0.2 % reached "OK." before only by fixing all eight parameters; it now
+// ends after four presses on the line of start values, Tau2 still free.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
