@@ -65,4 +65,28 @@ class FileSizeLimit {
 // Sets of columns that free themselves, shared with the other tests.
 using Columns = velamor::testing::OwnedColumns;
 
+// What an import of a file into columns gave back: its result, the
+// context's status and message, and the rows it read.
+struct Outcome {
+  int result = -1;
+  int status = -1;
+  std::wstring message;
+  int rows = -1;
+};
+
+// Imports `path` into `cols` (the first `count` of them, all by default)
+// on a context of its own that runs no message pump.
+inline Outcome import(const std::wstring& path, Columns& cols, wchar_t sep, int skip = 0, int titles = 0,
+                      wchar_t* note = nullptr, int count = -1) {
+  MathContext ctx;
+  ml_init(&ctx);
+  ctx.pump = 0;
+  int n = count < 0 ? cols.count() : count;
+  Outcome o;
+  o.result = fl_import_asciiv(path.c_str(), cols.data(), &n, &o.rows, note, sep, skip, titles, &ctx);
+  o.status = ctx.status;
+  o.message = ctx.message;
+  return o;
+}
+
 }  // namespace fl_test

@@ -14,29 +14,11 @@
 #include "fl_test_files.h"
 
 using fl_test::Columns;
+using fl_test::import;
+using fl_test::Outcome;
 using fl_test::ScratchDir;
 
 namespace {
-
-struct Outcome {
-  int result = -1;
-  int status = -1;
-  std::wstring message;
-  int rows = -1;
-};
-
-Outcome import(const std::wstring& path, Columns& cols, wchar_t sep, int skip = 0, int titles = 0,
-               wchar_t* note = nullptr, int count = -1) {
-  MathContext ctx;
-  ml_init(&ctx);
-  ctx.pump = 0;
-  int n = count < 0 ? cols.count() : count;
-  Outcome o;
-  o.result = fl_import_asciiv(path.c_str(), cols.data(), &n, &o.rows, note, sep, skip, titles, &ctx);
-  o.status = ctx.status;
-  o.message = ctx.message;
-  return o;
-}
 
 std::string rows_of(int n, const char* pattern) {
   std::string s;

@@ -12,28 +12,11 @@
 #include "fl_test_files.h"
 
 using fl_test::Columns;
+using fl_test::import;
+using fl_test::Outcome;
 using fl_test::ScratchDir;
 
 namespace {
-
-struct Outcome {
-  int result = -1;
-  int status = -1;
-  std::wstring message;
-};
-
-Outcome import(const std::wstring& path, Columns& cols, wchar_t sep, int skip, int titles) {
-  MathContext ctx;
-  ml_init(&ctx);
-  ctx.pump = 0;
-  int n = cols.count();
-  int rows = -1;
-  Outcome o;
-  o.result = fl_import_asciiv(path.c_str(), cols.data(), &n, &rows, nullptr, sep, skip, titles, &ctx);
-  o.status = ctx.status;
-  o.message = ctx.message;
-  return o;
-}
 
 std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
