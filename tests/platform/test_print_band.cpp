@@ -15,9 +15,9 @@ namespace {
 class Band : public ::testing::Test {
  protected:
   void SetUp() override {
-    DcFontSpec spec;
-    spec.pixel_height = 10;
-    DcFont* font = dc_create_font(spec);
+    DcFontSpec desc;
+    desc.pixel_height = 10;
+    DcFont* font = dc_create_font(desc);
     dc.select_font(font);
     font->release();
   }
