@@ -72,7 +72,7 @@ void AnalysisCommands::OnCalculateAdmittance() {
     // No fit belongs to the calculated spectrum's parameters, nor to the
     // measured points it replaced: each model whose points changed since
     // the snapshot loses its result.
-    ForgetFitResult(&data->models[DOC_MODEL_CP]);
+    ForgetModelResult(&data->models[DOC_MODEL_CP]);
     ForgetResultsChangedSince(data, doc->UndoRecord());
     doc->calculated = 1;
     // A calculated spectrum replaced the measured data: closing asks first.

@@ -58,12 +58,6 @@ void SetResult(FitModel* model, double result) {
   model->result_known = known ? 1 : 0;
 }
 
-}  // namespace
-
-void ForgetFitResult(FitModel* model) { SetResult(model, std::numeric_limits<double>::quiet_NaN()); }
-
-namespace {
-
 struct ResultRule {
   int parameter;
   double low;
@@ -1111,7 +1105,7 @@ void FitSession::Guess() {
   // Kept with OK, the guessed values have no chi-square: the one of the
   // fit before belongs to other values.
   if (std::memcmp(before, model_->parameters, sizeof before) != 0) {
-    ForgetFitResult(model_);
+    ForgetModelResult(model_);
     result_text = std::wstring(L"Chi\u00B2 = ") + kChiSquareNotKnown;
     result_shown_ = false;
   }

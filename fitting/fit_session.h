@@ -67,9 +67,6 @@ FitCheck CheckFitResult(const FitModel* model, int iterations, bool too_many, Ma
 // parameters; 1.0 when there are no more points than free parameters.
 double FitResultAt(const FitModel* model, const double* x, const double* y, const double* weights, int n);
 
-// The model's parameters changed other than by a fit (Guess, the
-// calculation, the graph's guesses): no fit result is known at them.
-void ForgetFitResult(FitModel* model);
 
 // The starting values guessed from the measured columns (points with
 // finite values in all three only); only free parameters change, CHF never.

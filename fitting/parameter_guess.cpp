@@ -81,7 +81,7 @@ bool ApplyPointGuess(PointGuess guess, int graph, double f, double y, const Data
                      const PlotRecord* plot, FitModel* model) {
   if (model == nullptr || !ApplyGuess(guess, graph, f, y, F, CP, plot, model)) return false;
   // The guessed value has no chi-square of a fit.
-  ForgetFitResult(model);
+  ForgetModelResult(model);
   return true;
 }
 

@@ -98,7 +98,8 @@ inline constexpr double DOC_NO_FIT_RESULT = 1.0;
 // both, CP of model 0, G/w of model 1.
 bool ColumnHoldsPointsOf(int column, int model);
 // No fit result is known for the model (its result becomes the one it
-// keeps where none is known).
+// keeps where none is known): its points changed, or its parameters did
+// other than by a fit (Guess, the calculation, the graph's guesses).
 void ForgetModelResult(FitModel* model);
 // Measured column `column` changed: the models it holds points of lose
 // their results.
