@@ -506,16 +506,8 @@ TEST_F(DatasheetTest, APrintThatCannotBeMadeSaysWhy) {
   EXPECT_TRUE(log.entries.empty());
 }
 
-// The papers of the print tests.
-struct Paper {
-  const char* name;
-  QPageSize::PageSizeId size;
-  QPageLayout::Orientation orientation;
-};
-const Paper kPapers[] = {{"A4_portrait", QPageSize::A4, QPageLayout::Portrait},
-                         {"A4_landscape", QPageSize::A4, QPageLayout::Landscape},
-                         {"A6_portrait", QPageSize::A6, QPageLayout::Portrait},
-                         {"A6_landscape", QPageSize::A6, QPageLayout::Landscape}};
+using velamor::testing::kPapers;
+using velamor::testing::Paper;
 
 std::vector<velamor::testing::PdfWord> LeftToRight(std::vector<velamor::testing::PdfWord> words) {
   std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
@@ -525,12 +517,8 @@ std::vector<velamor::testing::PdfWord> LeftToRight(std::vector<velamor::testing:
 // Prints every page of the grid to a PDF on the paper and reads it back.
 std::vector<velamor::testing::PdfPage> PrintedPages(CDatasheet* grid, const Paper& paper, const QString& name) {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setResolution(300);
-  printer.setPageSize(QPageSize(paper.size));
-  printer.setPageOrientation(paper.orientation);
   const QString pdf = velamor::testing::OutputFile(name, ".pdf");
-  printer.setOutputFileName(pdf);
+  velamor::testing::UsePaper(&printer, paper, pdf);
   EXPECT_TRUE(grid->PrintJob(&printer)) << name.toStdString();
   velamor::testing::KeepPdfPictures(pdf, name);
   return velamor::testing::PdfPageWords(pdf);

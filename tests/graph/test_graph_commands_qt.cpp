@@ -594,24 +594,9 @@ TEST_F(GraphCommandsTest, AFailedExportShowsItsOwnReason) {
 
 // ---- Printing ------------------------------------------------------------------------------------------
 
-// The papers every print test goes through.
-struct Paper {
-  const char* name;
-  QPageSize::PageSizeId size;
-  QPageLayout::Orientation orientation;
-};
-const Paper kPapers[] = {{"A4_portrait", QPageSize::A4, QPageLayout::Portrait},
-                         {"A4_landscape", QPageSize::A4, QPageLayout::Landscape},
-                         {"A6_portrait", QPageSize::A6, QPageLayout::Portrait},
-                         {"A6_landscape", QPageSize::A6, QPageLayout::Landscape}};
-
-void UsePaper(QPrinter* printer, const Paper& paper, const QString& pdf) {
-  printer->setOutputFormat(QPrinter::PdfFormat);
-  printer->setResolution(300);
-  printer->setPageSize(QPageSize(paper.size));
-  printer->setPageOrientation(paper.orientation);
-  printer->setOutputFileName(pdf);
-}
+using velamor::testing::kPapers;
+using velamor::testing::Paper;
+using velamor::testing::UsePaper;
 
 // The record as Save stores it.
 std::vector<uint8_t> StoredImage(const PlotRecord* p) {

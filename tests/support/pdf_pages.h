@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -177,6 +180,26 @@ inline QString OutputFile(const QString& name, const QString& ext) {
 inline bool KeepPdfPictures(const QString& pdf, const QString& name, int dpi = 60) {
   return RunTool({"pdftoppm", "-png", "-r", std::to_string(dpi), pdf.toStdString(), OutputFile(name, "").toStdString()},
                  nullptr);
+}
+
+// The papers every print test goes through.
+struct Paper {
+  const char* name;
+  QPageSize::PageSizeId size;
+  QPageLayout::Orientation orientation;
+};
+inline const Paper kPapers[] = {{"A4_portrait", QPageSize::A4, QPageLayout::Portrait},
+                                {"A4_landscape", QPageSize::A4, QPageLayout::Landscape},
+                                {"A6_portrait", QPageSize::A6, QPageLayout::Portrait},
+                                {"A6_landscape", QPageSize::A6, QPageLayout::Landscape}};
+
+// The printer prints to the PDF file `pdf` on the paper, at 300 dots an inch.
+inline void UsePaper(QPrinter* printer, const Paper& paper, const QString& pdf) {
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setResolution(300);
+  printer->setPageSize(QPageSize(paper.size));
+  printer->setPageOrientation(paper.orientation);
+  printer->setOutputFileName(pdf);
 }
 
 }  // namespace velamor::testing
