@@ -138,7 +138,7 @@ void ExactSum::settle(Digits* d) {
 }
 
 void ExactSum::multiply(int factor) {
-  // Settled digits of 32 bits times a factor of 13 bits leave room for the
+  // Settled digits of 32 bits times a factor of at most 2^13 leave room for the
   // carries of further additions.
   settle(&limb_);
   for (int64_t& v : limb_) v *= factor;
