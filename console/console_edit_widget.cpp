@@ -87,6 +87,9 @@ void CConsoleEdit::AppendText(const std::wstring& text) {
   setTextCursor(c);
   TrimToLimit();
   MoveCaretToEnd();
+  // A wide line scrolled the view sideways: the view goes back to its left
+  // edge, and only as far right again as the caret needs.
+  horizontalScrollBar()->setValue(0);
   ensureCursorVisible();
   ForgetUndoSteps();
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -278,6 +279,21 @@ TEST_F(ConsoleWindowTest, EquationsOfTinyValuesAndCoarseTolerancesAreAnswered) {
   Enter("tol=1000");
   EXPECT_EQ(Lines().at(Lines().size() - 2), L"! Value outside its range: tol must lie above 1e-15 and below 1000.");
   SavePicture(console_.get(), "console_tiny_and_coarse_equations.png");
+}
+
+// A line wider than the window scrolls it sideways while it is written;
+// the fresh prompt after it shows the window from its left edge again, so
+// no prompt or answer is cut at the left.
+TEST_F(ConsoleWindowTest, AFreshPromptAfterAWideLineShowsTheLeftEdge) {
+  Open();
+  QScrollBar* across = Edit()->horizontalScrollBar();
+  Enter("tol=1000");
+  ASSERT_GT(across->maximum(), 0) << "the refusal is wider than the window";
+  EXPECT_EQ(across->value(), 0);
+  Enter("a=4");
+  EXPECT_EQ(across->value(), 0);
+  Type(std::string(300, '1').c_str());
+  EXPECT_GT(across->value(), 0) << "the caret at the end of a long input stays in view";
 }
 
 TEST_F(ConsoleWindowTest, TemplatesGoIntoTheInputOnly) {
