@@ -460,10 +460,18 @@ enum FitEnd : int32_t {
   ML_FIT_BUSY = 16,            // called while the context's status is set
   ML_FIT_REFUSED = 17,         // called while the context's refuse is 1
   // "Too many iterations." (status 0, 1.0 returned) before the pass limit:
-  ML_FIT_GAIN_IN_ROUNDING = 18,  // no gain beyond the rounding of chi-square
-                               // since the last fresh bound, where that
-                               // rounding exceeds the tolerance above the
-                               // exact end: no minimum the fit can tell
+  ML_FIT_GAIN_IN_ROUNDING = 18,  // no gain beyond the measured rounding of
+                               // chi-square since the last fresh bound,
+                               // while the Gauss-Newton step, within reach
+                               // of the parameters, still predicts one: a
+                               // gain the fit cannot realise
+  // "Done.", after a bounded end (status 0, the fit result returned):
+  ML_FIT_NO_GAIN_BEYOND_ROUNDING = 19,  // no gain beyond the measured
+                               // rounding of chi-square since the bound was
+                               // last started afresh, where that rounding
+                               // exceeds the tolerance and the linearised
+                               // model promises no gain within reach: a
+                               // minimum to the rounding
 };
 
 // The kinds of end, into which ml_fit_end_kind sorts every FitEnd: the
@@ -472,7 +480,8 @@ enum FitEnd : int32_t {
 enum FitEndKind : int32_t {
   ML_FIT_KIND_RUNNING = 0,     // ML_FIT_NOT_ENDED: "Fitting..."
   ML_FIT_KIND_CONVERGED = 1,   // "Done.": a convergence test held (exact ...
-                               // no_gain_since_fresh_bound)
+                               // no_gain_since_fresh_bound,
+                               // no_gain_beyond_rounding)
   ML_FIT_KIND_SHARE_GATE = 2,  // "Done.": a share heuristic stopped the fit
                                // (suspect_share, escape_share)
   ML_FIT_KIND_PASS_LIMIT = 3,  // "Too many iterations." (pass_limit,
@@ -532,19 +541,34 @@ struct LevMarqOptions {
   // such units where a fit reaches their rounding (the noise-free family of
   // the reference benchmark, seed 101; lmder on the shared fixture
   // noise-free-spectrum.txt: 4.8); 100, the square of a residual of ten
-  // roundings, lies above all of them and two decades below the 1e4 units
-  // where the rounding of chi-square (rounding_gain) lets a gain show.
+  // roundings, lies above all of them. Once the rounding is measured (see
+  // model_rounding) the end is exact also where that rounding reaches
+  // chi-square itself, so that no band is left where no gain can show.
   double exact_multiple = 100.0;
-  // The rounding of chi-square as a share of it is rounding_gain
-  // sqrt(S / chi-square), S the weighted sum of the squared data: each
-  // residual carries the rounding of a model value, taken as 100 times
-  // 2^-52 of the value. As measured on the model against the same formula
-  // in long double (tests/mathlib/test_fit_rounding.cpp), the values carry
-  // a root mean square of 0.8 to 1.1 machine precisions and at most about
-  // 6. A residual moved by u of its value moves chi-square by at most
-  // 2 u sqrt(S / chi-square) of it (Cauchy-Schwarz): with u twice that root
-  // mean square, a 25th of this share.
+  // The estimate of the rounding of chi-square that steers the trials (a
+  // change within it is no gain): rounding_gain sqrt(S / chi-square) of it,
+  // S the weighted sum of the squared data, as if each residual carried 100
+  // times 2^-52 of its value. It lies some 25 times above what the model
+  // carries (model_rounding); the fits of the reference benchmark's
+  // families were measured on it, and trials steered by the measured
+  // rounding instead end some of them higher or on a false "Done." (the
+  // issue's note gives the counts), so it steers the fit up to its first
+  // end of rounding.
   double rounding_gain = 100.0 * 2.220446049250313e-16;
+  // The rounding a model value carries, as a share of it: twice the
+  // largest root mean square measured on the model against the same
+  // formula in long double (0.8 to 1.1 machine precisions a value, at most
+  // about 6 at one value; tests/mathlib/test_fit_rounding.cpp). With each
+  // value f moved independently by that share, chi-square moves by
+  // 2 u sqrt(sum (w r f)^2) + u^2 S at most in the mean, r the residuals:
+  // the measured rounding of chi-square. Where a fit ends with no gain
+  // beyond the estimate above while it exceeds the tolerance, the fit goes
+  // on from there with the bound started afresh and every gain, end and
+  // gate measured against this rounding: a gain beyond it counts, an end
+  // with none since the fresh bound is a minimum to the rounding (or, where
+  // the Gauss-Newton step within reach still predicts one, a gain the fit
+  // cannot realise).
+  double model_rounding = 2.0 * 2.220446049250313e-16;
   // Above this Levenberg parameter the damping is heavy (a step much
   // shorter than the Gauss-Newton step of the scaled matrix): after a trial
   // there that the linearised model predicted well, the steps at a
@@ -590,7 +614,10 @@ struct LevMarqOptions {
   // acts through large_share, and without it (0) fits creep on to their
   // pass limit.
   double escape_share = 0.01;
-  // ... or the Gauss-Newton step predicts more than this share (10 %): a fit
+  // ... or the Gauss-Newton step predicts more than this share (10 %; once
+  // the rounding is measured, only a step within 1 / restart_bound of the
+  // parameters' scaled size, as the linearised model says nothing of a
+  // step many times the parameters): a fit
   // that creeps along a valley floor by far less than both is at its floor
   // to that share, and is not carried on to its pass limit. At the ends
   // this gate makes the step predicts 0.1 % to 9.9 % of chi-square.

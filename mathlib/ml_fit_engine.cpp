@@ -50,6 +50,12 @@
 //                             predicts at most suspect_share (0.1 %) of
 //                             chi-square; the end is not looked beyond:
 //                             stopped by a share heuristic;
+//     ML_FIT_NO_GAIN_BEYOND_ROUNDING  as no_gain_since_fresh_bound, where
+//                             the measured rounding of chi-square exceeds
+//                             the tolerance: no gain beyond that rounding
+//                             since the fresh bound and none the linearised
+//                             model promises within reach (see "The
+//                             rounding of chi-square" below);
 //     ML_FIT_ESCAPE_SHARE     share gate: chi-square fell since the last
 //                             fresh bound by more than the tolerance but
 //                             less than escape_share (1 %), while the
@@ -60,10 +66,10 @@
 //   last accepted step):
 //     ML_FIT_PASS_LIMIT       the pass limit (at most max_passes) reached;
 //     ML_FIT_GAIN_IN_ROUNDING a bounded end from which no gain beyond the
-//                             rounding of chi-square shows since the last
-//                             fresh bound, while that rounding exceeds the
-//                             tolerance and chi-square is above the exact
-//                             end: the fit can tell no minimum there, and
+//                             measured rounding of chi-square shows since
+//                             the last fresh bound, while the Gauss-Newton
+//                             step within reach of the parameters predicts
+//                             one: the fit can tell no minimum there, and
 //                             stops without claiming one.
 //   "Parameters evaluation error." (1.0, status set, no errors, the lambda
 //   as given), failures:
@@ -120,8 +126,6 @@
 namespace {
 
 constexpr wchar_t kTag[] = L"   [ml_fit_levmarq]";
-// The machine precision squared: the exact end's unit.
-constexpr double kRoundingSquared = DBL_EPSILON * DBL_EPSILON;
 
 // MINPACK's fixed constants of the trust region (lmder's update of the
 // bound, as Moré's method has it), not tuning: a trial that gains at most
@@ -461,6 +465,32 @@ double chi_square(int code, const double* x, const double* y, const double* weig
 // model is trusted.
 
 
+// ---- The rounding of chi-square ---------------------------------------------
+//
+// A change of chi-square within its rounding is no change. The trials are
+// steered by the estimate rounding_gain sqrt(S / chi-square) (the fits were
+// measured on it); where a fit ends on it with no gain since the fresh
+// bound while it exceeds the tolerance, the estimate may hide real gains
+// (it lies some 25 times above what the model carries), so the fit goes on
+// from there with the bound started afresh and the rounding measured: what
+// the residuals carry when each model value moves by model_rounding of
+// itself. From then on every gain, the exact end and the gates take that
+// rounding. An end with no gain beyond it since the fresh bound is a
+// minimum (no_gain_since_fresh_bound where it lies within the tolerance,
+// no_gain_beyond_rounding above it), unless the Gauss-Newton step within
+// reach of the parameters still predicts a gain beyond it
+// (gain_in_rounding: the fit stops without claiming a minimum).
+
+// The rounding of chi-square as a share of it, where each model value f
+// carries model_rounding u of itself, each independently: chi-square moves
+// by 2 sum w r delta + sum w delta^2, the first term's root mean square
+// 2 u sqrt(sum (w r f)^2) (`carried` the sum), the second at most u^2 S.
+double rounding_share(const LevMarqOptions& o, double sum, double chisq, double carried) {
+  if (!(chisq > 0.0)) return 0.0;
+  const double u = o.model_rounding;
+  return (2.0 * u * std::sqrt(carried) + u * u * sum) / chisq;
+}
+
 // The weighted sum of the squared data.
 double data_sum(const double* y, const double* weights, int n) {
   double sum = 0.0;
@@ -472,12 +502,12 @@ double data_sum(const double* y, const double* weights, int n) {
 // Chi-square and the factor of the weighted Jacobian at the parameters;
 // returns the number of model evaluations.
 int64_t factorise(const FitState* s, int code, const double* x, const double* y, const double* weights, int n,
-                  double* parameters, int np, double* chisq_out, ml_trust::Factor* factor) {
+                  double* parameters, int np, double* chisq_out, double* carried_out, ml_trust::Factor* factor) {
   const int m = s->m;
   *factor = ml_trust::Factor{};
   factor->m = m;
   double scratch[8] = {};
-  double chisq = 0.0, rhs[kBlock];
+  double chisq = 0.0, carried = 0.0, rhs[kBlock];
   Block blk;
   int64_t evaluations = 0;
   int i = 0;
@@ -488,6 +518,8 @@ int64_t factorise(const FitState* s, int code, const double* x, const double* y,
     for (int b = 0; b < blk.count; ++b) {
       const double dy = blk.y[b] - blk.f[b];
       chisq += blk.w[b] * dy * dy;
+      const double moved = blk.w[b] * dy * blk.f[b];
+      carried += moved * moved;
       const double root = std::sqrt(blk.w[b]);
       rhs[b] = -root * dy;
       for (int j = 0; j < m; ++j) blk.d[j][b] *= root;
@@ -495,6 +527,7 @@ int64_t factorise(const FitState* s, int code, const double* x, const double* y,
     ml_trust::absorb(factor, blk.d, rhs, blk.count);
   }
   *chisq_out = chisq;
+  *carried_out = carried;
   return evaluations;
 }
 
@@ -505,6 +538,7 @@ struct Linear {
   double gn[8] = {};           // the Gauss-Newton step (parameters move by -gn)
   double gn_share = 0.0;       // the reduction it predicts, as a share of chi-square
   double rounding = 0.0;       // the rounding of chi-square, as a share of it
+  bool measured = false;       // the rounding is the measured one (rounding_share)
 };
 
 bool finite_factor(const ml_trust::Factor& f, double chisq) {
@@ -578,7 +612,7 @@ double scaled_length(int m, const double diag[8], const double v[8]) {
 // that holds, or ML_FIT_NOT_ENDED.
 FitEnd convergence_tests(const FitState* s, const Linear& lin, const double diag[8], const double* parameters,
                          double floor) {
-  if (!(lin.chisq > floor)) return ML_FIT_EXACT;
+  if (!(lin.chisq > floor) || (lin.measured && lin.rounding >= 1.0)) return ML_FIT_EXACT;
   const int m = s->m;
   double g[8], at[8];
   ml_trust::gradient(lin.qr, g);
@@ -831,6 +865,7 @@ struct Passes {
   ml_trust::Factor factor;       // at the current parameters, when current
   ml_trust::Factor next;         // at the first trial of a pass
   double chisq = 0.0, next_chisq = 0.0;
+  double carried = 0.0, next_carried = 0.0;  // sum of (w r f)^2 at each (rounding_share)
   bool current = false;          // `factor` is that of the current parameters
   double delta = 0.0;            // the bound on |D step|
   double par = 0.0;              // the Levenberg parameter, the next step's estimate
@@ -839,6 +874,7 @@ struct Passes {
   bool accepted = false;         // the pass's trial was accepted
   bool restart = false;          // the next pass starts the bound afresh
   double escape_chisq = HUGE_VAL;  // chi-square where the bound was last started afresh
+  bool measured = false;         // the rounding is measured from here on
 };
 
 // Raises each free parameter's scale to its squared column norm when that
@@ -1026,7 +1062,7 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
     const bool with_factor = attempt == 0;
     if (with_factor) {
       s->derivative_evaluations +=
-          factorise(s, code, x, y, weights, n, s->trial, np, &ps->next_chisq, &ps->next);
+          factorise(s, code, x, y, weights, n, s->trial, np, &ps->next_chisq, &ps->next_carried, &ps->next);
       s->chisq_trial = ps->next_chisq;
     } else {
       s->chisq_trial = chi_square(code, x, y, weights, n, s->trial, np, &s->value_evaluations);
@@ -1042,6 +1078,7 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
       if (ps->current) {
         ps->factor = ps->next;
         ps->chisq = ps->next_chisq;
+        ps->carried = ps->next_carried;
       }
       if (!small || lowered) return PassEnd::kAccepted;
       return par == 0.0 ? PassEnd::kConverged : PassEnd::kBounded;
@@ -1076,14 +1113,30 @@ FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int
   if (!suspect) return ML_FIT_SUSPECT_SHARE;
   const double reached = ps->accepted ? s->chisq_trial : lin.chisq;
   const double fallen = 1.0 - reached / ps->escape_chisq;
-  // Where the rounding of chi-square hides more than the tolerance, no gain
-  // since the fresh bound shows no minimum (chi-square is above the data's
-  // own rounding, or the exact end would have held): the fit stops there
-  // without claiming one.
+  // Whether the rounding of chi-square hides more than the tolerance (see
+  // "The rounding of chi-square" above).
   const bool hidden = lin.rounding > s->tolerance;
-  if (!(fallen > least_gain(s, lin)))
-    return hidden ? ML_FIT_GAIN_IN_ROUNDING : ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
-  if (!(fallen > o.escape_share || lin.gn_share > o.large_share)) return ML_FIT_ESCAPE_SHARE;
+  // The Gauss-Newton step is within reach where it moves the parameters by
+  // at most 1 / restart_bound of their scaled size (ten fresh bounds): the
+  // linearised model says nothing of a step many times the parameters.
+  double at[8];
+  for (int k = 0; k < s->m; ++k) at[k] = parameters[s->index[k]];
+  const bool within = scaled_length(s->m, ps->diag, lin.gn) <= scaled_length(s->m, ps->diag, at) / s->options.restart_bound;
+  if (!(fallen > least_gain(s, lin))) {
+    if (!ps->measured) {
+      if (!hidden) return ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
+      // The estimate hides more than the tolerance: measure the rounding and
+      // look again from a fresh bound.
+      ps->measured = true;
+      ps->escape_chisq = reached;
+      ps->restart = true;
+      return ML_FIT_NOT_ENDED;
+    }
+    if (within && lin.gn_share > least_gain(s, lin)) return ML_FIT_GAIN_IN_ROUNDING;
+    return hidden ? ML_FIT_NO_GAIN_BEYOND_ROUNDING : ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
+  }
+  if (!(fallen > o.escape_share || ((within || !ps->measured) && lin.gn_share > o.large_share)))
+    return ML_FIT_ESCAPE_SHARE;
   const bool searched = gauss_newton_search(s, ps, full_rank(lin), code, x, y, weights, n, parameters, np);
   ps->escape_chisq = searched ? s->chisq_trial : reached;
   ps->restart = true;
@@ -1107,12 +1160,14 @@ struct Data {
 bool linearise_pass(FitState* s, Passes* ps, const Data& d, double* parameters, Linear* lin) {
   if (!ps->current)
     s->derivative_evaluations +=
-        factorise(s, d.code, d.x, d.y, d.weights, d.n, parameters, d.np, &ps->chisq, &ps->factor);
+        factorise(s, d.code, d.x, d.y, d.weights, d.n, parameters, d.np, &ps->chisq, &ps->carried, &ps->factor);
   ps->current = true;
   const LevMarqOptions& o = s->options;
   if (!linearise(ps->factor, ps->chisq, o.dependent, lin)) return false;
   s->chisq = lin->chisq;
-  lin->rounding = lin->chisq > 0.0 ? o.rounding_gain * std::sqrt(d.sum / lin->chisq) : 0.0;
+  lin->measured = ps->measured;
+  lin->rounding = ps->measured ? rounding_share(o, d.sum, lin->chisq, ps->carried)
+                 : (lin->chisq > 0.0 ? o.rounding_gain * std::sqrt(d.sum / lin->chisq) : 0.0);
   raise_scales(s, *lin, ps->diag);
   if (s->passes == 1) ps->delta = first_bound(*lin, ps->diag, ps->par, o.fallback_bound);
   const bool restarted = ps->restart;
@@ -1267,7 +1322,8 @@ FitEndKind ml_fit_end_kind(FitEnd end) {
     case ML_FIT_SMALL_STEP:
     case ML_FIT_SMALL_REDUCTION:
     case ML_FIT_UNDAMPED_STEP:
-    case ML_FIT_NO_GAIN_SINCE_FRESH_BOUND: return ML_FIT_KIND_CONVERGED;
+    case ML_FIT_NO_GAIN_SINCE_FRESH_BOUND:
+    case ML_FIT_NO_GAIN_BEYOND_ROUNDING: return ML_FIT_KIND_CONVERGED;
     case ML_FIT_SUSPECT_SHARE:
     case ML_FIT_ESCAPE_SHARE: return ML_FIT_KIND_SHARE_GATE;
     case ML_FIT_PASS_LIMIT:
@@ -1329,6 +1385,7 @@ const char* ml_fit_end_name(FitEnd end) {
     case ML_FIT_BUSY: return "busy";
     case ML_FIT_REFUSED: return "refused";
     case ML_FIT_GAIN_IN_ROUNDING: return "gain_in_rounding";
+    case ML_FIT_NO_GAIN_BEYOND_ROUNDING: return "no_gain_beyond_rounding";
   }
   return "unknown";
 }
@@ -1467,7 +1524,7 @@ double ml_fit_levmarq_options(FitState* s, const LevMarqOptions* options, int co
 
   if (s->lambda == 0.0) return end_fit(s, undamped_fit(s, c.d, parameters), &c, given_lambda);
   c.d.sum = data_sum(y, weights, n);
-  c.d.floor = o.exact_multiple * kRoundingSquared * c.d.sum;
+  c.d.floor = o.exact_multiple * DBL_EPSILON * DBL_EPSILON * c.d.sum;
   const int pass_limit = *iterations < o.max_passes ? *iterations : o.max_passes;
   const FitEnd end = trust_region_passes(s, c.d, parameters, pass_limit, lambda, ctx, &c.coefficients_current);
   return end_fit(s, end, &c, given_lambda);
