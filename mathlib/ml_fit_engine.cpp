@@ -1117,7 +1117,7 @@ FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int
   // "The rounding of chi-square" above).
   const bool hidden = lin.rounding > s->tolerance;
   // The Gauss-Newton step is within reach where it moves the parameters by
-  // at most 1 / restart_bound of their scaled size (ten fresh bounds): the
+  // at most 1 / restart_bound of their scaled size (ten times that size, a hundred fresh bounds): the
   // linearised model says nothing of a step many times the parameters.
   double at[8];
   for (int k = 0; k < s->m; ++k) at[k] = parameters[s->index[k]];
