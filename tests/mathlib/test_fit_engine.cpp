@@ -20,6 +20,7 @@
 #include "support/fit_end_judge.h"
 #include "support/fit_families.h"
 #include "support/fit_broken_step.h"
+#include "support/fit_digit_families.h"
 #include "support/fit_noise_free.h"
 #include "support/fit_problems.h"
 #include "support/minpack_reference.h"
@@ -1787,5 +1788,60 @@ TEST(LevMarqEnd, TheRoundingGateComparesTheMeasuredRoundingOfChiSquareWithTheTol
     EXPECT_LT(estimate / r.state.tolerance, c.high);
     const double measured = (2.0 * o.model_rounding * std::sqrt(carried) + o.model_rounding * o.model_rounding * sum) / chisq;
     EXPECT_LT(measured, r.state.tolerance);
+  }
+}
+
+TEST(LevMarqEnd, SixDigitSpectraAtTheirMinimumEndDone) {
+  // Spectra of six digits (a relative scatter of 1e-6 on every value), r and
+  // L free, from lambda 10 with the pass limit 256 and tolerance 1e-9: at
+  // their minimum these ended "Too many iterations." (gain_in_rounding),
+  // since the estimate of chi-square's rounding (100 machine precisions a
+  // residual) passed the tolerance. They now end "Done.", after the passes
+  // they made, at an end from which lmder held to 1e-14 gains less than the
+  // judge's share of a minimum, and above lmder's end from the same start by
+  // no more than that share. Fits of seed 7777, drawn after the engine was
+  // settled, two ends of either kind. (Of the 66 such fits there, 10 end
+  // Done at a minimum of their own that lmder from the start passes: a
+  // valley's other floor, not these.)
+  const struct {
+    const char* name;
+    FitEnd end;
+  } cases[] = {
+      {"digits/scatter1e-6/cp/one/free/near/8", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"digits/scatter1e-6/gw/two/free/far/29", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"digits/scatter1e-6/cp/two/free/near/37", ML_FIT_ESCAPE_SHARE},
+      {"digits/scatter1e-6/gw/one/free/far/11", ML_FIT_ESCAPE_SHARE},
+  };
+  std::vector<fit_families::Problem> family;
+  fit_digits::family(3, 7777, &family);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = std::find_if(family.begin(), family.end(),
+                                 [&](const fit_families::Problem& p) { return p.name == c.name; });
+    ASSERT_NE(it, family.end());
+    const fit_families::Problem& pr = *it;
+    const int n = static_cast<int>(pr.f.size());
+    FamilyRun r;
+    run_family(pr, 10.0, r);
+    EXPECT_EQ(r.ctx.status, 0);
+    EXPECT_STREQ(r.ctx.message, L"Done.");
+    EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
+    EXPECT_EQ(r.state.done, 1);
+    EXPECT_EQ(r.iterations, r.state.passes);
+    EXPECT_LT(r.state.passes, 256);
+
+    const double unit = fit_judge::rounding_unit(pr.y().data(), pr.w.data(), n);
+    const double chisq = minpack_reference::chi_square(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p);
+    double q[8];
+    std::memcpy(q, r.p, sizeof q);
+    const minpack_reference::Result from_end =
+        minpack_reference::lmder_fit(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, q, pr.free_flags, 1e-14, 0.1);
+    EXPECT_TRUE(fit_judge::at_minimum(chisq, from_end.chisq, unit))
+        << "lmder from the end gains " << (chisq - from_end.chisq) / chisq << " of chi-square";
+    std::memcpy(q, pr.start, sizeof q);
+    const minpack_reference::Result from_start =
+        minpack_reference::lmder_fit(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, q, pr.free_flags);
+    EXPECT_TRUE(fit_judge::at_minimum(chisq, std::min(chisq, from_start.chisq), unit))
+        << "lmder from the start " << from_start.chisq << ", the engine " << chisq;
   }
 }
