@@ -1653,11 +1653,15 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
   const Move dependent = [](LevMarqOptions& o, double f) { o.dependent *= f; };
   const Move fraction = [](LevMarqOptions& o, double f) { o.search_fraction *= f; };
   const Move accept = [](LevMarqOptions& o, double f) { o.accept *= f; };
+  const Move model_rounding = [](LevMarqOptions& o, double f) { o.model_rounding *= f; };
+  // Where the problem comes from: the shared families, the drawn families
+  // of seed 5, or the families of six to ten digits of seed 7777.
+  enum Source { kShared, kDrawn, kDigits };
   const struct {
     const char* value;
     Move move;
     double factors[2];  // 0: none
-    bool drawn;         // of the drawn families of seed 5, else the shared
+    Source source;
     const char* name;   // the problem
     double lambda;
     int iterations;
@@ -1667,29 +1671,38 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
   } cases[] = {
       // A fit that still creeps along its valley after the most passes a
       // fit makes, given a larger limit.
-      {"max_passes", pass_cap, {10.0, 0.1}, false, "model/cp/noise1/pair2", 10.0, 30000, ML_FIT_PASS_LIMIT, 2048, false},
+      {"max_passes", pass_cap, {10.0, 0.1}, kShared, "model/cp/noise1/pair2", 10.0, 30000, ML_FIT_PASS_LIMIT, 2048, false},
       // Exact data: where the rounding of chi-square hides the last gains.
-      {"rounding_gain", rounding, {10.0, 0.1}, false, "model/gw/exact/pair1", 10.0, 256, ML_FIT_EXACT, 66, true},
+      {"rounding_gain", rounding, {10.0, 0.1}, kShared, "model/gw/exact/pair1", 10.0, 256, ML_FIT_EXACT, 66, true},
       // A column the factor nearly resolves, left out of the step or not.
-      {"dependent", dependent, {10.0, 0.1}, false, "no_leads/cp/exact/pair4", 0.001, 256, ML_FIT_GAIN_IN_ROUNDING, 7, true},
+      {"dependent", dependent, {10.0, 0.1}, kShared, "no_leads/cp/exact/pair4", 0.001, 256, ML_FIT_GAIN_IN_ROUNDING, 7, true},
       // The fractions of the Gauss-Newton step tried along a valley floor
       // (1 would try the whole step for ever: half a decade up).
-      {"search_fraction", fraction, {5.0, 0.1}, false, "single/gw/noise3/pair0", 10.0, 256, ML_FIT_ESCAPE_SHARE, 76, true},
+      {"search_fraction", fraction, {5.0, 0.1}, kShared, "single/gw/noise3/pair0", 10.0, 256, ML_FIT_ESCAPE_SHARE, 76, true},
       // A trial that gains less than a thousandth of its prediction,
       // accepted or not; below the default no fit of the families changes.
-      {"accept", accept, {10.0, 0.0}, false, "single/gw/noise1/pair0", 10.0, 256, ML_FIT_SUSPECT_SHARE, 208, true},
-      {"gradient tolerance", nullptr, {0.0, 0.0}, true, "drawn/cp/scatter0.2/512/glf-c2/3", 0.001, 256,
+      {"accept", accept, {10.0, 0.0}, kShared, "single/gw/noise1/pair0", 10.0, 256, ML_FIT_SUSPECT_SHARE, 208, true},
+      // The model's rounding, which the measured rounding of chi-square
+      // takes: on noise-free data the exact end where chi-square reaches
+      // it, on data of ten digits the share gate that ends a creep above
+      // it.
+      {"model_rounding", model_rounding, {10.0, 0.1}, kDigits, "digits/noise_free/cp/one/free/near/35", 10.0, 256,
+       ML_FIT_EXACT, 73, true},
+      {"model_rounding", model_rounding, {10.0, 0.1}, kDigits, "digits/scatter1e-10/cp/one/free/near/16", 10.0, 256,
+       ML_FIT_ESCAPE_SHARE, 24, true},
+      {"gradient tolerance", nullptr, {0.0, 0.0}, kDrawn, "drawn/cp/scatter0.2/512/glf-c2/3", 0.001, 256,
        ML_FIT_GRADIENT, 14, true},
-      {"gradient tolerance", nullptr, {0.0, 0.0}, true, "short/gw/one/51", 10.0, 256, ML_FIT_SMALL_REDUCTION, 9, true},
+      {"gradient tolerance", nullptr, {0.0, 0.0}, kDrawn, "short/gw/one/51", 10.0, 256, ML_FIT_SMALL_REDUCTION, 9, true},
   };
-  const std::vector<fit_families::Problem> drawn = fit_drawn::all(5);
+  const std::vector<fit_families::Problem> drawn = fit_drawn::all(5), digits = fit_digits::all(7777);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + ", " + c.name);
-    const auto named = std::find_if(drawn.begin(), drawn.end(), [&](const fit_families::Problem& p) { return p.name == c.name; });
-    if (c.drawn) {
-      ASSERT_NE(named, drawn.end());
+    const std::vector<fit_families::Problem>& from = c.source == kDrawn ? drawn : digits;
+    const auto named = std::find_if(from.begin(), from.end(), [&](const fit_families::Problem& p) { return p.name == c.name; });
+    if (c.source != kShared) {
+      ASSERT_NE(named, from.end());
     }
-    const fit_families::Problem& pr = c.drawn ? *named : family_problem(c.name);
+    const fit_families::Problem& pr = c.source == kShared ? family_problem(c.name) : *named;
     const int n = static_cast<int>(pr.f.size());
     for (const double factor : {1.0, c.factors[0], c.factors[1]}) {
       if (factor == 0.0) continue;
