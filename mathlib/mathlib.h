@@ -463,8 +463,9 @@ enum FitEnd : int32_t {
   ML_FIT_GAIN_IN_ROUNDING = 18,  // no gain beyond the measured rounding of
                                // chi-square since the last fresh bound,
                                // while the Gauss-Newton step, within reach
-                               // of the parameters, still predicts one: a
-                               // gain the fit cannot realise
+                               // of the parameters, still predicts one that
+                               // no trial refuted (or more than large_share
+                               // of chi-square): a gain the fit cannot realise
   // "Done.", after a bounded end (status 0, the fit result returned):
   ML_FIT_NO_GAIN_BEYOND_ROUNDING = 19,  // no gain beyond the measured
                                // rounding of chi-square since the bound was
@@ -620,7 +621,14 @@ struct LevMarqOptions {
   // step many times the parameters): a fit
   // that creeps along a valley floor by far less than both is at its floor
   // to that share, and is not carried on to its pass limit. At the ends
-  // this gate makes the step predicts 0.1 % to 9.9 % of chi-square.
+  // this gate makes the step predicts 0.1 % to 9.9 % of chi-square. Once
+  // the rounding is measured, a Gauss-Newton step that predicts at most
+  // this share and that a trial of the pass refuted (promised a gain and
+  // raised chi-square beyond its rounding) promises nothing: the end is a
+  // minimum to the rounding, not a gain hidden in it (gain_in_rounding).
+  // A step that predicts more is believed: on noise-free data at their
+  // floor it predicts nearly all of chi-square, and the field's reference
+  // minimiser from there gains it.
   double large_share = 0.1;
   // A column of the Jacobian at a smaller angle than this (the sine) with
   // the span of the columns before it is numerically dependent on them and

@@ -69,8 +69,12 @@
 //                             measured rounding of chi-square shows since
 //                             the last fresh bound, while the Gauss-Newton
 //                             step within reach of the parameters predicts
-//                             one: the fit can tell no minimum there, and
-//                             stops without claiming one.
+//                             one (more than large_share of chi-square, or
+//                             any gain where no trial of the pass refuted
+//                             the linearised model: promised a gain beyond
+//                             the least and raised chi-square beyond its
+//                             rounding): the fit can tell no minimum there,
+//                             and stops without claiming one.
 //   "Parameters evaluation error." (1.0, status set, no errors, the lambda
 //   as given), failures:
 //     ML_FIT_NOT_FINITE       chi-square or the linearised model not finite
@@ -875,6 +879,7 @@ struct Passes {
   bool restart = false;          // the next pass starts the bound afresh
   double escape_chisq = HUGE_VAL;  // chi-square where the bound was last started afresh
   bool measured = false;         // the rounding is measured from here on
+  bool refuted = false;          // a trial of the pass refuted the linearised model
 };
 
 // Raises each free parameter's scale to its squared column norm when that
@@ -1039,6 +1044,7 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
   for (int k = 0; k < m; ++k) at[k] = parameters[s->index[k]];
   const double xnorm = scaled_length(m, ps->diag, at);
   const LevMarqOptions& o = s->options;
+  ps->refuted = false;
   // The bound's floor is MINPACK's fixed one (lmder's end "xtol is too
   // small"): the machine precision of the parameters' scaled size.
   for (int attempt = 0; attempt < o.max_trials && ps->delta > DBL_EPSILON * xnorm; ++attempt) {
@@ -1070,6 +1076,9 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
     const Gain g = gain_of(lin, step, par, pnorm, s->chisq_trial);
     update_bound(g, pnorm, lin.chisq, s->chisq_trial, &ps->delta, &ps->par);
     const bool small = small_reduction(s, g);
+    // A trial that the linearised model promised a gain beyond the least
+    // that counts, and that raised chi-square beyond its rounding instead.
+    if (g.actual < 0.0 && g.predicted > least_gain(s, lin)) ps->refuted = true;
     if (g.ratio >= o.accept) {
       ps->accepted = true;
       const bool lowered = g.ratio >= kGoodRatio && par > o.lambda_full &&
@@ -1132,7 +1141,12 @@ FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int
       ps->restart = true;
       return ML_FIT_NOT_ENDED;
     }
-    if (within && lin.gn_share > least_gain(s, lin)) return ML_FIT_GAIN_IN_ROUNDING;
+    // The step's promise stands unless a trial of the pass refuted the
+    // linearised model on a shorter step, where it promises at most
+    // large_share: a gain the model cannot keep along its own path is no
+    // gain hidden in the rounding.
+    const bool promised = lin.gn_share > least_gain(s, lin) && !(ps->refuted && lin.gn_share <= o.large_share);
+    if (within && promised) return ML_FIT_GAIN_IN_ROUNDING;
     return hidden ? ML_FIT_NO_GAIN_BEYOND_ROUNDING : ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
   }
   if (!(fallen > o.escape_share || ((within || !ps->measured) && lin.gn_share > o.large_share)))

@@ -1858,3 +1858,62 @@ TEST(LevMarqEnd, SixDigitSpectraAtTheirMinimumEndDone) {
         << "lmder from the start " << from_start.chisq << ", the engine " << chisq;
   }
 }
+
+TEST(LevMarqEnd, AGainThatTheTrialsRefuteIsNoGainHiddenInTheRounding) {
+  // Spectra of ten digits (seed 7777) whose last pass ends with no gain
+  // beyond the measured rounding of chi-square while the Gauss-Newton step
+  // within reach predicts 0.1 % or so of it: the pass's trials took shorter
+  // steps that the linearised model promised a gain and that raised
+  // chi-square beyond its rounding. These ended "Too many iterations."
+  // (gain_in_rounding) at a minimum; they end "Done." now, no gain beyond
+  // the rounding, after the same passes. A noise-free spectrum at its floor
+  // keeps "Too many iterations.": its step predicts nearly all of
+  // chi-square (above large_share), and lmder from its end gains it. Each
+  // end is judged by the windows of expect_in_window. With large_share
+  // moved a decade down, the second fit (whose step predicts more than a
+  // hundredth of chi-square) ends otherwise; up, the last ends "Done."
+  // where lmder still gains all of chi-square.
+  const struct {
+    const char* name;
+    FitEnd end;
+    int passes;
+    double moved;  // the factor on large_share that changes this end (0: none)
+  } cases[] = {
+      {"digits/scatter1e-10/cp/one/free/near/0", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 62, 0.0},
+      {"digits/scatter1e-10/cp/one/free/far/14", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 44, 0.1},
+      {"digits/scatter1e-10/cp/two/free/near/1", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 37, 0.0},
+      {"digits/noise_free/cp/one/free/near/19", ML_FIT_GAIN_IN_ROUNDING, 173, 10.0},
+  };
+  const std::vector<fit_families::Problem> digits = fit_digits::all(7777);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = std::find_if(digits.begin(), digits.end(),
+                                 [&](const fit_families::Problem& p) { return p.name == c.name; });
+    ASSERT_NE(it, digits.end());
+    const fit_families::Problem& pr = *it;
+    const int n = static_cast<int>(pr.f.size());
+    for (const double factor : {1.0, c.moved}) {
+      if (factor == 0.0) continue;
+      LevMarqOptions options;
+      options.large_share *= factor;
+      MathContext ctx;
+      ml_init(&ctx);
+      FitState state;
+      double p[8], err[8];
+      std::memcpy(p, pr.start, sizeof p);
+      int iterations = 256;
+      double lambda = 10.0;
+      ml_fit_levmarq_options(&state, &options, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err,
+                             pr.free_flags, 8, nullptr, &iterations, &lambda, &ctx);
+      if (factor != 1.0) {
+        EXPECT_TRUE(state.end != c.end || state.passes != c.passes)
+            << "large_share moved by " << factor << ": " << ml_fit_end_name(state.end) << " after " << state.passes;
+        continue;
+      }
+      EXPECT_EQ(state.end, c.end) << ml_fit_end_name(state.end);
+      EXPECT_EQ(state.passes, c.passes);
+      EXPECT_STREQ(ctx.message, ml_fit_end_done(c.end) ? L"Done." : L"Too many iterations.");
+      expect_in_window(pr.code, pr.f, pr.y(), pr.w, p, pr.free_flags, state);
+    }
+  }
+}
