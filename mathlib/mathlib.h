@@ -552,9 +552,9 @@ struct LevMarqOptions {
   // times 2^-52 of its value. It lies some 25 times above what the model
   // carries (model_rounding); the fits of the reference benchmark's
   // families were measured on it, and trials steered by the measured
-  // rounding instead end some of them higher or on a false "Done." (the
-  // issue's note gives the counts), so it steers the fit up to its first
-  // end of rounding.
+  // rounding instead end some of them higher, so it steers the fit up to
+  // its first bounded end; no end is taken on it where it exceeds the
+  // tolerance.
   double rounding_gain = 100.0 * 2.220446049250313e-16;
   // The rounding a model value carries, as a share of it: twice the
   // largest root mean square measured on the model against the same
@@ -562,10 +562,11 @@ struct LevMarqOptions {
   // about 6 at one value; tests/mathlib/test_fit_rounding.cpp). With each
   // value f moved independently by that share, chi-square moves by
   // 2 u sqrt(sum (w r f)^2) + u^2 S at most in the mean, r the residuals:
-  // the measured rounding of chi-square. Where a fit ends with no gain
-  // beyond the estimate above while it exceeds the tolerance, the fit goes
-  // on from there with the bound started afresh and every gain, end and
-  // gate measured against this rounding: a gain beyond it counts, an end
+  // the measured rounding of chi-square. Where a bounded end (no gain
+  // since the fresh bound, a share gate) would be taken on the estimate
+  // above while it exceeds the tolerance, the fit goes on from there with
+  // the bound started afresh and every gain, end and gate measured against
+  // this rounding: a gain beyond it counts, an end
   // with none since the fresh bound is a minimum to the rounding (or, where
   // the Gauss-Newton step within reach still predicts one, a gain the fit
   // cannot realise).
@@ -605,7 +606,10 @@ struct LevMarqOptions {
   // Share gate: a reduction test that held on a step the bound held back
   // counts as a minimum at once where the Gauss-Newton step predicts at
   // most this share of chi-square (a tenth of a percent: the bound hides
-  // little); above it the end is looked beyond first.
+  // little); above it the end is looked beyond first. Where the rounding
+  // is still its estimate and exceeds the tolerance, the gain the test
+  // held may be one the estimate zeroed: the rounding is measured and the
+  // fit goes on (the same for escape_share below).
   double suspect_share = 1e-3;
   // Share gate: a bounded end is looked beyond again only where chi-square
   // has fallen since the last fresh bound by more than this share (1 %)...

@@ -48,8 +48,10 @@
 //     ML_FIT_SUSPECT_SHARE    share gate: the reduction test held on a
 //                             bounded trial while the Gauss-Newton step
 //                             predicts at most suspect_share (0.1 %) of
-//                             chi-square; the end is not looked beyond:
-//                             stopped by a share heuristic;
+//                             chi-square; the end is not looked beyond
+//                             (once the rounding is measured, or where its
+//                             estimate lies within the tolerance): stopped
+//                             by a share heuristic;
 //     ML_FIT_NO_GAIN_BEYOND_ROUNDING  as no_gain_since_fresh_bound, where
 //                             the measured rounding of chi-square exceeds
 //                             the tolerance: no gain beyond that rounding
@@ -473,13 +475,16 @@ double chi_square(int code, const double* x, const double* y, const double* weig
 //
 // A change of chi-square within its rounding is no change. The trials are
 // steered by the estimate rounding_gain sqrt(S / chi-square) (the fits were
-// measured on it); where a fit ends on it with no gain since the fresh
-// bound while it exceeds the tolerance, the estimate may hide real gains
-// (it lies some 25 times above what the model carries), so the fit goes on
+// measured on it), but no bounded end is taken on it where it exceeds the
+// tolerance: it lies some 25 times above what the model carries, and a
+// gain it hides may be real (a reduction test held on a gain zeroed
+// within it, a fit that seems to creep or to gain nothing). At the first
+// such end (no gain since the fresh bound, a share gate) the fit goes on
 // from there with the bound started afresh and the rounding measured: what
 // the residuals carry when each model value moves by model_rounding of
 // itself. From then on every gain, the exact end and the gates take that
-// rounding. An end with no gain beyond it since the fresh bound is a
+// rounding. Going on lowers chi-square or leaves it, so no fit ends above
+// the end the estimate would have made. An end with no gain beyond it since the fresh bound is a
 // minimum (no_gain_since_fresh_bound where it lies within the tolerance,
 // no_gain_beyond_rounding above it), unless the Gauss-Newton step within
 // reach of the parameters still predicts a gain beyond it
@@ -1024,7 +1029,9 @@ bool gauss_newton_search(FitState* s, Passes* ps, const Linear& lin, int code, c
 // of it unless the Gauss-Newton step predicts more than large_share (else
 // ML_FIT_ESCAPE_SHARE: a fit that creeps along a valley floor by far less
 // than both is at its floor to that share, and is not carried on to its
-// pass limit).
+// pass limit). None of these ends is taken while the rounding is the
+// estimate and exceeds the tolerance: the rounding is measured first (see
+// "The rounding of chi-square").
 
 // How a pass's trials end: a trial accepted, the reduction test held on an
 // undamped trial (kConverged), the reduction test held on a step the bound
@@ -1112,45 +1119,53 @@ void restart_bound(FitState* s, Passes* ps, const Linear& lin, const double* par
   ps->delta = size > 0.0 && std::isfinite(size) ? share * size : share;
 }
 
-// After a bounded end (kBounded or kStalled): ML_FIT_NOT_ENDED where the fit
-// goes on from a fraction of the Gauss-Newton step or into a pass with the
-// bound started afresh; else the gate that ends it.
-FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int code, const double* x,
-                    const double* y, const double* weights, int n, const double* parameters, int np) {
+// The gate that a bounded end (kBounded or kStalled) meets, or
+// ML_FIT_NOT_ENDED where the fit is to go on beyond the bound.
+FitEnd bounded_gate(const FitState* s, const Passes* ps, const Linear& lin, PassEnd end, const double* parameters) {
   const LevMarqOptions& o = s->options;
   const bool suspect = end == PassEnd::kStalled || (end == PassEnd::kBounded && lin.gn_share > o.suspect_share);
   if (!suspect) return ML_FIT_SUSPECT_SHARE;
   const double reached = ps->accepted ? s->chisq_trial : lin.chisq;
   const double fallen = 1.0 - reached / ps->escape_chisq;
-  // Whether the rounding of chi-square hides more than the tolerance (see
-  // "The rounding of chi-square" above).
-  const bool hidden = lin.rounding > s->tolerance;
   // The Gauss-Newton step is within reach where it moves the parameters by
-  // at most 1 / restart_bound of their scaled size (ten times that size, a hundred fresh bounds): the
-  // linearised model says nothing of a step many times the parameters.
+  // at most 1 / restart_bound of their scaled size (ten times that size, a
+  // hundred fresh bounds): the linearised model says nothing of a step many
+  // times the parameters.
   double at[8];
   for (int k = 0; k < s->m; ++k) at[k] = parameters[s->index[k]];
-  const bool within = scaled_length(s->m, ps->diag, lin.gn) <= scaled_length(s->m, ps->diag, at) / s->options.restart_bound;
+  const bool within = scaled_length(s->m, ps->diag, lin.gn) <= scaled_length(s->m, ps->diag, at) / o.restart_bound;
   if (!(fallen > least_gain(s, lin))) {
-    if (!ps->measured) {
-      if (!hidden) return ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
-      // The estimate hides more than the tolerance: measure the rounding and
-      // look again from a fresh bound.
-      ps->measured = true;
-      ps->escape_chisq = reached;
-      ps->restart = true;
-      return ML_FIT_NOT_ENDED;
-    }
+    if (!ps->measured) return ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
     // The step's promise stands unless a trial of the pass refuted the
     // linearised model on a shorter step, where it promises at most
     // large_share: a gain the model cannot keep along its own path is no
     // gain hidden in the rounding.
     const bool promised = lin.gn_share > least_gain(s, lin) && !(ps->refuted && lin.gn_share <= o.large_share);
     if (within && promised) return ML_FIT_GAIN_IN_ROUNDING;
-    return hidden ? ML_FIT_NO_GAIN_BEYOND_ROUNDING : ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
+    return lin.rounding > s->tolerance ? ML_FIT_NO_GAIN_BEYOND_ROUNDING : ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
   }
   if (!(fallen > o.escape_share || ((within || !ps->measured) && lin.gn_share > o.large_share)))
     return ML_FIT_ESCAPE_SHARE;
+  return ML_FIT_NOT_ENDED;
+}
+
+// After a bounded end (kBounded or kStalled): ML_FIT_NOT_ENDED where the fit
+// goes on from a fraction of the Gauss-Newton step or into a pass with the
+// bound started afresh; else the gate that ends it.
+FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int code, const double* x,
+                    const double* y, const double* weights, int n, const double* parameters, int np) {
+  const FitEnd gate = bounded_gate(s, ps, lin, end, parameters);
+  const double reached = ps->accepted ? s->chisq_trial : lin.chisq;
+  if (gate != ML_FIT_NOT_ENDED) {
+    // No end is taken on the estimate where it hides more than the
+    // tolerance (see "The rounding of chi-square" above): the fit measures
+    // the rounding and looks again from a fresh bound.
+    if (ps->measured || !(lin.rounding > s->tolerance)) return gate;
+    ps->measured = true;
+    ps->escape_chisq = reached;
+    ps->restart = true;
+    return ML_FIT_NOT_ENDED;
+  }
   const bool searched = gauss_newton_search(s, ps, full_rank(lin), code, x, y, weights, n, parameters, np);
   ps->escape_chisq = searched ? s->chisq_trial : reached;
   ps->restart = true;
