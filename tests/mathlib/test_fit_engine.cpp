@@ -1917,3 +1917,41 @@ TEST(LevMarqEnd, AGainThatTheTrialsRefuteIsNoGainHiddenInTheRounding) {
     }
   }
 }
+
+TEST(LevMarqEnd, AShareGateIsNoEndWhileTheRoundingEstimateHidesMoreThanTheTolerance) {
+  // Spectra of ten and eight digits (seed 60601) that ended "Done." at a
+  // share gate (suspect_share, escape_share) short of the minimum: lmder
+  // from there gained 1e-6 to 4e-5 of chi-square. The reduction test held on
+  // a gain the estimate of chi-square's rounding had zeroed, or the fall
+  // since the fresh bound looked like a creep under it. The gates now take
+  // no end on the estimate where it exceeds the tolerance: the rounding is
+  // measured and the fit goes on, to an end that the windows of
+  // expect_in_window hold ("Done." at the minimum, or "Too many
+  // iterations." at the pass limit where lmder still gains).
+  const struct {
+    const char* name;
+    FitEnd before;
+    FitEnd end;
+    int passes;
+  } cases[] = {
+      {"digits/scatter1e-10/cp/one/free/near/3", ML_FIT_SUSPECT_SHARE, ML_FIT_SMALL_STEP, 27},
+      {"digits/scatter1e-10/cp/two/free/near/22", ML_FIT_ESCAPE_SHARE, ML_FIT_ESCAPE_SHARE, 57},
+      {"digits/scatter1e-8/cp/one/free/near/0", ML_FIT_SUSPECT_SHARE, ML_FIT_SMALL_STEP, 21},
+      {"digits/scatter1e-8/gw/two/free/near/6", ML_FIT_SUSPECT_SHARE, ML_FIT_SUSPECT_SHARE, 140},
+      {"digits/scatter1e-8/cp/one/free/near/31", ML_FIT_ESCAPE_SHARE, ML_FIT_ESCAPE_SHARE, 83},
+      {"digits/scatter1e-8/cp/one/free/far/35", ML_FIT_ESCAPE_SHARE, ML_FIT_PASS_LIMIT, 256},
+  };
+  const std::vector<fit_families::Problem> digits = fit_digits::all(60601);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", before: " + ml_fit_end_name(c.before));
+    const auto it = std::find_if(digits.begin(), digits.end(),
+                                 [&](const fit_families::Problem& p) { return p.name == c.name; });
+    ASSERT_NE(it, digits.end());
+    FamilyRun r;
+    run_family(*it, 10.0, r);
+    EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
+    EXPECT_EQ(r.state.passes, c.passes);
+    EXPECT_STREQ(r.ctx.message, ml_fit_end_done(c.end) ? L"Done." : L"Too many iterations.");
+    expect_in_window(it->code, it->f, it->y(), it->w, r.p, it->free_flags, r.state);
+  }
+}
