@@ -1064,13 +1064,21 @@ struct FamilyRun {
   double chisq = 0.0;
 };
 
-void run_family(const fit_families::Problem& pr, double lambda, FamilyRun& r) {
+// The options, where given, go in through ml_fit_levmarq_options (the
+// iteration value as r holds it).
+void run_family(const fit_families::Problem& pr, double lambda, FamilyRun& r,
+                const LevMarqOptions* options = nullptr) {
   const int n = static_cast<int>(pr.f.size());
   ml_init(&r.ctx);
   std::memcpy(r.p, pr.start, sizeof r.p);
   r.lambda = lambda;
-  ml_fit_levmarq_state(&r.state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p, r.err, pr.free_flags, 8,
-                       nullptr, &r.iterations, &r.lambda, &r.ctx);
+  if (options != nullptr) {
+    ml_fit_levmarq_options(&r.state, options, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p, r.err,
+                           pr.free_flags, 8, nullptr, &r.iterations, &r.lambda, &r.ctx);
+  } else {
+    ml_fit_levmarq_state(&r.state, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p, r.err, pr.free_flags,
+                         8, nullptr, &r.iterations, &r.lambda, &r.ctx);
+  }
   const reference::Problem rp{pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n};
   r.chisq = reference::chi_square(rp, r.p);
 }
@@ -1109,6 +1117,24 @@ void expect_in_window(int code, const std::vector<double>& f, const std::vector<
     EXPECT_GT(gain, kDoneWindow)
         << "\"Too many iterations.\" at a minimum, " << ml_fit_end_name(state.end) << ": " << gain << " of chi-square";
   }
+}
+
+// The problem of that name among `from` (a failure where there is none).
+const fit_families::Problem* named_in(const std::vector<fit_families::Problem>& from, const std::string& name) {
+  const auto it = std::find_if(from.begin(), from.end(), [&](const fit_families::Problem& p) { return p.name == name; });
+  EXPECT_NE(it, from.end()) << name;
+  return it == from.end() ? nullptr : &*it;
+}
+
+// A fit from lambda 10 that ends as `end` after `passes`, with the message
+// of its kind, at an end that the windows of expect_in_window hold.
+void expect_end_in_window(const fit_families::Problem& pr, FitEnd end, int passes) {
+  FamilyRun r;
+  run_family(pr, 10.0, r);
+  EXPECT_EQ(r.state.end, end) << ml_fit_end_name(r.state.end);
+  EXPECT_EQ(r.state.passes, passes);
+  EXPECT_STREQ(r.ctx.message, ml_fit_end_done(end) ? L"Done." : L"Too many iterations.");
+  expect_in_window(pr.code, pr.f, pr.y(), pr.w, r.p, pr.free_flags, r.state);
 }
 
 }  // namespace
@@ -1654,6 +1680,7 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
   const Move fraction = [](LevMarqOptions& o, double f) { o.search_fraction *= f; };
   const Move accept = [](LevMarqOptions& o, double f) { o.accept *= f; };
   const Move model_rounding = [](LevMarqOptions& o, double f) { o.model_rounding *= f; };
+  const Move large_share = [](LevMarqOptions& o, double f) { o.large_share *= f; };
   // Where the problem comes from: the shared families, the drawn families
   // of seed 5, or the families of six to ten digits of seed 7777.
   enum Source { kShared, kDrawn, kDigits };
@@ -1690,6 +1717,15 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
        ML_FIT_EXACT, 73, true},
       {"model_rounding", model_rounding, {10.0, 0.1}, kDigits, "digits/scatter1e-10/cp/one/free/near/16", 10.0, 256,
        ML_FIT_ESCAPE_SHARE, 24, true},
+      // The share of chi-square above which a Gauss-Newton step that the
+      // pass's trials refuted still promises a gain: a tenth of it makes a
+      // fit whose step predicts a few percent end gain_in_rounding again,
+      // ten times it a noise-free fit at its floor end "Done." where lmder
+      // still gains all of chi-square.
+      {"large_share", large_share, {0.1, 0.0}, kDigits, "digits/scatter1e-10/cp/one/free/far/14", 10.0, 256,
+       ML_FIT_NO_GAIN_BEYOND_ROUNDING, 44, true},
+      {"large_share", large_share, {10.0, 0.0}, kDigits, "digits/noise_free/cp/one/free/near/19", 10.0, 256,
+       ML_FIT_GAIN_IN_ROUNDING, 173, true},
       {"gradient tolerance", nullptr, {0.0, 0.0}, kDrawn, "drawn/cp/scatter0.2/512/glf-c2/3", 0.001, 256,
        ML_FIT_GRADIENT, 14, true},
       {"gradient tolerance", nullptr, {0.0, 0.0}, kDrawn, "short/gw/one/51", 10.0, 256, ML_FIT_SMALL_REDUCTION, 9, true},
@@ -1697,26 +1733,19 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
   const std::vector<fit_families::Problem> drawn = fit_drawn::all(5), digits = fit_digits::all(7777);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + ", " + c.name);
-    const std::vector<fit_families::Problem>& from = c.source == kDrawn ? drawn : digits;
-    const auto named = std::find_if(from.begin(), from.end(), [&](const fit_families::Problem& p) { return p.name == c.name; });
-    if (c.source != kShared) {
-      ASSERT_NE(named, from.end());
-    }
-    const fit_families::Problem& pr = c.source == kShared ? family_problem(c.name) : *named;
-    const int n = static_cast<int>(pr.f.size());
+    const fit_families::Problem* named =
+        c.source == kShared ? &family_problem(c.name) : named_in(c.source == kDrawn ? drawn : digits, c.name);
+    if (named == nullptr) continue;
+    const fit_families::Problem& pr = *named;
     for (const double factor : {1.0, c.factors[0], c.factors[1]}) {
       if (factor == 0.0) continue;
       LevMarqOptions options;
       if (c.move != nullptr) c.move(options, factor);
-      MathContext ctx;
-      ml_init(&ctx);
-      FitState state;
-      double p[8], err[8];
-      std::memcpy(p, pr.start, sizeof p);
-      int iterations = c.iterations;
-      double lambda = c.lambda;
-      ml_fit_levmarq_options(&state, &options, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err,
-                             pr.free_flags, 8, nullptr, &iterations, &lambda, &ctx);
+      FamilyRun r;
+      r.iterations = c.iterations;
+      run_family(pr, c.lambda, r, &options);
+      const FitState& state = r.state;
+      const double* p = r.p;
       if (factor != 1.0) {
         EXPECT_TRUE(state.end != c.end || state.passes != c.passes)
             << "moved by " << factor << ": " << ml_fit_end_name(state.end) << " after " << state.passes;
@@ -1829,10 +1858,9 @@ TEST(LevMarqEnd, SixDigitSpectraAtTheirMinimumEndDone) {
   fit_digits::family(3, 7777, &family);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto it = std::find_if(family.begin(), family.end(),
-                                 [&](const fit_families::Problem& p) { return p.name == c.name; });
-    ASSERT_NE(it, family.end());
-    const fit_families::Problem& pr = *it;
+    const fit_families::Problem* named = named_in(family, c.name);
+    if (named == nullptr) continue;
+    const fit_families::Problem& pr = *named;
     const int n = static_cast<int>(pr.f.size());
     FamilyRun r;
     run_family(pr, 10.0, r);
@@ -1869,52 +1897,22 @@ TEST(LevMarqEnd, AGainThatTheTrialsRefuteIsNoGainHiddenInTheRounding) {
   // the rounding, after the same passes. A noise-free spectrum at its floor
   // keeps "Too many iterations.": its step predicts nearly all of
   // chi-square (above large_share), and lmder from its end gains it. Each
-  // end is judged by the windows of expect_in_window. With large_share
-  // moved a decade down, the second fit (whose step predicts more than a
-  // hundredth of chi-square) ends otherwise; up, the last ends "Done."
-  // where lmder still gains all of chi-square.
+  // end is judged by the windows of expect_in_window. (The tuning values'
+  // test holds large_share by two of these fits.)
   const struct {
     const char* name;
     FitEnd end;
     int passes;
-    double moved;  // the factor on large_share that changes this end (0: none)
   } cases[] = {
-      {"digits/scatter1e-10/cp/one/free/near/0", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 62, 0.0},
-      {"digits/scatter1e-10/cp/one/free/far/14", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 44, 0.1},
-      {"digits/scatter1e-10/cp/two/free/near/1", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 37, 0.0},
-      {"digits/noise_free/cp/one/free/near/19", ML_FIT_GAIN_IN_ROUNDING, 173, 10.0},
+      {"digits/scatter1e-10/cp/one/free/near/0", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 62},
+      {"digits/scatter1e-10/cp/one/free/far/14", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 44},
+      {"digits/scatter1e-10/cp/two/free/near/1", ML_FIT_NO_GAIN_BEYOND_ROUNDING, 37},
+      {"digits/noise_free/cp/one/free/near/19", ML_FIT_GAIN_IN_ROUNDING, 173},
   };
   const std::vector<fit_families::Problem> digits = fit_digits::all(7777);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto it = std::find_if(digits.begin(), digits.end(),
-                                 [&](const fit_families::Problem& p) { return p.name == c.name; });
-    ASSERT_NE(it, digits.end());
-    const fit_families::Problem& pr = *it;
-    const int n = static_cast<int>(pr.f.size());
-    for (const double factor : {1.0, c.moved}) {
-      if (factor == 0.0) continue;
-      LevMarqOptions options;
-      options.large_share *= factor;
-      MathContext ctx;
-      ml_init(&ctx);
-      FitState state;
-      double p[8], err[8];
-      std::memcpy(p, pr.start, sizeof p);
-      int iterations = 256;
-      double lambda = 10.0;
-      ml_fit_levmarq_options(&state, &options, pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, p, err,
-                             pr.free_flags, 8, nullptr, &iterations, &lambda, &ctx);
-      if (factor != 1.0) {
-        EXPECT_TRUE(state.end != c.end || state.passes != c.passes)
-            << "large_share moved by " << factor << ": " << ml_fit_end_name(state.end) << " after " << state.passes;
-        continue;
-      }
-      EXPECT_EQ(state.end, c.end) << ml_fit_end_name(state.end);
-      EXPECT_EQ(state.passes, c.passes);
-      EXPECT_STREQ(ctx.message, ml_fit_end_done(c.end) ? L"Done." : L"Too many iterations.");
-      expect_in_window(pr.code, pr.f, pr.y(), pr.w, p, pr.free_flags, state);
-    }
+    if (const fit_families::Problem* pr = named_in(digits, c.name)) expect_end_in_window(*pr, c.end, c.passes);
   }
 }
 
@@ -1944,14 +1942,6 @@ TEST(LevMarqEnd, AShareGateIsNoEndWhileTheRoundingEstimateHidesMoreThanTheTolera
   const std::vector<fit_families::Problem> digits = fit_digits::all(60601);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", before: " + ml_fit_end_name(c.before));
-    const auto it = std::find_if(digits.begin(), digits.end(),
-                                 [&](const fit_families::Problem& p) { return p.name == c.name; });
-    ASSERT_NE(it, digits.end());
-    FamilyRun r;
-    run_family(*it, 10.0, r);
-    EXPECT_EQ(r.state.end, c.end) << ml_fit_end_name(r.state.end);
-    EXPECT_EQ(r.state.passes, c.passes);
-    EXPECT_STREQ(r.ctx.message, ml_fit_end_done(c.end) ? L"Done." : L"Too many iterations.");
-    expect_in_window(it->code, it->f, it->y(), it->w, r.p, it->free_flags, r.state);
+    if (const fit_families::Problem* pr = named_in(digits, c.name)) expect_end_in_window(*pr, c.end, c.passes);
   }
 }
