@@ -222,6 +222,31 @@
 //     74); false "Done." 3 / 11; time_ratio 0.65 to 0.91.
 //   The fits short of lmder have r and L free (seed 4243, scatter1e-6,
 //   lambda 10: all 67).
+// With the rounding of chi-square measured before any bounded end is
+// taken (the trials steered by the estimate; every no-gain and share-gate
+// end where the estimate exceeds the tolerance looked at again from a
+// fresh bound on the measured rounding; a Gauss-Newton promise of at most
+// large_share that the pass's trials refuted is none), on seeds 4242 and
+// 13579 (drawn after every choice was made), both lambdas summed, 2560
+// fits a family, the revision before -> this one:
+//   noise_free: gain_in_rounding 504 -> 177, exact 450 -> 588, pass_limit
+//     165 -> 268; many_at_minimum 194 -> 190 (gain_in_rounding 151: steps
+//     that predict nearly all of chi-square, which no trial realises;
+//     pass_limit 39); short 2.7 % -> 1.1 %; false "Done." 0 -> 0; time_ratio
+//     0.74 to 0.76 -> 0.78 to 0.82.
+//   scatter1e-10: gain_in_rounding 548 -> 1, escape_share 33 -> 336;
+//     many_at_minimum 271 -> 44 (pass_limit 43); short 6.1 % -> 1.1 %;
+//     false "Done." 97 -> 0; time_ratio 0.77 to 0.79 -> 0.80 to 0.81.
+//   scatter1e-8: gain_in_rounding 300 -> 0, suspect_share 459 -> 317;
+//     many_at_minimum 263 -> 115 (all pass_limit); short 5.6 % -> 2.7 %;
+//     false "Done." 221 -> 0; time_ratio 0.75 to 0.77 -> 0.76 to 0.78.
+//   scatter1e-6: gain_in_rounding 301 -> 0, no_gain_since_fresh_bound 17
+//     -> 142; many_at_minimum 308 -> 97 (all pass_limit); short 9.3 % ->
+//     5.2 % (pass_limit 122 of 132); false "Done." 4 -> 0; time_ratio 0.79
+//     to 0.82 -> 0.80 to 0.83.
+//   The pass_limit ends left at a minimum are fits still creeping along
+//   their valleys when the limit stops them (those looked at, seed 31337:
+//   a few 1e-9 of chi-square a pass, above the tolerance).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
