@@ -484,7 +484,13 @@ double chi_square(int code, const double* x, const double* y, const double* weig
 // the residuals carry when each model value moves by model_rounding of
 // itself. From then on every gain, the exact end and the gates take that
 // rounding. Going on lowers chi-square or leaves it, so no fit ends above
-// the end the estimate would have made. An end with no gain beyond it since the fresh bound is a
+// the end the estimate would have made. Every end is so decided on the
+// measured rounding, or on the tolerance alone where the estimate lies
+// within it (the measured rounding lies below the estimate above the
+// exact floor, so both give the same least gain there); the estimate is
+// left only in the trials' zeroing of a gain and the fractions of the
+// Gauss-Newton step that the search takes, up to the first bounded end.
+// An end with no gain beyond the rounding since the fresh bound is a
 // minimum (no_gain_since_fresh_bound where it lies within the tolerance,
 // no_gain_beyond_rounding above it), unless the Gauss-Newton step within
 // reach of the parameters still predicts a gain beyond it
