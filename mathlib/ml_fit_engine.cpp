@@ -1125,13 +1125,14 @@ void restart_bound(FitState* s, Passes* ps, const Linear& lin, const double* par
   ps->delta = size > 0.0 && std::isfinite(size) ? share * size : share;
 }
 
-// The gate that a bounded end (kBounded or kStalled) meets, or
-// ML_FIT_NOT_ENDED where the fit is to go on beyond the bound.
-FitEnd bounded_gate(const FitState* s, const Passes* ps, const Linear& lin, PassEnd end, const double* parameters) {
+// The gate that a bounded end (kBounded or kStalled) at chi-square
+// `reached` meets, or ML_FIT_NOT_ENDED where the fit is to go on beyond the
+// bound.
+FitEnd bounded_gate(const FitState* s, const Passes* ps, const Linear& lin, PassEnd end, double reached,
+                    const double* parameters) {
   const LevMarqOptions& o = s->options;
   const bool suspect = end == PassEnd::kStalled || (end == PassEnd::kBounded && lin.gn_share > o.suspect_share);
   if (!suspect) return ML_FIT_SUSPECT_SHARE;
-  const double reached = ps->accepted ? s->chisq_trial : lin.chisq;
   const double fallen = 1.0 - reached / ps->escape_chisq;
   // The Gauss-Newton step is within reach where it moves the parameters by
   // at most 1 / restart_bound of their scaled size (ten times that size, a
@@ -1160,8 +1161,8 @@ FitEnd bounded_gate(const FitState* s, const Passes* ps, const Linear& lin, Pass
 // bound started afresh; else the gate that ends it.
 FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int code, const double* x,
                     const double* y, const double* weights, int n, const double* parameters, int np) {
-  const FitEnd gate = bounded_gate(s, ps, lin, end, parameters);
   const double reached = ps->accepted ? s->chisq_trial : lin.chisq;
+  const FitEnd gate = bounded_gate(s, ps, lin, end, reached, parameters);
   if (gate != ML_FIT_NOT_ENDED) {
     // No end is taken on the estimate where it hides more than the
     // tolerance (see "The rounding of chi-square" above): the fit measures
