@@ -128,15 +128,6 @@ class DataEditsRedrawGraphsTest : public testing::RunningAppTest {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, At(row, col));
     Settle();
   }
-  void TypeAndEnter(const QString& text) {
-    for (QChar c : text) {
-      QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
-      QTest::keyClicks(target, QString(c));
-    }
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
-    QTest::keyClick(target, Qt::Key_Return);
-    Settle();
-  }
   double Cp(int point) const { return doc->GetValue(DOC_SET_DATA, 1, point); }
   static QString Text(double v) { return QString::number(v, 'e', 6); }
 
@@ -157,7 +148,7 @@ TEST_F(DataEditsRedrawGraphsTest, StoredChangesRedrawBothGraphsWithoutRescaling)
     bool cp_changes;  // the capacitance graph shows something else afterwards
   };
   const std::vector<Case> cases = {
-      {"a typed cell", [this] { Click(11, 2); TypeAndEnter(Text(Cp(30))); }, true},
+      {"a typed cell", [this] { Click(11, 2); TypeAndEnter(grid, Text(Cp(30))); }, true},
       {"a paste outside the ranges",
        [this] {
          app->Services().clipboard->SetText(Text(Cp(0) * 100).toStdWString() + L"\r\n" + Text(Cp(5)).toStdWString());

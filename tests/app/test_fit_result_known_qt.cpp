@@ -150,16 +150,6 @@ class FitResultKnownTest : public testing::RunningAppTest {
                       QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     Settle();
   }
-  // Typed as a user types: into the editor the first key opens.
-  void TypeAndEnter(datasheet::CDatasheet* grid, const QString& text) {
-    for (QChar c : text) {
-      QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
-      QTest::keyClicks(target, QString(c));
-    }
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : grid;
-    QTest::keyClick(target, Qt::Key_Return);
-    Settle();
-  }
 
   fitting::Fitting* fitting = nullptr;
   testing::LibraryStateGuard library_state;

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -64,6 +65,16 @@ void WidgetTest::Settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+}
+
+void WidgetTest::TypeAndEnter(QWidget* fallback, const QString& text) {
+  for (QChar c : text) {
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : fallback;
+    QTest::keyClicks(target, QString(c));
+  }
+  QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : fallback;
+  QTest::keyClick(target, Qt::Key_Return);
+  Settle();
 }
 
 QString DataFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Velamor"); }

@@ -79,6 +79,10 @@ class WidgetTest : public ::testing::Test {
   void TearDown() override;
   // Runs queued calls and deferred deletions.
   static void Settle();
+  // Types `text` as a user types it, a key at a time into whatever has the
+  // focus (`fallback` where nothing has: the first key may open an
+  // editor), then Return, and settles.
+  static void TypeAndEnter(QWidget* fallback, const QString& text);
   // The next modal window goes to `handler` (see ModalWatchdog::Expect);
   // the test fails at its end when an expected window never opened.
   void OnNextModal(ModalHandler handler) { watchdog_->Expect(std::move(handler)); }
