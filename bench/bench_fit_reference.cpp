@@ -59,6 +59,12 @@
 //   many_at_minimum "Too many iterations." from which the judge (1e-14)
 //                   lowers chi-square by less than 1e-6 of it, or by no
 //                   more than the rounding
+//   at_minimum_falling
+//                   of those, the pass-limit ends whose last 32 passes
+//                   (the same fit run to 32 passes fewer) lowered
+//                   chi-square by more than 32 times the tolerance: the
+//                   engine shows a gain still to be had where the judge
+//                   stopped (the detail's last_fall, AT_MINIMUM_FALLING)
 //   reached         fits where lmder from the same start reached the
 //                   data's rounding (chi-square within the floor) or the
 //                   minimum nearest the truth (within 1e-6 of the judge's
@@ -245,8 +251,14 @@
 //     5.2 % (pass_limit 122 of 132); false "Done." 4 -> 0; time_ratio 0.79
 //     to 0.82 -> 0.80 to 0.83.
 //   The pass_limit ends left at a minimum are fits still creeping along
-//   their valleys when the limit stops them (those looked at, seed 31337:
-//   a few 1e-9 of chi-square a pass, above the tolerance).
+//   their valleys when the limit stops them: on these seeds 293 of the 294
+//   fell more over their last 32 passes than the judge gains from their
+//   end (every one by more than 32 times the tolerance; median fall 1.6e-2,
+//   1.3e-3, 2.4e-5 and 7.1e-7 of chi-square, against the judge's median
+//   5.2e-5, 2.4e-6, 5.7e-8 and 2.2e-8). The judge stops there in the
+//   valley the engine is still descending: on its step tolerance (info 2)
+//   after a median 4 Jacobians in 92 of the 100 such fits of scatter1e-8
+//   and 1e-6 on seed 4242, at its evaluation limit in the other 8.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -297,6 +309,10 @@ constexpr double kJudgeFactor = 0.1;
 // chi-square by less than this share of it (or the floor): the end is a
 // minimum to the engine's tolerance.
 constexpr double kMinimumShare = 1e-8;
+// The passes over which a pass-limit end at a judged minimum is asked
+// whether the engine was still lowering chi-square (by running the same fit
+// to that many passes fewer).
+constexpr int kLastPasses = 32;
 // lmder's end is a bounded minimum where, held to 1e-14 from there, lmder
 // moves no free parameter by more than this factor.
 constexpr double kRunOffFactor = 2.0;
@@ -414,7 +430,7 @@ struct EngineRun {
 // millisecond has passed, three times over, and the least time per fit of
 // the three is kept, so that a moment of load on the machine does not count.
 EngineRun run_engine(const Case& c, const double* start, const int32_t* free_flags, double start_lambda,
-                     bool timed = true) {
+                     bool timed = true, int pass_limit = kPassLimit) {
   EngineRun r;
   MathContext ctx;
   ml_init(&ctx);
@@ -428,7 +444,7 @@ EngineRun run_engine(const Case& c, const double* start, const int32_t* free_fla
     double elapsed = 0.0;
     do {
       std::memcpy(r.p, start, sizeof r.p);
-      int iterations = kPassLimit;
+      int iterations = pass_limit;
       double lambda = start_lambda;
       ctx.status = 0;
       ml_fit_levmarq_state(&state, c.code, c.f.data(), c.y.data(), c.w.data(), n, r.p, err, free_flags, 8,
@@ -562,6 +578,11 @@ struct Verdict {
   double end_chisq_tol = 0.0;  // and where the judge held to the engine's tolerance stops
   bool false_done_tol = false, false_done = false, false_too_many = false, above = false;
   bool at_minimum = false;  // "Too many iterations." at a minimum (fit_judge::at_minimum)
+  // Of those, a pass-limit end whose last kLastPasses passes lowered
+  // chi-square by more than the tolerance a pass: the engine itself shows a
+  // gain beyond the tolerance still to be had, where the judge stopped.
+  bool still_falling = false;
+  double last_fall = 0.0;      // that fall, as a share of chi-square
   bool short_of = false;    // lmder from the start reached the minimum, the engine did not
   bool params_off = false;     // noise-free: a "Done." whose parameters are not lmder's from the same start
 };
@@ -574,7 +595,7 @@ double largest_share(const Case& c, const double* a, const double* b) {
   return most;
 }
 
-Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double floor) {
+Verdict judge(const Case& c, double start_lambda, const EngineRun& e, const Reference& ref, double floor) {
   const double unit = rounding_unit(c);
   const double rounding = fit_judge::rounding_of(e.chisq, unit);
   Verdict v;
@@ -588,6 +609,11 @@ Verdict judge(const Case& c, const EngineRun& e, const Reference& ref, double fl
   if (e.end == End::kTooMany) {
     v.false_too_many = drop < kMinimumShare * e.chisq || drop <= rounding;
     v.at_minimum = fit_judge::at_minimum(e.chisq, v.end_chisq, unit);
+    if (v.at_minimum && e.named == ML_FIT_PASS_LIMIT && e.passes > kLastPasses) {
+      const EngineRun earlier = run_engine(c, c.start, c.free_flags, start_lambda, false, e.passes - kLastPasses);
+      v.last_fall = (earlier.chisq - e.chisq) / e.chisq;
+      v.still_falling = v.last_fall > kLastPasses * e.tolerance;
+    }
   }
   v.short_of = ref.reached && (e.end == End::kTooMany ||
                                (e.chisq > kShortFactor * ref.fit.chisq && e.chisq > floor));
@@ -621,7 +647,7 @@ bool advice_followed(const Case& c, const EngineRun& e, double start_lambda, std
 
 struct Tally {
   int fits = 0, done = 0, too_many = 0, failed = 0, false_done_tol = 0, false_done = 0, false_too_many = 0,
-      above = 0, bounded = 0, params_off = 0, at_minimum = 0, short_of = 0, reached = 0;
+      above = 0, bounded = 0, params_off = 0, at_minimum = 0, still_falling = 0, short_of = 0, reached = 0;
   std::map<std::string, int> ends, false_tol_ends, false_ends;  // by the end's name
   std::map<std::string, int> at_minimum_ends, short_ends;           // by the end's name
   int not_ok = 0, fixed_ok = 0;
@@ -644,6 +670,7 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
   t->params_off += v.params_off;
   t->bounded += ref.bounded;
   t->at_minimum += v.at_minimum;
+  t->still_falling += v.still_falling;
   t->short_of += v.short_of;
   if (v.at_minimum) ++t->at_minimum_ends[name];
   if (v.short_of) ++t->short_ends[name];
@@ -674,16 +701,16 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
                   double floor, bool ok, const std::string& said) {
   static const char* const kWords[] = {"done", "too_many", "failed"};
   std::printf("%-40s l=%-5g %-8s %-26s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
-              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e floor=%.1e%s%s%s%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
+              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e last_fall=%.1e floor=%.1e%s%s%s%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
               " models=%+.1e | ratio=%.2f | %s smallest=%.1e"
               " advice=%s | p=",
               c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], ml_fit_end_name(e.named), e.passes,
               e.chisq, ref.fit.info, ref.fit.njev, ref.fit.chisq, ref.moved, ref.bounded ? "bounded" : "unbounded",
               v.end_chisq, (e.chisq - v.end_chisq) / e.chisq,
-              e.end == End::kDone ? (e.chisq - v.end_chisq_tol) / e.chisq : 0.0, floor,
+              e.end == End::kDone ? (e.chisq - v.end_chisq_tol) / e.chisq : 0.0, v.last_fall, floor,
               v.false_done_tol ? " FALSE_DONE_TOL" : "", v.false_done ? " FALSE_DONE_14" : "",
               v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", v.params_off ? " PARAMS_OFF" : "",
-              v.at_minimum ? " AT_MINIMUM" : "", v.short_of ? " SHORT" : "", ref.reached ? " reached" : "",
+              v.at_minimum ? (v.still_falling ? " AT_MINIMUM_FALLING" : " AT_MINIMUM") : "", v.short_of ? " SHORT" : "", ref.reached ? " reached" : "",
               e.chisq / rounding_unit(c), ref.fit.chisq / rounding_unit(c), v.end_chisq / rounding_unit(c),
               largest_share(c, e.p, ref.p), (library_chi_square(c, e.p) - e.chisq) / e.chisq,
               e.seconds / ref.fit.seconds,
@@ -698,7 +725,7 @@ void measure(const Case& c, double start_lambda, Tally* t, bool detail) {
   const EngineRun e = run_engine(c, c.start, c.free_flags, start_lambda);
   const double floor = fit_judge::floor_of(rounding_unit(c));
   const Reference ref = reference_fit(c, floor);
-  const Verdict v = judge(c, e, ref, floor);
+  const Verdict v = judge(c, start_lambda, e, ref, floor);
   count(e, ref, v, t);
   const bool ok = session_ok(c, e, c.free_flags);
   std::string said;
@@ -734,7 +761,7 @@ void table_row(const std::string& family, double start_lambda, const Tally& t) {
   for (const auto& [name, n] : t.false_ends) std::fprintf(out, " false_14:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.at_minimum_ends) std::fprintf(out, " at_min:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.short_ends) std::fprintf(out, " short:%s=%d", name.c_str(), n);
-  std::fprintf(out, " params_off=%d", t.params_off);
+  std::fprintf(out, " params_off=%d at_min_still_falling=%d", t.params_off, t.still_falling);
   std::fprintf(out, "\n");
   std::fclose(out);
 }
@@ -758,6 +785,7 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
   state.counters["bounded"] = t.bounded;
   state.counters["params_off"] = t.params_off;
   state.counters["many_at_minimum"] = t.at_minimum;
+  state.counters["at_minimum_falling"] = t.still_falling;
   state.counters["short_of_lmder"] = t.short_of;
   state.counters["reached"] = t.reached;
   state.counters["not_ok"] = t.not_ok;

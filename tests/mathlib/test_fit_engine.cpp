@@ -1549,10 +1549,14 @@ TEST(LevMarqEnd, NoiseFreeDataInFullPrecisionEndWhereTheReferenceEnds) {
   // 41 points of CP computed from the model and written with 17 digits,
   // fitted as the CP graph fits them (the program's lambda 10 and pass
   // limit 256) with all eight free from r, Tau1 and C2 off. It ended
-  // "Done." at 1.1e-19 with GLF 52 times the value the data were made from,
-  // where lmder from the same start goes on to the data's rounding and
-  // recovers every parameter. A "Done." now ends where lmder ends; a fit
-  // that cannot get there says "Too many iterations.".
+  // "Done." at 1.1e-19 with GLF 52 times the value the data were made from.
+  // The values read back are the library's own at the values they were made
+  // from (chi-square 0 there), so any end above the data's rounding is short
+  // of the minimum. lmder here, on the model written again, stops on its
+  // step tolerance some 4e4 roundings above it with GLF, which CP hardly
+  // determines, 17 times off; lmder on the library's model reaches the
+  // rounding. A "Done." ends where lmder ends; a fit that cannot get there
+  // says "Too many iterations.".
   std::ifstream in(VELAMOR_TEST_DATA "/noise-free-spectrum.txt");
   ASSERT_TRUE(in.good());
   std::vector<double> f, cp;
@@ -1569,6 +1573,8 @@ TEST(LevMarqEnd, NoiseFreeDataInFullPrecisionEndWhereTheReferenceEnds) {
   }
   ASSERT_EQ(f.size(), 41u);
   const int n = static_cast<int>(f.size());
+  const double made_from[8] = {10, 1e-7, 1e-6, 1e-9, 2e-9, 1e-5, 1e-9, 1e-3};
+  for (int i = 0; i < n; ++i) ASSERT_EQ(ml_admittance_cp(made_from, f[i]), cp[i]) << "point " << i;
   const std::vector<double> w(f.size(), 1.0);
   const int32_t all_free[8] = {1, 1, 1, 1, 1, 1, 1, 1};
   const double start[8] = {12, 1e-7, 1e-6, 1e-9, 2e-9, 1.1e-5, 1.2e-9, 1e-3};
