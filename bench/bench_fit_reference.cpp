@@ -65,6 +65,11 @@
 //                   chi-square by more than 32 times the tolerance: the
 //                   engine shows a gain still to be had where the judge
 //                   stopped (the detail's last_fall, AT_MINIMUM_FALLING)
+//   at_minimum_truth_lower
+//                   of those, the ends above the minimum nearest the values
+//                   the data were made from by more than the same window
+//                   (the detail's truth, in units of the data's rounding):
+//                   the gain the judge does not find from the end is there
 //   reached         fits where lmder from the same start reached the
 //                   data's rounding (chi-square within the floor) or the
 //                   minimum nearest the truth (within 1e-6 of the judge's
@@ -583,6 +588,10 @@ struct Verdict {
   // gain beyond the tolerance still to be had, where the judge stopped.
   bool still_falling = false;
   double last_fall = 0.0;      // that fall, as a share of chi-square
+  // Of those, an end above the minimum nearest the values the data were
+  // made from by more than the at-minimum window: a gain the judge from the
+  // end does not find is known to be there.
+  bool truth_lower = false;
   bool short_of = false;    // lmder from the start reached the minimum, the engine did not
   bool params_off = false;     // noise-free: a "Done." whose parameters are not lmder's from the same start
 };
@@ -614,6 +623,7 @@ Verdict judge(const Case& c, double start_lambda, const EngineRun& e, const Refe
       v.last_fall = (earlier.chisq - e.chisq) / e.chisq;
       v.still_falling = v.last_fall > kLastPasses * e.tolerance;
     }
+    v.truth_lower = v.at_minimum && c.has_truth && !fit_judge::at_minimum(e.chisq, ref.truth_chisq, unit);
   }
   v.short_of = ref.reached && (e.end == End::kTooMany ||
                                (e.chisq > kShortFactor * ref.fit.chisq && e.chisq > floor));
@@ -647,7 +657,7 @@ bool advice_followed(const Case& c, const EngineRun& e, double start_lambda, std
 
 struct Tally {
   int fits = 0, done = 0, too_many = 0, failed = 0, false_done_tol = 0, false_done = 0, false_too_many = 0,
-      above = 0, bounded = 0, params_off = 0, at_minimum = 0, still_falling = 0, short_of = 0, reached = 0;
+      above = 0, bounded = 0, params_off = 0, at_minimum = 0, still_falling = 0, truth_lower = 0, short_of = 0, reached = 0;
   std::map<std::string, int> ends, false_tol_ends, false_ends;  // by the end's name
   std::map<std::string, int> at_minimum_ends, short_ends;           // by the end's name
   int not_ok = 0, fixed_ok = 0;
@@ -671,6 +681,7 @@ void count(const EngineRun& e, const Reference& ref, const Verdict& v, Tally* t)
   t->bounded += ref.bounded;
   t->at_minimum += v.at_minimum;
   t->still_falling += v.still_falling;
+  t->truth_lower += v.truth_lower;
   t->short_of += v.short_of;
   if (v.at_minimum) ++t->at_minimum_ends[name];
   if (v.short_of) ++t->short_ends[name];
@@ -701,7 +712,7 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
                   double floor, bool ok, const std::string& said) {
   static const char* const kWords[] = {"done", "too_many", "failed"};
   std::printf("%-40s l=%-5g %-8s %-26s passes=%3d chi=%.3e | lmder info=%d njev=%3d chi=%.3e moved=%.3g %s"
-              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e last_fall=%.1e floor=%.1e%s%s%s%s%s%s%s%s | units=%.3g/%.3g/%.3g off=%.1e"
+              " | from_end=%.3e drop=%+.1e drop_tol=%+.1e last_fall=%.1e floor=%.1e%s%s%s%s%s%s%s%s | units=%.3g/%.3g/%.3g truth=%.3g off=%.1e"
               " models=%+.1e | ratio=%.2f | %s smallest=%.1e"
               " advice=%s | p=",
               c.name.c_str(), start_lambda, kWords[static_cast<int>(e.end)], ml_fit_end_name(e.named), e.passes,
@@ -710,8 +721,9 @@ void print_detail(const Case& c, double start_lambda, const EngineRun& e, const 
               e.end == End::kDone ? (e.chisq - v.end_chisq_tol) / e.chisq : 0.0, v.last_fall, floor,
               v.false_done_tol ? " FALSE_DONE_TOL" : "", v.false_done ? " FALSE_DONE_14" : "",
               v.false_too_many ? " FALSE_TOO_MANY" : "", v.above ? " ABOVE" : "", v.params_off ? " PARAMS_OFF" : "",
-              v.at_minimum ? (v.still_falling ? " AT_MINIMUM_FALLING" : " AT_MINIMUM") : "", v.short_of ? " SHORT" : "", ref.reached ? " reached" : "",
+              v.at_minimum ? (v.still_falling ? " AT_MINIMUM_FALLING" : v.truth_lower ? " AT_MINIMUM_TRUTH_LOWER" : " AT_MINIMUM") : "", v.short_of ? " SHORT" : "", ref.reached ? " reached" : "",
               e.chisq / rounding_unit(c), ref.fit.chisq / rounding_unit(c), v.end_chisq / rounding_unit(c),
+              ref.truth_chisq / rounding_unit(c),
               largest_share(c, e.p, ref.p), (library_chi_square(c, e.p) - e.chisq) / e.chisq,
               e.seconds / ref.fit.seconds,
               ok ? "OK" : "not_ok", advice_of(c, e, c.free_flags).smallest, said.c_str());
@@ -761,7 +773,8 @@ void table_row(const std::string& family, double start_lambda, const Tally& t) {
   for (const auto& [name, n] : t.false_ends) std::fprintf(out, " false_14:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.at_minimum_ends) std::fprintf(out, " at_min:%s=%d", name.c_str(), n);
   for (const auto& [name, n] : t.short_ends) std::fprintf(out, " short:%s=%d", name.c_str(), n);
-  std::fprintf(out, " params_off=%d at_min_still_falling=%d", t.params_off, t.still_falling);
+  std::fprintf(out, " params_off=%d at_min_still_falling=%d at_min_truth_lower=%d", t.params_off, t.still_falling,
+               t.truth_lower);
   std::fprintf(out, "\n");
   std::fclose(out);
 }
@@ -786,6 +799,7 @@ void families_benchmark(benchmark::State& state, const std::string& family, doub
   state.counters["params_off"] = t.params_off;
   state.counters["many_at_minimum"] = t.at_minimum;
   state.counters["at_minimum_falling"] = t.still_falling;
+  state.counters["at_minimum_truth_lower"] = t.truth_lower;
   state.counters["short_of_lmder"] = t.short_of;
   state.counters["reached"] = t.reached;
   state.counters["not_ok"] = t.not_ok;

@@ -617,7 +617,9 @@ struct LevMarqOptions {
   // it changes no fit of the reference benchmark's families, since the fits
   // that reach this gate have fallen by far less or far more; the gate
   // acts through large_share, and without it (0) fits creep on to their
-  // pass limit.
+  // pass limit. Once the rounding is measured, a fall of more than the
+  // tolerance a pass since the fresh bound is no creep to stop: the fit
+  // goes on.
   double escape_share = 0.01;
   // ... or the Gauss-Newton step predicts more than this share (10 %; once
   // the rounding is measured, only a step within 1 / restart_bound of the

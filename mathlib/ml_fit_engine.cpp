@@ -64,6 +64,9 @@
 //                             Gauss-Newton step predicts at most
 //                             large_share (10 %): the fit creeps along a
 //                             valley floor, stopped by a share heuristic.
+//                             Where the rounding is measured, only a fall
+//                             of at most the tolerance a pass is such a
+//                             creep.
 //   "Too many iterations." (1.0, status 0, no errors, the parameters of the
 //   last accepted step):
 //     ML_FIT_PASS_LIMIT       the pass limit (at most max_passes) reached;
@@ -889,6 +892,7 @@ struct Passes {
   bool accepted = false;         // the pass's trial was accepted
   bool restart = false;          // the next pass starts the bound afresh
   double escape_chisq = HUGE_VAL;  // chi-square where the bound was last started afresh
+  int escape_pass = 0;             // and the pass at which it was
   bool measured = false;         // the rounding is measured from here on
   bool refuted = false;          // a trial of the pass refuted the linearised model
 };
@@ -1035,8 +1039,11 @@ bool gauss_newton_search(FitState* s, Passes* ps, const Linear& lin, int code, c
 // of it unless the Gauss-Newton step predicts more than large_share (else
 // ML_FIT_ESCAPE_SHARE: a fit that creeps along a valley floor by far less
 // than both is at its floor to that share, and is not carried on to its
-// pass limit). None of these ends is taken while the rounding is the
-// estimate and exceeds the tolerance: the rounding is measured first (see
+// pass limit; once the rounding is measured, only where the fall since the
+// fresh bound comes to at most the tolerance a pass: a creep that gains
+// more than the tolerance a pass gains what the reduction test counts).
+// None of these ends is taken while the rounding is the estimate and
+// exceeds the tolerance: the rounding is measured first (see
 // "The rounding of chi-square").
 
 // How a pass's trials end: a trial accepted, the reduction test held on an
@@ -1151,9 +1158,15 @@ FitEnd bounded_gate(const FitState* s, const Passes* ps, const Linear& lin, Pass
     if (within && promised) return ML_FIT_GAIN_IN_ROUNDING;
     return lin.rounding > s->tolerance ? ML_FIT_NO_GAIN_BEYOND_ROUNDING : ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
   }
-  if (!(fallen > o.escape_share || ((within || !ps->measured) && lin.gn_share > o.large_share)))
-    return ML_FIT_ESCAPE_SHARE;
-  return ML_FIT_NOT_ENDED;
+  if (fallen > o.escape_share || ((within || !ps->measured) && lin.gn_share > o.large_share))
+    return ML_FIT_NOT_ENDED;
+  // On data whose rounding had to be measured (more digits than the
+  // tolerance resolves), a fall since the fresh bound of more than the
+  // tolerance a pass is a creep that gains what the reduction test counts,
+  // not a valley floor: the fit goes on.
+  const int passes = s->passes - ps->escape_pass;
+  if (ps->measured && passes > 0 && fallen / passes > s->tolerance) return ML_FIT_NOT_ENDED;
+  return ML_FIT_ESCAPE_SHARE;
 }
 
 // After a bounded end (kBounded or kStalled): ML_FIT_NOT_ENDED where the fit
@@ -1170,11 +1183,13 @@ FitEnd beyond_bound(FitState* s, Passes* ps, const Linear& lin, PassEnd end, int
     if (ps->measured || !(lin.rounding > s->tolerance)) return gate;
     ps->measured = true;
     ps->escape_chisq = reached;
+    ps->escape_pass = s->passes;
     ps->restart = true;
     return ML_FIT_NOT_ENDED;
   }
   const bool searched = gauss_newton_search(s, ps, full_rank(lin), code, x, y, weights, n, parameters, np);
   ps->escape_chisq = searched ? s->chisq_trial : reached;
+  ps->escape_pass = s->passes;
   ps->restart = true;
   return ML_FIT_NOT_ENDED;
 }

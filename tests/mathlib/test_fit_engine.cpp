@@ -1717,12 +1717,11 @@ TEST(LevMarqEnd, EachTuningValueDecidesTheFitItIsHeldBy) {
       {"accept", accept, {10.0, 0.0}, kShared, "single/gw/noise1/pair0", 10.0, 256, ML_FIT_SUSPECT_SHARE, 208, true},
       // The model's rounding, which the measured rounding of chi-square
       // takes: on noise-free data the exact end where chi-square reaches
-      // it, on data of ten digits the share gate that ends a creep above
-      // it.
+      // it, on data of ten digits the end of a creep above it.
       {"model_rounding", model_rounding, {10.0, 0.1}, kDigits, "digits/noise_free/cp/one/free/near/35", 10.0, 256,
        ML_FIT_EXACT, 73, true},
       {"model_rounding", model_rounding, {10.0, 0.1}, kDigits, "digits/scatter1e-10/cp/one/free/near/16", 10.0, 256,
-       ML_FIT_ESCAPE_SHARE, 24, true},
+       ML_FIT_NO_GAIN_BEYOND_ROUNDING, 25, true},
       // The share of chi-square above which a Gauss-Newton step that the
       // pass's trials refuted still promises a gain: a tenth of it makes a
       // fit whose step predicts a few percent end gain_in_rounding again,
@@ -1848,7 +1847,8 @@ TEST(LevMarqEnd, SixDigitSpectraAtTheirMinimumEndDone) {
   // they made, at an end from which lmder held to 1e-14 gains less than the
   // judge's share of a minimum, and above lmder's end from the same start by
   // no more than that share. Fits of seed 7777, drawn after the engine was
-  // settled, two ends of either kind. (Of the 66 such fits there, 10 end
+  // settled; the last two ended at the escape gate until a creep of more
+  // than the tolerance a pass went on from it. (Of the 66 such fits there, 10 end
   // Done at a minimum of their own that lmder from the start passes: a
   // valley's other floor, not these.)
   const struct {
@@ -1857,8 +1857,8 @@ TEST(LevMarqEnd, SixDigitSpectraAtTheirMinimumEndDone) {
   } cases[] = {
       {"digits/scatter1e-6/cp/one/free/near/8", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
       {"digits/scatter1e-6/gw/two/free/far/29", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
-      {"digits/scatter1e-6/cp/two/free/near/37", ML_FIT_ESCAPE_SHARE},
-      {"digits/scatter1e-6/gw/one/free/far/11", ML_FIT_ESCAPE_SHARE},
+      {"digits/scatter1e-6/cp/two/free/near/37", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
+      {"digits/scatter1e-6/gw/one/free/far/11", ML_FIT_NO_GAIN_SINCE_FRESH_BOUND},
   };
   std::vector<fit_families::Problem> family;
   fit_digits::family(3, 7777, &family);
@@ -1939,15 +1939,51 @@ TEST(LevMarqEnd, AShareGateIsNoEndWhileTheRoundingEstimateHidesMoreThanTheTolera
     int passes;
   } cases[] = {
       {"digits/scatter1e-10/cp/one/free/near/3", ML_FIT_SUSPECT_SHARE, ML_FIT_SMALL_STEP, 27},
-      {"digits/scatter1e-10/cp/two/free/near/22", ML_FIT_ESCAPE_SHARE, ML_FIT_ESCAPE_SHARE, 57},
+      {"digits/scatter1e-10/cp/two/free/near/22", ML_FIT_ESCAPE_SHARE, ML_FIT_NO_GAIN_BEYOND_ROUNDING, 58},
       {"digits/scatter1e-8/cp/one/free/near/0", ML_FIT_SUSPECT_SHARE, ML_FIT_SMALL_STEP, 21},
       {"digits/scatter1e-8/gw/two/free/near/6", ML_FIT_SUSPECT_SHARE, ML_FIT_SUSPECT_SHARE, 140},
-      {"digits/scatter1e-8/cp/one/free/near/31", ML_FIT_ESCAPE_SHARE, ML_FIT_ESCAPE_SHARE, 83},
+      {"digits/scatter1e-8/cp/one/free/near/31", ML_FIT_ESCAPE_SHARE, ML_FIT_NO_GAIN_BEYOND_ROUNDING, 84},
       {"digits/scatter1e-8/cp/one/free/far/35", ML_FIT_ESCAPE_SHARE, ML_FIT_PASS_LIMIT, 256},
   };
   const std::vector<fit_families::Problem> digits = fit_digits::all(60601);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", before: " + ml_fit_end_name(c.before));
     if (const fit_families::Problem* pr = named_in(digits, c.name)) expect_end_in_window(*pr, c.end, c.passes);
+  }
+}
+
+TEST(LevMarqEnd, ACreepBeyondTheToleranceEveryPassIsNoEscapeEnd) {
+  // A spectrum of six digits (seed 52361) whose fit, after its bound was
+  // started afresh, crept along a curved valley by 3.3e-8 of chi-square in
+  // 23 passes, more than the tolerance (1e-9) on each, and then ended
+  // "Done." at the escape gate (a small fall since the fresh bound). lmder
+  // held to 1e-14 goes on from there by 1.1e-6 of chi-square (1.3e-6 from
+  // lambda 0.001): further than a thousand steps of the tolerance. A fall
+  // that still beats the tolerance on every pass is a gain the reduction
+  // test counts, so the fit goes on; here it creeps on to the pass limit.
+  std::vector<fit_families::Problem> family;
+  fit_digits::family(3, 52361, &family);
+  const fit_families::Problem* named = named_in(family, "digits/scatter1e-6/cp/two/free/near/32");
+  ASSERT_NE(named, nullptr);
+  const fit_families::Problem& pr = *named;
+  const int n = static_cast<int>(pr.f.size());
+  const double unit = fit_judge::rounding_unit(pr.y().data(), pr.w.data(), n);
+  for (double lambda : {10.0, 0.001}) {
+    SCOPED_TRACE("lambda " + std::to_string(lambda));
+    FamilyRun r;
+    run_family(pr, lambda, r);
+    EXPECT_EQ(r.ctx.status, 0);
+    const double chisq = minpack_reference::chi_square(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p);
+    double q[8];
+    std::memcpy(q, r.p, sizeof q);
+    const minpack_reference::Result from_end =
+        minpack_reference::lmder_fit(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, q, pr.free_flags, 1e-14, 0.1);
+    if (ml_fit_end_done(r.state.end)) {
+      EXPECT_FALSE(fit_judge::false_done(chisq, from_end.chisq, r.state.tolerance, unit))
+          << ml_fit_end_name(r.state.end) << ": lmder from the end gains " << (chisq - from_end.chisq) / chisq;
+    } else {
+      EXPECT_EQ(r.state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(r.state.end);
+      EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
+    }
   }
 }
