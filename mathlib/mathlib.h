@@ -465,7 +465,9 @@ enum FitEnd : int32_t {
                                // while the Gauss-Newton step, within reach
                                // of the parameters, still predicts one that
                                // no trial refuted (or more than large_share
-                               // of chi-square): a gain the fit cannot realise
+                               // of chi-square), and that the pass did not
+                               // try to find within the rounding: a gain the
+                               // fit cannot realise
   // "Done.", after a bounded end (status 0, the fit result returned):
   ML_FIT_NO_GAIN_BEYOND_ROUNDING = 19,  // no gain beyond the measured
                                // rounding of chi-square since the bound was

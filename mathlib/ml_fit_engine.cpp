@@ -78,7 +78,9 @@
 //                             any gain where no trial of the pass refuted
 //                             the linearised model: promised a gain beyond
 //                             the least and raised chi-square beyond its
-//                             rounding): the fit can tell no minimum there,
+//                             rounding), and the pass did not try that step
+//                             itself to find chi-square moved within its
+//                             rounding: the fit can tell no minimum there,
 //                             and stops without claiming one.
 //   "Parameters evaluation error." (1.0, status set, no errors, the lambda
 //   as given), failures:
@@ -895,6 +897,8 @@ struct Passes {
   int escape_pass = 0;             // and the pass at which it was
   bool measured = false;         // the rounding is measured from here on
   bool refuted = false;          // a trial of the pass refuted the linearised model
+  bool tried_in_rounding = false;  // the pass tried the Gauss-Newton step, and
+                                   // chi-square moved within its rounding
 };
 
 // Raises each free parameter's scale to its squared column norm when that
@@ -1065,6 +1069,7 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
   const double xnorm = scaled_length(m, ps->diag, at);
   const LevMarqOptions& o = s->options;
   ps->refuted = false;
+  ps->tried_in_rounding = false;
   // The bound's floor is MINPACK's fixed one (lmder's end "xtol is too
   // small"): the machine precision of the parameters' scaled size.
   for (int attempt = 0; attempt < o.max_trials && ps->delta > DBL_EPSILON * xnorm; ++attempt) {
@@ -1099,6 +1104,7 @@ PassEnd trials(FitState* s, Passes* ps, const Linear& lin, int code, const doubl
     // A trial that the linearised model promised a gain beyond the least
     // that counts, and that raised chi-square beyond its rounding instead.
     if (g.actual < 0.0 && g.predicted > least_gain(s, lin)) ps->refuted = true;
+    if (par == 0.0 && g.actual == 0.0) ps->tried_in_rounding = true;
     if (g.ratio >= o.accept) {
       ps->accepted = true;
       const bool lowered = g.ratio >= kGoodRatio && par > o.lambda_full &&
@@ -1153,8 +1159,10 @@ FitEnd bounded_gate(const FitState* s, const Passes* ps, const Linear& lin, Pass
     // The step's promise stands unless a trial of the pass refuted the
     // linearised model on a shorter step, where it promises at most
     // large_share: a gain the model cannot keep along its own path is no
-    // gain hidden in the rounding.
-    const bool promised = lin.gn_share > least_gain(s, lin) && !(ps->refuted && lin.gn_share <= o.large_share);
+    // gain hidden in the rounding. Nor is one the pass looked for along the
+    // Gauss-Newton step itself and found within the rounding.
+    const bool promised = lin.gn_share > least_gain(s, lin) &&
+                          !(ps->refuted && lin.gn_share <= o.large_share) && !ps->tried_in_rounding;
     if (within && promised) return ML_FIT_GAIN_IN_ROUNDING;
     return lin.rounding > s->tolerance ? ML_FIT_NO_GAIN_BEYOND_ROUNDING : ML_FIT_NO_GAIN_SINCE_FRESH_BOUND;
   }

@@ -1987,3 +1987,25 @@ TEST(LevMarqEnd, ACreepBeyondTheToleranceEveryPassIsNoEscapeEnd) {
     }
   }
 }
+
+TEST(LevMarqEnd, AGaussNewtonStepTriedWithinTheRoundingPromisesNoHiddenGain) {
+  // A spectrum of ten digits (seed 854081, from lambda 0.001) whose last
+  // passes tried the Gauss-Newton step itself: it promised 2.4e-6 of
+  // chi-square, beyond the measured rounding (1.7e-6), and gained 6.3e-7,
+  // within it. The fit said "Too many iterations." (gain_in_rounding), at
+  // an end from which lmder held to 1e-14 gains nothing. A gain looked for
+  // along the very step that promised it and not shown above the rounding
+  // is none hidden there: the end is "Done.", within the windows of
+  // expect_in_window.
+  std::vector<fit_families::Problem> family;
+  fit_digits::family(1, 854081, &family);
+  const fit_families::Problem* named = named_in(family, "digits/scatter1e-10/cp/two/free/near/16");
+  ASSERT_NE(named, nullptr);
+  FamilyRun r;
+  run_family(*named, 0.001, r);
+  EXPECT_EQ(r.ctx.status, 0);
+  EXPECT_EQ(r.state.end, ML_FIT_NO_GAIN_BEYOND_ROUNDING) << ml_fit_end_name(r.state.end);
+  EXPECT_STREQ(r.ctx.message, L"Done.");
+  EXPECT_EQ(r.state.passes, 28);
+  expect_in_window(named->code, named->f, named->y(), named->w, r.p, named->free_flags, r.state);
+}
