@@ -264,6 +264,28 @@
 //   valley the engine is still descending: on its step tolerance (info 2)
 //   after a median 4 Jacobians in 92 of the 100 such fits of scatter1e-8
 //   and 1e-6 on seed 4242, at its evaluation limit in the other 8.
+// Once the rounding is measured, a fall since the fresh bound of more than
+// the tolerance a pass no longer ends a fit at the escape gate, and a
+// Gauss-Newton step the pass tried and found within the rounding promises
+// no hidden gain. On seeds 926009 and 622811 (drawn after both were made),
+// both lambdas summed, 2560 fits a family, the revision before -> this one:
+//   noise_free: escape_share 23 -> 4, no_gain_beyond_rounding 5 -> 17;
+//     many_at_minimum 230 -> 230 (pass_limit 47, all still falling;
+//     gain_in_rounding 183, of which 154 lie above the minimum nearest the
+//     values the data were made from and 29 within the judge's floor);
+//     short 1.8 % -> 1.8 %; false "Done." 0 -> 0.
+//   scatter1e-10: escape_share 313 -> 2, no_gain_beyond_rounding 41 ->
+//     316, pass_limit 258 -> 262; many_at_minimum 69 -> 74 (72 still
+//     falling, 2 gain_in_rounding); short 1.5 % -> 1.5 %; false 0 -> 0.
+//   scatter1e-8: escape_share 204 -> 3, no_gain_beyond_rounding 37 -> 212,
+//     pass_limit 196 -> 211; many_at_minimum 83 -> 98 (all still falling);
+//     short 3.3 % -> 3.4 %; false 0 -> 0.
+//   scatter1e-6: escape_share 160 -> 20, no_gain_since_fresh_bound 156 ->
+//     288, pass_limit 243 -> 251; many_at_minimum 90 -> 98 (97 still
+//     falling); short 5.6 % -> 5.8 %; false 0 -> 0.
+//   The short fits other than pass-limit ends are 1.3, 0.8, 0.8 and 0.5 %
+//   of each family; the time against lmder is 0.64 to 0.93 (0.66 to 0.95
+//   before), each run beside the others.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
