@@ -1955,36 +1955,25 @@ TEST(LevMarqEnd, AShareGateIsNoEndWhileTheRoundingEstimateHidesMoreThanTheTolera
 TEST(LevMarqEnd, ACreepBeyondTheToleranceEveryPassIsNoEscapeEnd) {
   // A spectrum of six digits (seed 52361) whose fit, after its bound was
   // started afresh, crept along a curved valley by 3.3e-8 of chi-square in
-  // 23 passes, more than the tolerance (1e-9) on each, and then ended
-  // "Done." at the escape gate (a small fall since the fresh bound). lmder
-  // held to 1e-14 goes on from there by 1.1e-6 of chi-square (1.3e-6 from
-  // lambda 0.001): further than a thousand steps of the tolerance. A fall
-  // that still beats the tolerance on every pass is a gain the reduction
-  // test counts, so the fit goes on; here it creeps on to the pass limit.
+  // 23 passes, more than the tolerance (1e-9) a pass, and then ended "Done."
+  // at the escape gate (a small fall since the fresh bound). lmder held to
+  // 1e-14 went on from there by 1.1e-6 of chi-square (1.3e-6 from lambda
+  // 0.001): further than a thousand steps of the tolerance, a false "Done.".
+  // A fall of more than the tolerance a pass is a gain the reduction test
+  // counts, so the fit goes on; from either lambda it creeps on to the pass
+  // limit and says so.
   std::vector<fit_families::Problem> family;
   fit_digits::family(3, 52361, &family);
   const fit_families::Problem* named = named_in(family, "digits/scatter1e-6/cp/two/free/near/32");
   ASSERT_NE(named, nullptr);
-  const fit_families::Problem& pr = *named;
-  const int n = static_cast<int>(pr.f.size());
-  const double unit = fit_judge::rounding_unit(pr.y().data(), pr.w.data(), n);
   for (double lambda : {10.0, 0.001}) {
     SCOPED_TRACE("lambda " + std::to_string(lambda));
     FamilyRun r;
-    run_family(pr, lambda, r);
+    run_family(*named, lambda, r);
     EXPECT_EQ(r.ctx.status, 0);
-    const double chisq = minpack_reference::chi_square(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, r.p);
-    double q[8];
-    std::memcpy(q, r.p, sizeof q);
-    const minpack_reference::Result from_end =
-        minpack_reference::lmder_fit(pr.code, pr.f.data(), pr.y().data(), pr.w.data(), n, q, pr.free_flags, 1e-14, 0.1);
-    if (ml_fit_end_done(r.state.end)) {
-      EXPECT_FALSE(fit_judge::false_done(chisq, from_end.chisq, r.state.tolerance, unit))
-          << ml_fit_end_name(r.state.end) << ": lmder from the end gains " << (chisq - from_end.chisq) / chisq;
-    } else {
-      EXPECT_EQ(r.state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(r.state.end);
-      EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
-    }
+    EXPECT_EQ(r.state.end, ML_FIT_PASS_LIMIT) << ml_fit_end_name(r.state.end);
+    EXPECT_EQ(r.state.passes, 256);
+    EXPECT_STREQ(r.ctx.message, L"Too many iterations.");
   }
 }
 
